@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// The one JSON type of the program: keeps key order (files and protocol
+// answers have fixed key orders) and tells integers from reals.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+inline QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+inline std::string toStd(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Compact UTF-8 text; malformed UTF-8 in strings is replaced, never thrown on.
+std::string dump(const Json& value);
+
+// Parses text; throws nlohmann::json::parse_error on malformed input.
+Json parse(const QByteArray& text);
+
+}  // namespace json
