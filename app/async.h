@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace async {
+
+// Runs a task without waiting for it. Whatever it throws becomes one warning
+// line: the area prefix ("audio cache: ", "prefs: " ...) and the error text.
+void start(QCoro::Task<void>&& task, QString prefix);
+
+}  // namespace async
