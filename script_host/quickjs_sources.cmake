@@ -109,11 +109,10 @@ endif()
 # Only the engine's sources and headers are unpacked; nothing else of the
 # package reaches the build.
 set(QUICKJS_C_FILES quickjs.c libregexp.c libunicode.c cutils.c libbf.c)
-set(quickjs_patterns ${QUICKJS_PACKAGE_FOLDER}/*.h ${QUICKJS_PACKAGE_FOLDER}/VERSION
-    ${QUICKJS_PACKAGE_FOLDER}/LICENSE)
-foreach(c_file ${QUICKJS_C_FILES})
-  list(APPEND quickjs_patterns ${QUICKJS_PACKAGE_FOLDER}/${c_file})
-endforeach()
+set(quickjs_files ${QUICKJS_C_FILES}
+    quickjs.h quickjs-atom.h quickjs-opcode.h cutils.h list.h libbf.h
+    libregexp.h libregexp-opcode.h libunicode.h libunicode-table.h VERSION LICENSE)
+list(TRANSFORM quickjs_files PREPEND "${QUICKJS_PACKAGE_FOLDER}/" OUTPUT_VARIABLE quickjs_patterns)
 if(NOT EXISTS "${QUICKJS_SOURCE_DIR}/quickjs.c" OR "${QUICKJS_TARBALL}" IS_NEWER_THAN "${QUICKJS_SOURCE_DIR}/quickjs.c")
   file(REMOVE_RECURSE "${QUICKJS_FETCH_DIR}/package")
   file(ARCHIVE_EXTRACT INPUT "${QUICKJS_TARBALL}" DESTINATION "${QUICKJS_FETCH_DIR}"

@@ -42,15 +42,20 @@ static void discard_pending_exception(JSContext* ctx)
 
 static void qjs_capture_error(qjs_handle* handle)
 {
+    static const char out_of_memory[] = "InternalError: out of memory";
     JSContext* ctx = handle->context;
     JSValue exception = JS_GetException(ctx);
     char* text = NULL;
 
     size_t message_length = 0;
-    const char* message = JS_ToCStringLen(ctx, &message_length, exception);
+    const char* message = NULL;
+    /* Out of memory, the engine may have thrown null in place of its error. */
+    if (!(handle->memory_refused && JS_IsNull(exception)))
+        message = JS_ToCStringLen(ctx, &message_length, exception);
     if (!message) {
         discard_pending_exception(ctx);
-        text = copy_text("unknown error", strlen("unknown error"));
+        text = handle->memory_refused ? copy_text(out_of_memory, strlen(out_of_memory))
+                                      : copy_text("unknown error", strlen("unknown error"));
     } else {
         const char* stack = NULL;
         size_t stack_length = 0;
@@ -59,8 +64,9 @@ static void qjs_capture_error(qjs_handle* handle)
             stack_value = JS_GetPropertyStr(ctx, exception, "stack");
             if (JS_IsException(stack_value))
                 discard_pending_exception(ctx);
-            else if (JS_IsString(stack_value))
-                stack = JS_ToCStringLen(ctx, &stack_length, stack_value);
+            else if (JS_IsString(stack_value) &&
+                     !(stack = JS_ToCStringLen(ctx, &stack_length, stack_value)))
+                discard_pending_exception(ctx);
         }
         if (stack) {
             text = malloc(message_length + 1 + stack_length + 1);
@@ -92,13 +98,11 @@ qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_siz
     handle->user_data = user_data;
     handle->callback = callback;
 
-    handle->runtime = JS_NewRuntime();
+    handle->runtime = JS_NewRuntime2(&qjs_memory_functions, handle);
     if (!handle->runtime) {
         free(handle);
         return NULL;
     }
-    if (memory_limit != 0)
-        JS_SetMemoryLimit(handle->runtime, memory_limit);
     if (max_stack_size != 0)
         JS_SetMaxStackSize(handle->runtime, max_stack_size);
     JS_SetInterruptHandler(handle->runtime, qjs_interrupt, handle);
@@ -120,10 +124,19 @@ qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_siz
     JS_FreeValue(handle->context, global);
     if (defined < 0 || qjs_define_base64(handle->context) < 0) {
         discard_pending_exception(handle->context);
-        JS_FreeContext(handle->context);
-        JS_FreeRuntime(handle->runtime);
-        free(handle);
+        qjs_free(handle);
         return NULL;
+    }
+
+    /* The limit applies once the engine is complete: the engine does not
+     * survive running out of memory while it builds its context. A limit
+     * that the bare engine already exceeds leaves no room for any script. */
+    if (memory_limit != 0) {
+        if (qjs_memory(handle) >= (int64_t)memory_limit) {
+            qjs_free(handle);
+            return NULL;
+        }
+        JS_SetMemoryLimit(handle->runtime, memory_limit);
     }
     return handle;
 }
@@ -132,6 +145,7 @@ int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* 
 {
     /* Every entry may come from another thread or stack depth. */
     JS_UpdateStackTop(handle->runtime);
+    handle->memory_refused = 0;
     JSValue result = JS_Eval(handle->context, source, length, filename, JS_EVAL_TYPE_GLOBAL);
     if (JS_IsException(result)) {
         qjs_capture_error(handle);
@@ -144,20 +158,21 @@ int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* 
 int qjs_pump(qjs_handle* handle)
 {
     JS_UpdateStackTop(handle->runtime);
+    handle->memory_refused = 0;
     for (;;) {
-        /* A job turns even an interruption into a rejection, whose handlers
-         * run as further jobs; without this check a script could keep the
-         * queue busy forever, one interrupted job after the other. */
-        if (deadline_passed(handle)) {
-            JS_ThrowInternalError(handle->context, "interrupted");
-            qjs_capture_error(handle);
-            return 1;
-        }
         JSContext* job_context = NULL;
         int ran = JS_ExecutePendingJob(handle->runtime, &job_context);
         if (ran == 0)
             return 0;
         if (ran < 0) {
+            qjs_capture_error(handle);
+            return 1;
+        }
+        /* A job turns even an interruption into a rejection, whose handlers
+         * run as further jobs; without this check a script could keep the
+         * queue busy forever, one interrupted job after the other. */
+        if (deadline_passed(handle) && JS_IsJobPending(handle->runtime)) {
+            JS_ThrowInternalError(handle->context, "interrupted");
             qjs_capture_error(handle);
             return 1;
         }

@@ -19,7 +19,12 @@ struct qjs_handle {
     int reply_is_error;
     /* The last captured exception text, or NULL. */
     char* last_error;
+    /* Set when the memory limit refused an allocation during this entry. */
+    int memory_refused;
 };
+
+/* The engine's allocator: the C library's, under the runtime's limit. */
+extern const JSMallocFunctions qjs_memory_functions;
 
 /* Frees the reply and clears the reply fields, the error flag included. */
 void qjs_clear_reply(qjs_handle* handle);

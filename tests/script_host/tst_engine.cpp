@@ -39,9 +39,29 @@ private slots:
         QVERIFY(qjs_memory(engine.handle) > before + 1000000);
     }
 
-    void creationFailsUnderTooSmallMemoryLimit()
+    void creationFailsWhenTheLimitLeavesNoRoom_data()
     {
-        QCOMPARE(qjs_new(0, 16 * 1024, 0, nullptr), nullptr);
+        // The bare engine needs some 70 KiB; limits below that used to make
+        // the engine crash while it built its context.
+        QTest::addColumn<size_t>("memoryLimit");
+        QTest::newRow("16 KiB") << size_t(16 * 1024);
+        QTest::newRow("24 KiB") << size_t(24 * 1024);
+        QTest::newRow("48 KiB") << size_t(48 * 1024);
+        QTest::newRow("64 KiB") << size_t(64 * 1024);
+    }
+    void creationFailsWhenTheLimitLeavesNoRoom()
+    {
+        QFETCH(size_t, memoryLimit);
+        QCOMPARE(qjs_new(0, memoryLimit, 0, nullptr), nullptr);
+    }
+
+    void tightLimitStillCreatesAnEngine()
+    {
+        Engine engine(128 * 1024, 0);
+        QVERIFY(engine.handle);
+        QCOMPARE(engine.value("[1, 2, 3].join()"), QString("1,2,3"));
+        QCOMPARE(engine.eval("new Array(100000).fill(0)"), 1);
+        QVERIFY2(engine.error().contains("out of memory"), qPrintable(engine.error()));
     }
 
     void freeOfNullAndDetachDoNothing()
@@ -58,6 +78,7 @@ private slots:
             << QByteArray("function boom() { throw new TypeError('bad') }\nboom()")
             << "TypeError: bad\n    at boom (lib/a.js)\n    at <eval> (lib/a.js:2)\n";
         QTest::newRow("thrown string") << QByteArray("throw 'plain'") << "plain";
+        QTest::newRow("thrown null") << QByteArray("throw null") << "null";
         QTest::newRow("syntax error") << QByteArray("let = ;") << "SyntaxError: ...";
         QTest::newRow("stack that is not a string")
             << QByteArray("const e = new Error('x'); e.stack = 5; throw e") << "Error: x";
@@ -121,12 +142,25 @@ private slots:
         if (interrupted) QVERIFY(engine.error().startsWith("InternalError: interrupted"));
     }
 
+    void memoryLimitThrowsOutOfMemory_data()
+    {
+        // Whatever allocation hits the limit, the text names the exhaustion,
+        // also when the engine had no memory left for its own error object.
+        QTest::addColumn<QByteArray>("growth");
+        QTest::newRow("strings") << QByteArray("a.push('x'.repeat(1000) + a.length)");
+        QTest::newRow("small objects") << QByteArray("a.push({ n: a.length })");
+        QTest::newRow("one growing array") << QByteArray("a.push(a.length)");
+        QTest::newRow("typed arrays") << QByteArray("a.push(new Float64Array(4096))");
+    }
     void memoryLimitThrowsOutOfMemory()
     {
-        Engine engine(4 * 1024 * 1024, 0);
-        QCOMPARE(engine.eval("(() => { const a = []; for (;;) a.push('x'.repeat(1000) + a.length) })()"), 1);
-        QVERIFY2(engine.error().contains("out of memory"), qPrintable(engine.error()));
-        QCOMPARE(engine.value("'still alive'"), QString("still alive"));
+        QFETCH(QByteArray, growth);
+        for (int round = 0; round < 10; ++round) {
+            Engine engine(4 * 1024 * 1024, 0);
+            QCOMPARE(engine.eval("(() => { const a = []; for (;;) " + growth + " })()"), 1);
+            QVERIFY2(engine.error().contains("out of memory"), qPrintable(engine.error()));
+            QCOMPARE(engine.value("'still alive'"), QString("still alive"));
+        }
     }
 
     void stackLimitThrowsStackOverflow_data()
