@@ -76,6 +76,13 @@ AudioEngineOptions withProxy(const QString& proxy)
     return options;
 }
 
+QStringList skippedOptions;
+
+void recordSkippedOption(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("player: option"))) skippedOptions << message.section(QLatin1Char(' '), 2, 2);
+}
+
 double propertySeconds(const AudioEngine& engine, const char* name)
 {
     return engine.player()->propertyString(name).toDouble();
@@ -103,6 +110,9 @@ private slots:
     {
         MpvPlayer::prepareProcess();
         qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+        // libavformat would route the loopback test servers through a proxy
+        // of the developer's environment.
+        qunsetenv("http_proxy");
         QVERIFY(dir_.isValid());
         shortWav_ = dir_.filePath(QStringLiteral("short.wav"));
         longWav_ = dir_.filePath(QStringLiteral("long.wav"));
@@ -175,6 +185,19 @@ private slots:
         const std::optional<QString> actual = AudioEngine::playbackError(prefix, level, text);
         QCOMPARE(actual.has_value(), !error.isNull());
         if (actual) QCOMPARE(*actual, error);
+    }
+
+    void libmpvTakesEverySetting()
+    {
+        skippedOptions.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordSkippedOption);
+        {
+            AudioEngine engine;
+        }
+        qInstallMessageHandler(previous);
+        // libmpv 0.35 has no subtitle fallback option; every other name must be known.
+        skippedOptions.removeAll(QStringLiteral("subs-fallback"));
+        QCOMPARE(skippedOptions, QStringList());
     }
 
     void openedPausedStaysSilentUntilPlay()
