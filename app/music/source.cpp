@@ -30,7 +30,7 @@ QString searchKindName(SearchKind kind)
     return QString::fromUtf16(searchKindNames[static_cast<int>(kind)]);
 }
 
-QString toString(SearchKind kind)
+QString searchKindText(SearchKind kind)
 {
     return QStringLiteral("SearchKind.") + searchKindName(kind);
 }
@@ -48,7 +48,7 @@ QString sourceErrorKindName(SourceErrorKind kind)
     return QString::fromUtf16(sourceErrorKindNames[static_cast<int>(kind)]);
 }
 
-QString toString(SourceErrorKind kind)
+QString sourceErrorKindText(SourceErrorKind kind)
 {
     return QStringLiteral("SourceErrorKind.") + sourceErrorKindName(kind);
 }

@@ -21,7 +21,7 @@ enum class SearchKind { tracks, albums, artists, playlists, shows };
 // "albums": the text plug-ins receive as "kind".
 QString searchKindName(SearchKind kind);
 // "SearchKind.albums".
-QString toString(SearchKind kind);
+QString searchKindText(SearchKind kind);
 // The kind of a name such as "albums"; none for any other text.
 std::optional<SearchKind> searchKindFromName(const QString& name);
 
@@ -30,7 +30,7 @@ enum class SourceErrorKind { unsupported, failed, setup, signIn, unavailable };
 // "signIn".
 QString sourceErrorKindName(SourceErrorKind kind);
 // "SourceErrorKind.signIn".
-QString toString(SourceErrorKind kind);
+QString sourceErrorKindText(SourceErrorKind kind);
 // The kind of a name such as "setup"; none for any other text.
 std::optional<SourceErrorKind> sourceErrorKindFromName(const QString& name);
 
