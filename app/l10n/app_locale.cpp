@@ -46,14 +46,15 @@ bool allDigits(QStringView part)
 
 }  // namespace
 
-Locale::Locale(QString language, QString script, QString country)
-    : languageCode(std::move(language)), scriptCode(std::move(script)), countryCode(std::move(country))
+Locale::Locale(const QString& language, const QString& script, const QString& country)
+    : languageCode(language.toLower()),
+      scriptCode(script.left(1).toUpper() + script.mid(1).toLower()),
+      countryCode(country.toUpper())
 {
 }
 
 Locale Locale::fromTag(QStringView tag)
 {
-    Locale locale;
     QList<QStringView> parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= tag.size(); ++i) {
@@ -62,17 +63,18 @@ Locale Locale::fromTag(QStringView tag)
             start = i + 1;
         }
     }
-    locale.languageCode = parts.first().toString().toLower();
+    QString script;
+    QString country;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QStringView part = parts[i];
-        if (part.size() == 4 && allLetters(part) && locale.scriptCode.isEmpty() && locale.countryCode.isEmpty()) {
-            locale.scriptCode = part.left(1).toString().toUpper() + part.mid(1).toString().toLower();
+        if (part.size() == 4 && allLetters(part) && script.isEmpty() && country.isEmpty()) {
+            script = part.toString();
         } else if (((part.size() == 2 && allLetters(part)) || (part.size() == 3 && allDigits(part)))
-                   && locale.countryCode.isEmpty()) {
-            locale.countryCode = part.toString().toUpper();
+                   && country.isEmpty()) {
+            country = part.toString();
         }
     }
-    return locale;
+    return Locale(parts.first().toString(), script, country);
 }
 
 QString Locale::canonicalLanguage() const

@@ -15,7 +15,8 @@ struct Locale {
     QString countryCode;  // "TW", or empty
 
     Locale() = default;
-    Locale(QString language, QString script = {}, QString country = {});
+    // Codes in any case; they are kept as "zh", "Hant", "TW".
+    Locale(const QString& language, const QString& script = {}, const QString& country = {});
 
     // Reads a language tag such as "zh-Hant-TW", "en_US" or "ZH_tw": the first
     // part is the language, a later four-letter part the script and a later

@@ -61,6 +61,10 @@ private slots:
         QCOMPARE(Locale(QStringLiteral("in"), {}, QStringLiteral("ID")), Locale(QStringLiteral("id"), {}, QStringLiteral("ID")));
         QCOMPARE(Locale(QStringLiteral("my"), {}, QStringLiteral("BU")), Locale(QStringLiteral("my"), {}, QStringLiteral("MM")));
         QVERIFY(!(Locale(QStringLiteral("zh")) == Locale(QStringLiteral("zh"), QStringLiteral("Hant"))));
+        // Codes given in another case are kept in their usual one.
+        const Locale shouted(QStringLiteral("ZH"), QStringLiteral("HANT"), QStringLiteral("tw"));
+        QCOMPARE(shouted.toLanguageTag(), QStringLiteral("zh-Hant-TW"));
+        QCOMPARE(l10n::bcp47Of(shouted), QStringLiteral("zh-TW"));
         QVERIFY(!(Locale(QStringLiteral("en")) == Locale(QStringLiteral("en"), {}, QStringLiteral("US"))));
     }
 
