@@ -83,6 +83,9 @@ CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy)
 
 CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLength)
 {
+    for (const QString& prefix : pendingDrops_) {
+        if (key.startsWith(prefix)) return nullptr;  // its file is about to go
+    }
     const QString path = filePath(key);
     const QFileInfo info(path);
     if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
@@ -263,6 +266,7 @@ void SwrStore::invalidate(const QString& prefix)
         entries_.remove(key);
         addDiskJob([path = filePath(key)] { cache::removeQuietly(path); });
     }
+    pendingDrops_.append(prefix);
     addDiskJob([this, prefix] { dropOnDisk(prefix); });
 
     for (const QString& key : dropped) announce(key);
@@ -270,6 +274,7 @@ void SwrStore::invalidate(const QString& prefix)
 
 void SwrStore::dropOnDisk(const QString& prefix)
 {
+    pendingDrops_.removeOne(prefix);
     try {
         cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { cache::removeFile(path); });
     } catch (const std::exception& error) {
