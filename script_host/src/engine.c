@@ -141,32 +141,47 @@ qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_siz
     return handle;
 }
 
-int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* filename)
+static void begin_entry(qjs_handle* handle)
 {
     /* Every entry may come from another thread or stack depth. */
     JS_UpdateStackTop(handle->runtime);
     handle->memory_refused = 0;
+}
+
+static int end_entry(qjs_handle* handle, int status)
+{
+    /* Garbage that only cycles keep alive is collected once the engine's
+     * collection threshold is passed, which may lie beyond the limit. After
+     * an entry that ran out of memory, collect it now, or every later entry
+     * would run out as well. */
+    if (handle->memory_refused)
+        JS_RunGC(handle->runtime);
+    return status;
+}
+
+int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* filename)
+{
+    begin_entry(handle);
     JSValue result = JS_Eval(handle->context, source, length, filename, JS_EVAL_TYPE_GLOBAL);
     if (JS_IsException(result)) {
         qjs_capture_error(handle);
-        return 1;
+        return end_entry(handle, 1);
     }
     JS_FreeValue(handle->context, result);
-    return 0;
+    return end_entry(handle, 0);
 }
 
 int qjs_pump(qjs_handle* handle)
 {
-    JS_UpdateStackTop(handle->runtime);
-    handle->memory_refused = 0;
+    begin_entry(handle);
     for (;;) {
         JSContext* job_context = NULL;
         int ran = JS_ExecutePendingJob(handle->runtime, &job_context);
         if (ran == 0)
-            return 0;
+            return end_entry(handle, 0);
         if (ran < 0) {
             qjs_capture_error(handle);
-            return 1;
+            return end_entry(handle, 1);
         }
         /* A job turns even an interruption into a rejection, whose handlers
          * run as further jobs; without this check a script could keep the
@@ -174,7 +189,7 @@ int qjs_pump(qjs_handle* handle)
         if (deadline_passed(handle) && JS_IsJobPending(handle->runtime)) {
             JS_ThrowInternalError(handle->context, "interrupted");
             qjs_capture_error(handle);
-            return 1;
+            return end_entry(handle, 1);
         }
     }
 }

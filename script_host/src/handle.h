@@ -21,6 +21,9 @@ struct qjs_handle {
     char* last_error;
     /* Set when the memory limit refused an allocation during this entry. */
     int memory_refused;
+    /* Set from a refusal until usage leaves room for the emergency reserve
+     * under the limit again (see memory.c). */
+    int reserve_open;
 };
 
 /* The engine's allocator: the C library's, under the runtime's limit. */

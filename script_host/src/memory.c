@@ -1,10 +1,14 @@
 /* The engine's allocator with its memory limit, and a note of every
  * allocation the limit refused.
  *
- * When the limit is reached the engine often cannot allocate its own
- * out-of-memory error any more and throws null instead; the note lets the
- * library still report the exhaustion as such. */
+ * Right after a refusal the engine builds the out-of-memory error it throws,
+ * with its backtrace. A small reserve beyond the limit opens at a refusal so
+ * that it can; the reserve closes again once usage has left room for it
+ * under the limit. When even the reserve is spent the engine throws null in
+ * place of its error; the note lets the library still report the exhaustion
+ * as such. */
 #include <malloc.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 #include "handle.h"
@@ -12,21 +16,36 @@
 /* What the C library keeps beside each block, counted like the engine does. */
 enum { BLOCK_OVERHEAD = 8 };
 
+enum { EMERGENCY_RESERVE = 16 * 1024 };
+
 static size_t block_size(const void* block)
 {
     return malloc_usable_size((void*)block);
 }
 
-static int refuse(JSMallocState* state)
+/* The runtime's limit, raised by the reserve while the reserve is open. */
+static size_t limit_in_force(JSMallocState* state)
 {
     qjs_handle* handle = state->opaque;
-    handle->memory_refused = 1;
-    return 0;
+    size_t limit = state->malloc_limit;
+    if (!handle->reserve_open)
+        return limit;
+    if (limit >= EMERGENCY_RESERVE && state->malloc_size <= limit - EMERGENCY_RESERVE) {
+        handle->reserve_open = 0;
+        return limit;
+    }
+    return limit > SIZE_MAX - EMERGENCY_RESERVE ? SIZE_MAX : limit + EMERGENCY_RESERVE;
 }
 
 static int fits(JSMallocState* state, size_t growth)
 {
-    return state->malloc_size + growth <= state->malloc_limit || refuse(state);
+    size_t limit = limit_in_force(state);
+    if (state->malloc_size <= limit && growth <= limit - state->malloc_size)
+        return 1;
+    qjs_handle* handle = state->opaque;
+    handle->memory_refused = 1;
+    handle->reserve_open = 1;
+    return 0;
 }
 
 static void* limited_malloc(JSMallocState* state, size_t size)
