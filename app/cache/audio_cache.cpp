@@ -44,7 +44,7 @@ QDateTime storedAt(const Json& sidecar)
     if (!sidecar.is_object() || field(sidecar, "v") != AudioDiskCache::kVersion) return {};
     const Json& at = field(sidecar, "at");
     if (!at.is_number_integer() || !isPlainFileName(field(sidecar, "file"))) return {};
-    return QDateTime::fromMSecsSinceEpoch(at.get<qint64>());
+    return QDateTime::fromMSecsSinceEpoch(at.get<qint64>(), Qt::UTC);
 }
 
 void deleteEntry(const QString& sidecar, const QString& audio = {})

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QSet>
 
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
@@ -30,6 +31,15 @@ std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline)
     return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
 }
 
+// A redirect that the client follows by itself (unless it is unsafe, when the
+// reply finishes with it).
+bool isRedirect(const QNetworkReply& reply)
+{
+    static const QSet<int> redirects = {301, 302, 303, 305, 307, 308};
+    return redirects.contains(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
+           reply.hasRawHeader("Location");
+}
+
 QString seconds(std::chrono::milliseconds duration) { return QString::number(double(duration.count()) / 1000.0); }
 
 }  // namespace
@@ -46,7 +56,7 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
     });
     QFile body;
     bool sent = false;      // the request went out, so the connection stands
-    bool answered = false;  // the response's head arrived
+    bool answered = false;  // the head of the final response arrived
     cache::Wakeup wakeup;
     QPointer<QNetworkReply> reply;
     const auto closeReply = qScopeGuard([&] {
@@ -78,9 +88,12 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
             answered = true;
             wakeup.notify();
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, onAnswer);
+        // The head of a redirect that is being followed is not the answer yet.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [&] {
+            if (!isRedirect(*reply)) onAnswer();
+        });
         QObject::connect(reply, &QNetworkReply::readyRead, context, onAnswer);
-        QObject::connect(reply, &QNetworkReply::finished, context, [&] { wakeup.notify(); });
+        QObject::connect(reply, &QNetworkReply::finished, context, onAnswer);
         QObject::connect(reply, &QObject::destroyed, context, [&] { wakeup.notify(); });
 
         // Connecting and sending the request.

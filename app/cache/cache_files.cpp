@@ -29,7 +29,7 @@ bool isSafeFolderChar(QChar c)
 
 }  // namespace
 
-QDateTime systemNow() { return QDateTime::currentDateTime(); }
+QDateTime systemNow() { return QDateTime::currentDateTimeUtc(); }
 
 QString safeFolderName(const QString& text)
 {

@@ -14,6 +14,8 @@
 namespace cache {
 
 // Where a store reads the current time; tests hand in a clock of their own.
+// Times are compared as instants; the system clock gives UTC because local
+// time conversions cost more than the whole lookup they would serve.
 using Clock = std::function<QDateTime()>;
 QDateTime systemNow();
 

@@ -83,6 +83,9 @@ CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy)
 
 CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLength)
 {
+    for (const QString& prefix : pendingDrops_) {
+        if (key.startsWith(prefix)) return nullptr;  // its file is about to go
+    }
     const QString path = filePath(key);
     const QFileInfo info(path);
     if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
@@ -97,7 +100,7 @@ CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLe
         if (storedKey == file.end() || !storedKey->is_string() || json::toQString(storedKey->get<std::string>()) != key)
             return nullptr;
         if (at == file.end() || !at->is_number_integer()) return nullptr;
-        const QDateTime storedAt = QDateTime::fromMSecsSinceEpoch(at->get<qint64>());
+        const QDateTime storedAt = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
         if (!storedAt.isValid()) return nullptr;
         // Reading counts as use: the trim removes the least recently used files first.
         cache::touch(path, now());
@@ -194,12 +197,12 @@ void SwrStore::announce(const QString& key)
 
 void SwrStore::writeDisk(const QString& key, const CacheEntry& entry)
 {
-    Json file = Json::object();
-    file["v"] = kVersion;
-    file["key"] = json::toStd(key);
-    file["at"] = entry.at.toMSecsSinceEpoch();
-    file["data"] = entry.data;
-    const QByteArray text = QByteArray::fromStdString(json::dump(file));
+    // {"v":1,"key":...,"at":...,"data":...}, put together without copying the data.
+    std::string file = "{\"v\":" + std::to_string(kVersion) + ",\"key\":" + json::dump(Json(json::toStd(key))) +
+                       ",\"at\":" + std::to_string(entry.at.toMSecsSinceEpoch()) + ",\"data\":";
+    file += json::dump(entry.data);
+    file += '}';
+    const QByteArray text = QByteArray::fromStdString(file);
     addDiskJob([this, path = filePath(key), text] { writeFile(path, text); });
 }
 
@@ -263,6 +266,7 @@ void SwrStore::invalidate(const QString& prefix)
         entries_.remove(key);
         addDiskJob([path = filePath(key)] { cache::removeQuietly(path); });
     }
+    pendingDrops_.append(prefix);
     addDiskJob([this, prefix] { dropOnDisk(prefix); });
 
     for (const QString& key : dropped) announce(key);
@@ -270,6 +274,7 @@ void SwrStore::invalidate(const QString& prefix)
 
 void SwrStore::dropOnDisk(const QString& prefix)
 {
+    pendingDrops_.removeOne(prefix);
     try {
         cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { cache::removeFile(path); });
     } catch (const std::exception& error) {

@@ -166,6 +166,8 @@ private:
     // invalidate and clear run what is pending before they touch the disk.
     std::deque<std::function<void()>> diskJobs_;
     bool diskJobsQueued_ = false;
+    // Prefixes whose files are still to be deleted: reads treat them as gone.
+    QStringList pendingDrops_;
     std::optional<qint64> size_;
     bool trimming_ = false;
     bool disposed_ = false;

@@ -397,6 +397,8 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QStringList, remaining);
         QFETCH(QStringList, announced);
+        const QStringList allKeys = {"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
+                                     "demo@guest/en/artist/9",    "demo@acct/en/x",             "other@guest/en/y"};
         {
             // A key that only the disk knows of.
             SwrStore other(root(), clock_.fn(), quietLimits());
@@ -412,13 +414,16 @@ private slots:
         QStringList changedKeys;
         for (const auto& args : changed) changedKeys.append(args.at(0).toString());
         QCOMPARE(changedKeys, announced);
+        for (const QString& key : allKeys) {
+            // Until the files are gone, reading them would bring dropped keys back.
+            if (!remaining.contains(key)) QVERIFY2(!store.peek(key, kPolicy), qPrintable(key));
+        }
         settle(store);
 
         SwrStore fresh(root(), clock_.fn(), quietLimits());
         QStringList onDisk;
-        for (const char* key : {"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
-                                "demo@guest/en/artist/9", "demo@acct/en/x", "other@guest/en/y"}) {
-            if (fresh.peek(QString::fromLatin1(key), kPolicy)) onDisk.append(QString::fromLatin1(key));
+        for (const QString& key : allKeys) {
+            if (fresh.peek(key, kPolicy)) onDisk.append(key);
         }
         onDisk.sort();
         QCOMPARE(onDisk, remaining);
