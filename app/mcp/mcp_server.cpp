@@ -21,5 +21,6 @@ QCoro::Task<void> McpServer::stop(bool notify)
     listening_ = false;
     lastError_.clear();
     if (notify && notify_) notify_();
+    emit stopped(notify);
     co_return;
 }

@@ -30,6 +30,11 @@ public:
     // notifies the application state only when notify is true.
     QCoro::Task<void> stop(bool notify = true);
 
+signals:
+    // The server finished stopping; notified tells whether the application
+    // state was notified.
+    void stopped(bool notified);
+
 private:
     AppState* app_;
     std::function<void()> notify_;
