@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include "json.h"
+
+// QCOMPARE cannot print nlohmann values (and does not compile with them);
+// compare their compact text instead.
+inline QString dumped(const Json& value) { return QString::fromStdString(json::dump(value)); }
