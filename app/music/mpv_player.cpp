@@ -1,0 +1,391 @@
+#include "music/mpv_player.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
+#include <clocale>
+#include <mpv/client.h>
+
+#include "music/player_error.h"
+
+namespace {
+
+const char* const kTimePos = "time-pos";
+const char* const kEofReached = "eof-reached";
+const char* const kOnLoad = "on_load";
+const char* const kOnUnload = "on_unload";
+// Hooks of other clients (none here) run before ours at lower numbers.
+const int kHookPriority = 50;
+
+QString mpvErrorText(int error) { return QString::fromUtf8(mpv_error_string(error)); }
+
+QFuture<QString> started(QPromise<QString>& promise)
+{
+    QFuture<QString> future = promise.future();
+    promise.start();
+    return future;
+}
+
+void settle(QPromise<QString>& promise, const QString& error)
+{
+    promise.addResult(error);
+    promise.finish();
+}
+
+// Free coroutines: they never touch the player after it answered, so a player
+// that is deleted while a call is pending leaves nothing dangling.
+QCoro::Task<void> awaitOutcome(QFuture<QString> outcome, QByteArray what)
+{
+    const QString error = co_await outcome;
+    if (!error.isEmpty()) throw PlayerError(QString::fromUtf8(what) + QStringLiteral(": ") + error);
+}
+
+QCoro::Task<void> failNow(QString message)
+{
+    throw PlayerError(std::move(message));
+    co_return;
+}
+
+QCoro::Task<void> awaitLoad(QCoro::Task<void> pauseSet, QFuture<QString> loaded)
+{
+    co_await std::move(pauseSet);
+    const QString error = co_await loaded;
+    if (!error.isEmpty()) throw PlayerError(QStringLiteral("Cannot open the file: ") + error);
+}
+
+qint64 playlistEntryId(const mpv_node& result)
+{
+    if (result.format != MPV_FORMAT_NODE_MAP || !result.u.list) return -1;
+    const mpv_node_list& map = *result.u.list;
+    for (int i = 0; i < map.num; ++i) {
+        if (qstrcmp(map.keys[i], "playlist_entry_id") == 0 && map.values[i].format == MPV_FORMAT_INT64)
+            return map.values[i].u.int64;
+    }
+    return -1;
+}
+
+const QString kDisposed = QStringLiteral("the player is closed");
+
+}  // namespace
+
+void MpvPlayer::prepareProcess() { std::setlocale(LC_NUMERIC, "C"); }
+
+MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
+{
+    handle_ = mpv_create();
+    if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
+
+    for (const auto& [name, value] : setup.creationOptions) {
+        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
+        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
+    }
+    if (const int error = mpv_initialize(handle_); error < 0) {
+        mpv_terminate_destroy(handle_);
+        handle_ = nullptr;
+        throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
+    }
+    // Options this libmpv does not know are skipped; playback does not depend
+    // on any single one of them.
+    for (const auto& [name, value] : setup.options) {
+        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
+        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
+    }
+    if (!setup.logLevel.isEmpty()) mpv_request_log_messages(handle_, setup.logLevel.constData());
+    mpv_observe_property(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
+    mpv_hook_add(handle_, 0, kOnLoad, kHookPriority);
+    mpv_hook_add(handle_, 0, kOnUnload, kHookPriority);
+    mpv_set_wakeup_callback(handle_, &MpvPlayer::wakeUp, this);
+}
+
+MpvPlayer::~MpvPlayer() { dispose(); }
+
+void MpvPlayer::dispose()
+{
+    if (!handle_) return;
+    // Once this returns no wakeup is running or will run (libmpv guards the
+    // callback with a lock), so no call is queued for a deleted object.
+    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+    // Also releases a hook that is still waiting for us.
+    mpv_terminate_destroy(handle_);
+    handle_ = nullptr;
+    fileReady_ = false;
+    eofReached_ = false;
+    for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
+    for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
+}
+
+void MpvPlayer::wakeUp(void* context)
+{
+    // Called on one of libmpv's threads: only queue the drain, once.
+    auto* player = static_cast<MpvPlayer*>(context);
+    if (!player->drainQueued_.exchange(true))
+        QMetaObject::invokeMethod(player, &MpvPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents()
+{
+    drainQueued_.store(false);
+    // A slot that spins a nested event loop must not drain underneath us:
+    // the event being handled stays valid only until the next wait.
+    if (draining_) return;
+    draining_ = true;
+    QPointer<MpvPlayer> self(this);
+    while (handle_) {
+        mpv_event* event = mpv_wait_event(handle_, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*event);
+        if (!self) return;
+    }
+    draining_ = false;
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        onCommandReply(event);
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+            if (it->replyId != event.reply_userdata) continue;
+            settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
+            replies_.erase(it);
+            break;
+        }
+        break;
+    case MPV_EVENT_START_FILE:
+        currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        fileReady_ = false;
+        eofReached_ = false;
+        break;
+    case MPV_EVENT_HOOK:
+        onHook(event);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (Load* load = loadByEntry(currentEntry_)) {
+            fileReady_ = load->replyId == latestLoadReply_;
+            finishLoad(load, {});
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->playlist_entry_id == currentEntry_) {
+            fileReady_ = false;
+            eofReached_ = false;
+        }
+        if (Load* load = loadByEntry(end->playlist_entry_id)) {
+            finishLoad(load, end->reason == MPV_END_FILE_REASON_ERROR
+                                 ? mpvErrorText(end->error)
+                                 : QStringLiteral("stopped before it loaded"));
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        onPropertyChange(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        const QByteArray prefix(message->prefix);
+        const QByteArray level(message->level);
+        const QString text = QString::fromUtf8(message->text);
+        emit logMessage(prefix, level, text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::onCommandReply(const mpv_event& event)
+{
+    if (Load* load = loadByReply(event.reply_userdata)) {
+        if (event.error < 0) {
+            finishLoad(load, mpvErrorText(event.error));
+            return;
+        }
+        load->entryId = playlistEntryId(static_cast<const mpv_event_command*>(event.data)->result);
+        if (load->entryId < 0) finishLoad(load, QStringLiteral("libmpv did not queue the file"));
+        return;
+    }
+    for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+        if (it->replyId != event.reply_userdata) continue;
+        settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
+        replies_.erase(it);
+        return;
+    }
+}
+
+void MpvPlayer::onHook(const mpv_event& event)
+{
+    const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+    if (qstrcmp(hook->name, kOnLoad) == 0) {
+        const Load* load = loadByEntry(currentEntry_);
+        applyFileSettings(load ? &load->settings : nullptr);
+    } else if (qstrcmp(hook->name, kOnUnload) == 0) {
+        applyFileSettings(nullptr);
+        mpv_set_property_string(handle_, "end", "none");
+    }
+    mpv_hook_continue(handle_, hook->id);
+}
+
+void MpvPlayer::applyFileSettings(const FileSettings* settings)
+{
+    // A list node, not a comma-joined string: header values may hold commas.
+    std::vector<QByteArray> lines;
+    if (settings) {
+        for (const QString& field : settings->headerFields) lines.push_back(field.toUtf8());
+    }
+    std::vector<mpv_node> items(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        items[i].format = MPV_FORMAT_STRING;
+        items[i].u.string = const_cast<char*>(lines[i].constData());
+    }
+    mpv_node_list list{};
+    list.num = int(items.size());
+    list.values = items.data();
+    mpv_node headers{};
+    headers.format = MPV_FORMAT_NODE_ARRAY;
+    headers.u.list = &list;
+    if (const int error = mpv_set_property(handle_, "http-header-fields", MPV_FORMAT_NODE, &headers); error < 0)
+        qWarning().noquote() << "player: request headers:" << mpvErrorText(error);
+
+    const QByteArray start = settings && settings->startSeconds
+                                 ? QByteArray::number(*settings->startSeconds, 'f', 6)
+                                 : QByteArrayLiteral("none");
+    if (const int error = mpv_set_property_string(handle_, "start", start.constData()); error < 0)
+        qWarning().noquote() << "player: start offset:" << mpvErrorText(error);
+}
+
+void MpvPlayer::onPropertyChange(const mpv_event& event)
+{
+    const auto* property = static_cast<const mpv_event_property*>(event.data);
+    if (qstrcmp(property->name, kTimePos) == 0) {
+        if (property->format != MPV_FORMAT_DOUBLE || !fileReady_) return;
+        emit positionChanged(*static_cast<const double*>(property->data));
+    } else if (qstrcmp(property->name, kEofReached) == 0) {
+        if (!fileReady_) return;
+        const bool reached = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+        if (reached == eofReached_) return;
+        eofReached_ = reached;
+        emit eofReachedChanged(reached);
+    }
+}
+
+MpvPlayer::Load* MpvPlayer::loadByReply(quint64 replyId)
+{
+    for (Load& load : loads_) {
+        if (load.replyId == replyId) return &load;
+    }
+    return nullptr;
+}
+
+MpvPlayer::Load* MpvPlayer::loadByEntry(qint64 entryId)
+{
+    if (entryId < 0) return nullptr;
+    for (Load& load : loads_) {
+        if (load.entryId == entryId) return &load;
+    }
+    return nullptr;
+}
+
+void MpvPlayer::finishLoad(Load* load, const QString& error)
+{
+    settle(load->done, error);
+    loads_.erase(loads_.begin() + (load - loads_.data()));
+}
+
+QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool paused)
+{
+    if (!handle_) return failNow(kDisposed);
+    // Events still queued for the file being replaced are not reported.
+    fileReady_ = false;
+    eofReached_ = false;
+
+    // libmpv runs asynchronous requests in the order they were made, so the
+    // pause state is in place before the file starts.
+    QCoro::Task<void> pauseSet = setFlag(QByteArrayLiteral("pause"), paused);
+
+    const quint64 replyId = nextReplyId();
+    const QByteArray path = target.toUtf8();
+    const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
+    if (const int error = mpv_command_async(handle_, replyId, arguments); error < 0)
+        return failNow(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
+
+    latestLoadReply_ = replyId;
+    loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
+    return awaitLoad(std::move(pauseSet), started(loads_.back().done));
+}
+
+QCoro::Task<void> MpvPlayer::stop()
+{
+    fileReady_ = false;
+    eofReached_ = false;
+    latestLoadReply_ = 0;
+    return command({QStringLiteral("stop")});
+}
+
+QCoro::Task<void> MpvPlayer::command(QStringList arguments)
+{
+    if (!handle_) return failNow(kDisposed);
+    std::vector<QByteArray> texts;
+    for (const QString& argument : arguments) texts.push_back(argument.toUtf8());
+    std::vector<const char*> argv;
+    for (const QByteArray& text : texts) argv.push_back(text.constData());
+    argv.push_back(nullptr);
+    const quint64 replyId = nextReplyId();
+    return sendAsync(mpv_command_async(handle_, replyId, argv.data()), replyId, texts.front());
+}
+
+QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, QString value)
+{
+    if (!handle_) return failNow(kDisposed);
+    const QByteArray text = value.toUtf8();
+    const char* data = text.constData();
+    const quint64 replyId = nextReplyId();
+    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_STRING, &data), replyId,
+                     "set " + name);
+}
+
+QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
+{
+    if (!handle_) return failNow(kDisposed);
+    const quint64 replyId = nextReplyId();
+    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_DOUBLE, &value), replyId,
+                     "set " + name);
+}
+
+QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
+{
+    if (!handle_) return failNow(kDisposed);
+    int flag = value ? 1 : 0;
+    const quint64 replyId = nextReplyId();
+    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
+                     "set " + name);
+}
+
+QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what)
+{
+    if (error < 0) return failNow(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
+    replies_.push_back(Reply{replyId, QPromise<QString>()});
+    return awaitOutcome(started(replies_.back().done), std::move(what));
+}
+
+bool MpvPlayer::setPropertyNow(const char* name, const QString& value)
+{
+    if (!handle_) return false;
+    const int error = mpv_set_property_string(handle_, name, value.toUtf8().constData());
+    if (error < 0) qWarning().noquote() << "player: set" << name << mpvErrorText(error);
+    return error >= 0;
+}
+
+QString MpvPlayer::propertyString(const char* name) const
+{
+    if (!handle_) return {};
+    char* value = mpv_get_property_string(handle_, name);
+    if (!value) return {};
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}

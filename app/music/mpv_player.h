@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct mpv_handle;
+struct mpv_event;
+
+// One libmpv player handle driven from the main thread.
+//
+// libmpv's wakeup callback only queues a call to drainEvents(); all events,
+// command replies and hooks are handled on the thread that owns this object.
+// Commands and property changes are sent asynchronously and their tasks
+// complete when libmpv has answered.
+//
+// A file is loaded with per-file settings (request headers, start offset)
+// that are applied from the "on_load" hook and cleared again from
+// "on_unload", so they never carry over to the next file. Position and
+// end-of-file changes are reported only for the file of the latest load()
+// once it has loaded, never for a file that is being replaced.
+class MpvPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    using Option = std::pair<QByteArray, QByteArray>;
+
+    struct Setup {
+        QList<Option> creationOptions;  // set before the handle is initialised
+        QList<Option> options;          // set as strings once it is
+        QByteArray logLevel;            // log messages requested, e.g. "error"
+    };
+
+    struct FileSettings {
+        QStringList headerFields;  // "Name: value" lines sent with every request for the file
+        std::optional<double> startSeconds;
+    };
+
+    // libmpv refuses to create a handle unless numbers are formatted the C
+    // way; call this once the QApplication exists (it sets LC_NUMERIC).
+    static void prepareProcess();
+
+    // Throws PlayerError when libmpv cannot create or initialise a handle.
+    explicit MpvPlayer(const Setup& setup, QObject* parent = nullptr);
+    ~MpvPlayer() override;
+
+    // Replaces whatever is open by `target` (a path or URL). Completes when the
+    // file has loaded; throws when it fails to load or is stopped or replaced
+    // before that.
+    QCoro::Task<void> load(QString target, FileSettings settings, bool paused);
+    // Stops playback and unloads the file.
+    QCoro::Task<void> stop();
+    QCoro::Task<void> command(QStringList arguments);
+    QCoro::Task<void> setProperty(QByteArray name, QString value);
+    QCoro::Task<void> setProperty(QByteArray name, double value);
+    QCoro::Task<void> setFlag(QByteArray name, bool value);
+
+    // Sets a property at once (for settings made right after creation);
+    // false when libmpv refuses it.
+    bool setPropertyNow(const char* name, const QString& value);
+    // A property read synchronously as text; "" when unavailable.
+    QString propertyString(const char* name) const;
+    // The loaded file has reached its end (libmpv keeps it open there).
+    bool eofReached() const { return eofReached_; }
+
+    // Closes the handle. Pending loads and calls fail; no signal follows.
+    void dispose();
+    bool isDisposed() const { return handle_ == nullptr; }
+
+signals:
+    void positionChanged(double seconds);
+    void eofReachedChanged(bool reached);
+    void logMessage(const QByteArray& prefix, const QByteArray& level, const QString& text);
+
+private:
+    struct Load {
+        quint64 replyId = 0;
+        qint64 entryId = -1;  // playlist entry, known once libmpv has answered
+        FileSettings settings;
+        QPromise<QString> done;  // "" on success, else the failure
+    };
+    struct Reply {
+        quint64 replyId = 0;
+        QPromise<QString> done;
+    };
+
+    static void wakeUp(void* context);
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void onCommandReply(const mpv_event& event);
+    void onHook(const mpv_event& event);
+    void onPropertyChange(const mpv_event& event);
+    void applyFileSettings(const FileSettings* settings);
+
+    quint64 nextReplyId() { return ++lastReplyId_; }
+    QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what);
+    Load* loadByReply(quint64 replyId);
+    Load* loadByEntry(qint64 entryId);
+    void finishLoad(Load* load, const QString& error);
+
+    mpv_handle* handle_ = nullptr;
+    std::atomic<bool> drainQueued_{false};
+    quint64 lastReplyId_ = 0;
+    quint64 latestLoadReply_ = 0;
+    std::vector<Load> loads_;
+    std::vector<Reply> replies_;
+    qint64 currentEntry_ = -1;
+    bool fileReady_ = false;
+    bool eofReached_ = false;
+    bool draining_ = false;
+};

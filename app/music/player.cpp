@@ -1,0 +1,218 @@
+#include "music/player.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "music/mpv_player.h"
+#include "music/player_error.h"
+
+namespace {
+
+const char* const kAudioOutputVariable = "MELVANTO_AUDIO_OUTPUT";
+const QByteArray kLogLevel = QByteArrayLiteral("error");
+const QByteArray kProductName = QByteArrayLiteral("Melvanto");
+const QByteArray kBufferBytes = QByteArrayLiteral("33554432");  // 32 MiB
+const QByteArrayList kProtocolWhitelist = {"udp", "rtp", "tcp", "tls", "data", "file", "http", "https", "crypto"};
+
+QCoro::Task<void> finished() { co_return; }
+
+QCoro::Task<void> failNow(QString message)
+{
+    throw PlayerError(std::move(message));
+    co_return;
+}
+
+QCoro::Task<void> inOrder(std::optional<QCoro::Task<void>> first, QCoro::Task<void> second)
+{
+    if (first) co_await std::move(*first);
+    co_await std::move(second);
+}
+
+const QString kDisposed = QStringLiteral("the audio engine is closed");
+
+// The libmpv settings every engine starts with.
+QList<MpvPlayer::Option> playerOptions()
+{
+    const QByteArray lavfOptions = "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,protocol_whitelist=[" +
+                                   kProtocolWhitelist.join(',') + "]";
+    return {
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"network-timeout", "5"},
+        {"scale", "bilinear"},
+        {"dscale", "bilinear"},
+        {"dither", "no"},
+        {"cache", "yes"},
+        {"cache-on-disk", "yes"},
+        {"hr-seek", "yes"},
+        {"hr-seek-framedrop", "no"},
+        {"correct-downscaling", "no"},
+        {"linear-downscaling", "no"},
+        {"sigmoid-upscaling", "no"},
+        {"hdr-compute-peak", "no"},
+        {"subs-fallback", "yes"},
+        {"subs-with-matching-audio", "yes"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"title", kProductName},
+        {"demuxer-max-bytes", kBufferBytes},
+        {"demuxer-max-back-bytes", kBufferBytes},
+        {"vo", "null"},
+        {"demuxer-lavf-o", lavfOptions},
+        {"sub-ass", "no"},
+        {"sub-visibility", "no"},
+        {"secondary-sub-visibility", "no"},
+    };
+}
+
+// A callback must not throw into libmpv's event handling.
+template <typename Callback, typename... Args>
+void report(const Callback& callback, Args&&... args)
+{
+    if (!callback) return;
+    const Callback copy = callback;  // the callback may replace itself
+    try {
+        copy(std::forward<Args>(args)...);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("player: ") + errorText(error);
+    }
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine(const AudioEngineOptions& options)
+{
+    MpvPlayer::Setup setup;
+    // No video decoding, and never hand a stream that fails to open to an
+    // external downloader program.
+    setup.creationOptions = {{"vid", "no"}, {"ytdl", "no"}};
+    const QString audioOutput =
+        options.audioOutput.isEmpty() ? qEnvironmentVariable(kAudioOutputVariable) : options.audioOutput;
+    if (!audioOutput.isEmpty()) setup.creationOptions.append({"ao", audioOutput.toUtf8()});
+    setup.options = playerOptions();
+    setup.logLevel = kLogLevel;
+    player_ = std::make_unique<MpvPlayer>(setup);
+
+    MpvPlayer* player = player_.get();
+    subs_ << QObject::connect(player, &MpvPlayer::positionChanged, [this](double seconds) { handlePosition(seconds); });
+    subs_ << QObject::connect(player, &MpvPlayer::eofReachedChanged, [this](bool reached) { handleEofReached(reached); });
+    subs_ << QObject::connect(player, &MpvPlayer::logMessage,
+                              [this](const QByteArray& prefix, const QByteArray& level, const QString& text) {
+                                  handleLog(prefix, level, text);
+                              });
+
+    if (!options.httpProxy.isEmpty()) player->setPropertyNow("http-proxy", options.httpProxy);
+}
+
+AudioEngine::~AudioEngine()
+{
+    for (const auto& sub : std::exchange(subs_, {})) QObject::disconnect(sub);
+}
+
+QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional<Duration> start)
+{
+    if (!player_) return failNow(kDisposed);
+    MpvPlayer::FileSettings settings;
+    for (auto it = stream.headers.cbegin(); it != stream.headers.cend(); ++it)
+        settings.headerFields << it.key() + QStringLiteral(": ") + it.value();
+    if (start) settings.startSeconds = double(start->count()) / 1e6;
+
+    const QUrl url(stream.url);
+    const QString target = url.isValid() && url.scheme() == QLatin1String("file") ? url.toLocalFile() : stream.url;
+
+    started_ = play;
+    lastPosition_ = Duration{0};
+    return player_->load(target, std::move(settings), !play);
+}
+
+QCoro::Task<void> AudioEngine::play()
+{
+    if (!player_) return failNow(kDisposed);
+    started_ = true;
+    // libmpv keeps a finished file open at its end; playing it again starts over.
+    std::optional<QCoro::Task<void>> rewind;
+    if (player_->eofReached())
+        rewind = player_->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
+    return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
+}
+
+QCoro::Task<void> AudioEngine::pause()
+{
+    if (!player_) return failNow(kDisposed);
+    return player_->setFlag(QByteArrayLiteral("pause"), true);
+}
+
+QCoro::Task<void> AudioEngine::stop()
+{
+    if (!player_) return failNow(kDisposed);
+    started_ = false;
+    lastPosition_ = Duration{0};
+    return player_->stop();
+}
+
+QCoro::Task<void> AudioEngine::seek(Duration position)
+{
+    if (!player_) return failNow(kDisposed);
+    const QString seconds = QString::number(double(position.count()) / 1e6, 'f', 6);
+    return player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute")});
+}
+
+QCoro::Task<void> AudioEngine::setVolume(double level)
+{
+    if (!player_) return failNow(kDisposed);
+    return player_->setProperty(QByteArrayLiteral("volume"), mpvVolume(level));
+}
+
+QCoro::Task<void> AudioEngine::dispose()
+{
+    for (const auto& sub : std::exchange(subs_, {})) QObject::disconnect(sub);
+    if (player_) {
+        player_->dispose();
+        // This may run inside one of the player's own signals.
+        player_.release()->deleteLater();
+    }
+    return finished();
+}
+
+double AudioEngine::mpvVolume(double level)
+{
+    const double x = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
+    // From 0.1 up the level spans -40 dB..0 dB; below it a straight line
+    // from silence meets that curve at 0.1.
+    const double kneeGain = std::pow(10.0, -1.8);
+    const double gain = x >= 0.1 ? std::pow(10.0, (1.0 - x) * -40.0 / 20.0) : x * 10.0 * kneeGain;
+    const double clamped = std::clamp(gain, 0.0, 1.0);
+    return clamped >= 1.0 ? 100.0 : 100.0 * std::cbrt(clamped);
+}
+
+std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteArrayView level, const QString& text)
+{
+    if (level != "error") return std::nullopt;
+    const bool playbackPart = prefix == "file" || prefix == "vd" || prefix == "ad" || prefix == "cplayer" ||
+                              prefix == "stream";
+    const bool connectionFailure = prefix == "ffmpeg" && text.startsWith(QLatin1String("tcp:"));
+    if (!playbackPart && !connectionFailure) return std::nullopt;
+    return text.trimmed();
+}
+
+void AudioEngine::handlePosition(double seconds)
+{
+    const Duration position{std::llround(seconds * 1e6)};
+    if (position == lastPosition_) return;
+    lastPosition_ = position;
+    report(onPosition, position);
+}
+
+void AudioEngine::handleEofReached(bool reached)
+{
+    if (reached && started_) report(onComplete);
+}
+
+void AudioEngine::handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text)
+{
+    if (const auto message = playbackError(prefix, level, text)) report(onError, *message);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "music/audio_backend.h"
+
+class MpvPlayer;
+
+struct AudioEngineOptions {
+    // "http://host:port" of the HTTP proxy libmpv goes through; empty for
+    // direct connections.
+    QString httpProxy;
+    // libmpv's audio output ("null" plays silently in real time). Empty: the
+    // environment variable MELVANTO_AUDIO_OUTPUT, else libmpv's own choice.
+    QString audioOutput;
+};
+
+// The program's only audio output: plays one AudioStream at a time through
+// libmpv, applies the volume curve and reports position, completion and
+// playback errors through the callbacks of AudioBackend.
+//
+// Create it on the main thread after MpvPlayer::prepareProcess(). The
+// constructor throws PlayerError when libmpv cannot create a player.
+class AudioEngine final : public AudioBackend {
+public:
+    explicit AudioEngine(const AudioEngineOptions& options = {});
+    ~AudioEngine() override;
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    QCoro::Task<void> open(AudioStream stream, bool play, std::optional<Duration> start) override;
+    QCoro::Task<void> play() override;
+    QCoro::Task<void> pause() override;
+    QCoro::Task<void> stop() override;
+    QCoro::Task<void> seek(Duration position) override;
+    QCoro::Task<void> setVolume(double level) override;
+    QCoro::Task<void> dispose() override;
+
+    // The volume curve: the user's level 0..1 to libmpv's volume in percent.
+    static double mpvVolume(double level);
+    // The text of a libmpv log message that reports a playback failure, or
+    // none for messages that do not.
+    static std::optional<QString> playbackError(QByteArrayView prefix, QByteArrayView level, const QString& text);
+
+    // The player underneath, for diagnostics and tests; null after dispose().
+    MpvPlayer* player() const { return player_.get(); }
+
+private:
+    void handlePosition(double seconds);
+    void handleEofReached(bool reached);
+    void handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text);
+
+    std::unique_ptr<MpvPlayer> player_;
+    QList<QMetaObject::Connection> subs_;
+    // Completion counts only once playback was asked for on the open file.
+    bool started_ = false;
+    // Ticks report changes; a fresh file starts from 0.
+    Duration lastPosition_{0};
+};

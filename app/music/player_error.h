@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include "errors.h"
+
+// A failure of the audio player: it could not be created, or a file, command
+// or property change was refused.
+class PlayerError : public AppError {
+public:
+    explicit PlayerError(QString message) : message_(std::move(message)) {}
+    const QString& message() const { return message_; }
+    QString text() const override { return message_; }
+
+private:
+    QString message_;
+};

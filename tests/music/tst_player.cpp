@@ -1,0 +1,430 @@
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "errors.h"
+#include "music/mpv_player.h"
+#include "music/player.h"
+#include "support/http_test_server.h"
+#include "support/wav_file.h"
+
+using namespace std::chrono_literals;
+using Duration = AudioBackend::Duration;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    QString error;
+};
+
+QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        outcome->error = errorText(error);
+        if (outcome->error.isEmpty()) outcome->error = QStringLiteral("(failed without text)");
+    }
+    outcome->done = true;
+}
+
+std::shared_ptr<Outcome> start(QCoro::Task<void>&& task)
+{
+    auto outcome = std::make_shared<Outcome>();
+    watch(std::move(task), outcome);
+    return outcome;
+}
+
+bool settles(const std::shared_ptr<Outcome>& outcome, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&] { return outcome->done; }, timeoutMs);
+}
+
+// What an engine reported through its callbacks.
+struct Reports {
+    QList<Duration> ticks;
+    int completions = 0;
+    QStringList errors;
+
+    void listenTo(AudioBackend& engine)
+    {
+        engine.onPosition = [this](Duration position) { ticks << position; };
+        engine.onComplete = [this] { ++completions; };
+        engine.onError = [this](const QString& message) { errors << message; };
+    }
+};
+
+AudioStream streamOf(const QString& url, QMap<QString, QString> headers = {})
+{
+    AudioStream stream;
+    stream.url = url;
+    stream.headers = std::move(headers);
+    return stream;
+}
+
+bool near(Duration actual, Duration expected, Duration tolerance = 5ms)
+{
+    return std::chrono::abs(actual - expected) <= tolerance;
+}
+
+AudioEngineOptions withProxy(const QString& proxy)
+{
+    AudioEngineOptions options;
+    options.httpProxy = proxy;
+    return options;
+}
+
+QStringList skippedOptions;
+
+void recordSkippedOption(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("player: option"))) skippedOptions << message.section(QLatin1Char(' '), 2, 2);
+}
+
+double propertySeconds(const AudioEngine& engine, const char* name)
+{
+    return engine.player()->propertyString(name).toDouble();
+}
+
+}  // namespace
+
+// Waits for a task of the engine and fails the test with its error.
+#define AWAIT_OK(task)                                                                   \
+    do {                                                                                 \
+        const auto outcome_ = start(task);                                               \
+        QVERIFY2(settles(outcome_), "the call did not complete");                        \
+        QVERIFY2(outcome_->error.isEmpty(), qPrintable(outcome_->error));                \
+    } while (false)
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString shortWav_;  // 300 ms
+    QString longWav_;   // 1 s
+
+private slots:
+    void initTestCase()
+    {
+        MpvPlayer::prepareProcess();
+        qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+        // libavformat would route the loopback test servers through a proxy
+        // of the developer's environment.
+        qunsetenv("http_proxy");
+        QVERIFY(dir_.isValid());
+        shortWav_ = dir_.filePath(QStringLiteral("short.wav"));
+        longWav_ = dir_.filePath(QStringLiteral("long.wav"));
+        QVERIFY(writeWav(shortWav_, 300));
+        QVERIFY(writeWav(longWav_, 1000));
+    }
+
+    void volumeCurve_data()
+    {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<double>("percent");
+        QTest::newRow("full") << 1.0 << 100.0;
+        QTest::newRow("0.9") << 0.9 << 85.77;
+        QTest::newRow("default level") << 0.72 << 65.06;
+        QTest::newRow("half") << 0.5 << 46.42;
+        QTest::newRow("0.2") << 0.2 << 29.29;
+        QTest::newRow("knee") << 0.1 << 25.12;
+        QTest::newRow("below knee") << 0.05 << 19.94;
+        QTest::newRow("0.01") << 0.01 << 11.66;
+        QTest::newRow("silent") << 0.0 << 0.0;
+        QTest::newRow("below range") << -0.5 << 0.0;
+        QTest::newRow("above range") << 2.0 << 100.0;
+    }
+
+    void volumeCurve()
+    {
+        QFETCH(double, level);
+        QFETCH(double, percent);
+        const double actual = AudioEngine::mpvVolume(level);
+        QVERIFY2(qAbs(actual - percent) < 0.006, qPrintable(QString::number(actual)));
+    }
+
+    void volumeCurveIsContinuousAtTheKnee()
+    {
+        QVERIFY(qAbs(AudioEngine::mpvVolume(0.1 - 1e-9) - AudioEngine::mpvVolume(0.1)) < 1e-6);
+        QCOMPARE(AudioEngine::mpvVolume(1.0), 100.0);
+    }
+
+    void playbackErrorsFromLog_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QByteArray>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");  // null: not an error
+        QTest::newRow("stream") << QByteArray("stream") << QByteArray("error")
+                                << QStringLiteral("Failed to open http://h/a.\n") << QStringLiteral("Failed to open http://h/a.");
+        QTest::newRow("cplayer") << QByteArray("cplayer") << QByteArray("error") << QStringLiteral(" x ")
+                                 << QStringLiteral("x");
+        QTest::newRow("file") << QByteArray("file") << QByteArray("error") << QStringLiteral("f") << QStringLiteral("f");
+        QTest::newRow("audio decoder") << QByteArray("ad") << QByteArray("error") << QStringLiteral("a")
+                                       << QStringLiteral("a");
+        QTest::newRow("video decoder") << QByteArray("vd") << QByteArray("error") << QStringLiteral("v")
+                                       << QStringLiteral("v");
+        QTest::newRow("ffmpeg connection") << QByteArray("ffmpeg") << QByteArray("error")
+                                           << QStringLiteral("tcp: Connection refused\n")
+                                           << QStringLiteral("tcp: Connection refused");
+        QTest::newRow("ffmpeg other") << QByteArray("ffmpeg") << QByteArray("error")
+                                      << QStringLiteral("http: HTTP error 404") << QString();
+        QTest::newRow("other module") << QByteArray("lavf") << QByteArray("error")
+                                      << QStringLiteral("Failed to create file cache.") << QString();
+        QTest::newRow("warning") << QByteArray("stream") << QByteArray("warn") << QStringLiteral("w") << QString();
+    }
+
+    void playbackErrorsFromLog()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(QByteArray, level);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        const std::optional<QString> actual = AudioEngine::playbackError(prefix, level, text);
+        QCOMPARE(actual.has_value(), !error.isNull());
+        if (actual) QCOMPARE(*actual, error);
+    }
+
+    void libmpvTakesEverySetting()
+    {
+        skippedOptions.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordSkippedOption);
+        {
+            AudioEngine engine;
+        }
+        qInstallMessageHandler(previous);
+        // libmpv 0.35 has no subtitle fallback option; every other name must be known.
+        skippedOptions.removeAll(QStringLiteral("subs-fallback"));
+        QCOMPARE(skippedOptions, QStringList());
+    }
+
+    void openedPausedStaysSilentUntilPlay()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
+        QCOMPARE(engine.player()->propertyString("pause"), QStringLiteral("yes"));
+
+        // A playing file of this length ticks many times in this while.
+        QTest::qWait(300);
+        QCOMPARE(reports.ticks.size(), 0);
+        QCOMPARE(reports.completions, 0);
+        QCOMPARE(propertySeconds(engine, "time-pos"), 0.0);
+
+        AWAIT_OK(engine.play());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+        QVERIFY(!reports.ticks.isEmpty());
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void playTicksForwardThenCompletesOnce()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+
+        QVERIFY(reports.ticks.size() >= 3);
+        for (qsizetype i = 1; i < reports.ticks.size(); ++i) QVERIFY(reports.ticks[i] > reports.ticks[i - 1]);
+        // The null output drops what it still buffers at the end, so the
+        // last tick comes a little before the end of the file.
+        QVERIFY(reports.ticks.last() >= 500ms);
+        QVERIFY(reports.ticks.last() <= 1000ms);
+
+        QTest::qWait(200);
+        QCOMPARE(reports.completions, 1);
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void playAfterTheEndRestartsTheTrack()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+
+        reports.ticks.clear();
+        AWAIT_OK(engine.play());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, 5000);
+        QVERIFY(!reports.ticks.isEmpty());
+        QVERIFY(reports.ticks.first() < 150ms);
+        QVERIFY(reports.ticks.last() >= 500ms);
+    }
+
+    void startOffsetAppliesToItsFileOnly()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), false, Duration(600ms)));
+        QTRY_COMPARE(reports.ticks.size(), 1);
+        QVERIFY(near(reports.ticks.first(), 600ms));
+        QVERIFY(qAbs(propertySeconds(engine, "time-pos") - 0.6) < 0.005);
+
+        reports.ticks.clear();
+        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
+        QCOMPARE(propertySeconds(engine, "time-pos"), 0.0);
+        QCOMPARE(engine.player()->propertyString("start"), QStringLiteral("none"));
+        QTest::qWait(100);
+        QCOMPARE(reports.ticks.size(), 0);
+    }
+
+    void seekWhilePausedMovesThePosition()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
+        AWAIT_OK(engine.seek(Duration(500ms)));
+        QTRY_VERIFY(!reports.ticks.isEmpty());
+        QVERIFY(near(reports.ticks.last(), 500ms));
+        QCOMPARE(reports.completions, 0);
+    }
+
+    void stopUnloadsAndSilencesTheTrack()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
+        QTRY_VERIFY(!reports.ticks.isEmpty());
+        AWAIT_OK(engine.stop());
+        const qsizetype ticks = reports.ticks.size();
+        QTRY_COMPARE(engine.player()->propertyString("idle-active"), QStringLiteral("yes"));
+        QCOMPARE(engine.player()->propertyString("path"), QString());
+        QTest::qWait(200);
+        QCOMPARE(reports.ticks.size(), ticks);
+        QCOMPARE(reports.completions, 0);
+    }
+
+    void fileUrlOpensTheLocalPath()
+    {
+        const QString path = dir_.filePath(QStringLiteral("with space #1.wav"));
+        QVERIFY(writeWav(path, 200));
+        AudioEngine engine;
+        AWAIT_OK(engine.open(streamOf(QUrl::fromLocalFile(path).toString()), false, std::nullopt));
+        QCOMPARE(engine.player()->propertyString("path"), path);
+    }
+
+    void requestHeadersReachOnlyTheirOwnFile()
+    {
+        HttpTestServer server;
+        server.route("/a.wav", HttpTestResponse::ok(makeWav(300), "audio/wav"));
+        server.route("/b.wav", HttpTestResponse::ok(makeWav(300), "audio/wav"));
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+
+        const QMap<QString, QString> headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer abc")},
+                                             {QStringLiteral("X-Tags"), QStringLiteral("rock, pop")}};
+        AWAIT_OK(engine.open(streamOf(server.url(QStringLiteral("/a.wav")), headers), false, std::nullopt));
+        AWAIT_OK(engine.open(streamOf(server.url(QStringLiteral("/b.wav"))), false, std::nullopt));
+
+        QVERIFY(server.requestCount("/a.wav") >= 1);
+        QVERIFY(server.requestCount("/b.wav") >= 1);
+        for (const HttpTestRequest& request : server.requests()) {
+            const bool first = request.path() == "/a.wav";
+            QCOMPARE(request.header("authorization"), first ? QByteArray("Bearer abc") : QByteArray());
+            QCOMPARE(request.header("x-tags"), first ? QByteArray("rock, pop") : QByteArray());
+        }
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void missingFileFailsOpenAndReportsError()
+    {
+        HttpTestServer server;  // every path is 404
+        server.route("/ok.wav", HttpTestResponse::ok(makeWav(300), "audio/wav"));
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+
+        const auto outcome = start(engine.open(streamOf(server.url(QStringLiteral("/missing.wav"))), true, std::nullopt));
+        QVERIFY(settles(outcome));
+        QVERIFY(!outcome->error.isEmpty());
+        QTRY_VERIFY(!reports.errors.isEmpty());
+        QVERIFY2(reports.errors.first().contains(QLatin1String("/missing.wav")), qPrintable(reports.errors.first()));
+        QCOMPARE(reports.completions, 0);
+
+        // The engine goes on with the next file.
+        AWAIT_OK(engine.open(streamOf(server.url(QStringLiteral("/ok.wav"))), false, std::nullopt));
+    }
+
+    void proxyPropertyOnlyWhenConfigured_data()
+    {
+        QTest::addColumn<QString>("proxy");
+        QTest::newRow("configured") << QStringLiteral("http://proxy.example:3128");
+        QTest::newRow("none") << QString();
+    }
+
+    void proxyPropertyOnlyWhenConfigured()
+    {
+        QFETCH(QString, proxy);
+        AudioEngine engine(withProxy(proxy));
+        QTRY_COMPARE(engine.player()->propertyString("http-proxy"), proxy);
+    }
+
+    void streamsGoThroughTheConfiguredProxy()
+    {
+        HttpTestServer proxy;
+        proxy.setHandler([](const HttpTestRequest&) { return HttpTestResponse::ok(makeWav(300), "audio/wav"); });
+        AudioEngine engine(withProxy(proxy.url(QString())));
+        AWAIT_OK(engine.open(streamOf(QStringLiteral("http://media.invalid/track.wav"), {{QStringLiteral("X-Key"), QStringLiteral("k")}}), false, std::nullopt));
+        QVERIFY(proxy.requestCount() >= 1);
+        const QUrl requested(QString::fromUtf8(proxy.requests().first().target));
+        QCOMPARE(requested.host(), QStringLiteral("media.invalid"));
+        QCOMPARE(requested.path(), QStringLiteral("/track.wav"));
+        QCOMPARE(proxy.requests().first().header("x-key"), QByteArray("k"));
+    }
+
+    void replacedOpenFailsAndTheNewOneLoads()
+    {
+        HttpTestServer server;
+        HttpTestResponse held = HttpTestResponse::ok(makeWav(300), "audio/wav");
+        held.hold = true;
+        server.route("/slow.wav", held);
+        AudioEngine engine;
+
+        const auto first = start(engine.open(streamOf(server.url(QStringLiteral("/slow.wav"))), true, std::nullopt));
+        QTRY_COMPARE(server.requestCount("/slow.wav"), 1);
+        AWAIT_OK(engine.open(streamOf(shortWav_), false, std::nullopt));
+        QVERIFY(settles(first));
+        QVERIFY(!first->error.isEmpty());
+        QCOMPARE(engine.player()->propertyString("path"), shortWav_);
+        server.releaseHeld();
+    }
+
+    void disposeEndsPendingCallsAndSilencesCallbacks()
+    {
+        HttpTestServer server;
+        HttpTestResponse held = HttpTestResponse::ok(makeWav(300), "audio/wav");
+        held.hold = true;
+        server.route("/slow.wav", held);
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+
+        const auto pending = start(engine.open(streamOf(server.url(QStringLiteral("/slow.wav"))), true, std::nullopt));
+        QTRY_COMPARE(server.requestCount("/slow.wav"), 1);
+        AWAIT_OK(engine.dispose());
+        QVERIFY(settles(pending));
+        QVERIFY(!pending->error.isEmpty());
+        QVERIFY(engine.player() == nullptr);
+
+        const auto after = start(engine.play());
+        QVERIFY(settles(after));
+        QVERIFY(!after->error.isEmpty());
+        server.releaseHeld();
+        QTest::qWait(50);
+        QCOMPARE(reports.ticks.size(), 0);
+        QCOMPARE(reports.completions, 0);
+        QVERIFY(reports.errors.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
