@@ -13,8 +13,9 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
+#include "errors.h"
 #include "music/local/folder_scan.h"
-#include "music/local/local_index.h"
+#include "music/local/local_source.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ QStringList generateLibrary(const QString& root, int count)
     return paths;
 }
 
+// The whole scan as the program runs it: the worker, then the index.
+QCoro::Task<void> scanSource(LocalSource* source, QString* error)
+{
+    try {
+        co_await source->scan();
+    } catch (const std::exception& e) {
+        *error = errorText(e);
+    }
+}
+
 void report(const char* what, qint64 nanoseconds, int files)
 {
     const double ms = double(nanoseconds) / 1e6;
@@ -106,16 +117,14 @@ int main(int argc, char** argv)
     const QList<local::LocalEntry> entries = local::scanFolders({root}, cache);
     report("scan, first run (covers written)", timer.nsecsElapsed(), count);
 
+    LocalSource source({root}, cache);
+    QString error;
     timer.restart();
-    const QList<local::LocalEntry> again = local::scanFolders({root}, cache);
-    report("scan, second run (covers kept)", timer.nsecsElapsed(), count);
+    QCoro::waitFor(scanSource(&source, &error));
+    report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
+    if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
 
-    timer.restart();
-    const local::LocalIndex index(again);
-    report("index build (maps, artists)", timer.nsecsElapsed(), count);
-
-    const bool complete = entries.size() == count && again.size() == count && titleLength > 0
-                          && index.allAlbums().size() == (count + tracksPerAlbum - 1) / tracksPerAlbum;
+    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete ? 0 : 1;
 }
