@@ -183,7 +183,7 @@ private slots:
         QVERIFY(write(QStringLiteral("Elsewhere/1.mp3"), tagged(QStringLiteral("5"), {QStringLiteral("Other")}, album)));
 
         const QList<LocalEntry> entries = scanMusic();
-        for (const QString title : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+        for (const QString& title : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
             QCOMPARE(byTitle(entries, title).albumArtist, QStringLiteral("Main"));
         QCOMPARE(byTitle(entries, QStringLiteral("5")).albumArtist, QStringLiteral("Other"));
         QCOMPARE(local::albumId(byTitle(entries, QStringLiteral("1"))), local::albumId(byTitle(entries, QStringLiteral("4"))));

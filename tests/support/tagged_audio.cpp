@@ -19,6 +19,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "support/wav_file.h"
+
 namespace fixture {
 
 namespace {
@@ -143,27 +145,6 @@ bool tagWav(const QString& path, const Tags& tags, WavTagKind kind)
 
 }  // namespace
 
-QByteArray wavBytes(qint64 milliseconds)
-{
-    const quint32 rate = 8000;
-    const quint32 dataSize = quint32(rate * 2 * milliseconds / 1000);
-    QByteArray bytes(44, '\0');
-    char* h = bytes.data();
-    memcpy(h, "RIFF", 4);
-    qToLittleEndian<quint32>(36 + dataSize, h + 4);
-    memcpy(h + 8, "WAVEfmt ", 8);
-    qToLittleEndian<quint32>(16, h + 16);
-    qToLittleEndian<quint16>(1, h + 20);         // PCM
-    qToLittleEndian<quint16>(1, h + 22);         // mono
-    qToLittleEndian<quint32>(rate, h + 24);
-    qToLittleEndian<quint32>(rate * 2, h + 28);  // bytes per second
-    qToLittleEndian<quint16>(2, h + 32);         // block align
-    qToLittleEndian<quint16>(16, h + 34);        // bits per sample
-    memcpy(h + 36, "data", 4);
-    qToLittleEndian<quint32>(dataSize, h + 40);
-    return bytes + QByteArray(qsizetype(dataSize), '\0');
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
@@ -181,7 +162,7 @@ bool writeAudio(const QString& path, const Tags& tags, WavTagKind wavTags)
         return writeFile(path, flacBytes()) && (isEmpty(tags) || tagFlac(path, tags));
     }
     if (suffix == QLatin1String("wav")) {
-        return writeFile(path, wavBytes(1000)) && (isEmpty(tags) || tagWav(path, tags, wavTags));
+        return writeFile(path, makeWav(1000, 8000, 1, 0)) && (isEmpty(tags) || tagWav(path, tags, wavTags));
     }
     return false;
 }

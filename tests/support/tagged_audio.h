@@ -41,9 +41,6 @@ bool writeAudio(const QString& path, const Tags& tags = {}, WavTagKind wavTags =
 // attached picture for each picture (named cover.* for the front one).
 bool writeMatroska(const QString& path, const Tags& tags);
 
-// A WAV file of silence: 16-bit mono at 8000 Hz.
-QByteArray wavBytes(qint64 milliseconds);
-
 // Writes bytes to a file, creating missing folders.
 bool writeFile(const QString& path, const QByteArray& bytes);
 
