@@ -108,7 +108,7 @@ QCoro::Task<SearchResult> LocalSource::search(QString query, SearchKind kind, qi
     case SearchKind::playlists:
     case SearchKind::shows: co_return result;
     }
-    result.more = offset + searchPageSize < matches;
+    result.more = offset < matches - searchPageSize;
     co_return result;
 }
 
