@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <optional>
+
+#include "net/proxy.h"
 
 namespace net {
 
+inline constexpr char kUserAgent[] = "Melvanto";
+
+// The HTTP settings of the main thread: the proxy read at start, or none.
+// Start-up installs them once, before the first client exists; clients made
+// earlier keep what they had.
+void installHttpOverrides(std::optional<HttpProxy> proxy);
+
 // Every HTTP client that code on the main thread creates comes from here, so
-// they all share the program's user agent and proxy rules.
+// they all send the user agent "Melvanto" (unless a request sets its own) and
+// follow the proxy rules. Plug-in workers build their own clients.
 QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
 
 }  // namespace net

@@ -1,0 +1,2 @@
+# The program's version comes from the project() line of the root CMakeLists.txt.
+target_compile_definitions(melvanto_app PUBLIC MELVANTO_VERSION="${PROJECT_VERSION}")
