@@ -4,6 +4,7 @@
 #include "entrypoint_args.h"
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
+#include "version.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
 
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melvanto"));
-    QApplication::setApplicationVersion(QStringLiteral(MELVANTO_RUNNER_VERSION));
+    QApplication::setApplicationVersion(version::appVersion());
     // The main window ends the event loop itself, after its orderly shut-down.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -9,7 +9,15 @@ ToastNotifier::ToastNotifier(std::chrono::milliseconds duration, QObject* parent
     : QObject(parent), duration_(duration)
 {
     clearTimer_.setSingleShot(true);
+    clearTimer_.setTimerType(Qt::PreciseTimer);
     connect(&clearTimer_, &QTimer::timeout, this, [this] { setValue(std::nullopt); });
+}
+
+std::chrono::milliseconds ToastNotifier::remaining() const
+{
+    if (!clearTimer_.isActive())
+        return std::chrono::milliseconds(0);
+    return std::max(clearTimer_.remainingTimeAsDuration(), std::chrono::milliseconds(0));
 }
 
 void ToastNotifier::show(const QString& text)

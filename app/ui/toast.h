@@ -24,6 +24,8 @@ public:
     std::chrono::milliseconds duration() const { return duration_; }
     // Whether a clear is pending.
     bool isCounting() const { return clearTimer_.isActive(); }
+    // Time left until the text clears; 0 when nothing is pending.
+    std::chrono::milliseconds remaining() const;
 
     void show(const QString& text);
 
