@@ -1,0 +1,363 @@
+#include "cache/swr.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+#include "async.h"
+#include "errors.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kWriteLog = QStringLiteral("swr write: ");
+const QString kTrimLog = QStringLiteral("swr trim: ");
+const QString kInvalidateLog = QStringLiteral("swr invalidate: ");
+const QString kClearLog = QStringLiteral("swr clear: ");
+
+void logFailure(const QString& prefix, const std::exception& error) { qWarning().noquote() << prefix + errorText(error); }
+
+}  // namespace
+
+SwrStore::SwrStore(QString root, cache::Clock clock, SwrLimits limits, QObject* parent)
+    : QObject(parent), root_(std::move(root)), clock_(std::move(clock)), limits_(limits)
+{
+    trimTimer_.setSingleShot(true);
+    trimTimer_.setInterval(limits_.trimDelay);
+    connect(&trimTimer_, &QTimer::timeout, this, [this] { async::start(trim(), kTrimLog); });
+}
+
+SwrStore::~SwrStore()
+{
+    // Values already handed to put() still reach the disk.
+    runDiskJobs();
+}
+
+QString SwrStore::filePath(const QString& key) const
+{
+    return root_ + QLatin1Char('/') + cache::namespaceOf(key) + QLatin1Char('/') + cache::fileStem(key) +
+           QStringLiteral(".json");
+}
+
+std::chrono::milliseconds SwrStore::backoffAfter(int failures)
+{
+    const int doublings = std::clamp(failures - 1, 0, kMaxBackoffDoublings);
+    return std::min<std::chrono::milliseconds>(kFirstBackoff * (1LL << doublings), kMaxBackoff);
+}
+
+CacheEntryPtr SwrStore::memoryEntry(const QString& key) const
+{
+    const auto it = entries_.constFind(key);
+    return it == entries_.constEnd() ? nullptr : it->entry;
+}
+
+void SwrStore::remember(const QString& key, CacheEntryPtr entry)
+{
+    auto it = entries_.find(key);
+    if (it == entries_.end()) entries_.insert(key, {std::move(entry), nextOrder_++});
+    else it->entry = std::move(entry);
+}
+
+QStringList SwrStore::keysInOrder(const QStringList& keys) const
+{
+    QStringList ordered = keys;
+    std::sort(ordered.begin(), ordered.end(),
+              [this](const QString& a, const QString& b) { return entries_.value(a).order < entries_.value(b).order; });
+    return ordered;
+}
+
+CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy)
+{
+    CacheEntryPtr entry = memoryEntry(key);
+    if (!entry) {
+        entry = readDisk(key, limits_.maxPeekFileBytes);
+        if (!entry) return nullptr;
+        remember(key, entry);
+    }
+    return ageMs(*entry) <= policy.maxAge.count() ? entry : nullptr;
+}
+
+CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLength)
+{
+    for (const QString& prefix : pendingDrops_) {
+        if (key.startsWith(prefix)) return nullptr;  // its file is about to go
+    }
+    const QString path = filePath(key);
+    const QFileInfo info(path);
+    if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
+    try {
+        const Json file = json::parse(cache::readAll(path));
+        if (!file.is_object()) return nullptr;
+        const auto version = file.find("v");
+        const auto storedKey = file.find("key");
+        const auto at = file.find("at");
+        const auto data = file.find("data");
+        if (version == file.end() || *version != kVersion) return nullptr;
+        if (storedKey == file.end() || !storedKey->is_string() || json::toQString(storedKey->get<std::string>()) != key)
+            return nullptr;
+        if (at == file.end() || !at->is_number_integer()) return nullptr;
+        const QDateTime storedAt = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
+        if (!storedAt.isValid()) return nullptr;
+        // Reading counts as use: the trim removes the least recently used files first.
+        cache::touch(path, now());
+        return std::make_shared<const CacheEntry>(data == file.end() ? Json() : *data, storedAt);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool SwrStore::isStale(const QString& key, const CachePolicy& policy)
+{
+    const CacheEntryPtr entry = peek(key, policy);
+    return !entry || ageMs(*entry) >= policy.staleAfter.count();
+}
+
+bool SwrStore::revalidate(const QString& key, const CachePolicy& policy, Loader loader)
+{
+    if (inflight_.contains(key)) return true;
+    if (!isStale(key, policy)) return false;
+    const auto backoff = backoff_.constFind(key);
+    if (backoff != backoff_.constEnd() && backoff->until > now()) return false;
+    join(key, std::move(loader));
+    return true;
+}
+
+QCoro::Task<Json> SwrStore::fetch(QString key, Loader loader)
+{
+    const std::shared_ptr<Request> request = join(key, std::move(loader));
+    co_return co_await cache::awaitShared(request);
+}
+
+std::shared_ptr<SwrStore::Request> SwrStore::join(const QString& key, Loader loader)
+{
+    if (auto running = inflight_.value(key)) return running;
+    auto request = std::make_shared<Request>();
+    inflight_.insert(key, request);
+    runFetch(key, request, std::move(loader));
+    return request;
+}
+
+QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> request, Loader loader)
+{
+    QPointer<SwrStore> self(this);
+    co_await QCoro::sleepFor(0ms);  // callers get the request before the loader runs
+    if (!self) {
+        request->fail(std::make_exception_ptr(StateError(QStringLiteral("the cache store was closed"))));
+        co_return;
+    }
+    Json value;
+    std::exception_ptr error;
+    try {
+        value = co_await loader();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) settleFetch(key, request, value, error != nullptr);
+    if (error) request->fail(error);
+    else request->resolve(std::move(value));
+}
+
+void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed)
+{
+    if (inflight_.value(key) == request) {
+        if (failed) {
+            const int failures = backoff_.value(key).failures + 1;
+            backoff_.insert(key, {now() + backoffAfter(failures), failures});
+        } else {
+            backoff_.remove(key);
+            store(key, value);
+        }
+    }
+    if (inflight_.value(key) == request) inflight_.remove(key);
+}
+
+void SwrStore::put(const QString& key, Json data)
+{
+    inflight_.remove(key);
+    backoff_.remove(key);
+    store(key, std::move(data));
+}
+
+void SwrStore::store(const QString& key, Json data)
+{
+    auto entry = std::make_shared<const CacheEntry>(std::move(data), now());
+    writeDisk(key, *entry);
+    remember(key, std::move(entry));
+    announce(key);
+}
+
+void SwrStore::announce(const QString& key)
+{
+    if (!disposed_) emit changed(key);
+}
+
+void SwrStore::writeDisk(const QString& key, const CacheEntry& entry)
+{
+    // {"v":1,"key":...,"at":...,"data":...}, put together without copying the data.
+    std::string file = "{\"v\":" + std::to_string(kVersion) + ",\"key\":" + json::dump(Json(json::toStd(key))) +
+                       ",\"at\":" + std::to_string(entry.at.toMSecsSinceEpoch()) + ",\"data\":";
+    file += json::dump(entry.data);
+    file += '}';
+    const QByteArray text = QByteArray::fromStdString(file);
+    addDiskJob([this, path = filePath(key), text] { writeFile(path, text); });
+}
+
+void SwrStore::writeFile(const QString& path, const QByteArray& text)
+{
+    try {
+        cache::makeFolder(QFileInfo(path).path());
+        const QFileInfo old(path);
+        const qint64 oldLength = old.isFile() ? old.size() : 0;
+        cache::writeReplacing(path, path + QStringLiteral(".tmp"), text);
+        if (size_) *size_ += text.size() - oldLength;
+    } catch (const std::exception& error) {
+        logFailure(kWriteLog, error);
+    }
+    trimSoon();
+}
+
+void SwrStore::addDiskJob(std::function<void()> job)
+{
+    diskJobs_.push_back(std::move(job));
+    if (diskJobsQueued_) return;
+    diskJobsQueued_ = true;
+    QMetaObject::invokeMethod(this, &SwrStore::runDiskJobs, Qt::QueuedConnection);
+}
+
+void SwrStore::runDiskJobs()
+{
+    diskJobsQueued_ = false;
+    while (!diskJobs_.empty()) {
+        const std::function<void()> job = std::move(diskJobs_.front());
+        diskJobs_.pop_front();
+        job();
+    }
+}
+
+QCoro::Task<CacheEntryPtr> SwrStore::read(QString key)
+{
+    if (CacheEntryPtr entry = peek(key, {0ms, kReadMaxAge})) co_return entry;
+    if (entries_.contains(key)) co_return CacheEntryPtr();  // in memory, but too old
+    // peek() leaves files above its length limit to this path.
+    if (CacheEntryPtr fromDisk = readDisk(key, std::nullopt); fromDisk && !entries_.contains(key)) remember(key, fromDisk);
+    const CacheEntryPtr entry = memoryEntry(key);
+    co_return entry && ageMs(*entry) <= kReadMaxAge.count() ? entry : CacheEntryPtr();
+}
+
+void SwrStore::invalidate(const QString& prefix)
+{
+    for (auto it = inflight_.begin(); it != inflight_.end();) {
+        it = it.key().startsWith(prefix) ? inflight_.erase(it) : std::next(it);
+    }
+    for (auto it = backoff_.begin(); it != backoff_.end();) {
+        it = it.key().startsWith(prefix) ? backoff_.erase(it) : std::next(it);
+    }
+
+    QStringList dropped;
+    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
+        if (it.key().startsWith(prefix)) dropped.append(it.key());
+    }
+    dropped = keysInOrder(dropped);
+    for (const QString& key : dropped) {
+        entries_.remove(key);
+        addDiskJob([path = filePath(key)] { cache::removeQuietly(path); });
+    }
+    pendingDrops_.append(prefix);
+    addDiskJob([this, prefix] { dropOnDisk(prefix); });
+
+    for (const QString& key : dropped) announce(key);
+}
+
+void SwrStore::dropOnDisk(const QString& prefix)
+{
+    pendingDrops_.removeOne(prefix);
+    try {
+        cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { cache::removeFile(path); });
+    } catch (const std::exception& error) {
+        logFailure(kInvalidateLog, error);
+    }
+}
+
+QCoro::Task<void> SwrStore::clear()
+{
+    inflight_.clear();
+    backoff_.clear();
+    const QStringList dropped = keysInOrder(entries_.keys());
+    entries_.clear();
+    runDiskJobs();
+    try {
+        cache::removeTree(root_);
+    } catch (const std::exception& error) {
+        logFailure(kClearLog, error);
+    }
+    size_ = 0;
+    for (const QString& key : dropped) announce(key);
+    co_return;
+}
+
+void SwrStore::trimSoon()
+{
+    if (disposed_) return;
+    trimTimer_.start();
+}
+
+qint64 SwrStore::measure()
+{
+    qint64 total = 0;
+    for (const cache::FileEntry& file : cache::listFiles(root_)) total += file.size;
+    size_ = total;
+    return total;
+}
+
+QCoro::Task<qint64> SwrStore::size()
+{
+    if (!QFileInfo(root_).isDir()) co_return 0;
+    co_return measure();
+}
+
+QCoro::Task<void> SwrStore::trim()
+{
+    if (trimming_) co_return;
+    trimming_ = true;
+    try {
+        qint64 total = 0;
+        if (size_) total = *size_;
+        else total = co_await size();
+        if (total > limits_.maxBytes) {
+            QList<cache::FileEntry> files = cache::listFiles(root_);
+            total = 0;
+            for (const cache::FileEntry& file : files) total += file.size;
+            size_ = total;
+            if (total > limits_.maxBytes) {
+                const qint64 target = limits_.maxBytes * 9 / 10;
+                std::stable_sort(files.begin(), files.end(), [](const cache::FileEntry& a, const cache::FileEntry& b) {
+                    return a.modified < b.modified;
+                });
+                for (const cache::FileEntry& file : files) {
+                    if (total <= target) break;
+                    try {
+                        cache::removeFile(file.path);
+                        total -= file.size;
+                    } catch (const cache::FileError&) {
+                        // Still there: it stays counted.
+                    }
+                }
+            }
+        }
+        size_ = total;
+    } catch (const std::exception& error) {
+        logFailure(kTrimLog, error);
+    }
+    trimming_ = false;
+}
+
+void SwrStore::dispose()
+{
+    disposed_ = true;
+    trimTimer_.stop();
+    runDiskJobs();
+}

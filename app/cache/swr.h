@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <any>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "cache/cache_files.h"
+#include "cache/shared_result.h"
+#include "json.h"
+
+// How long a cached result counts as fresh and how long it may be shown.
+struct CachePolicy {
+    // From this age on a cached result is refreshed in the background.
+    std::chrono::milliseconds staleAfter{0};
+    // Beyond this age a cached result is not returned.
+    std::chrono::milliseconds maxAge{0};
+
+    bool operator==(const CachePolicy&) const = default;
+};
+
+// One stored raw result and when it was stored. Callers decode it through
+// value(), which keeps the decoded form per decoder.
+class CacheEntry {
+public:
+    CacheEntry(Json data, QDateTime at) : data(std::move(data)), at(std::move(at)) {}
+
+    const Json data;
+    const QDateTime at;
+
+    // The decoded value. A decoder runs at most once per entry while it is
+    // the last one used; a failing decoder throws and leaves the memo as it was.
+    template <typename T>
+    T value(T (*decoder)(const Json&)) const
+    {
+        const auto id = reinterpret_cast<void (*)()>(decoder);
+        if (decoder_ != id) {
+            T decoded = decoder(data);
+            value_ = std::move(decoded);
+            decoder_ = id;
+        }
+        return std::any_cast<T>(value_);
+    }
+
+private:
+    mutable std::any value_;
+    mutable void (*decoder_)() = nullptr;
+};
+
+using CacheEntryPtr = std::shared_ptr<const CacheEntry>;
+
+// Sizes and delays of the store; tests use smaller ones.
+struct SwrLimits {
+    static constexpr qint64 kMaxBytes = 200LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kTrimDelay = std::chrono::seconds(2);
+    static constexpr qint64 kMaxPeekFileBytes = 1024 * 1024;
+
+    // Above this the trim deletes the oldest files down to 90 % of it.
+    qint64 maxBytes = kMaxBytes;
+    // The trim runs this long after the last write.
+    std::chrono::milliseconds trimDelay = kTrimDelay;
+    // peek() reads files up to this length; read() reads any.
+    qint64 maxPeekFileBytes = kMaxPeekFileBytes;
+};
+
+// The stale-while-revalidate store of plug-in results: answers synchronously
+// from memory or its files, refreshes stale results in the background, backs
+// off after failures, runs one load per key at a time and announces changed
+// keys. Lives on the main thread.
+class SwrStore : public QObject {
+    Q_OBJECT
+
+public:
+    // Produces the raw value of a key. The store keeps the function alive
+    // until the task it returned has finished.
+    using Loader = std::function<QCoro::Task<Json>()>;
+
+    static constexpr qint64 kVersion = 1;
+    // read() returns entries up to this age.
+    static constexpr std::chrono::milliseconds kReadMaxAge = std::chrono::seconds(2592000);
+    // Back-off after failures in a row: 5 s, doubled per failure, at most 300 s.
+    static constexpr std::chrono::milliseconds kFirstBackoff = std::chrono::seconds(5);
+    static constexpr std::chrono::milliseconds kMaxBackoff = std::chrono::seconds(300);
+    static constexpr int kMaxBackoffDoublings = 6;
+
+    explicit SwrStore(QString root, cache::Clock clock = cache::systemNow, SwrLimits limits = {},
+                      QObject* parent = nullptr);
+    ~SwrStore() override;
+
+    const QString& root() const { return root_; }
+    // <root>/<namespace>/<24 hex digits>.json
+    QString filePath(const QString& key) const;
+    // The wait after `failures` failures in a row (1 for the first).
+    static std::chrono::milliseconds backoffAfter(int failures);
+
+    // The entry when it is at most maxAge old; reads the key's file (up to
+    // 1 MiB) on first use.
+    CacheEntryPtr peek(const QString& key, const CachePolicy& policy);
+    bool isStale(const QString& key, const CachePolicy& policy);
+    // Starts a background fetch when the entry is stale and no back-off holds;
+    // true when a fetch of the key runs after the call.
+    bool revalidate(const QString& key, const CachePolicy& policy, Loader loader);
+    // The loader's value, shared by every caller while it runs; stored when no
+    // put, invalidate or clear came in between.
+    QCoro::Task<Json> fetch(QString key, Loader loader);
+    void put(const QString& key, Json data);
+    // From memory or disk, any file length, at most 30 days old; null otherwise.
+    QCoro::Task<CacheEntryPtr> read(QString key);
+    // Forgets every key that starts with the prefix, in memory and on disk.
+    void invalidate(const QString& prefix);
+    QCoro::Task<void> clear();
+    QCoro::Task<void> trim();
+    QCoro::Task<qint64> size();
+    void dispose();
+
+signals:
+    // A key's value was stored or dropped.
+    void changed(const QString& key);
+
+private:
+    using Request = cache::SharedResult<Json>;
+    struct Backoff {
+        QDateTime until;
+        int failures = 0;
+    };
+    struct Slot {
+        CacheEntryPtr entry;
+        quint64 order = 0;  // first insertion, so drops are announced in that order
+    };
+
+    QDateTime now() const { return clock_(); }
+    qint64 ageMs(const CacheEntry& entry) const { return cache::msBetween(entry.at, now()); }
+    CacheEntryPtr memoryEntry(const QString& key) const;
+    void remember(const QString& key, CacheEntryPtr entry);
+    QStringList keysInOrder(const QStringList& keys) const;
+    CacheEntryPtr readDisk(const QString& key, std::optional<qint64> maxLength);
+    std::shared_ptr<Request> join(const QString& key, Loader loader);
+    QCoro::Task<void> runFetch(QString key, std::shared_ptr<Request> request, Loader loader);
+    void settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed);
+    void store(const QString& key, Json data);
+    void announce(const QString& key);
+    void writeDisk(const QString& key, const CacheEntry& entry);
+    void writeFile(const QString& path, const QByteArray& text);
+    void dropOnDisk(const QString& prefix);
+    void addDiskJob(std::function<void()> job);
+    void runDiskJobs();
+    void trimSoon();
+    qint64 measure();
+
+    QString root_;
+    cache::Clock clock_;
+    SwrLimits limits_;
+    QHash<QString, Slot> entries_;
+    quint64 nextOrder_ = 0;
+    QHash<QString, std::shared_ptr<Request>> inflight_;
+    QHash<QString, Backoff> backoff_;
+    // Writes and deletes run in order on a later turn of the main loop;
+    // invalidate and clear run what is pending before they touch the disk.
+    std::deque<std::function<void()>> diskJobs_;
+    bool diskJobsQueued_ = false;
+    // Prefixes whose files are still to be deleted: reads treat them as gone.
+    QStringList pendingDrops_;
+    std::optional<qint64> size_;
+    bool trimming_ = false;
+    bool disposed_ = false;
+    QTimer trimTimer_;
+};

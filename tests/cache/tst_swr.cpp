@@ -1,0 +1,527 @@
+#include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "cache/swr.h"
+#include "errors.h"
+
+Q_DECLARE_METATYPE(CachePolicy)
+
+using namespace std::chrono_literals;
+using Gate = std::shared_ptr<cache::SharedResult<Json>>;
+
+namespace {
+
+struct FakeClock {
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000000123);
+    cache::Clock fn()
+    {
+        return [this] { return now; };
+    }
+    void advance(std::chrono::milliseconds by) { now = now.addMSecs(by.count()); }
+};
+
+// A loader whose answer the test gives later through the gate.
+QCoro::Task<Json> gated(Gate gate, int* calls)
+{
+    ++*calls;
+    co_return co_await cache::awaitShared(gate);
+}
+
+SwrStore::Loader gatedLoader(const Gate& gate, int* calls)
+{
+    return [gate, calls] { return gated(gate, calls); };
+}
+
+QCoro::Task<Json> failing(int* calls)
+{
+    ++*calls;
+    throw StateError(QStringLiteral("offline"));
+    co_return Json();
+}
+
+struct Outcome {
+    Json value;
+    QString error;
+};
+
+QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task)
+{
+    Outcome outcome;
+    try {
+        outcome.value = co_await task;
+    } catch (const std::exception& error) {
+        outcome.error = errorText(error);
+    }
+    co_return outcome;
+}
+
+QString jsonText(const Json& value) { return QString::fromStdString(json::dump(value)); }
+
+// Runs the disk writes and deletes the store has queued.
+void settle(SwrStore& store) { QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList filesBelow(const QString& root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) names.append(QDir(root).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+const CachePolicy kPolicy{10s, 60s};
+
+int decodeCalls = 0;
+int countKeys(const Json& data)
+{
+    ++decodeCalls;
+    return int(data.size());
+}
+QString firstName(const Json& data)
+{
+    ++decodeCalls;
+    if (!data.is_object()) throw StateError(QStringLiteral("not an object"));
+    return json::toQString(data.at("name").get<std::string>());
+}
+
+}  // namespace
+
+class TestSwr : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    FakeClock clock_;
+    QString root() const { return dir_.path() + QStringLiteral("/api"); }
+    SwrLimits quietLimits() const
+    {
+        SwrLimits limits;
+        limits.trimDelay = 1h;  // no trim unless a test asks for one
+        return limits;
+    }
+
+private slots:
+    void init()
+    {
+        QDir(root()).removeRecursively();
+        clock_ = FakeClock();
+    }
+
+    void fileNamesAndFolders_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("relativePath");
+        QTest::newRow("namespace before the first slash")
+            << "demo@guest/en-US/album/42" << "demo@guest/b1413fd9d7f27c3ce733c4e6.json";
+        QTest::newRow("no slash") << "nokey" << "_/2bb4f3859381974184942d22.json";
+        QTest::newRow("unsafe characters") << "a b@c:d/x" << "a_b@c_d/ea80f12b137c1a6573f5336a.json";
+        QTest::newRow("digest of UTF-8") << QString::fromUtf8("demo@guest/de/album/Über")
+                                         << "demo@guest/34c70f7bfbf36b1fb7ec7982.json";
+    }
+
+    void fileNamesAndFolders()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, relativePath);
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        store.put(key, Json{{"b", 1}, {"a", Json::array({1, 2.5, "x"})}});
+        settle(store);
+
+        QCOMPARE(filesBelow(root()), QStringList{relativePath});
+        const QByteArray expected = "{\"v\":1,\"key\":\"" + key.toUtf8() +
+                                    "\",\"at\":1700000000123,\"data\":{\"b\":1,\"a\":[1,2.5,\"x\"]}}";
+        QCOMPARE(fileBytes(root() + QLatin1Char('/') + relativePath), expected);
+    }
+
+    void entriesComeBackFromDiskInAFreshStore()
+    {
+        {
+            SwrStore writer(root(), clock_.fn(), quietLimits());
+            writer.put(QStringLiteral("demo@guest/x"), Json{{"name", "Ann"}});
+        }  // destroyed with the write still queued: it reaches the disk anyway
+        clock_.advance(5s);
+        SwrStore reader(root(), clock_.fn(), quietLimits());
+        const CacheEntryPtr entry = reader.peek(QStringLiteral("demo@guest/x"), kPolicy);
+        QVERIFY(entry);
+        QCOMPARE(jsonText(entry->data), QStringLiteral("{\"name\":\"Ann\"}"));
+        QCOMPARE(entry->at.toMSecsSinceEpoch(), 1700000000123);
+        QVERIFY(!reader.isStale(QStringLiteral("demo@guest/x"), kPolicy));
+    }
+
+    void ageBoundaries_data()
+    {
+        QTest::addColumn<CachePolicy>("policy");
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("new") << kPolicy << qint64(0) << true << false;
+        QTest::newRow("just before staleAfter") << kPolicy << qint64(9999) << true << false;
+        QTest::newRow("exactly staleAfter is stale") << kPolicy << qint64(10000) << true << true;
+        QTest::newRow("exactly maxAge is still returned") << kPolicy << qint64(60000) << true << true;
+        QTest::newRow("beyond maxAge") << kPolicy << qint64(60001) << false << true;
+        QTest::newRow("staleAfter 0: stale at once") << CachePolicy{0s, 60s} << qint64(0) << true << true;
+        QTest::newRow("staleAfter beyond maxAge: never stale while shown")
+            << CachePolicy{3650 * 24h, 90 * 24h} << qint64(90LL * 86400 * 1000) << true << false;
+    }
+
+    void ageBoundaries()
+    {
+        QFETCH(CachePolicy, policy);
+        QFETCH(qint64, ageMs);
+        QFETCH(bool, returned);
+        QFETCH(bool, stale);
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        store.put(QStringLiteral("s@g/k"), Json("v"));
+        clock_.advance(std::chrono::milliseconds(ageMs));
+        QCOMPARE(bool(store.peek(QStringLiteral("s@g/k"), policy)), returned);
+        QCOMPARE(store.isStale(QStringLiteral("s@g/k"), policy), stale);
+    }
+
+    void readReturnsUpToThirtyDaysAndLargeFiles_data()
+    {
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<bool>("returned");
+        QTest::newRow("30 days") << qint64(2592000000) << true;
+        QTest::newRow("30 days and 1 ms") << qint64(2592000001) << false;
+    }
+
+    void readReturnsUpToThirtyDaysAndLargeFiles()
+    {
+        QFETCH(qint64, ageMs);
+        QFETCH(bool, returned);
+        SwrLimits limits = quietLimits();
+        limits.maxPeekFileBytes = 100;
+        {
+            SwrStore writer(root(), clock_.fn(), limits);
+            writer.put(QStringLiteral("s@g/library"), Json(std::string(500, 'x')));
+        }
+        clock_.advance(std::chrono::milliseconds(ageMs));
+        SwrStore store(root(), clock_.fn(), limits);
+        QVERIFY(!store.peek(QStringLiteral("s@g/library"), {0s, 3650 * 24h}));  // above peek's length limit
+        const CacheEntryPtr entry = QCoro::waitFor(store.read(QStringLiteral("s@g/library")));
+        QCOMPARE(bool(entry), returned);
+        if (entry) QCOMPARE(entry->data.get<std::string>().size(), std::size_t(500));
+    }
+
+    void foreignOrBrokenFilesReadAsMissesAndStay_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("other version") << QByteArray("{\"v\":2,\"key\":\"s@g/k\",\"at\":1700000000123,\"data\":1}");
+        QTest::newRow("other key with the same file name")
+            << QByteArray("{\"v\":1,\"key\":\"s@g/other\",\"at\":1700000000123,\"data\":1}");
+        QTest::newRow("at not an integer") << QByteArray("{\"v\":1,\"key\":\"s@g/k\",\"at\":1.5,\"data\":1}");
+        QTest::newRow("not JSON") << QByteArray("{\"v\":1,");
+        QTest::newRow("not an object") << QByteArray("[1]");
+    }
+
+    void foreignOrBrokenFilesReadAsMissesAndStay()
+    {
+        QFETCH(QByteArray, content);
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        const QString path = store.filePath(QStringLiteral("s@g/k"));
+        writeBytes(path, content);
+
+        QVERIFY(!store.peek(QStringLiteral("s@g/k"), kPolicy));
+        QVERIFY(!QCoro::waitFor(store.read(QStringLiteral("s@g/k"))));
+        QCOMPARE(fileBytes(path), content);
+
+        store.put(QStringLiteral("s@g/k"), Json(7));  // the next write replaces it
+        settle(store);
+        QVERIFY(fileBytes(path).contains("\"key\":\"s@g/k\""));
+    }
+
+    void fetchRunsOneLoadPerKey()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        QSignalSpy changed(&store, &SwrStore::changed);
+        auto gate = std::make_shared<cache::SharedResult<Json>>();
+        int calls = 0;
+        auto first = outcomeOf(store.fetch(QStringLiteral("s@g/k"), gatedLoader(gate, &calls)));
+        auto second = outcomeOf(store.fetch(QStringLiteral("s@g/k"), gatedLoader(gate, &calls)));
+        QCOMPARE(calls, 0);  // the loader runs on a later turn
+        QVERIFY(store.revalidate(QStringLiteral("s@g/k"), kPolicy, gatedLoader(gate, &calls)));
+        QTRY_COMPARE(calls, 1);
+
+        gate->resolve(Json{{"n", 1}});
+        QCOMPARE(jsonText(QCoro::waitFor(first).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(jsonText(QCoro::waitFor(second).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(calls, 1);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(store.peek(QStringLiteral("s@g/k"), kPolicy));
+        QVERIFY(!store.revalidate(QStringLiteral("s@g/k"), kPolicy, gatedLoader(gate, &calls)));  // fresh now
+    }
+
+    void callersShareAFailure()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        auto gate = std::make_shared<cache::SharedResult<Json>>();
+        int calls = 0;
+        auto first = outcomeOf(store.fetch(QStringLiteral("s@g/k"), gatedLoader(gate, &calls)));
+        auto second = outcomeOf(store.fetch(QStringLiteral("s@g/k"), gatedLoader(gate, &calls)));
+        QTRY_COMPARE(calls, 1);
+        gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        QCOMPARE(QCoro::waitFor(first).error, QStringLiteral("Bad state: offline"));
+        QCOMPARE(QCoro::waitFor(second).error, QStringLiteral("Bad state: offline"));
+        QVERIFY(!store.peek(QStringLiteral("s@g/k"), kPolicy));
+    }
+
+    void backoffDoublesFromFiveToThreeHundredSeconds()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        const QString key = QStringLiteral("s@g/k");
+        int calls = 0;
+        const SwrStore::Loader loader = [&calls] { return failing(&calls); };
+        const QList<int> waits = {5, 10, 20, 40, 80, 160, 300, 300, 300};
+        QVERIFY(store.revalidate(key, kPolicy, loader));
+        for (int i = 0; i < waits.size(); ++i) {
+            QTRY_COMPARE(calls, i + 1);
+            clock_.advance(std::chrono::seconds(waits[i]) - 1ms);
+            QVERIFY2(!store.revalidate(key, kPolicy, loader), qPrintable(QStringLiteral("failure %1").arg(i + 1)));
+            clock_.advance(1ms);
+            QVERIFY2(store.revalidate(key, kPolicy, loader), qPrintable(QStringLiteral("failure %1").arg(i + 1)));
+        }
+    }
+
+    void fetchIgnoresTheBackoffAndSuccessEndsIt()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        const QString key = QStringLiteral("s@g/k");
+        int calls = 0;
+        QCOMPARE(QCoro::waitFor(outcomeOf(store.fetch(key, [&calls] { return failing(&calls); }))).error,
+                 QStringLiteral("Bad state: offline"));
+        QVERIFY(!store.revalidate(key, kPolicy, [&calls] { return failing(&calls); }));
+
+        auto gate = std::make_shared<cache::SharedResult<Json>>();
+        auto fetched = outcomeOf(store.fetch(key, gatedLoader(gate, &calls)));
+        QTRY_COMPARE(calls, 2);
+        gate->resolve(Json(1));
+        QCOMPARE(jsonText(QCoro::waitFor(fetched).value), QStringLiteral("1"));
+
+        clock_.advance(10s);  // stale, and no back-off left
+        QVERIFY(store.revalidate(key, kPolicy, gatedLoader(gate, &calls)));
+    }
+
+    void changesDuringAFetchKeepItsValueOutOfTheStore_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("loaderFails");
+        for (const char* change : {"put", "invalidate", "clear"}) {
+            QTest::addRow("%s, loader succeeds", change) << QString::fromLatin1(change) << false;
+            QTest::addRow("%s, loader fails", change) << QString::fromLatin1(change) << true;
+        }
+    }
+
+    void changesDuringAFetchKeepItsValueOutOfTheStore()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, loaderFails);
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        const QString key = QStringLiteral("s@g/k");
+        auto gate = std::make_shared<cache::SharedResult<Json>>();
+        int calls = 0;
+        auto fetched = outcomeOf(store.fetch(key, gatedLoader(gate, &calls)));
+        QTRY_COMPARE(calls, 1);
+
+        if (change == QLatin1String("put")) store.put(key, Json("put"));
+        else if (change == QLatin1String("invalidate")) store.invalidate(QStringLiteral("s@g/"));
+        else QCoro::waitFor(store.clear());
+
+        if (loaderFails) gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        else gate->resolve(Json("loaded"));
+        const Outcome outcome = QCoro::waitFor(fetched);
+        QCOMPARE(jsonText(outcome.value), loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
+        settle(store);
+
+        const CacheEntryPtr entry = store.peek(key, kPolicy);
+        if (change == QLatin1String("put")) {
+            QVERIFY(entry);
+            QCOMPARE(jsonText(entry->data), QStringLiteral("\"put\""));
+            QVERIFY(fileBytes(store.filePath(key)).contains("\"data\":\"put\""));
+        } else {
+            QVERIFY(!entry);
+            QVERIFY(!QFile::exists(store.filePath(key)));
+        }
+        // No back-off was recorded for the failure.
+        clock_.advance(10s);
+        QVERIFY(store.revalidate(key, kPolicy, gatedLoader(gate, &calls)));
+    }
+
+    void invalidateDropsKeysByPrefix_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QStringList>("announced");
+        QTest::newRow("whole key drops longer keys too")
+            << "demo@guest/en/playlist/12"
+            << QStringList{"demo@acct/en/x", "demo@guest/en/album/1", "demo@guest/en/artist/9", "other@guest/en/y"}
+            << QStringList{"demo@guest/en/playlist/12", "demo@guest/en/playlist/123"};
+        QTest::newRow("source prefix drops every account")
+            << "demo@" << QStringList{"other@guest/en/y"}
+            << QStringList{"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
+                           "demo@acct/en/x"};
+        QTest::newRow("namespace folder")
+            << "demo@guest/" << QStringList{"demo@acct/en/x", "other@guest/en/y"}
+            << QStringList{"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1"};
+    }
+
+    void invalidateDropsKeysByPrefix()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QStringList, remaining);
+        QFETCH(QStringList, announced);
+        const QStringList allKeys = {"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
+                                     "demo@guest/en/artist/9",    "demo@acct/en/x",             "other@guest/en/y"};
+        {
+            // A key that only the disk knows of.
+            SwrStore other(root(), clock_.fn(), quietLimits());
+            other.put(QStringLiteral("demo@guest/en/artist/9"), Json(9));
+        }
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        for (const char* key : {"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
+                                "demo@acct/en/x", "other@guest/en/y"})
+            store.put(QString::fromLatin1(key), Json(key));
+        QSignalSpy changed(&store, &SwrStore::changed);
+
+        store.invalidate(prefix);
+        QStringList changedKeys;
+        for (const auto& args : changed) changedKeys.append(args.at(0).toString());
+        QCOMPARE(changedKeys, announced);
+        for (const QString& key : allKeys) {
+            // Until the files are gone, reading them would bring dropped keys back.
+            if (!remaining.contains(key)) QVERIFY2(!store.peek(key, kPolicy), qPrintable(key));
+        }
+        settle(store);
+
+        SwrStore fresh(root(), clock_.fn(), quietLimits());
+        QStringList onDisk;
+        for (const QString& key : allKeys) {
+            if (fresh.peek(key, kPolicy)) onDisk.append(key);
+        }
+        onDisk.sort();
+        QCOMPARE(onDisk, remaining);
+        QVERIFY(!filesBelow(root()).join(QLatin1Char(' ')).contains(QLatin1String(".tmp")));
+    }
+
+    void clearAnnouncesEveryKeyAfterTheFolderIsGone()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        store.put(QStringLiteral("b@g/1"), Json(1));
+        store.put(QStringLiteral("a@g/2"), Json(2));
+        QStringList announced;
+        bool folderGone = true;
+        connect(&store, &SwrStore::changed, this, [&](const QString& key) {
+            announced.append(key);
+            folderGone = folderGone && !QFileInfo::exists(root());
+        });
+        QCoro::waitFor(store.clear());
+        QCOMPARE(announced, (QStringList{"b@g/1", "a@g/2"}));
+        QVERIFY(folderGone);
+        settle(store);
+        QVERIFY(!QFileInfo::exists(root()));
+        QCOMPARE(QCoro::waitFor(store.size()), qint64(0));
+    }
+
+    void trimDeletesLeastRecentlyUsedFilesDownToNinetyPercent()
+    {
+        SwrLimits limits;
+        limits.maxBytes = 1000;
+        limits.trimDelay = 20ms;
+        clock_.now = QDateTime::currentDateTime();
+        {
+            SwrStore writer(root(), clock_.fn(), quietLimits());
+            for (int i = 0; i < 8; ++i) writer.put(QStringLiteral("s@g/%1").arg(i), Json(std::string(150, 'a' + i)));
+        }
+        // Oldest first: key 0 was written longest ago.
+        SwrStore probe(root(), clock_.fn(), quietLimits());
+        for (int i = 0; i < 8; ++i)
+            setModified(probe.filePath(QStringLiteral("s@g/%1").arg(i)), clock_.now.addSecs(-100 + i));
+        const qint64 fileSize = QFileInfo(probe.filePath(QStringLiteral("s@g/0"))).size();
+        QCOMPARE(fileSize, qint64(200));
+
+        SwrStore store(root(), clock_.fn(), limits);
+        QVERIFY(store.peek(QStringLiteral("s@g/0"), kPolicy));  // reading from disk counts as use
+        store.put(QStringLiteral("s@g/new"), Json("n"));  // the trim follows this write
+        settle(store);
+        QTRY_VERIFY(!QFile::exists(probe.filePath(QStringLiteral("s@g/1"))));
+
+        QStringList kept;
+        for (const char* key : {"s@g/0", "s@g/1", "s@g/2", "s@g/3", "s@g/4", "s@g/5", "s@g/6", "s@g/7", "s@g/new"})
+            if (QFile::exists(probe.filePath(key))) kept.append(key);
+        QCOMPARE(kept, (QStringList{"s@g/0", "s@g/5", "s@g/6", "s@g/7", "s@g/new"}));
+        const qint64 total = QCoro::waitFor(store.size());
+        QVERIFY2(total <= 900, qPrintable(QString::number(total)));
+    }
+
+    void writeFailuresAreLoggedAndLeaveNoTemporaryFile()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        writeBytes(root() + QStringLiteral("/s@g"), "a file where the folder belongs");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^swr write: .*s@g")));
+        store.put(QStringLiteral("s@g/k"), Json(1));
+        settle(store);
+        QCOMPARE(jsonText(store.peek(QStringLiteral("s@g/k"), kPolicy)->data), QStringLiteral("1"));  // memory has it all the same
+        QCOMPARE(filesBelow(root()), QStringList{"s@g"});
+    }
+
+    void decodedValueIsKeptPerDecoder()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        store.put(QStringLiteral("s@g/k"), Json{{"name", "Ann"}, {"x", 1}});
+        const CacheEntryPtr entry = store.peek(QStringLiteral("s@g/k"), kPolicy);
+        decodeCalls = 0;
+        QCOMPARE(entry->value(&firstName), QStringLiteral("Ann"));
+        QCOMPARE(entry->value(&firstName), QStringLiteral("Ann"));
+        QCOMPARE(decodeCalls, 1);
+        QCOMPARE(entry->value(&countKeys), 2);
+        QCOMPARE(decodeCalls, 2);
+
+        store.put(QStringLiteral("s@g/list"), Json::array({1}));
+        const CacheEntryPtr list = store.peek(QStringLiteral("s@g/list"), kPolicy);
+        QCOMPARE(list->value(&countKeys), 1);
+        QVERIFY_THROWS_EXCEPTION(StateError, list->value(&firstName));
+        QCOMPARE(list->value(&countKeys), 1);  // the failed decoder left the memo alone
+        QCOMPARE(decodeCalls, 4);
+    }
+
+    void disposeEndsTheChangeStream()
+    {
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        QSignalSpy changed(&store, &SwrStore::changed);
+        store.put(QStringLiteral("s@g/1"), Json(1));
+        store.dispose();
+        QVERIFY(QFile::exists(store.filePath(QStringLiteral("s@g/1"))));  // queued writes are done
+        store.put(QStringLiteral("s@g/2"), Json(2));
+        QCOMPARE(changed.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSwr)
+#include "tst_swr.moc"
