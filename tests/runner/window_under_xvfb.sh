@@ -116,7 +116,7 @@ start() {
 
 echo "-- at 96 dpi, closed through the window"
 use_home close
-start
+start a "" b
 id=$(wait_for_window)
 check_geometry "$id" 10 10 1440 900
 check_minimum_size "$id" 1280 800
@@ -125,6 +125,9 @@ xprop -id "$id" WM_NAME | grep -q '"Melvanto"' || fail "title: $(xprop -id "$id"
 icons=$(xprop -id "$id" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*):" | tr -d '\t' | tr '\n' ' ')
 [ "$icons" = "Icon (16 x 16): Icon (24 x 24): Icon (32 x 32): Icon (48 x 48): Icon (64 x 64): Icon (128 x 128): " ] ||
   fail "window icon sizes: $icons"
+first_line=$(head -n1 "$APPDATA/Melvanto/logs/app.log")
+grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+ I Melvanto 3\.0\.0 启动（linux .+）$' <<<"$first_line" ||
+  fail "first log line: $first_line"
 close_through_window "$id"
 expect_exit 0
 
