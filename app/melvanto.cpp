@@ -56,10 +56,10 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform and the window's
-    // activation needs no listener of its own until the library refreshes on
-    // resume. The local library scan, the plug-ins, the MCP server, the
-    // update check and analytics start here, in that order, without waiting.
+    // The media session is inert on this platform. Still to come here, as the
+    // state and the services offer them, in this order and without waiting:
+    // the resume listener, the local library scan, the plug-ins, the MCP
+    // server when enabled, the update check and analytics.
 }
 
 void Melvanto::build()

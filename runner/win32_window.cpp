@@ -85,10 +85,13 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
         windowHandle()->setScreen(screen);
 
     applyTitleBarTheme(this);
-    platform::onColorPreferenceChanged(this, [this] {
-        if (hasWindow_)
-            applyTitleBarTheme(this);
-    });
+    if (!followsColorPreference_) {
+        followsColorPreference_ = true;
+        platform::onColorPreferenceChanged(this, [this] {
+            if (hasWindow_)
+                applyTitleBarTheme(this);
+        });
+    }
     return onWindowCreated();
 }
 

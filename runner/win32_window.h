@@ -63,6 +63,7 @@ private:
     bool exitOnClose_ = false;
     bool hasWindow_ = false;
     bool closing_ = false;
+    bool followsColorPreference_ = false;
     QWidget* content_ = nullptr;
 };
 
