@@ -1,4 +1,5 @@
 #include "analytics_events.h"
+#include "app_language.h"
 #include "music/raw_call_source.h"
 #include "routes.h"
 #include "state.h"
@@ -16,18 +17,6 @@ const QString kSearchRoute = QStringLiteral("/search");
 
 const QStringList kDiscoverLayout = {QStringLiteral("shelf:14"), QStringLiteral("songs:12")};
 const QStringList kHomeLayout = {QStringLiteral("modes:5"), QStringLiteral("shelf:10"), QStringLiteral("songs:12")};
-
-// The stored form of a language choice: the code itself when the language
-// table has it, else "system".
-// TODO(startup): switch to AppLanguage::byCode(code).code once the language table is merged.
-QString languageCodeOf(const QString& code)
-{
-    static const QStringList codes = {QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("zh_Hant"),
-                                      QStringLiteral("en"),     QStringLiteral("ja"), QStringLiteral("ko"),
-                                      QStringLiteral("fr"),     QStringLiteral("de"), QStringLiteral("es"),
-                                      QStringLiteral("ru")};
-    return codes.contains(code) ? code : codes.first();
-}
 
 }  // namespace
 
@@ -222,7 +211,8 @@ void AppState::_trackPage()
 
 void AppState::setLang(const QString& code)
 {
-    const QString normalised = languageCodeOf(code);
+    // A code that is not in the language table stores "system".
+    const QString normalised = AppLanguage::byCode(code).code;
     if (normalised == lang) return;
     lang = normalised;
     _savePrefs(Json{{"lang", json::toStd(lang)}});
