@@ -201,8 +201,9 @@ public:
     bool _hasTab(const QString& op) const;
 
     // ---- Navigation (state_navigation.cpp) ---------------------------------
-    // After the first plug-in load, a source switch or a dropped cache, and
-    // the language change or sign-in that refreshes at once.
+    // Delays of the timed refresh: after the first plug-in load; after a
+    // source switch or a dropped cache (the default); after a change of
+    // language, sign-in or sign-out.
     static constexpr std::chrono::milliseconds kRefreshAfterPluginLoad{1000};
     static constexpr std::chrono::milliseconds kRefreshDelay{2000};
     static constexpr std::chrono::milliseconds kRefreshNow{0};
