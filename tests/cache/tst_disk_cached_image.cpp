@@ -8,32 +8,11 @@
 #include "cache/disk_cached_image.h"
 #include "cache/image_cache.h"
 #include "image_decoding.h"
+#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
 
 namespace {
-
-QByteArray png(QRgb color, QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-int filesBelow(const QString& root)
-{
-    int count = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++count;
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -63,7 +42,7 @@ private slots:
         QCOMPARE(image.pixel(5, 2), QRgb(0xFF2040A0));
         QCOMPARE(image.devicePixelRatio(), 1.0);
         QTRY_VERIFY(QFile::exists(ImageDiskCache::instance().pathOf(source.url())));
-        QCOMPARE(filesBelow(dir_.path()), 1);
+        QCOMPARE(filesBelow(dir_.path()).size(), 1);
         waitTask(source.load());
         QCOMPARE(server.requestCount(), 1);
     }

@@ -13,23 +13,13 @@
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
 #include "errors.h"
+#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray png(QRgb color, int side = 4)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The message a load failed with, or "" when it succeeded.
 QString failureOf(QCoro::Task<QByteArray>&& load)
@@ -42,15 +32,6 @@ QString failureOf(QCoro::Task<QByteArray>&& load)
     } catch (const std::exception& error) {
         return errorText(error);
     }
-}
-
-QStringList filesBelow(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 void writeFile(const QString& path, qint64 length, std::chrono::seconds age)

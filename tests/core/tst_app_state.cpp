@@ -8,6 +8,7 @@
 #include "cache/image_cache.h"
 #include "mcp/mcp_server.h"
 #include "state.h"
+#include "support/test_files.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
 
@@ -23,17 +24,6 @@ void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& mo
     file.write(bytes);
     file.flush();  // a later flush would move the modification time again
     if (modified.isValid()) QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
-}
-
-int fileCount(const QString& folder)
-{
-    int n = 0;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
 }
 
 class ImageCacheLimit {
@@ -207,9 +197,9 @@ private slots:
         options.trimDelay = 50ms;
         options.storeLimits.maxBytes = 2000;
         AppState app(options);
-        QCOMPARE(fileCount(support + "/cache/api"), 3);
-        QTRY_VERIFY(fileCount(support + "/cache/api") < 3);
-        QTRY_COMPARE(fileCount(support + "/cache/images"), 1);
+        QCOMPARE(filesBelow(support + "/cache/api").size(), 3);
+        QTRY_VERIFY(filesBelow(support + "/cache/api").size() < 3);
+        QTRY_COMPARE(filesBelow(support + "/cache/images").size(), 1);
         QTRY_VERIFY(!QFile::exists(support + "/cache/audio/ns/left.tmp"));
         app.dispose();
     }

@@ -11,6 +11,7 @@
 #include "cache/image_cache.h"
 #include "cover_color.h"
 #include "cover_tone.h"
+#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
 
@@ -27,17 +28,6 @@ struct Pixels {
         return *this;
     }
 };
-
-QByteArray png(QRgb color, QSize size = {4, 4})
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor::fromRgba(color));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 }  // namespace
 

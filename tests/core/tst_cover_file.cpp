@@ -9,20 +9,10 @@
 
 #include "cover_file.h"
 #include "image_decoding.h"
+#include "support/test_files.h"
 #include "support/task_wait.h"
 
 namespace {
-
-QByteArray png(QRgb color, QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 quint32 crc32(const QByteArray& bytes)
 {
