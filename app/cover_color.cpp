@@ -25,6 +25,9 @@ std::optional<CoverPalette> paletteOfEncodedImage(const QByteArray& bytes)
     decoded.image = {};
     const qsizetype rowBytes = qsizetype(image.width()) * 4;
     if (image.isNull() || rowBytes == 0) return std::nullopt;
+    // Rows of 4-byte pixels carry no padding, so the pixels are read in place.
+    if (image.bytesPerLine() == rowBytes)
+        return CoverPalette::fromPixels(QByteArrayView(image.constBits(), rowBytes * image.height()));
     QByteArray pixels;
     pixels.reserve(rowBytes * image.height());
     for (int y = 0; y < image.height(); ++y)

@@ -34,7 +34,8 @@ QString refusal(const QString& path, const struct stat& info, qint64 maxBytes)
 QCoro::Task<QImage> loadFile(QString path)
 {
     const QByteArray bytes = co_await readCoverFileInBackground(path);
-    co_return co_await decodeInBackground(bytes);
+    QImage image = co_await decodeInBackground(bytes);
+    co_return image;
 }
 
 }  // namespace
@@ -90,7 +91,9 @@ FileRead readCoverFile(const QString& path, qint64 maxBytes)
 
 QCoro::Task<QByteArray> readCoverFileInBackground(QString path)
 {
-    FileRead read = co_await QtConcurrent::run([path] { return readCoverFile(path); });
+    // A function and its arguments rather than a capturing lambda: GCC 12
+    // destroys a closure that is made inside a co_await expression twice.
+    FileRead read = co_await QtConcurrent::run(readCoverFile, path, kMaxCoverFileBytes);
     if (!read.error.isEmpty()) throw ImageError(read.error);
     co_return read.bytes;
 }

@@ -13,7 +13,7 @@
 #include <QtConcurrent>
 
 #include "cache/image_cache_files.h"
-#include "cache/image_download_error.h"
+#include "cache/image_cache_errors.h"
 #include "errors.h"
 #include "net/http_client.h"
 

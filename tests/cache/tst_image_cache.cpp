@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "cache/image_cache.h"
-#include "cache/image_download_error.h"
+#include "cache/image_cache_errors.h"
 #include "errors.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
