@@ -213,7 +213,10 @@ public:
     QString path() const { return backStack.last(); }
 
     // ---- Hooks of later areas, called from construction and notification ---
+    void _restorePlayer();
     void _loadSearchHistory();
+    void _savePlayerSoon();
+    void _savePlayer();
     void _trackPage();
     // Writes "volume" and "muted" at once.
     void _writeVolume();
@@ -233,7 +236,7 @@ public:
     void setPosition(double seconds) { positionNotifier.setValue(seconds); }
 
     void playTrack(const data::Track& t);
-    void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& queueName = {},
+    void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& title = {},
                   std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
     void playQueueAt(qint64 i);
     void addToQueue(const data::Track& t);
@@ -260,11 +263,8 @@ public:
     void _shuffleRest();
     void _saveVolumeSoon();
 
-    // ---- Player file (state_player_file.cpp) -------------------------------
+    // ---- Player file (state_player_file.cpp; save and restore above) --------
     static QString _playerPath();
-    void _savePlayerSoon();
-    void _savePlayer();
-    void _restorePlayer();
 
     // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
     //      state_preload.cpp) ----------------------------------------------------
@@ -306,7 +306,6 @@ private:
     void toast(const QString& text);
 
     std::optional<data::Track> preloadTarget_;
-
 
     void startTrimTimer(std::chrono::milliseconds delay);
     void trimCaches();

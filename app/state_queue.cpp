@@ -87,12 +87,12 @@ void AppState::playTrack(const data::Track& t)
     startSync();
 }
 
-void AppState::playList(const QList<data::Track>& tracks, const QString& origin, const QString& queueName,
+void AppState::playList(const QList<data::Track>& tracks, const QString& origin, const QString& title,
                         std::optional<bool> shuffled, qint64 start)
 {
     if (tracks.isEmpty()) return;
     from = origin;
-    name = queueName;
+    name = title;
     queue = tracks;
     checkLiked(queue);
     index = clampIndex(start, queue.size());
