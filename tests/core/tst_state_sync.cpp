@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -178,6 +179,47 @@ private slots:
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
         QTRY_VERIFY(p->preloaded);
         QCOMPARE(p->preloaded->trackKey, p.entry("c").key());
+    }
+
+    void thePreloadDownloadGoesOnOnlyForTheTrackPlayedNext_data()
+    {
+        QTest::addColumn<qint64>("jumpTo");
+        QTest::addColumn<bool>("keptB");
+        QTest::newRow("the preloaded track") << qint64(1) << true;
+        QTest::newRow("another track") << qint64(2) << false;
+    }
+    void thePreloadDownloadGoesOnOnlyForTheTrackPlayedNext()
+    {
+        QFETCH(qint64, jumpTo);
+        QFETCH(bool, keptB);
+        HttpTestServer server;
+        bool holding = true;
+        server.setHandler([&holding](const HttpTestRequest&) {
+            HttpTestResponse response = HttpTestResponse::ok(QByteArray(2000, 'x'), "audio/mpeg");
+            response.hold = holding;
+            return response;
+        });
+        PlayerFixture p(options(0ms, 30ms));
+        const QList<data::Track> queue = p.entries({"a", "b", "c"});
+        for (const QString& id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
+        p->repeat = false;  // nothing is preloaded after c
+        p->playList(queue);
+        QTRY_COMPARE(p->preloadCacheKey, std::optional<QString>("demo@guest/b"));
+        QCOMPARE(p->cachingKey, std::optional<QString>("demo@guest/a"));
+        QTRY_COMPARE(server.heldCount(), 2);
+
+        p->playQueueAt(jumpTo);
+        QCOMPARE(p->cachingKey, keptB ? std::optional<QString>("demo@guest/b") : std::nullopt);
+        QVERIFY(!p->preloadCacheKey);
+        QTRY_VERIFY(p->_engineOnTrack());
+        holding = false;
+        server.releaseHeld();
+        const QString c = p->audioCache->metaPath("demo@guest/c");
+        QTRY_VERIFY(!keptB || QFile::exists(p->audioCache->metaPath("demo@guest/b")));
+        QTRY_VERIFY(keptB || QFile::exists(c));  // c's own download
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(p->audioCache->metaPath("demo@guest/a")));
+        QCOMPARE(QFile::exists(p->audioCache->metaPath("demo@guest/b")), keptB);
     }
 
     void aPausedSyncOpensPausedWithoutPlayEventOrPreload()
