@@ -291,8 +291,6 @@ public:
 signals:
     // Every change of the store ends here.
     void changed();
-    // A short message for the toast layer.
-    void toastRequested(const QString& text);
 
 private:
     // ---- Playback helpers ----
@@ -303,7 +301,6 @@ private:
     void failSync(const data::Track& t, const QString& message);
     std::optional<QString> audioCacheKey(const Track& t) const;
     QDateTime now() const { return options_.clock(); }
-    void toast(const QString& text);
 
     std::optional<data::Track> preloadTarget_;
 

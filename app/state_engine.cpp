@@ -6,6 +6,7 @@
 #include "music/player.h"
 #include "net/proxy.h"
 #include "state.h"
+#include "ui/toast.h"
 
 // The one audio engine: created by the first synchronisation that needs it,
 // kept until disposal, and the handlers of its position, completion and
@@ -40,7 +41,7 @@ std::unique_ptr<AudioBackend> AppState::_makeEngine()
         // A late end of a track the user already left does not move the queue.
         if (_engineOnTrack()) next();
     };
-    made->onError = [this](const QString& message) { toast(l10n::L().toastPlaybackError(message)); };
+    made->onError = [](const QString& message) { misc::showToast(l10n::L().toastPlaybackError(message)); };
     async::start(made->setVolume(muted ? 0.0 : volume), QStringLiteral("player: "));
     return made;
 }

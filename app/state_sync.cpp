@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "l10n/l10n.h"
 #include "state.h"
+#include "ui/toast.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
 // disk cache, preloaded stream or the track's source), open it, report the
@@ -145,6 +146,6 @@ void AppState::failSync(const data::Track& t, const QString& message)
 {
     syncKey.reset();
     playing = false;
-    toast(message.isEmpty() ? l10n::L().toastCannotPlayTrack(t.name) : message);
+    misc::showToast(message.isEmpty() ? l10n::L().toastCannotPlayTrack(t.name) : message);
     notifyListeners();
 }

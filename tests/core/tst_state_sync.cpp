@@ -9,6 +9,7 @@
 #include "support/http_test_server.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
+#include "support/toast_recorder.h"
 
 using namespace std::chrono_literals;
 
@@ -201,7 +202,7 @@ private slots:
         });
         PlayerFixture p(options(0ms, 30ms));
         const QList<data::Track> queue = p.entries({"a", "b", "c"});
-        for (const QString& id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
+        for (const QString id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
         p->repeat = false;  // nothing is preloaded after c
         p->playList(queue);
         QTRY_COMPARE(p->preloadCacheKey, std::optional<QString>("demo@guest/b"));
@@ -273,7 +274,7 @@ private slots:
     {
         QFETCH(QString, failure);
         PlayerFixture p(options(0ms));
-        QSignalSpy toasts(p.app.get(), &AppState::toastRequested);
+        ToastRecorder toasts;
         QList<data::Track> queue = p.entries({"a", "b", "c"});
         if (failure == QLatin1String("unregistered")) {
             ::Track gone = *queue[1].track;
@@ -289,8 +290,8 @@ private slots:
         p->playList(queue, {}, {}, std::nullopt, 1);
         QSignalSpy notified(p.app.get(), &AppState::changed);
 
-        QTRY_COMPARE(toasts.size(), 1);
-        QTEST(toasts.at(0).at(0).toString(), "toast");
+        QTRY_COMPARE(toasts.texts.size(), 1);
+        QTEST(toasts.texts.at(0), "toast");
         QVERIFY(!p->playing);
         QCOMPARE(p->index, 1);
         QVERIFY(!p->syncKey);
@@ -307,7 +308,7 @@ private slots:
     void aFailureAfterTheUserMovedOnIsSilent()
     {
         PlayerFixture p(options(0ms));
-        QSignalSpy toasts(p.app.get(), &AppState::toastRequested);
+        ToastRecorder toasts;
         p.source->failures.insert(QStringLiteral("a"), QStringLiteral("gone"));
         p.source->streamGate.closed = true;
         p->playList(p.entries({"a", "b"}));
@@ -317,18 +318,18 @@ private slots:
         QTRY_VERIFY(p->_engineOnTrack());
         QCOMPARE(p->index, 1);
         QVERIFY(p->playing);
-        QCOMPARE(toasts.size(), 0);
+        QCOMPARE(toasts.texts.size(), 0);
     }
 
     void engineErrorsShowAToastAndChangeNothing()
     {
         PlayerFixture p(options(0ms));
-        QSignalSpy toasts(p.app.get(), &AppState::toastRequested);
+        ToastRecorder toasts;
         p->playList(p.entries({"a", "b"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p.engine()->reportError(QStringLiteral("tcp: Connection refused"));
-        QCOMPARE(toasts.size(), 1);
-        QCOMPARE(toasts.at(0).at(0).toString(), QStringLiteral("Playback error: tcp: Connection refused"));
+        QCOMPARE(toasts.texts.size(), 1);
+        QCOMPARE(toasts.texts.at(0), QStringLiteral("Playback error: tcp: Connection refused"));
         QVERIFY(p->playing);
         QVERIFY(p->_engineOnTrack());
     }
