@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "cache/audio_cache.h"
+#include "cache/requests.h"
 #include "cache/swr.h"
 #include "data.h"
 #include "json.h"
@@ -66,6 +67,12 @@ enum class LyricMode { both, trans };
 struct AppStateOptions {
     static constexpr std::chrono::milliseconds kTrimDelay = std::chrono::seconds(20);
     std::chrono::milliseconds trimDelay = kTrimDelay;
+    // ---- Data and navigation ----
+    // The timed refresh of the current source's home and discover pages repeats this often.
+    static constexpr std::chrono::milliseconds kRefreshInterval = std::chrono::seconds(300);
+    std::chrono::milliseconds refreshInterval = kRefreshInterval;
+    // The time the result store stamps and ages its entries with.
+    cache::Clock storeClock = cache::systemNow;
     SwrLimits storeLimits;
     AudioCacheLimits audioCacheLimits;
 
@@ -205,6 +212,110 @@ public:
     QSet<QString> savedAlbumKeys;
     McpConfig mcpConfig;
 
+    // ---- Sources as navigation sees them (state_sources.cpp) ---------------
+    // The chosen source when it is registered, else "local".
+    QString sourceId() const;
+    bool remote() const { return sourceId() != QLatin1String("local"); }
+    // Whether the local library is shown. Before the first plug-in load a
+    // chosen plug-in that is not registered yet still counts as chosen.
+    bool localMode() const;
+    bool hasHome() const { return _hasTab(QStringLiteral("home")); }
+    bool hasDiscover() const { return _hasTab(QStringLiteral("browse")); }
+    // Whether the current source offers the page op ("home" or "browse"); a
+    // chosen plug-in that is not registered yet offers both until the
+    // plug-ins have loaded.
+    bool _hasTab(const QString& op) const;
+
+    // ---- Navigation (state_navigation.cpp) ---------------------------------
+    // Delays of the timed refresh: after the first plug-in load; after a
+    // source switch or a dropped cache (the default); after a change of
+    // language, sign-in or sign-out.
+    static constexpr std::chrono::milliseconds kRefreshAfterPluginLoad{1000};
+    static constexpr std::chrono::milliseconds kRefreshDelay{2000};
+    static constexpr std::chrono::milliseconds kRefreshNow{0};
+    static constexpr int kHomeTab = 0;
+    static constexpr int kDiscoverTab = 1;
+    static constexpr int kLibraryTab = 2;
+    static constexpr int kSearchTab = 3;
+
+    // "/<kind>/@<sourceId>/<encoded id>" for the kinds album, artist and playlist.
+    static QString remoteRoute(const QString& kind, const QString& sourceId, const QString& id);
+    // "@<sourceId>/<album id>" (the "/" at index 2 or later) gives the remote
+    // album route; any other key "/album/<encoded key>".
+    static QString albumRoute(const QString& key);
+    // The page kind analytics reports: "/", "/library/<tab>" or "/<first part>".
+    static QString pageKind(const QString& route);
+    // None unless the id is not empty and the source is registered and can "artist".
+    std::optional<QString> artistRouteFor(const QString& sourceId, const QString& id) const;
+    // The remote album route of the entry's track when its source can "album".
+    std::optional<QString> albumRouteOf(const data::Track& track) const;
+
+    void go(const QString& route);
+    // Closes the now-playing view, then goes.
+    void open(const QString& route);
+    void replace(const QString& route);
+    void back();
+    void forward();
+    void goTab(int tab);
+    void focusSearch();
+    QList<int> visibleTabs() const;
+    void openNowPlaying(std::optional<NpTab> tab = std::nullopt);
+    void closeNowPlaying();
+    void setNpTab(NpTab tab);
+
+    // The start page of the current source.
+    QString _startPath() const;
+    void _pickStart();
+    void _resetToStart();
+    void _leaveMissingTabs();
+
+    // Stores the language code ("system" for one that is not in the table).
+    void setLang(const QString& code);
+    QStringList homeLayout(const QString& pageKey) const;
+    std::optional<QStringList> savedHomeLayout(const QString& pageKey) const;
+    void rememberHomeLayout(const QString& pageKey, const QStringList& layout);
+
+    void _scheduleRefresh(std::chrono::milliseconds delay = kRefreshDelay);
+    // Revalidates the current plug-in source's home and discover pages, then
+    // schedules itself again.
+    void _refreshIdle();
+
+    // ---- Cached data access (state_data.cpp, state_data_access.h) ----------
+    // "<sourceId>@<account id or guest>": keeps the data of accounts apart.
+    QString cacheSpace(const QString& sourceId) const;
+    // "<cache space>/<plug-in language>/<request key>".
+    QString _cacheKey(const DataReqBase& req) const;
+    // The cached value, decoded; none when nothing usable is cached. For a
+    // plug-in also starts a background refresh when the entry is due. Views
+    // call it while they build: it never throws (a value that cannot be
+    // decoded is logged and gives none; loadData reports the error).
+    template <typename T>
+    std::optional<T> peekData(const DataReq<T>& req);
+    // Loads the value; one load per key runs at a time. Fails with a
+    // SourceError when the source is not registered.
+    template <typename T>
+    QCoro::Task<T> loadData(DataReq<T> req);
+    // The cached value at once when there is one, else loadData.
+    template <typename T>
+    QCoro::Task<T> getData(DataReq<T> req);
+    // Forgets the cached result of the request (and, for a plug-in, of every
+    // longer key that starts with its key).
+    void dropData(const DataReqBase& req);
+    void _watchCache();
+    // One notification after the current turn of the event loop, however
+    // often it is called before.
+    void _notifySoon();
+
+    // ---- Search history (state_search_history.cpp) -------------------------
+    static constexpr int kMaxSearchQueries = 12;
+    static constexpr int kMaxSearchHits = 8;
+    static QString _historyPath();
+    void rememberQuery(const QString& text);
+    void rememberHit(const SearchHit& hit);
+    void forgetHit(const SearchHit& hit);
+    void clearSearchQueries();
+    void _saveSearchHistory();
+
     // The MCP server, created at first use.
     McpServer& mcp();
     bool hasMcp() const { return mcp_ != nullptr; }
@@ -311,4 +422,25 @@ private:
     AppStateOptions options_;
     std::unique_ptr<McpServer> mcp_;
     bool disposed_ = false;
+
+    // ---- Navigation and cached data ----
+    void _refreshLibraryIfShown();
+    std::shared_ptr<Source> _requireSource(const QString& sourceId) const;
+    QString _memoryKey(const DataReqBase& req) const { return req.sourceId + u'/' + req.key; }
+    SwrStore::Loader _rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const;
+    CacheEntryPtr _peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req);
+    const std::any* _peekMemory(const DataReqBase& req) const;
+    bool _peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const;
+    void _peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, const std::exception_ptr& error);
+    QCoro::Task<Json> _fetchPlugin(std::shared_ptr<Source> source, DataReqBase req);
+    using AnyLoad = std::function<QCoro::Task<std::any>()>;
+    QCoro::Task<std::any> _loadMemory(QString memoryKey, AnyLoad load);
+    QCoro::Task<void> _runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
+                                     AnyLoad load);
+
+    // Entries whose decoding failed in peekData, by store key: not decoded
+    // (and logged) again until the store holds a new entry.
+    QHash<QString, std::weak_ptr<const CacheEntry>> peekFailures_;
 };
+
+#include "state_data_access.h"
