@@ -342,6 +342,8 @@ public:
     // The position as a share of the current item's duration, 0..1.
     double progress() const;
     QString queueName() const;
+    // The page the queue was started from, when it is an album or a playlist.
+    std::optional<QString> queueFromRoute() const;
     // Seconds into the current item; views listen to positionNotifier.
     double position() const { return positionNotifier.value(); }
     void setPosition(double seconds) { positionNotifier.setValue(seconds); }
@@ -411,6 +413,7 @@ private:
     QCoro::Task<void> seekEngine(AudioBackend::Duration position);
     void failSync(const data::Track& t, const QString& message);
     std::optional<QString> audioCacheKey(const Track& t) const;
+    void prefetchLyrics(const Track& t);
     QDateTime now() const { return options_.clock(); }
 
     std::optional<data::Track> preloadTarget_;

@@ -1,10 +1,26 @@
 #include <QPointer>
 
+#include "async.h"
+
 #include "state.h"
 
 // Getting the next track ready while the current one plays: its stream is
-// fetched ahead (and kept for a while, since stream addresses expire) and its
-// audio download starts, so the switch to it needs no source call.
+// fetched ahead (and kept for a while, since stream addresses expire), its
+// audio download starts and its lyrics are fetched, so the switch to it needs
+// no source call.
+
+namespace {
+
+// The lyrics are asked again when the track plays; a failed prefetch is no news.
+QCoro::Task<void> withoutFailure(QCoro::Task<Lyrics> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
 
 std::optional<data::Track> AppState::_nextTrack() const
 {
@@ -39,28 +55,41 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
     };
     if (disposed_ || !playing || !n.track || !stillNext()) co_return;
     preloadKey = key;
+    prefetchLyrics(*n.track);
 
     const std::optional<QString> audioKey = audioCacheKey(*n.track);
     if (!audioKey) co_return;
     // Preloading is only a head start: whatever fails here is tried again
     // when the track is played.
     try {
-        const std::optional<AudioStream> onDisk = co_await audioCache->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
+        const std::optional<AudioStream> onDisk = co_await std::move(lookup);
         if (!self || disposed_ || onDisk || preloadKey != key || !stillNext()) co_return;
         if (preloaded && preloaded->trackKey == key && preloaded->obtained.msecsTo(now()) < options_.preloadMaxAge.count())
             co_return;
 
-        const AudioStream stream = co_await sources.stream(*n.track);
+        QCoro::Task<AudioStream> request = sources.stream(*n.track);
+        const AudioStream stream = co_await std::move(request);
         if (!self || disposed_ || preloadKey != key || !stillNext()) co_return;
         preloaded = PreloadedStream{now(), key, n.track->source, stream};
         if (!AudioDiskCache::isCacheable(stream)) co_return;
         if (preloadCacheKey && preloadCacheKey != audioKey && preloadCacheKey != cachingKey)
             audioCache->cancel(*preloadCacheKey);
         preloadCacheKey = audioKey;
-        co_await audioCache->cache(*audioKey, stream);
+        QCoro::Task<void> download = audioCache->cache(*audioKey, stream);
+        co_await std::move(download);
         if (self && preloadCacheKey == audioKey) preloadCacheKey.reset();
     } catch (const std::exception&) {
     }
+}
+
+void AppState::prefetchLyrics(const Track& t)
+{
+    const std::shared_ptr<Source> source = sources.get(t.source);
+    if (!source || !source->can(QStringLiteral("lyrics"))) return;
+    const DataReq<Lyrics> request = DataReq<>::lyrics(t.source, t.id);
+    if (peekData(request)) return;
+    async::start(withoutFailure(loadData(request)), QStringLiteral("play: "));
 }
 
 std::optional<AudioStream> AppState::_takePreloadedStream(const QString& trackKey)

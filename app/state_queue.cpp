@@ -64,6 +64,19 @@ QString AppState::queueName() const
     return from == QLatin1String("library") ? l10n::L().navLibrary() : name;
 }
 
+std::optional<QString> AppState::queueFromRoute() const
+{
+    static const QString album = QStringLiteral("album:");
+    static const QString playlist = QStringLiteral("playlist:");
+    if (from.startsWith(album) && from.size() > album.size()) return albumRoute(from.mid(album.size()));
+    if (from.startsWith(playlist)) {
+        const QString rest = from.mid(playlist.size());
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash >= 1) return remoteRoute(QStringLiteral("playlist"), rest.left(slash), rest.mid(slash + 1));
+    }
+    return std::nullopt;
+}
+
 void AppState::startSync() { async::start(_sync(), QStringLiteral("play: ")); }
 
 void AppState::playTrack(const data::Track& t)

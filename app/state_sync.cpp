@@ -17,6 +17,9 @@
 // Runs are started and never awaited; several may be under way at once.
 // syncKey names the track the latest run took up, and every run checks it
 // after each wait: a run whose track is no longer that one ends silently.
+//
+// Tasks are made before they are awaited: GCC 12 mishandles temporaries with
+// destructors (such as by-value arguments) inside a co_await expression.
 
 namespace {
 
@@ -28,8 +31,7 @@ constexpr double kMinStartOffset = 0.5;  // seconds; below this a track opens at
 std::optional<QString> AppState::audioCacheKey(const Track& t) const
 {
     if (t.source == kLocalSource) return std::nullopt;
-    const QString account = accountIds.value(t.source);
-    return t.source + u'@' + (account.isEmpty() ? QStringLiteral("guest") : account) + u'/' + t.id;
+    return cacheSpace(t.source) + u'/' + t.id;
 }
 
 bool AppState::_real() const { return !queue.isEmpty() && track().track.has_value(); }
@@ -90,7 +92,8 @@ QCoro::Task<void> AppState::_sync()
 
     std::optional<AudioStream> cached;
     if (audioKey) {
-        cached = co_await audioCache->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
+        cached = co_await std::move(lookup);
         if (movedOn()) co_return;
     }
     std::optional<AudioStream> preloadedStream;
@@ -109,7 +112,8 @@ QCoro::Task<void> AppState::_sync()
         } else if (preloadedStream) {
             stream = *preloadedStream;
         } else {
-            stream = co_await sources.stream(model);
+            QCoro::Task<AudioStream> request = sources.stream(model);
+            stream = co_await std::move(request);
             if (movedOn()) co_return;
         }
         AudioBackend& eng = _eng();
@@ -118,7 +122,8 @@ QCoro::Task<void> AppState::_sync()
             start = std::chrono::duration_cast<AudioBackend::Duration>(
                 std::chrono::milliseconds(std::llround(position() * 1000.0)));
         }
-        co_await eng.open(stream, playing, start);
+        QCoro::Task<void> opening = eng.open(stream, playing, start);
+        co_await std::move(opening);
         if (movedOn()) co_return;
 
         engineKey = key;

@@ -65,11 +65,13 @@ private slots:
         QCOMPARE(app.position(), 0.0);
         QCOMPARE(app.engineKey, std::optional(two.key()));
 
-        QCOMPARE(events.events.size(), 2);
+        int plays = 0;
         for (const auto& event : events.events) {
-            QCOMPARE(event.name, QStringLiteral("play"));
+            if (event.name != QLatin1String("play")) continue;
+            ++plays;
             QCOMPARE(event.params.value(0), qMakePair(QStringLiteral("music_source"), QStringLiteral("demo")));
         }
+        QCOMPARE(plays, 2);
         QCOMPARE(source->streamRequests, (QStringList{"one", "two"}));
 
         for (const QString& key : {QStringLiteral("demo@guest/one"), QStringLiteral("demo@guest/two")}) {

@@ -510,6 +510,31 @@ private slots:
         QCOMPARE(p->queueName(), QStringLiteral("Mine"));
     }
 
+    void queueFromRoute_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("route");  // null: none
+        QTest::newRow("remote album") << "album:@demo/7" << "/album/@demo/7";
+        QTest::newRow("local album") << "album:abc" << "/album/abc";
+        QTest::newRow("album without key") << "album:" << QString();
+        QTest::newRow("playlist") << "playlist:demo/p1" << "/playlist/@demo/p1";
+        QTest::newRow("playlist id with a slash") << "playlist:demo/a/b" << "/playlist/@demo/a%2Fb";
+        QTest::newRow("playlist without source") << "playlist:/p1" << QString();
+        QTest::newRow("playlist without id part") << "playlist:demo" << QString();
+        QTest::newRow("station") << "station:demo/1" << QString();
+        QTest::newRow("library") << "library" << QString();
+    }
+    void queueFromRoute()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, route);
+        PlayerFixture p(quickOptions());
+        p->from = origin;
+        const std::optional<QString> actual = p->queueFromRoute();
+        QCOMPARE(actual.has_value(), !route.isNull());
+        if (actual) QCOMPARE(*actual, route);
+    }
+
     void updateRunsTheChangeThenNotifies()
     {
         PlayerFixture p(quickOptions());

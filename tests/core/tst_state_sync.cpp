@@ -165,6 +165,29 @@ private slots:
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
     }
 
+    void thePreloadAlsoFetchesTheNextTracksLyricsOnce_data()
+    {
+        QTest::addColumn<bool>("offersLyrics");
+        QTest::newRow("source with lyrics") << true;
+        QTest::newRow("source without lyrics") << false;
+    }
+    void thePreloadAlsoFetchesTheNextTracksLyricsOnce()
+    {
+        QFETCH(bool, offersLyrics);
+        PlayerFixture p(options(0ms, 30ms));
+        if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
+        p->playList(p.entries({"a", "b", "c"}));
+        QTRY_VERIFY(p->preloaded);
+        const QStringList expected = offersLyrics ? QStringList{"b"} : QStringList{};
+        QTRY_COMPARE(p.source->lyricsRequests, expected);
+        QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
+
+        p->preloaded.reset();
+        p->_schedulePreloadNext();
+        QTRY_VERIFY(p->preloaded);
+        QCOMPARE(p.source->lyricsRequests, expected);  // answered from the cache
+    }
+
     void aPreloadThatIsNoLongerNextIsDropped()
     {
         PlayerFixture p(options(0ms, 30ms));

@@ -22,7 +22,11 @@ QCoro::Task<AlbumPage> FixedSource::album(QString) { co_return AlbumPage{}; }
 
 QCoro::Task<ArtistPage> FixedSource::artist(QString) { co_return ArtistPage{}; }
 
-QCoro::Task<Lyrics> FixedSource::lyrics(QString) { co_return Lyrics{}; }
+QCoro::Task<Lyrics> FixedSource::lyrics(QString id)
+{
+    lyricsRequests << id;
+    co_return Lyrics{};
+}
 
 QCoro::Task<AudioStream> FixedSource::stream(QString id)
 {

@@ -7,7 +7,8 @@
 #include "support/gate.h"
 
 // A music source with a fixed set of tracks: stream() answers from a table
-// of streams and records each request; the other operations are empty.
+// of streams and records each request; lyrics() records its requests and
+// answers empty lyrics; the other operations are empty.
 class FixedSource : public Source {
 public:
     explicit FixedSource(QString id, QString name = QStringLiteral("Fixed"));
@@ -19,13 +20,16 @@ public:
     QMap<QString, AudioStream> streams;
     // A track id here fails with a SourceError (failed) of this message.
     QMap<QString, QString> failures;
-    // Track ids that stream() was asked for, in order.
+    // Track ids that stream() and lyrics() were asked for, in order.
     QStringList streamRequests;
+    QStringList lyricsRequests;
+    // What ops() offers.
+    QSet<QString> operations{QStringLiteral("stream")};
     // Closed: stream() waits until the test releases it.
     Gate streamGate;
 
     SourceInfo info() const override { return SourceInfo{id_, name_, QStringLiteral("1.0"), {}, {}}; }
-    QSet<QString> ops() const override { return {QStringLiteral("stream")}; }
+    QSet<QString> ops() const override { return operations; }
 
     QCoro::Task<Browse> home() override;
     QCoro::Task<SearchResult> search(QString query, SearchKind kind, qint64 offset) override;
