@@ -88,14 +88,19 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), 
     connect(&positionNotifier, &DoubleNotifier::changed, this, [this] { _savePlayerSoon(); });
 
     playerSaveTimer.setSingleShot(true);
-    playerSaveTimer.setInterval(kPlayerSaveDelay);
+    playerSaveTimer.setInterval(options_.playerSaveDelay);
     connect(&playerSaveTimer, &QTimer::timeout, this, [this] { _savePlayer(); });
     volumeSaveTimer.setSingleShot(true);
-    volumeSaveTimer.setInterval(kVolumeSaveDelay);
+    volumeSaveTimer.setInterval(options_.volumeSaveDelay);
     connect(&volumeSaveTimer, &QTimer::timeout, this, [this] { _writeVolume(); });
     _refreshTimer.setSingleShot(true);
     connect(&_refreshTimer, &QTimer::timeout, this, [this] { _refreshIdle(); });
     preloadTimer.setSingleShot(true);
+    preloadTimer.setInterval(options_.preloadDelay);
+    connect(&preloadTimer, &QTimer::timeout, this, [this] {
+        if (auto target = std::exchange(preloadTarget_, std::nullopt))
+            async::start(_preloadNext(std::move(*target)), QStringLiteral("play: "));
+    });
 }
 
 AppState::~AppState()

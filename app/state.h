@@ -26,13 +26,13 @@
 #include "data.h"
 #include "json.h"
 #include "mcp/config.h"
+#include "music/audio_backend.h"
 #include "music/models.h"
 #include "music/source.h"
 #include "search_hit.h"
 #include "sign_in_prompt.h"
 #include "value_notifier.h"
 
-class AudioBackend;
 class CommentFeed;
 class LocalSource;
 class McpServer;
@@ -47,6 +47,13 @@ struct PreloadedStream {
     QString trackKey;
     QString sourceId;
     AudioStream stream;
+};
+
+// A station queue's origin: the source and the station within it.
+struct QueueStation {
+    QString sourceId;
+    QString stationId;
+    bool operator==(const QueueStation&) const = default;
 };
 
 // Panels of the now-playing view.
@@ -68,6 +75,25 @@ struct AppStateOptions {
     cache::Clock storeClock = cache::systemNow;
     SwrLimits storeLimits;
     AudioCacheLimits audioCacheLimits;
+
+    // ---- Playback ----
+    static constexpr std::chrono::milliseconds kVolumeSaveDelay{500};
+    static constexpr std::chrono::milliseconds kPlayerSaveDelay{2000};
+    // A track asks its source for a stream only after the user stayed on it this long.
+    static constexpr std::chrono::milliseconds kStreamDelay{300};
+    // The next track's stream is fetched this long after playback settles.
+    static constexpr std::chrono::milliseconds kPreloadDelay{1200};
+    // Stream addresses of sources expire; a preloaded one older than this is not used.
+    static constexpr std::chrono::milliseconds kPreloadMaxAge = std::chrono::minutes(10);
+    std::chrono::milliseconds volumeSaveDelay = kVolumeSaveDelay;
+    std::chrono::milliseconds playerSaveDelay = kPlayerSaveDelay;
+    std::chrono::milliseconds streamDelay = kStreamDelay;
+    std::chrono::milliseconds preloadDelay = kPreloadDelay;
+    std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
+    // The time preloaded streams are stamped and aged with.
+    cache::Clock clock = cache::systemNow;
+    // Builds the audio output; empty: an AudioEngine with the system proxy.
+    std::function<std::unique_ptr<AudioBackend>()> makeEngine;
 };
 
 class AppState : public QObject {
@@ -75,8 +101,8 @@ class AppState : public QObject {
 
 public:
     static constexpr double kDefaultVolume = 0.72;
-    static constexpr std::chrono::milliseconds kVolumeSaveDelay{500};
-    static constexpr std::chrono::milliseconds kPlayerSaveDelay{2000};
+    static constexpr std::chrono::milliseconds kVolumeSaveDelay = AppStateOptions::kVolumeSaveDelay;
+    static constexpr std::chrono::milliseconds kPlayerSaveDelay = AppStateOptions::kPlayerSaveDelay;
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
     ~AppState() override;
@@ -306,11 +332,92 @@ public:
     // Writes "volume" and "muted" at once.
     void _writeVolume();
 
+    // ---- Queue and playback control (state_queue.cpp, state_volume.cpp) ----
+    // The current item, or an empty entry when the queue is empty.
+    data::Track track() const;
+    // Some queue item can be played (has a model track).
+    bool hasQueue() const;
+    // The items after the current one.
+    QList<data::Track> upNext() const;
+    // The position as a share of the current item's duration, 0..1.
+    double progress() const;
+    QString queueName() const;
+    // The page the queue was started from, when it is an album or a playlist.
+    std::optional<QString> queueFromRoute() const;
+    // Seconds into the current item; views listen to positionNotifier.
+    double position() const { return positionNotifier.value(); }
+    void setPosition(double seconds) { positionNotifier.setValue(seconds); }
+
+    void playTrack(const data::Track& t);
+    void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& title = {},
+                  std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
+    void playQueueAt(qint64 i);
+    void addToQueue(const data::Track& t);
+    void addNext(const data::Track& t);
+    void removeQueueAt(qint64 i);
+    void clearQueue();
+    void togglePlay();
+    void play();
+    void pause();
+    void next();
+    void prev();
+    void toggleRepeat();
+    void toggleShuffle();
+    // f: share of the duration, 0..1.
+    void seek(double f);
+    void seekBy(double seconds);
+    void scrub(double f);
+    void setVolume(double v);
+    void volumeBy(double delta);
+    void toggleMute();
+    // Runs a change of plain view fields, then notifies.
+    void update(const std::function<void()>& change);
+    // Shuffles the items after the current one.
+    void _shuffleRest();
+    void _saveVolumeSoon();
+
+    // ---- Player file (state_player_file.cpp; save and restore above) --------
+    static QString _playerPath();
+
+    // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
+    //      state_preload.cpp) ----------------------------------------------------
+    // Brings the engine to the current item in the wanted play state.
+    QCoro::Task<void> _sync();
+    AudioBackend& _eng();
+    std::unique_ptr<AudioBackend> _makeEngine();
+    void _stopEngine();
+    bool _real() const;
+    bool _engineOnTrack() const;
+    std::optional<data::Track> _nextTrack() const;
+    void _schedulePreloadNext();
+    QCoro::Task<void> _preloadNext(data::Track n);
+    std::optional<AudioStream> _takePreloadedStream(const QString& trackKey);
+    void _cancelPreload(const std::optional<QString>& keepAudioKey = std::nullopt);
+
+    // ---- Lyrics, stations and likes used by playback (state_lyrics_likes.cpp)
+    void checkLiked(const QList<data::Track>& tracks);
+    std::optional<QueueStation> station() const;
+    void _topUpStation();
+    bool _applyCachedLyrics(const data::Track& t);
+    void _loadLyrics(const data::Track& t);
+
 signals:
     // Every change of the store ends here.
     void changed();
 
 private:
+    // ---- Playback helpers ----
+    void startSync();
+    void applyEngineVolume();
+    void handleEnginePosition(AudioBackend::Duration position);
+    QCoro::Task<void> seekEngine(AudioBackend::Duration position);
+    void failSync(const data::Track& t, const QString& message);
+    std::optional<QString> audioCacheKey(const Track& t) const;
+    void prefetchLyrics(const Track& t);
+    QDateTime now() const { return options_.clock(); }
+
+    std::optional<data::Track> preloadTarget_;
+
     void startTrimTimer(std::chrono::milliseconds delay);
     void trimCaches();
     void removeObsoletePageCache();
