@@ -71,7 +71,7 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), 
     backStack = {textSetting(_prefs(), "start", QString::fromLatin1(kStartRoute))};
     _homeLayouts = layoutsSetting(_prefs());
     _sourceId = textSetting(_prefs(), "source", QStringLiteral("local"));
-    store = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.storeClock, options_.storeLimits);
+    store = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);
     audioCache = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
                                                   options_.audioCacheLimits);
     accountIds = textMapSetting(_prefs(), "accountIds");

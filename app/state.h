@@ -71,8 +71,6 @@ struct AppStateOptions {
     // The timed refresh of the current source's home and discover pages repeats this often.
     static constexpr std::chrono::milliseconds kRefreshInterval = std::chrono::seconds(300);
     std::chrono::milliseconds refreshInterval = kRefreshInterval;
-    // The time the result store stamps and ages its entries with.
-    cache::Clock storeClock = cache::systemNow;
     SwrLimits storeLimits;
     AudioCacheLimits audioCacheLimits;
 
@@ -90,7 +88,7 @@ struct AppStateOptions {
     std::chrono::milliseconds streamDelay = kStreamDelay;
     std::chrono::milliseconds preloadDelay = kPreloadDelay;
     std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
-    // The time preloaded streams are stamped and aged with.
+    // The time the result store and the preload stamp and age their entries with.
     cache::Clock clock = cache::systemNow;
     // Builds the audio output; empty: an AudioEngine with the system proxy.
     std::function<std::unique_ptr<AudioBackend>()> makeEngine;

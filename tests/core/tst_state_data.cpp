@@ -23,7 +23,7 @@ struct Fixture {
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
         AppStateOptions options;
-        options.storeClock = [this] { return now; };
+        options.clock = [this] { return now; };
         app = std::make_unique<AppState>(options);
         app->sources.add(demo);
         app->sources.add(local);

@@ -456,7 +456,7 @@ private slots:
         TempHome home;
         QDateTime now = QDateTime::currentDateTimeUtc();
         AppStateOptions options;
-        options.storeClock = [&now] { return now; };
+        options.clock = [&now] { return now; };
         options.refreshInterval = 20ms;
         AppState app(options);
         auto demo = fakePlugin("demo", {"home", "browse"});
