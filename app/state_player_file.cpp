@@ -1,11 +1,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "errors.h"
+#include "files.h"
 #include "music/lenient.h"
 #include "state.h"
 
@@ -72,14 +72,8 @@ void AppState::_savePlayer()
     // Kept even when the write fails, so the same content is not retried.
     lastPlayerJson = text;
 
-    const QString path = _playerPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qDebug().noquote() << kLogPrefix + QStringLiteral("cannot create the folder of ") + path;
-        return;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        qDebug().noquote() << kLogPrefix + out.errorString();
+    QString error;
+    if (!files::writeWhole(_playerPath(), text.toUtf8(), &error)) qDebug().noquote() << kLogPrefix + error;
 }
 
 void AppState::_restorePlayer()

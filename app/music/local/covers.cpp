@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <filesystem>
 
+#include "files.h"
 #include "music/local/text_forms.h"
 
 namespace local {
@@ -62,11 +62,7 @@ QString saveCover(const QList<EmbeddedPicture>& pictures, const QString& key, co
     const QString path = folder + QLatin1Char('/') + fnv1a(key) + extensionOf(chosen->mimeType);
     const QFileInfo existing(path);
     if (existing.isFile() && existing.size() == chosen->data.size()) return path;
-    if (!QDir().mkpath(folder)) return {};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {};
-    if (file.write(chosen->data) != chosen->data.size()) return {};
-    return file.commit() ? path : QString();
+    return files::writeWhole(path, chosen->data, nullptr) ? path : QString();
 }
 
 }  // namespace local
