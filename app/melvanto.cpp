@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app_language.h"
+#include "async.h"
 #include "app_menu_bar.h"
 #include "app_scope.h"
 #include "l10n/l10n.h"
@@ -56,10 +57,11 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform. Still to come here, as the
-    // state and the services offer them, in this order and without waiting:
-    // the resume listener, the local library scan, the plug-ins, the MCP
-    // server when enabled, the update check and analytics.
+    // The media session is inert on this platform. The resume listener, the
+    // local library scan and the plug-ins start before the MCP server, the
+    // update check and analytics after it, each without waiting, as the
+    // state and the services come to offer them.
+    async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
 }
 
 void Melvanto::build()

@@ -316,6 +316,11 @@ public:
 
     // The MCP server, created at first use.
     McpServer& mcp();
+    // Starts the server when the saved settings enable it.
+    QCoro::Task<void> startMcpIfEnabled();
+    // Stores new settings (a token is generated when one is required and
+    // missing) and applies them to the server.
+    QCoro::Task<void> updateMcpConfig(McpConfig config);
     bool hasMcp() const { return mcp_ != nullptr; }
 
     // The current route: the last entry of the back stack.
