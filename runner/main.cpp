@@ -1,13 +1,45 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "engine_window.h"
+#include "entrypoint_args.h"
+#include "platform/termination_signals.h"
+#include "platform/window_platform.h"
+#include "version.h"
+
+namespace {
+
+// The engine's files, relative to the program's folder.
+constexpr char kAssetsFolder[] = "data/assets";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Taken before QApplication removes the options it understands itself.
+    const QList<QByteArray> args = runner::entrypointArgs(argc, argv);
+
+    platform::attachParentConsole();
+    platform::initializeCom();
+
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Melvanto"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Melvanto"));
-    window.resize(1440, 900);
-    window.show();
-    return app.exec() == 0 ? 0 : 1;
+    QApplication::setApplicationVersion(version::appVersion());
+    // The main window ends the event loop itself, after its orderly shut-down.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    EngineProject project;
+    project.assetsPath = QLatin1String(kAssetsFolder);
+    project.entrypointArgs = args;
+
+    runner::EngineWindow window(std::move(project));
+    if (!window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900)))
+        return 1;
+    window.setExitOnClose(true);
+    // Ctrl+C in a terminal and a stop request close the window like the user.
+    platform::onTerminationRequest(&window, [&window] { window.close(); });
+
+    QApplication::exec();
+
+    platform::uninitializeCom();
+    return 0;
 }

@@ -24,6 +24,19 @@ struct CachePolicy {
     // Beyond this age a cached result is not returned.
     std::chrono::milliseconds maxAge{0};
 
+    // The policy of each kind of page data (see DataReq in cache/requests.h).
+    static CachePolicy home() { return {std::chrono::seconds(300), std::chrono::days(7)}; }
+    static CachePolicy browse() { return {std::chrono::seconds(600), std::chrono::days(3)}; }
+    static CachePolicy artist() { return {std::chrono::hours(1), std::chrono::days(14)}; }
+    static CachePolicy album() { return {std::chrono::days(1), std::chrono::days(30)}; }
+    static CachePolicy playlist() { return {std::chrono::seconds(600), std::chrono::days(7)}; }
+    // Lyrics do not change: never stale while they may be shown, fetched anew after 90 days.
+    static CachePolicy lyrics() { return {std::chrono::days(3650), std::chrono::days(90)}; }
+    static CachePolicy similar() { return {std::chrono::days(1), std::chrono::days(7)}; }
+    // Stale at once: every read shows the cached profile and refreshes it.
+    static CachePolicy profile() { return {std::chrono::seconds(0), std::chrono::days(30)}; }
+    static CachePolicy hotSearches() { return {std::chrono::hours(1), std::chrono::days(1)}; }
+
     bool operator==(const CachePolicy&) const = default;
 };
 

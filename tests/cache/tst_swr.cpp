@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "cache/swr.h"
+#include "support/test_files.h"
 #include "errors.h"
 
 Q_DECLARE_METATYPE(CachePolicy)
@@ -79,15 +80,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QStringList filesBelow(const QString& root)
-{
-    QStringList names;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) names.append(QDir(root).relativeFilePath(it.next()));
-    names.sort();
-    return names;
 }
 
 void setModified(const QString& path, const QDateTime& when)

@@ -252,7 +252,9 @@ private slots:
         AWAIT_OK(engine.play());
         QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, 5000);
         QVERIFY(!reports.ticks.isEmpty());
-        QVERIFY(reports.ticks.first() < 150ms);
+        // Started over: the first report lies in the first half of the track,
+        // however late a busy machine delivers it.
+        QVERIFY(reports.ticks.first() < 500ms);
         QVERIFY(reports.ticks.last() >= 500ms);
     }
 

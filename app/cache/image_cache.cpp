@@ -1,0 +1,258 @@
+#include "cache/image_cache.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include "cache/image_cache_files.h"
+#include "cache/image_cache_errors.h"
+#include "errors.h"
+#include "net/http_client.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isHttpAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
+}
+
+}  // namespace
+
+ImageDiskCache& ImageDiskCache::instance()
+{
+    static QPointer<ImageDiskCache> cache;
+    if (!cache) cache = new ImageDiskCache(QCoreApplication::instance());
+    return *cache;
+}
+
+ImageDiskCache::ImageDiskCache(QObject* parent) : QObject(parent), http_(net::createHttpClient(this))
+{
+    trimTimer_.setSingleShot(true);
+    trimTimer_.setInterval(kTrimDelay);
+    connect(&trimTimer_, &QTimer::timeout, this, [this] { trim(); });
+}
+
+ImageDiskCache::~ImageDiskCache() = default;
+
+void ImageDiskCache::setRoot(std::optional<QString> root)
+{
+    if (root == root_) return;
+    root_ = std::move(root);
+    size_.reset();  // the estimate belonged to the old folder
+}
+
+void ImageDiskCache::setTimeouts(std::chrono::milliseconds open, std::chrono::milliseconds response)
+{
+    openTimeout_ = open;
+    responseTimeout_ = response;
+}
+
+QString ImageDiskCache::pathOf(const QString& url) const
+{
+    return root_ ? image_files::pathFor(*root_, url) : QString();
+}
+
+QCoro::Task<QByteArray> ImageDiskCache::bytes(QString url)
+{
+    const auto running = inflight_.constFind(url);
+    const QFuture<QByteArray> load = running != inflight_.cend() ? *running : startLoad(url);
+    co_return co_await load;
+}
+
+QFuture<QByteArray> ImageDiskCache::startLoad(const QString& url)
+{
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    promise->start();
+    const QFuture<QByteArray> future = promise->future();
+    inflight_.insert(url, future);
+    runLoad(url, promise);
+    return future;
+}
+
+QCoro::Task<void> ImageDiskCache::runLoad(QString url, std::shared_ptr<QPromise<QByteArray>> promise)
+{
+    try {
+    promise->addResult(co_await get(url));
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    inflight_.remove(url);
+    promise->finish();
+}
+
+QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
+{
+    const std::optional<QString> root = root_;
+    if (root) {
+        const QString path = image_files::pathFor(*root, url);
+        const std::optional<QByteArray> cached = co_await QtConcurrent::run(image_files::readCached, path);
+        if (cached) {
+            (void)QtConcurrent::run(image_files::touch, path);
+            co_return *cached;
+        }
+    }
+    QByteArray body = co_await download(url);
+    if (root) save(image_files::pathFor(*root, url), body);
+    co_return body;
+}
+
+QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
+{
+    if (running_ >= kMaxDownloads) {
+        // The download that ends hands its slot over, so the count never
+        // goes above the limit while the woken caller is on its way.
+        auto slot = std::make_shared<QPromise<void>>();
+        slot->start();
+        waiters_.push_back(slot);
+        co_await slot->future();
+    } else {
+        ++running_;
+    }
+
+    std::exception_ptr failure;
+    QByteArray body;
+    try {
+        body = co_await fetch(url);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (waiters_.empty()) {
+        --running_;
+    } else {
+        const auto next = waiters_.front();
+        waiters_.pop_front();
+        next->finish();
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return body;
+}
+
+QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url)
+{
+    const QUrl address(url);
+    if (!isHttpAddress(address)) throw ArgumentError(QStringLiteral("not an http or https address: ") + url);
+
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(http_->get(request));
+
+    // One deadline for opening the connection and sending the request, then
+    // a fresh one for the whole answer.
+    enum class Phase { Opening, Answering, OpenTimedOut, AnswerTimedOut } phase = Phase::Opening;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(reply.get(), &QNetworkReply::requestSent, &deadline, [&] {
+        if (phase != Phase::Opening) return;
+        phase = Phase::Answering;
+        deadline.start(responseTimeout_);
+    });
+    connect(&deadline, &QTimer::timeout, reply.get(), [&] {
+        phase = phase == Phase::Opening ? Phase::OpenTimedOut : Phase::AnswerTimedOut;
+        // Queued: aborting finishes the reply at once, which would resume
+        // this coroutine and destroy the timer inside its own signal.
+        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    deadline.start(openTimeout_);
+    co_await reply.get();
+    deadline.stop();
+
+    if (phase == Phase::OpenTimedOut) throw ImageDownloadError(QStringLiteral("Connection timed out"), url);
+    if (phase == Phase::AnswerTimedOut) throw ImageDownloadError(QStringLiteral("图片下载超时"), url);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
+        reply->readAll();
+        throw ImageDownloadError(QStringLiteral("图片下载失败（HTTP %1）").arg(status.toInt()), url);
+    }
+    if (reply->error() != QNetworkReply::NoError || !status.isValid())
+        throw ImageDownloadError(reply->errorString(), url);
+    QByteArray body = reply->readAll();
+    if (body.isEmpty()) throw ImageDownloadError(QStringLiteral("图片是空的"), url);
+    co_return body;
+}
+
+void ImageDiskCache::save(const QString& path, const QByteArray& bytes)
+{
+    const quint64 id = ++lastWriteId_;
+    const QFuture<QString> write = QtConcurrent::run(image_files::writeAtomically, path, bytes);
+    writes_.insert(path, Write{id, write});
+    finishSave(path, id, write, bytes.size());
+}
+
+QCoro::Task<void> ImageDiskCache::finishSave(QString path, quint64 id, QFuture<QString> write, qint64 byteCount)
+{
+    const QString error = co_await write;
+    if (error.isEmpty()) {
+        if (size_) *size_ += byteCount;
+        trimTimer_.start();
+    } else {
+        qWarning().noquote() << QStringLiteral("image cache: ") + error;
+    }
+    if (writes_.value(path).id == id) writes_.remove(path);
+}
+
+QCoro::Task<qint64> ImageDiskCache::size()
+{
+    if (!root_) {
+        size_ = 0;
+        co_return 0;
+    }
+    const image_files::Measured measured = co_await QtConcurrent::run(image_files::measure, *root_);
+    if (!measured.error.isEmpty()) throw ImageCacheFileError(measured.error);
+    size_ = measured.total;
+    co_return measured.total;
+}
+
+QCoro::Task<void> ImageDiskCache::trim()
+{
+    if (!root_ || trimming_) co_return;
+    trimming_ = true;
+    const QString root = *root_;
+    try {
+        const qint64 total = size_ ? *size_ : co_await size();
+        if (total > maxBytes_) {
+            const double target = kTrimTargetShare * double(maxBytes_);
+            const image_files::Trimmed trimmed = co_await QtConcurrent::run(image_files::deleteOldest, root, total, target);
+            if (!trimmed.error.isEmpty()) throw ImageCacheFileError(trimmed.error);
+            size_ = trimmed.total;
+        }
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("image cache trim: ") + errorText(error);
+    }
+    trimming_ = false;
+}
+
+QCoro::Task<void> ImageDiskCache::clear()
+{
+    if (root_) {
+        const QString error = co_await QtConcurrent::run(image_files::removeFolder, *root_);
+        if (!error.isEmpty()) qWarning().noquote() << QStringLiteral("image cache clear: ") + error;
+    }
+    size_ = 0;
+}
+
+QCoro::Task<void> ImageDiskCache::evict(QString url)
+{
+    if (!root_) co_return;
+    const QString path = image_files::pathFor(*root_, url);
+    const auto write = writes_.constFind(path);
+    if (write != writes_.cend()) {
+        const QFuture<QString> done = write->done;
+        co_await done;
+    }
+    co_await QtConcurrent::run(image_files::removeFile, path);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+template <typename T>
+class QPromise;
+
+// Downloaded images (covers, avatars) kept as one file per URL, so an image
+// is fetched once and read from disk afterwards. Runs on the main thread;
+// file work goes to worker threads and comes back as values.
+//
+// At most one load per URL runs at a time, at most kMaxDownloads downloads
+// run at once (the rest wait first in, first out), and 5 s after the last
+// save the folder is trimmed to 90 % of maxBytes, least recently used first.
+// Until a root folder is set every load downloads and nothing is saved.
+// Saves and trims go on after the calls that started them return, so a
+// cache must outlive its work: the process-wide one lives until the end.
+class ImageDiskCache : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kMaxBytes = qint64(2) * 1024 * 1024 * 1024;
+    static constexpr double kTrimTargetShare = 0.9;
+    static constexpr int kMaxDownloads = 8;
+    static constexpr std::chrono::milliseconds kTrimDelay{5000};
+    // Resolving and connecting, then sending and reading the whole answer.
+    static constexpr std::chrono::milliseconds kOpenTimeout{30000};
+    static constexpr std::chrono::milliseconds kResponseTimeout{30000};
+    // Image hosts serve browsers more readily than unknown programs.
+    static constexpr const char* kUserAgent =
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/131.0.0.0 Safari/537.36";
+
+    // The process-wide cache, created on first use.
+    static ImageDiskCache& instance();
+
+    explicit ImageDiskCache(QObject* parent = nullptr);
+    ~ImageDiskCache() override;
+
+    std::optional<QString> root() const { return root_; }
+    void setRoot(std::optional<QString> root);
+    qint64 maxBytes() const { return maxBytes_; }
+    void setMaxBytes(qint64 maxBytes) { maxBytes_ = maxBytes; }
+    void setTrimDelay(std::chrono::milliseconds delay) { trimTimer_.setInterval(delay); }
+    void setTimeouts(std::chrono::milliseconds open, std::chrono::milliseconds response);
+
+    // The image bytes of url (never empty). Calls for one URL share one load;
+    // a failed load is tried again by the next call.
+    QCoro::Task<QByteArray> bytes(QString url);
+    // Total bytes of all files below root (0 without root or folder).
+    QCoro::Task<qint64> size();
+    // Deletes least recently used files while the folder is over maxBytes.
+    // Failures are logged, never thrown.
+    QCoro::Task<void> trim();
+    // Deletes the folder. Failures are logged, never thrown.
+    QCoro::Task<void> clear();
+    // Deletes the file of url once its running save is done.
+    QCoro::Task<void> evict(QString url);
+
+    // The file of url below root; empty while no root is set.
+    QString pathOf(const QString& url) const;
+
+private:
+    struct Write {
+        quint64 id = 0;
+        QFuture<QString> done;
+    };
+
+    QFuture<QByteArray> startLoad(const QString& url);
+    QCoro::Task<void> runLoad(QString url, std::shared_ptr<QPromise<QByteArray>> promise);
+    QCoro::Task<QByteArray> get(QString url);
+    QCoro::Task<QByteArray> download(QString url);
+    QCoro::Task<QByteArray> fetch(QString url);
+    void save(const QString& path, const QByteArray& bytes);
+    QCoro::Task<void> finishSave(QString path, quint64 id, QFuture<QString> write, qint64 byteCount);
+
+    std::optional<QString> root_;
+    qint64 maxBytes_ = kMaxBytes;
+    std::chrono::milliseconds openTimeout_ = kOpenTimeout;
+    std::chrono::milliseconds responseTimeout_ = kResponseTimeout;
+    QNetworkAccessManager* http_;
+    int running_ = 0;
+    std::deque<std::shared_ptr<QPromise<void>>> waiters_;
+    QHash<QString, QFuture<QByteArray>> inflight_;
+    std::optional<qint64> size_;
+    bool trimming_ = false;
+    QTimer trimTimer_;
+    QHash<QString, Write> writes_;
+    quint64 lastWriteId_ = 0;
+};

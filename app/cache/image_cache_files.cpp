@@ -1,0 +1,145 @@
+#include "cache/image_cache_files.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace image_files {
+
+namespace {
+
+fs::path toPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString fromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+
+QString describe(const QString& action, const QString& path, const std::error_code& error)
+{
+    return QStringLiteral("%1 '%2': %3").arg(action, path, QString::fromLocal8Bit(error.message()));
+}
+
+struct CachedFile {
+    fs::path path;
+    fs::file_time_type used;
+    qint64 length = 0;
+};
+
+// Every regular file below root. Files that vanish while listing (a running
+// evict or trim) are left out; any other failure ends the listing.
+template <typename Visit>
+QString forEachFile(const QString& root, Visit visit)
+{
+    std::error_code error;
+    fs::recursive_directory_iterator it(toPath(root), error);
+    if (error) return describe(QStringLiteral("cannot list"), root, error);
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error) return describe(QStringLiteral("cannot list"), root, error);
+        std::error_code entryError;
+        if (it->symlink_status(entryError).type() != fs::file_type::regular) continue;
+        const auto length = it->file_size(entryError);
+        const auto used = entryError ? fs::file_time_type{} : it->last_write_time(entryError);
+        if (entryError == std::errc::no_such_file_or_directory) continue;
+        if (entryError) return describe(QStringLiteral("cannot measure"), fromPath(it->path()), entryError);
+        visit(CachedFile{it->path(), used, qint64(length)});
+    }
+    if (error) return describe(QStringLiteral("cannot list"), root, error);
+    return {};
+}
+
+}  // namespace
+
+QString pathFor(const QString& root, const QString& url)
+{
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return root + u'/' + hash.left(2) + u'/' + hash + QStringLiteral(".img");
+}
+
+QString temporaryPathFor(const QString& path, qint64 byteCount)
+{
+    return path + u'.' + QString::number(byteCount) + QStringLiteral(".tmp");
+}
+
+std::optional<QByteArray> readCached(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.isEmpty()) return std::nullopt;
+    return bytes;
+}
+
+void touch(const QString& path)
+{
+    std::error_code ignored;
+    fs::last_write_time(toPath(path), fs::file_time_type::clock::now(), ignored);
+}
+
+QString writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    const fs::path target = toPath(path);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(target.parent_path()), error);
+
+    const QString temporary = temporaryPathFor(path, bytes.size());
+    QFile file(temporary);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush() && ::fsync(file.handle()) == 0;
+    const QString writeError = file.errorString();
+    file.close();
+    if (!written) {
+        QFile::remove(temporary);
+        return QStringLiteral("cannot write '%1': %2").arg(temporary, writeError);
+    }
+    fs::rename(toPath(temporary), target, error);
+    if (error) {
+        QFile::remove(temporary);
+        return describe(QStringLiteral("cannot rename"), temporary, error);
+    }
+    return {};
+}
+
+Measured measure(const QString& root)
+{
+    std::error_code error;
+    if (!fs::is_directory(toPath(root), error)) return {};
+    Measured measured;
+    measured.error = forEachFile(root, [&](const CachedFile& file) { measured.total += file.length; });
+    return measured;
+}
+
+Trimmed deleteOldest(const QString& root, qint64 total, double target)
+{
+    std::vector<CachedFile> files;
+    Trimmed trimmed{total, {}};
+    trimmed.error = forEachFile(root, [&](const CachedFile& file) { files.push_back(file); });
+    if (!trimmed.error.isEmpty()) return trimmed;
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.used < b.used; });
+    for (const auto& file : files) {
+        if (double(trimmed.total) <= target) break;
+        std::error_code error;
+        if (fs::remove(file.path, error) && !error) trimmed.total -= file.length;
+    }
+    return trimmed;
+}
+
+QString removeFolder(const QString& root)
+{
+    std::error_code error;
+    fs::remove_all(toPath(root), error);
+    return error ? describe(QStringLiteral("cannot delete"), root, error) : QString();
+}
+
+void removeFile(const QString& path)
+{
+    std::error_code ignored;
+    fs::remove(toPath(path), ignored);
+}
+
+}  // namespace image_files

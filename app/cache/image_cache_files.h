@@ -1,0 +1,46 @@
+#pragma once
+
+// The file work of the image cache. Each function is self-contained and safe
+// to run on a worker thread; failures come back as error texts, never as
+// exceptions, so they cross QtConcurrent unchanged.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace image_files {
+
+// <root>/<first two hex digits>/<40 hex digits of SHA-1(url)>.img
+QString pathFor(const QString& root, const QString& url);
+// The temporary name a file is written under before it is renamed.
+QString temporaryPathFor(const QString& path, qint64 byteCount);
+
+// The cached bytes, or nothing when the file is missing, empty or unreadable.
+std::optional<QByteArray> readCached(const QString& path);
+// Marks a file as used now; failures are ignored.
+void touch(const QString& path);
+// Writes through the temporary name, flushed, then renames over path.
+// Returns an error text, empty on success.
+QString writeAtomically(const QString& path, const QByteArray& bytes);
+
+struct Measured {
+    qint64 total = 0;
+    QString error;
+};
+// Total length of all regular files below root (0 when root is missing).
+Measured measure(const QString& root);
+
+struct Trimmed {
+    qint64 total = 0;
+    QString error;
+};
+// Deletes files below root, least recently used first, until total is at
+// most target. Files that cannot be deleted are skipped.
+Trimmed deleteOldest(const QString& root, qint64 total, double target);
+
+// Deletes root with everything in it. Returns an error text, empty on success.
+QString removeFolder(const QString& root);
+// Deletes one file; failures are ignored.
+void removeFile(const QString& path);
+
+}  // namespace image_files

@@ -1,0 +1,62 @@
+#include "music/local/library_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace local {
+
+namespace {
+
+const QHash<QString, QString>& streamTypes()
+{
+    static const QHash<QString, QString> types{
+        {QStringLiteral("mp3"), QStringLiteral("mp3")},   {QStringLiteral("flac"), QStringLiteral("flac")},
+        {QStringLiteral("m4a"), QStringLiteral("m4a")},   {QStringLiteral("mp4"), QStringLiteral("m4a")},
+        {QStringLiteral("aac"), QStringLiteral("aac")},   {QStringLiteral("ogg"), QStringLiteral("ogg")},
+        {QStringLiteral("opus"), QStringLiteral("opus")}, {QStringLiteral("wav"), QStringLiteral("wav")},
+        {QStringLiteral("aif"), QStringLiteral("aiff")},  {QStringLiteral("aiff"), QStringLiteral("aiff")},
+        {QStringLiteral("aifc"), QStringLiteral("aiff")}, {QStringLiteral("ape"), QStringLiteral("ape")},
+    };
+    return types;
+}
+
+// The text after the last dot of the file name, lower-cased; "" without one
+// (a leading dot, as in ".mp3", starts a hidden name, not an extension).
+QString extension(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1) return {};
+    return path.mid(dot + 1).toLower();
+}
+
+}  // namespace
+
+QString streamType(const QString& path) { return streamTypes().value(extension(path)); }
+
+bool isScannedAudioFile(const QString& fileName)
+{
+    return !fileName.startsWith(QLatin1String("._")) && streamTypes().contains(extension(fileName));
+}
+
+QString albumDir(const QString& path)
+{
+    static const QRegularExpression discFolder(QStringLiteral("^(cd|disc|disk)\\s*\\d+$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString folder = QFileInfo(path).path();
+    if (discFolder.match(QFileInfo(folder).fileName()).hasMatch()) return QFileInfo(folder).path();
+    return folder;
+}
+
+QString fileUri(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QString normalizedPath(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+}  // namespace local

@@ -1,0 +1,160 @@
+#include "music/local/local_source.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QtConcurrent>
+#include <exception>
+
+#include "l10n/l10n.h"
+#include "music/local/folder_scan.h"
+#include "music/local/library_paths.h"
+#include "music/local/lyrics_files.h"
+#include "music/local/text_forms.h"
+
+namespace {
+
+struct ScanOutcome {
+    QList<local::LocalEntry> entries;
+    std::exception_ptr error;
+};
+
+// Runs on the worker: the failure travels back as a value, since the thread
+// pool only forwards exceptions of its own type.
+ScanOutcome scanInWorker(const QStringList& folders, const QString& cacheDir)
+{
+    try {
+        return {local::scanFolders(folders, cacheDir), nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
+
+template <typename T>
+QList<T> page(const QList<T>& all, qint64 offset, qsizetype size)
+{
+    if (offset >= all.size()) return {};
+    return all.mid(qsizetype(offset), size);
+}
+
+}  // namespace
+
+LocalSource::LocalSource(QStringList folders, QString cacheDir)
+    : folders_(std::move(folders)), cacheDir_(std::move(cacheDir))
+{
+}
+
+QCoro::Task<void> LocalSource::scan()
+{
+    ScanOutcome outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    index_ = local::LocalIndex(std::move(outcome.entries));
+}
+
+SourceInfo LocalSource::info() const
+{
+    const QString name = l10n::L().sourceLocal();
+    return SourceInfo{QStringLiteral("local"), name, QString(), {}, {NavItem{name, QStringLiteral("home")}}};
+}
+
+QSet<QString> LocalSource::ops() const
+{
+    static const QSet<QString> operations{QStringLiteral("home"),   QStringLiteral("search"), QStringLiteral("library"),
+                                          QStringLiteral("album"),  QStringLiteral("artist"), QStringLiteral("lyrics"),
+                                          QStringLiteral("stream")};
+    return operations;
+}
+
+QCoro::Task<Browse> LocalSource::home()
+{
+    const auto& l = l10n::L();
+    Section recent;
+    recent.title = l.localRecentlyAdded();
+    recent.tracks = index_.recentlyAdded(recentlyAddedCount);
+    Section albums;
+    albums.title = l.tabAlbums();
+    albums.albums = index_.albumsByName();
+    Section artists;
+    artists.title = l.tabArtists();
+    artists.artists = index_.artists();
+    co_return Browse{l.sourceLocal(), {recent, albums, artists}, {}, {}};
+}
+
+QCoro::Task<SearchResult> LocalSource::search(QString query, SearchKind kind, qint64 offset)
+{
+    if (offset < 0) throw ArgumentError(QStringLiteral("offset must not be negative: %1").arg(offset));
+    const QString q = local::fold(query);
+    SearchResult result;
+    if (q.isEmpty()) co_return result;
+    qsizetype matches = 0;
+    switch (kind) {
+    case SearchKind::tracks: {
+        const QList<Track> tracks = index_.tracksMatching(q);
+        matches = tracks.size();
+        result.tracks = page(tracks, offset, searchPageSize);
+        break;
+    }
+    case SearchKind::albums: {
+        const QList<Album> albums = index_.albumsMatching(q);
+        matches = albums.size();
+        result.albums = page(albums, offset, searchPageSize);
+        break;
+    }
+    case SearchKind::artists: {
+        const QList<Artist> artists = index_.artistsMatching(q);
+        matches = artists.size();
+        result.artists = page(artists, offset, searchPageSize);
+        break;
+    }
+    case SearchKind::playlists:
+    case SearchKind::shows: co_return result;
+    }
+    result.more = offset < matches - searchPageSize;
+    co_return result;
+}
+
+QCoro::Task<SearchResult> LocalSource::library(SearchKind kind, qint64 offset)
+{
+    SearchResult result;
+    if (offset > 0) co_return result;
+    switch (kind) {
+    case SearchKind::tracks: result.tracks = index_.allTracks(); break;
+    case SearchKind::albums: result.albums = index_.allAlbums(); break;
+    case SearchKind::artists: result.artists = index_.artists(); break;
+    case SearchKind::playlists:
+    case SearchKind::shows: break;
+    }
+    co_return result;
+}
+
+QCoro::Task<AlbumPage> LocalSource::album(QString id)
+{
+    std::optional<AlbumPage> page = index_.albumPage(id);
+    if (!page) throw SourceError(SourceErrorKind::failed, l10n::L().albumNotFound());
+    co_return std::move(*page);
+}
+
+QCoro::Task<ArtistPage> LocalSource::artist(QString id)
+{
+    std::optional<ArtistPage> page = index_.artistPage(id);
+    if (!page) throw SourceError(SourceErrorKind::failed, l10n::L().localArtistNotFound());
+    co_return std::move(*page);
+}
+
+QCoro::Task<Lyrics> LocalSource::lyrics(QString id)
+{
+    if (!index_.entry(id)) throw SourceError(SourceErrorKind::unavailable, l10n::L().localFileMovedOrDeleted());
+    if (std::optional<Lyrics> sidecar = local::sidecarLyrics(id)) co_return std::move(*sidecar);
+    const QString embedded = co_await QtConcurrent::run(local::embeddedLyricsText, id);
+    co_return local::lyricsFromEmbedded(embedded);
+}
+
+QCoro::Task<AudioStream> LocalSource::stream(QString id)
+{
+    if (!index_.entry(id) || !QFileInfo(id).isFile())
+        throw SourceError(SourceErrorKind::unavailable, l10n::L().localFileMovedOrDeleted());
+    AudioStream stream;
+    stream.url = local::fileUri(id);
+    stream.type = local::streamType(id);
+    stream.quality = QStringLiteral("lossless");
+    co_return stream;
+}

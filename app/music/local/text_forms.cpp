@@ -1,0 +1,84 @@
+#include "music/local/text_forms.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace local {
+
+QString fold(const QString& text)
+{
+    const QString lower = text.toLower();
+    QString folded;
+    folded.reserve(lower.size());
+    bool pendingBlank = false;
+    for (const QChar c : lower) {
+        if (c.isSpace()) {
+            pendingBlank = !folded.isEmpty();
+            continue;
+        }
+        if (pendingBlank) folded.append(QLatin1Char(' '));
+        pendingBlank = false;
+        folded.append(c);
+    }
+    return folded;
+}
+
+QStringList splitArtists(const QString& text)
+{
+    QStringList names;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QString name = text.mid(start, end - start).trimmed();
+        if (!name.isEmpty()) names.append(name);
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u';' || c == u'/' || c == u'、' || c == 0) take(i);
+    }
+    take(text.size());
+    return names;
+}
+
+std::optional<QString> cleanTag(const std::optional<QString>& tag)
+{
+    if (!tag) return std::nullopt;
+    QString text = *tag;
+    text.remove(QChar(0));
+    text = text.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+FileNameFields fieldsFromFileName(const QString& baseName)
+{
+    static const QRegularExpression trackNumber(QStringLiteral("^\\d{1,3}[\\s.\\-_]+"));
+    QString name = baseName;
+    name.remove(trackNumber);
+    const qsizetype dash = name.indexOf(QLatin1String(" - "));
+    if (dash > 0) return {name.mid(dash + 3).trimmed(), name.left(dash).trimmed()};
+    return {name.trimmed(), QString()};
+}
+
+QString fnv1a(const QString& text)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : text) {
+        hash ^= c.unicode();
+        hash *= 0x100000001b3ULL;
+    }
+    return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+QString timeText(qint64 microsecondsSinceEpoch)
+{
+    const qint64 milliseconds = microsecondsSinceEpoch >= 0 ? microsecondsSinceEpoch / 1000
+                                                            : (microsecondsSinceEpoch - 999) / 1000;
+    const int microseconds = int(microsecondsSinceEpoch - milliseconds * 1000);
+    QString text = QDateTime::fromMSecsSinceEpoch(milliseconds).toLocalTime().toString(
+        QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    if (microseconds != 0) text += QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+}  // namespace local

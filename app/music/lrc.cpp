@@ -1,0 +1,205 @@
+#include "music/lrc.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
+namespace lrc {
+
+namespace {
+
+const QRegularExpression& stampPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?\\]"));
+    return pattern;
+}
+
+const QRegularExpression& wordPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("<(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?>"));
+    return pattern;
+}
+
+const QRegularExpression& offsetPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\[offset:\\s*([+-]?\\d+)\\s*\\]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+constexpr qint64 maxStart = qint64(1) << 31;
+constexpr qint64 nearWindowMs = 100;
+
+// Minutes, seconds and an optional fraction that counts as the leading digits
+// of the milliseconds ("5" is 500, "05" is 50). Seconds may exceed 59.
+qint64 stampMs(const QRegularExpressionMatch& match)
+{
+    const qint64 minutes = match.capturedView(1).toLongLong();
+    const qint64 seconds = match.capturedView(2).toLongLong();
+    QString fraction = match.captured(3);
+    while (fraction.size() < 3) fraction.append(QLatin1Char('0'));
+    return minutes * 60000 + seconds * 1000 + fraction.toLongLong();
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+qint64 saturatingNegate(qint64 value)
+{
+    return value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
+}
+
+// Stamp time minus the running offset, kept between 0 and 2^31.
+qint64 lineStart(qint64 stamp, qint64 offset)
+{
+    const qint64 start = saturatingAdd(stamp, saturatingNegate(offset));
+    return std::clamp<qint64>(start, 0, maxStart);
+}
+
+// Start time to translation text, in the order the starts were first set.
+class TranslationMap {
+public:
+    bool contains(qint64 start) const { return index_.contains(start); }
+
+    void set(qint64 start, const QString& text)
+    {
+        const auto found = index_.constFind(start);
+        if (found != index_.constEnd()) {
+            entries_[*found].second = text;
+            return;
+        }
+        index_.insert(start, entries_.size());
+        entries_.append({start, text});
+    }
+
+    // The exact entry, else the first entry within the near window.
+    QString lookup(qint64 start) const
+    {
+        const auto found = index_.constFind(start);
+        if (found != index_.constEnd()) return entries_[*found].second;
+        for (const auto& [entryStart, text] : entries_) {
+            const qint64 difference = entryStart > start ? entryStart - start : start - entryStart;
+            if (difference <= nearWindowMs) return text;
+        }
+        return {};
+    }
+
+private:
+    QList<std::pair<qint64, QString>> entries_;
+    QHash<qint64, qsizetype> index_;
+};
+
+}  // namespace
+
+namespace detail {
+
+std::pair<QString, QList<LyricWord>> words(const QString& content)
+{
+    QList<QRegularExpressionMatch> stamps;
+    for (auto it = wordPattern().globalMatch(content); it.hasNext();) stamps.append(it.next());
+    if (stamps.isEmpty()) return {content.trimmed(), {}};
+
+    QList<LyricWord> result;
+    QString joined;
+    for (qsizetype i = 0; i < stamps.size(); ++i) {
+        const bool last = i + 1 == stamps.size();
+        const qsizetype from = stamps[i].capturedEnd(0);
+        const qsizetype to = last ? content.size() : stamps[i + 1].capturedStart(0);
+        const QString word = content.mid(from, to - from);
+        if (word.isEmpty()) continue;
+        result.append(LyricWord{stampMs(stamps[i]), last ? 0 : stampMs(stamps[i + 1]), word});
+        joined += word;
+    }
+    return {joined.trimmed(), result};
+}
+
+QList<LyricWord> shift(const QList<LyricWord>& words, qint64 delta)
+{
+    if (delta == 0) return words;
+    QList<LyricWord> shifted = words;
+    for (LyricWord& word : shifted) {
+        word.start = saturatingAdd(word.start, delta);
+        if (word.end != 0) word.end = saturatingAdd(word.end, delta);
+    }
+    return shifted;
+}
+
+}  // namespace detail
+
+QList<LyricLine> parseLrc(const QString& text)
+{
+    QList<LyricLine> lines;
+    qint64 offset = 0;
+    for (const QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed().toString();
+
+        const QRegularExpressionMatch offsetTag = offsetPattern().match(line);
+        if (offsetTag.hasMatch()) {
+            bool ok = false;
+            const qint64 value = offsetTag.capturedView(1).toLongLong(&ok);
+            if (!ok) throw LrcFormatError(QStringLiteral("offset out of range: ") + offsetTag.captured(1));
+            offset = value;
+            continue;
+        }
+
+        QList<qint64> stamps;
+        qsizetype position = 0;
+        for (;;) {
+            const QRegularExpressionMatch stamp = stampPattern().match(
+                line, position, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!stamp.hasMatch()) break;
+            stamps.append(stampMs(stamp));
+            position = stamp.capturedEnd(0);
+        }
+        if (stamps.isEmpty()) continue;
+
+        const auto [lineText, lineWords] = detail::words(line.mid(position));
+        const QList<LyricWord> shiftedWords = detail::shift(lineWords, saturatingNegate(offset));
+        for (const qint64 stamp : stamps)
+            lines.append(LyricLine{lineStart(stamp, offset), lineText, QString(), shiftedWords});
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const LyricLine& a, const LyricLine& b) { return a.start < b.start; });
+    return lines;
+}
+
+QList<LyricLine> lyricLines(const Lyrics& lyrics)
+{
+    if (!lyrics.lines.isEmpty()) return lyrics.lines;
+
+    const QList<LyricLine> parsed = parseLrc(lyrics.lrc);
+    TranslationMap translations;
+    QList<LyricLine> kept;
+    if (!lyrics.translation.isEmpty()) {
+        for (const LyricLine& line : parseLrc(lyrics.translation))
+            if (!line.text.isEmpty()) translations.set(line.start, line.text);
+        kept = parsed;
+    } else {
+        // Without a translation text, the second line under one stamp is the
+        // translation of the first.
+        for (const LyricLine& line : parsed) {
+            if (!kept.isEmpty()) {
+                const LyricLine& previous = kept.last();
+                if (line.start == previous.start && !line.text.isEmpty() && !previous.text.isEmpty()
+                    && !translations.contains(line.start)) {
+                    translations.set(line.start, line.text);
+                    continue;
+                }
+            }
+            kept.append(line);
+        }
+    }
+
+    QList<LyricLine> result;
+    result.reserve(kept.size());
+    for (const LyricLine& line : kept)
+        result.append(LyricLine{line.start, line.text, translations.lookup(line.start), line.words});
+    return result;
+}
+
+}  // namespace lrc

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QScreen;
+class QWidget;
+
+// What the main window takes from the operating system beyond Qt: the
+// process's console and COM apartment, the window class, the monitor's
+// resolution, the user's light or dark preference and the title bar that
+// follows it.
+namespace platform {
+
+// Joins the console of the process that started the program. A Linux program
+// already shares its parent's terminal, so there is nothing to do.
+void attachParentConsole();
+
+// COM for an apartment-threaded main thread; Linux has no COM.
+void initializeCom();
+void uninitializeCom();
+
+// The window class every top-level window of the program shares; its icon is
+// the windows' icon. Registering an already registered class does no harm.
+bool registerWindowClass(const QIcon& icon);
+void unregisterWindowClass();
+
+// Dots per inch of a screen, 96 meaning 100 %.
+int screenDpi(const QScreen* screen);
+
+// Whether the user prefers light applications: true for light, false for
+// dark, none when the desktop does not say (no setting service, no
+// preference). On Linux this is the desktop's colour-scheme setting.
+std::optional<bool> appsUseLightTheme();
+
+// The colour-scheme setting's value (0 no preference, 1 dark, 2 light) as a
+// light preference.
+std::optional<bool> lightPreferenceFromColorScheme(uint colorScheme);
+
+// Asks the window manager for a dark or a light title bar. On X11 this is the
+// window's _GTK_THEME_VARIANT property; elsewhere nothing happens.
+void setDarkTitleBar(QWidget* window, bool dark);
+
+// Calls `callback` on the main loop whenever the desktop's colour preference
+// changes, for as long as `context` lives.
+void onColorPreferenceChanged(QObject* context, std::function<void()> callback);
+
+}  // namespace platform

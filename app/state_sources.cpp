@@ -1,0 +1,24 @@
+#include "state.h"
+
+// Which source is shown, as the navigation needs it. The plug-in life cycle
+// that registers and drops sources builds on these getters.
+
+namespace {
+const QString kLocal = QStringLiteral("local");
+}
+
+QString AppState::sourceId() const { return sources.get(_sourceId) ? _sourceId : kLocal; }
+
+bool AppState::localMode() const
+{
+    if (sourceId() != kLocal || pluginsLoaded) return sourceId() == kLocal;
+    // The chosen plug-in may simply not be registered yet.
+    return _sourceId == kLocal;
+}
+
+bool AppState::_hasTab(const QString& op) const
+{
+    if (localMode()) return false;
+    if (remote()) return sources.get(sourceId())->can(op);
+    return !pluginsLoaded;
+}

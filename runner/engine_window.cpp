@@ -1,0 +1,64 @@
+#include "engine_window.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include "platform/native_plugins.h"
+#include "platform/window_platform.h"
+#include "window_scaling.h"
+
+namespace runner {
+
+EngineWindow::EngineWindow(EngineProject project) : project_(std::move(project)) {}
+
+EngineWindow::~EngineWindow() { controller_.reset(); }
+
+bool EngineWindow::onWindowCreated()
+{
+    if (!Win32Window::onWindowCreated())
+        return false;
+    const QRect bounds = clientBounds();
+
+    controller_.reset();
+    controller_ = EngineViewController::create(bounds.width(), bounds.height(), UiEngine::create(project_));
+    if (!controller_ || !controller_->engine() || !controller_->view())
+        return false;
+
+    attachNativePlugins(*controller_->engine());
+    attachContent(controller_->view());
+
+    applyMinimumSize();
+    connect(windowHandle(), &QWindow::screenChanged, this, &EngineWindow::applyMinimumSize);
+
+    QPointer<EngineWindow> self(this);
+    controller_->engine()->setNextFrameCallback([self] {
+        if (self)
+            self->reveal();
+    });
+    controller_->forceRedraw();
+    return true;
+}
+
+void EngineWindow::onWindowDestroyed()
+{
+    if (auto controller = std::move(controller_))
+        controller.reset();
+}
+
+void EngineWindow::applyMinimumSize()
+{
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    setMinimumSize(toDeviceIndependent(minimumTrackSize(platform::screenDpi(screen)), ratio));
+}
+
+void attachNativePlugins(UiEngine& engine)
+{
+    platform::registerAutoUpdaterPlugin(engine.registrarForPlugin(QLatin1String(platform::kAutoUpdaterPlugin)));
+    platform::registerFolderPickerPlugin(engine.registrarForPlugin(QLatin1String(platform::kFolderPickerPlugin)));
+    platform::registerMediaPlayerLibsPlugin(
+        engine.registrarForPlugin(QLatin1String(platform::kMediaPlayerLibsPlugin)));
+}
+
+}  // namespace runner

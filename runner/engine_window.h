@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "ui_engine.h"
+#include "win32_window.h"
+
+namespace runner {
+
+// The program's main window: while it is created it starts the
+// user-interface engine with the project, registers the native plug-ins,
+// embeds the engine's view, and shows itself once the view has drawn its
+// first frame. It cannot be made smaller than 1280 × 800 logical pixels
+// scaled to its monitor.
+class EngineWindow : public Win32Window {
+    Q_OBJECT
+
+public:
+    explicit EngineWindow(EngineProject project);
+    ~EngineWindow() override;
+
+    // Null until the window is created and again after it is torn down.
+    EngineViewController* controller() const { return controller_.get(); }
+
+protected:
+    bool onWindowCreated() override;
+    void onWindowDestroyed() override;
+
+private:
+    void applyMinimumSize();
+
+    EngineProject project_;
+    std::unique_ptr<EngineViewController> controller_;
+};
+
+// Registers the native plug-ins with `engine`, in their fixed order.
+void attachNativePlugins(UiEngine& engine);
+
+}  // namespace runner

@@ -1,0 +1,357 @@
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTest>
+#include <filesystem>
+
+#include "cache/image_cache.h"
+#include "cache/image_cache_errors.h"
+#include "errors.h"
+#include "support/test_files.h"
+#include "support/http_test_server.h"
+#include "support/task_wait.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The message a load failed with, or "" when it succeeded.
+QString failureOf(QCoro::Task<QByteArray>&& load)
+{
+    try {
+        waitTask(std::move(load));
+        return {};
+    } catch (const ImageDownloadError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return errorText(error);
+    }
+}
+
+void writeFile(const QString& path, qint64 length, std::chrono::seconds age)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(length, 'x'));
+    file.close();
+    std::filesystem::last_write_time(path.toStdString(), std::filesystem::file_time_type::clock::now() - age);
+}
+
+}  // namespace
+
+class TestImageCache : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    HttpTestServer* server_ = nullptr;
+    ImageDiskCache* cache_ = nullptr;
+
+    QString root() const { return dir_->path() + QStringLiteral("/images"); }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        server_ = new HttpTestServer(this);
+        cache_ = new ImageDiskCache(this);
+        cache_->setRoot(root());
+    }
+
+    void cleanup()
+    {
+        // Saves run on after a load returns; let them end before the cache goes.
+        for (int i = 0; i < 2; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            QTest::qWait(20);
+        }
+        delete cache_;
+        delete server_;
+    }
+
+    void downloadsOnceThenReadsTheFileNamedByTheUrlsSha1()
+    {
+        const QByteArray image = png(0xFF336699);
+        server_->route("/cover.png", HttpTestResponse::ok(image, "image/png"));
+        const QString url = server_->url(QStringLiteral("/cover.png"));
+
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(server_->requests().value(0).header("user-agent"), QByteArray(ImageDiskCache::kUserAgent));
+
+        const QString hash = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
+        const QString expected = root() + u'/' + hash.left(2) + u'/' + hash + QStringLiteral(".img");
+        QCOMPARE(cache_->pathOf(url), expected);
+        QTRY_VERIFY(QFile::exists(expected));
+        QFile file(expected);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), image);
+        QCOMPARE(filesBelow(root()), QStringList{QDir(root()).relativeFilePath(expected)});
+
+        server_->route("/cover.png", HttpTestResponse::withStatus(500));
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(server_->requestCount(), 1);
+    }
+
+    void urlsAreKeysExactlyAsGiven()
+    {
+        const QString base = server_->url(QStringLiteral("/a"));
+        const QStringList urls{base + QStringLiteral("?x=1&y=2"), base + QStringLiteral("?y=2&x=1"),
+                               base.toUpper() + QStringLiteral("?x=1&y=2")};
+        QSet<QString> paths;
+        for (const QString& url : urls) paths.insert(cache_->pathOf(url));
+        QCOMPARE(paths.size(), 3);
+    }
+
+    void concurrentLoadsOfOneUrlShareOneDownload()
+    {
+        const QByteArray image = png(0xFF00FF00);
+        HttpTestResponse held = HttpTestResponse::ok(image, "image/png");
+        held.hold = true;
+        server_->route("/same.png", held);
+        const QString url = server_->url(QStringLiteral("/same.png"));
+
+        auto first = cache_->bytes(url);
+        auto second = cache_->bytes(url);
+        QTRY_COMPARE(server_->heldCount(), 1);
+        server_->releaseHeld();
+        QCOMPARE(waitTask(first), image);
+        QCOMPARE(waitTask(second), image);
+        QCOMPARE(server_->requestCount(), 1);
+    }
+
+    void atMostEightDownloadsRunAndAFailureFreesItsSlot()
+    {
+        // The first answer is an error, so the ninth download may only start
+        // once slots are freed by failures as well as successes.
+        server_->setHandler([](const HttpTestRequest& request) {
+            HttpTestResponse response = request.path() == "/0" ? HttpTestResponse::withStatus(404)
+                                                                : HttpTestResponse::ok(png(0xFF000000 | request.path().back()));
+            response.hold = true;
+            return response;
+        });
+        // Qt opens at most six connections to one host, so the URLs take
+        // turns between two names of the loopback address.
+        std::vector<QCoro::Task<QByteArray>> loads;
+        for (int i = 0; i < 9; ++i) {
+            const QString host = i % 2 ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+            loads.push_back(cache_->bytes(QStringLiteral("http://%1:%2/%3").arg(host).arg(server_->port()).arg(i)));
+        }
+
+        QTRY_COMPARE(server_->heldCount(), 8);
+        QTest::qWait(50);
+        QCOMPARE(server_->requestCount(), 8);
+
+        server_->releaseHeld();
+        QTRY_COMPARE(server_->heldCount(), 1);
+        QCOMPARE(server_->requestCount(), 9);
+        server_->releaseHeld();
+
+        QCOMPARE(failureOf(std::move(loads[0])), QStringLiteral("图片下载失败（HTTP 404）"));
+        for (int i = 1; i < 9; ++i) QVERIFY(!waitTask(loads[i]).isEmpty());
+        QCOMPARE(server_->maxHeld(), 8);
+    }
+
+    void failedDownloads_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not found") << 404 << QByteArray("gone") << QStringLiteral("图片下载失败（HTTP 404）");
+        QTest::newRow("server error") << 500 << QByteArray() << QStringLiteral("图片下载失败（HTTP 500）");
+        QTest::newRow("empty body") << 200 << QByteArray() << QStringLiteral("图片是空的");
+    }
+
+    void failedDownloads()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server_->route("/bad.png", HttpTestResponse::withStatus(status, body));
+        const QString url = server_->url(QStringLiteral("/bad.png"));
+
+        QCOMPARE(failureOf(cache_->bytes(url)), message);
+        QTest::qWait(20);
+        QVERIFY(filesBelow(root()).isEmpty());
+
+        // Nothing is remembered: the next load asks again.
+        const QByteArray image = png(0xFFFF0000);
+        server_->route("/bad.png", HttpTestResponse::ok(image, "image/png"));
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(server_->requestCount(), 2);
+    }
+
+    void slowAnswerTimesOut()
+    {
+        HttpTestResponse held = HttpTestResponse::ok(png(0xFF000000));
+        held.hold = true;
+        server_->route("/slow.png", held);
+        cache_->setTimeouts(5s, 100ms);
+        QCOMPARE(failureOf(cache_->bytes(server_->url(QStringLiteral("/slow.png")))), QStringLiteral("图片下载超时"));
+    }
+
+    void connectionFailureReachesTheCaller()
+    {
+        const QString url = server_->url(QStringLiteral("/x.png"));
+        delete server_;
+        server_ = nullptr;
+        QVERIFY(!failureOf(cache_->bytes(url)).isEmpty());
+    }
+
+    void onlyHttpAddressesAreFetched()
+    {
+        QFile secret(dir_->path() + QStringLiteral("/secret.png"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write(png(0xFF000000));
+        secret.close();
+        const QString url = QUrl::fromLocalFile(secret.fileName()).toString();
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, waitTask(cache_->bytes(url)));
+    }
+
+    void withoutRootEveryLoadDownloadsAndNothingIsSaved()
+    {
+        cache_->setRoot(std::nullopt);
+        const QByteArray image = png(0xFF0000FF);
+        server_->route("/n.png", HttpTestResponse::ok(image));
+        const QString url = server_->url(QStringLiteral("/n.png"));
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(server_->requestCount(), 2);
+        QCOMPARE(waitTask(cache_->size()), 0);
+        QVERIFY(!QDir(root()).exists());
+    }
+
+    void emptyCachedFileIsDownloadedAgain()
+    {
+        const QString url = server_->url(QStringLiteral("/e.png"));
+        writeFile(cache_->pathOf(url), 0, 0s);
+        const QByteArray image = png(0xFF00FFFF);
+        server_->route("/e.png", HttpTestResponse::ok(image));
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        QCOMPARE(server_->requestCount(), 1);
+        QTRY_COMPARE(QFileInfo(cache_->pathOf(url)).size(), qint64(image.size()));
+    }
+
+    void saveFailureIsLoggedAndTheBytesStillArrive()
+    {
+        QFile blocker(root());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+        blocker.close();
+        const QByteArray image = png(0xFF123456);
+        server_->route("/f.png", HttpTestResponse::ok(image));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^image cache: cannot create folder")));
+        QCOMPARE(waitTask(cache_->bytes(server_->url(QStringLiteral("/f.png")))), image);
+        QTest::qWait(100);
+    }
+
+    void sizeCountsImageAndTemporaryFiles()
+    {
+        QCOMPARE(waitTask(cache_->size()), 0);  // no folder yet
+        writeFile(root() + QStringLiteral("/ab/one.img"), 300, 0s);
+        writeFile(root() + QStringLiteral("/cd/two.img.40.tmp"), 40, 0s);
+        QCOMPARE(waitTask(cache_->size()), 340);
+    }
+
+    void trimDeletesLeastRecentlyUsedFiles_data()
+    {
+        QTest::addColumn<int>("extraBytes");
+        QTest::addColumn<QStringList>("remaining");
+        // Ten files of 100 bytes, "f0" the oldest, against a limit of 1000.
+        QStringList all;
+        for (int i = 0; i < 10; ++i) all.append(QStringLiteral("aa/f%1.img").arg(i));
+        QTest::newRow("at the limit") << 0 << all;
+        // One byte over: the oldest go until at most 900 bytes remain.
+        QTest::newRow("one byte over") << 1 << (QStringList(all.mid(2)) << QStringLiteral("zz/newest.img"));
+    }
+
+    void trimDeletesLeastRecentlyUsedFiles()
+    {
+        QFETCH(int, extraBytes);
+        QFETCH(QStringList, remaining);
+        cache_->setMaxBytes(1000);
+        for (int i = 0; i < 10; ++i) writeFile(root() + QStringLiteral("/aa/f%1.img").arg(i), 100, std::chrono::seconds(100 - i));
+        if (extraBytes > 0) writeFile(root() + QStringLiteral("/zz/newest.img"), extraBytes, 0s);
+
+        waitTask(cache_->trim());
+        remaining.sort();
+        QCOMPARE(filesBelow(root()), remaining);
+        QCOMPARE(waitTask(cache_->size()), extraBytes == 0 ? 1000 : 801);
+    }
+
+    void aRecentlyReadFileSurvivesTheTrim()
+    {
+        QStringList urls;
+        for (const char* name : {"/a.png", "/b.png", "/c.png"}) {
+            server_->route(name, HttpTestResponse::ok(QByteArray(100, 'p')));
+            urls.append(server_->url(QString::fromLatin1(name)));
+        }
+        for (const QString& url : urls) waitTask(cache_->bytes(url));
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[i])));
+            std::filesystem::last_write_time(cache_->pathOf(urls[i]).toStdString(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(300 - i * 100));
+        }
+        // Reading the first, oldest file marks it as used now.
+        const QDateTime before = QFileInfo(cache_->pathOf(urls[0])).lastModified();
+        waitTask(cache_->bytes(urls[0]));
+        QTRY_VERIFY(QFileInfo(cache_->pathOf(urls[0])).lastModified() > before.addSecs(100));
+        QCOMPARE(server_->requestCount(), 3);
+
+        cache_->setMaxBytes(250);
+        waitTask(cache_->trim());
+        QVERIFY(QFile::exists(cache_->pathOf(urls[0])));
+        QVERIFY(!QFile::exists(cache_->pathOf(urls[1])));
+        QVERIFY(QFile::exists(cache_->pathOf(urls[2])));
+    }
+
+    void trimFollowsTheLastSaveAfterTheDelay()
+    {
+        cache_->setMaxBytes(150);
+        cache_->setTrimDelay(300ms);
+        QStringList urls;
+        for (const char* name : {"/1.png", "/2.png"}) {
+            server_->route(name, HttpTestResponse::ok(QByteArray(100, 'p')));
+            urls.append(server_->url(QString::fromLatin1(name)));
+        }
+        waitTask(cache_->bytes(urls[0]));
+        QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[0])));
+        std::filesystem::last_write_time(cache_->pathOf(urls[0]).toStdString(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+        waitTask(cache_->bytes(urls[1]));
+        QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[1])));
+        QCOMPARE(filesBelow(root()).size(), 2);  // not trimmed on the spot
+
+        QTRY_VERIFY(!QFile::exists(cache_->pathOf(urls[0])));
+        QVERIFY(QFile::exists(cache_->pathOf(urls[1])));
+    }
+
+    void evictWaitsForTheRunningSave()
+    {
+        const QByteArray image(4 * 1024 * 1024, 'i');  // large enough that its save takes a moment
+        server_->route("/big.png", HttpTestResponse::ok(image));
+        const QString url = server_->url(QStringLiteral("/big.png"));
+        QCOMPARE(waitTask(cache_->bytes(url)), image);
+        waitTask(cache_->evict(url));
+        QTest::qWait(50);
+        QCOMPARE(filesBelow(root()), QStringList());
+    }
+
+    void clearDeletesTheFolder()
+    {
+        server_->route("/c.png", HttpTestResponse::ok(png(0xFF000000)));
+        const QString url = server_->url(QStringLiteral("/c.png"));
+        waitTask(cache_->bytes(url));
+        QTRY_VERIFY(QFile::exists(cache_->pathOf(url)));
+        waitTask(cache_->clear());
+        QVERIFY(!QDir(root()).exists());
+        QCOMPARE(waitTask(cache_->size()), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageCache)
+#include "tst_image_cache.moc"

@@ -1,0 +1,341 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+#include "music/local/folder_scan.h"
+#include "music/local/local_index.h"
+#include "music/local/text_forms.h"
+#include "support/tagged_audio.h"
+
+using local::LocalEntry;
+
+namespace {
+
+fixture::Tags tagged(const QString& title, const QStringList& artists, const QString& album = {},
+                     const QString& albumArtist = {})
+{
+    fixture::Tags tags;
+    tags.title = title;
+    tags.artists = artists;
+    tags.album = album;
+    tags.albumArtist = albumArtist;
+    return tags;
+}
+
+fixture::Picture picture(const QByteArray& data, bool front = true, const QString& mime = QStringLiteral("image/jpeg"))
+{
+    return fixture::Picture{front, mime, data};
+}
+
+QStringList titles(const QList<LocalEntry>& entries)
+{
+    QStringList result;
+    for (const LocalEntry& entry : entries) result.append(entry.title);
+    return result;
+}
+
+const LocalEntry& byTitle(const QList<LocalEntry>& entries, const QString& title)
+{
+    static const LocalEntry none;
+    for (const LocalEntry& entry : entries) {
+        if (entry.title == title) return entry;
+    }
+    return none;
+}
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+}  // namespace
+
+class TestFolderScan : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString music_;
+    QString cache_;
+
+    QString path(const QString& relative) const { return music_ + QLatin1Char('/') + relative; }
+    QString coversDir() const { return cache_ + QStringLiteral("/covers"); }
+
+    bool write(const QString& relative, const fixture::Tags& tags = {})
+    {
+        return fixture::writeAudio(path(relative), tags);
+    }
+
+    QList<LocalEntry> scan(const QStringList& folders) { return local::scanFolders(folders, cache_); }
+    QList<LocalEntry> scanMusic() { return scan({music_}); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        static int round = 0;
+        const QString base = dir_.filePath(QString::number(++round));
+        music_ = base + QStringLiteral("/music");
+        cache_ = base + QStringLiteral("/cache");
+        QVERIFY(QDir().mkpath(music_));
+    }
+
+    void nestedFoldersIndexEachFileOnce()
+    {
+        QVERIFY(write(QStringLiteral("b.mp3"), tagged(QStringLiteral("B"), {})));
+        QVERIFY(write(QStringLiteral("Sub/a.mp3"), tagged(QStringLiteral("SubA"), {})));
+        QVERIFY(write(QStringLiteral("Sub/Deeper/c.flac"), tagged(QStringLiteral("Deep"), {})));
+        QVERIFY(write(QStringLiteral("a.wav"), tagged(QStringLiteral("A"), {})));
+        const QString other = dir_.filePath(QStringLiteral("other"));
+        QVERIFY(fixture::writeAudio(other + QStringLiteral("/z.mp3"), tagged(QStringLiteral("Other"), {})));
+
+        // The inner folder first: its files keep the place where it reached them.
+        const QList<LocalEntry> entries = scan({path(QStringLiteral("Sub")), music_ + QStringLiteral("/./"),
+                                                QStringLiteral("/no/such/folder"), other, music_});
+        QCOMPARE(titles(entries), (QStringList{"Deep", "SubA", "A", "B", "Other"}));
+        QCOMPARE(entries[0].path, path(QStringLiteral("Sub/Deeper/c.flac")));
+        QCOMPARE(entries[2].path, path(QStringLiteral("a.wav")));
+    }
+
+    void keepsOnlyAudioFilesAndNoLinks()
+    {
+        QVERIFY(write(QStringLiteral("song.MP3"), tagged(QStringLiteral("Kept"), {})));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("._song.mp3")), QByteArray("resource fork")));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("notes.txt")), QByteArray("text")));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("cover.jpg")), QByteArray("image")));
+        const QString outside = dir_.filePath(QStringLiteral("outside"));
+        QVERIFY(fixture::writeAudio(outside + QStringLiteral("/linked.mp3"), tagged(QStringLiteral("Linked"), {})));
+        QVERIFY(QFile::link(outside, path(QStringLiteral("folder link"))));
+        QVERIFY(QFile::link(outside + QStringLiteral("/linked.mp3"), path(QStringLiteral("file link.mp3"))));
+
+        QCOMPARE(titles(scanMusic()), QStringList{QStringLiteral("Kept")});
+    }
+
+    void readsTagsAndFileNames()
+    {
+        fixture::Tags full = tagged(QStringLiteral("  Real Title "), {QStringLiteral("Solo")},
+                                    QStringLiteral("Album"), QStringLiteral("The Band"));
+        full.date = QStringLiteral("1999-12-31");
+        full.track = 4;
+        full.disc = 2;
+        QVERIFY(write(QStringLiteral("x.wav"), full));
+        QVERIFY(write(QStringLiteral("01. File Artist - File Title.flac")));
+        QVERIFY(write(QStringLiteral("Just A Title.flac")));
+        QVERIFY(write(QStringLiteral("2024 - X.mp3")));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("09 - Broken - Name.mp3")), QByteArray("no audio")));
+
+        const QList<LocalEntry> entries = scanMusic();
+        QCOMPARE(entries.size(), 5);
+        const LocalEntry& real = byTitle(entries, QStringLiteral("Real Title"));
+        QCOMPARE(real.artists, QStringList{QStringLiteral("Solo")});
+        QCOMPARE(real.album, QStringLiteral("Album"));
+        QCOMPARE(real.albumArtist, QStringLiteral("The Band"));
+        QCOMPARE(real.year, 1999);
+        QCOMPARE(real.trackNumber, 4);
+        QCOMPARE(real.discNumber, 2);
+        QCOMPARE(real.durationMs, 1000);
+        const qint64 modified = QFileInfo(real.path).lastModified().toMSecsSinceEpoch();
+        QCOMPARE(real.modified / 1000, modified);
+
+        QCOMPARE(byTitle(entries, QStringLiteral("File Title")).artists, QStringList{QStringLiteral("File Artist")});
+        QCOMPARE(byTitle(entries, QStringLiteral("Just A Title")).artists, QStringList{});
+        QCOMPARE(byTitle(entries, QStringLiteral("X")).artists, QStringList{QStringLiteral("2024")});
+        const LocalEntry& broken = byTitle(entries, QStringLiteral("Name"));
+        QCOMPARE(broken.artists, QStringList{QStringLiteral("Broken")});
+        QCOMPARE(broken.album, QString());
+        QCOMPARE(broken.durationMs, 0);
+    }
+
+    void splitsArtists()
+    {
+        QVERIFY(write(QStringLiteral("1.mp3"), tagged(QStringLiteral("Split"), {QString::fromUtf8("A; B/C、D")})));
+        QVERIFY(write(QStringLiteral("2.mp3"), tagged(QStringLiteral("Amp"), {QStringLiteral("A & B")})));
+        QVERIFY(write(QStringLiteral("3.flac"), tagged(QStringLiteral("Multi"), {QStringLiteral("X"), QStringLiteral("Y/Z")})));
+        fixture::Tags performers = tagged(QStringLiteral("Performers"), {});
+        performers.performers = {QStringLiteral("P1; P2")};
+        QVERIFY(write(QStringLiteral("4.flac"), performers));
+        QVERIFY(write(QStringLiteral("Name Artist - Tagged.flac"), tagged(QStringLiteral("Tagged"), {})));
+        QVERIFY(write(QStringLiteral("6.flac"), tagged(QStringLiteral("Album only"), {}, QStringLiteral("Alb"), QStringLiteral("AA"))));
+
+        const QList<LocalEntry> entries = scanMusic();
+        QCOMPARE(byTitle(entries, QStringLiteral("Split")).artists, (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(byTitle(entries, QStringLiteral("Amp")).artists, QStringList{"A & B"});
+        QCOMPARE(byTitle(entries, QStringLiteral("Multi")).artists, (QStringList{"X", "Y", "Z"}));
+        QCOMPARE(byTitle(entries, QStringLiteral("Performers")).artists, (QStringList{"P1", "P2"}));
+        QCOMPARE(byTitle(entries, QStringLiteral("Tagged")).artists, QStringList{"Name Artist"});
+        QCOMPARE(byTitle(entries, QStringLiteral("Album only")).artists, QStringList{});
+    }
+
+    void albumArtistOnlyWithAnAlbum()
+    {
+        QVERIFY(write(QStringLiteral("a.mp3"), tagged(QStringLiteral("T"), {QStringLiteral("A")}, {}, QStringLiteral("AA"))));
+        QCOMPARE(scanMusic().front().albumArtist, QString());
+    }
+
+    void discFoldersFormOneAlbum()
+    {
+        const QString album = QStringLiteral("Double");
+        QVERIFY(write(QStringLiteral("Double/CD1/1.mp3"), tagged(QStringLiteral("1"), {QStringLiteral("Guest")}, album)));
+        QVERIFY(write(QStringLiteral("Double/CD1/2.mp3"), tagged(QStringLiteral("2"), {QStringLiteral("Main; Guest")}, album)));
+        QVERIFY(write(QStringLiteral("Double/Disc 2/1.mp3"), tagged(QStringLiteral("3"), {QStringLiteral("Main")}, album)));
+        QVERIFY(write(QStringLiteral("Double/Disc 2/2.mp3"), tagged(QStringLiteral("4"), {}, album)));
+        // Same album name in another folder: a group of its own.
+        QVERIFY(write(QStringLiteral("Elsewhere/1.mp3"), tagged(QStringLiteral("5"), {QStringLiteral("Other")}, album)));
+
+        const QList<LocalEntry> entries = scanMusic();
+        for (const QString& title : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+            QCOMPARE(byTitle(entries, title).albumArtist, QStringLiteral("Main"));
+        QCOMPARE(byTitle(entries, QStringLiteral("5")).albumArtist, QStringLiteral("Other"));
+        QCOMPARE(local::albumId(byTitle(entries, QStringLiteral("1"))), local::albumId(byTitle(entries, QStringLiteral("4"))));
+    }
+
+    void albumArtistRule_data()
+    {
+        QTest::addColumn<QStringList>("firstArtists");  // "" for a file without artists
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("most frequent wins") << QStringList{"A", "B", "B"} << "B";
+        QTest::newRow("tie goes to the first counted") << QStringList{"B", "A", "A", "B"} << "B";
+        QTest::newRow("files without artists count nothing") << QStringList{"", "", "C"} << "C";
+        QTest::newRow("no artists at all") << QStringList{"", ""} << "";
+    }
+    void albumArtistRule()
+    {
+        QFETCH(QStringList, firstArtists);
+        QFETCH(QString, expected);
+        QList<LocalEntry> entries;
+        for (const QString& artist : firstArtists) {
+            LocalEntry entry;
+            entry.path = QStringLiteral("/m/Album/%1.mp3").arg(entries.size());
+            entry.album = QStringLiteral("Album");
+            if (!artist.isEmpty()) entry.artists = {artist, QStringLiteral("Second")};
+            entries.append(entry);
+        }
+        LocalEntry tagged = entries.front();
+        tagged.path = QStringLiteral("/m/Album/tagged.mp3");
+        tagged.albumArtist = QStringLiteral("Kept");
+        entries.append(tagged);
+
+        local::fillAlbumArtists(entries);
+        for (qsizetype i = 0; i + 1 < entries.size(); ++i) QCOMPARE(entries[i].albumArtist, expected);
+        QCOMPARE(entries.last().albumArtist, QStringLiteral("Kept"));
+        if (expected.isEmpty())
+            QCOMPARE(local::albumId(entries.front()), QStringLiteral("al:") + QChar(1) + QStringLiteral("album"));
+    }
+
+    void folderCoverBeatsEmbeddedPictures()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("T"), {QStringLiteral("A")}, QStringLiteral("Alb"));
+        tags.pictures = {picture("embedded")};
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("Alb/Cover.JPG")), QByteArray("folder image")));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("Alb/cover.txt")), QByteArray("not an image")));
+        QVERIFY(fixture::writeFile(path(QStringLiteral("Alb/back.jpg")), QByteArray("not a cover name")));
+
+        const QList<LocalEntry> entries = scanMusic();
+        QCOMPARE(entries.front().cover, path(QStringLiteral("Alb/Cover.JPG")));
+        QVERIFY(!QFileInfo::exists(coversDir()));
+    }
+
+    void folderCoverNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("folder.jpeg") << "folder.jpeg" << true;
+        QTest::newRow("front.png") << "front.png" << true;
+        QTest::newRow("album.webp") << "album.webp" << true;
+        QTest::newRow("AlbumArt.PNG") << "AlbumArt.PNG" << true;
+        QTest::newRow("cover.gif") << "cover.gif" << false;
+        QTest::newRow("covers.jpg") << "covers.jpg" << false;
+    }
+    void folderCoverNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cover);
+        QVERIFY(write(QStringLiteral("1.mp3"), tagged(QStringLiteral("T"), {})));
+        QVERIFY(fixture::writeFile(path(name), QByteArray("image")));
+        QCOMPARE(scanMusic().front().cover, cover ? path(name) : QString());
+    }
+
+    void embeddedCoversSavedOncePerAlbum()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("1"), {QStringLiteral("A")}, QStringLiteral("Alb"));
+        tags.pictures = {picture("back", false), picture("front", true, QStringLiteral("IMAGE/PNG"))};
+        QVERIFY(write(QStringLiteral("Alb/CD1/1.mp3"), tags));
+        tags.title = QStringLiteral("2");
+        tags.pictures = {picture("another front")};
+        QVERIFY(write(QStringLiteral("Alb/CD2/2.mp3"), tags));
+        fixture::Tags single = tagged(QStringLiteral("Single"), {QStringLiteral("A")});
+        single.pictures = {picture("single", false, QStringLiteral("image/webp"))};
+        QVERIFY(write(QStringLiteral("single.flac"), single));
+
+        const QList<LocalEntry> entries = scanMusic();
+        const QString albumFile = coversDir() + QLatin1Char('/')
+                                  + local::fnv1a(path(QStringLiteral("Alb")) + QChar(1) + QStringLiteral("alb"))
+                                  + QStringLiteral(".png");
+        const QString singleFile =
+            coversDir() + QLatin1Char('/') + local::fnv1a(path(QStringLiteral("single.flac"))) + QStringLiteral(".webp");
+        QCOMPARE(byTitle(entries, QStringLiteral("1")).cover, albumFile);
+        QCOMPARE(byTitle(entries, QStringLiteral("2")).cover, albumFile);
+        QCOMPARE(byTitle(entries, QStringLiteral("Single")).cover, singleFile);
+        QCOMPARE(filesIn(coversDir()).size(), 2);
+        QFile saved(albumFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("front"));
+    }
+
+    void unchangedCoversAreNotRewritten()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("1"), {QStringLiteral("A")}, QStringLiteral("Alb"));
+        tags.pictures = {picture("front")};
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        const QString cover = scanMusic().front().cover;
+
+        // Same length, other bytes: taken as the same picture and kept.
+        QVERIFY(fixture::writeFile(cover, QByteArray("FRONT")));
+        QCOMPARE(scanMusic().front().cover, cover);
+        QFile kept(cover);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("FRONT"));
+        kept.close();
+
+        // Another length: written again.
+        QVERIFY(fixture::writeFile(cover, QByteArray("stale bytes")));
+        scanMusic();
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("front"));
+    }
+
+    void unwritableCacheGivesNoCover()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("1"), {QStringLiteral("A")}, QStringLiteral("Alb"));
+        tags.pictures = {picture("front")};
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        QVERIFY(fixture::writeFile(cache_, QByteArray("a file where the cache folder should be")));
+        const QList<LocalEntry> entries = scanMusic();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.front().cover, QString());
+    }
+
+    void uncheckableFolderFailsTheScan()
+    {
+        QVERIFY(write(QStringLiteral("1.mp3")));
+        // A name longer than the file system allows: the existence test itself fails.
+        const QString tooLong = music_ + QLatin1Char('/') + QString(300, QLatin1Char('x'));
+        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, scan({music_, tooLong}));
+    }
+
+    void unlistableFolderFailsTheScan()
+    {
+        if (geteuid() == 0) QSKIP("root lists every folder");
+        QVERIFY(write(QStringLiteral("Locked/1.mp3")));
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("Locked")), QFileDevice::WriteOwner));
+        const auto restore = qScopeGuard([this] {
+            QFile::setPermissions(path(QStringLiteral("Locked")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, scanMusic());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderScan)
+#include "tst_folder_scan.moc"

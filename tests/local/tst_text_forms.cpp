@@ -1,0 +1,152 @@
+#include <QDateTime>
+#include <QTest>
+
+#include "music/local/library_paths.h"
+#include "music/local/text_forms.h"
+
+class TestTextForms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("case and blanks") << "  The   BEATLES \t" << "the beatles";
+        QTest::newRow("tabs and newlines inside") << "a\t\nb" << "a b";
+        QTest::newRow("unicode space") << QString::fromUtf8("Ä\u3000Ö") << QString::fromUtf8("ä ö");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank only") << "   " << "";
+    }
+    void fold()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(local::fold(text), folded);
+    }
+
+    void splitArtists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all separators") << QString::fromUtf8("A; B/C、D") << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("NUL separates") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << QStringList{"A", "B"};
+        QTest::newRow("ampersand stays") << "A & B" << QStringList{"A & B"};
+        QTest::newRow("comma and feat stay") << "A, B feat. C" << QStringList{"A, B feat. C"};
+        QTest::newRow("empty parts dropped") << " ;A;; / B ;" << QStringList{"A", "B"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void splitArtists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(local::splitArtists(text), names);
+    }
+
+    void cleanTag()
+    {
+        QCOMPARE(local::cleanTag(QStringLiteral(" a") + QChar(0) + QStringLiteral("b ")), QStringLiteral("ab"));
+        QCOMPARE(local::cleanTag(QString(QChar(0)) + QStringLiteral("  ")), std::nullopt);
+        QCOMPARE(local::cleanTag(std::nullopt), std::nullopt);
+    }
+
+    void fieldsFromFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::newRow("number, artist and title") << "01. Artist - Title" << "Title" << "Artist";
+        QTest::newRow("title only") << "Title" << "Title" << "";
+        QTest::newRow("four digits are no track number") << "2024 - X" << "X" << "2024";
+        QTest::newRow("number with underscore") << "7_Song" << "Song" << "";
+        QTest::newRow("number with dash") << "12 - A - B" << "B" << "A";
+        QTest::newRow("first dash splits") << "A - B - C" << "B - C" << "A";
+        QTest::newRow("dash at the start is no split") << " - X" << "- X" << "";
+        QTest::newRow("dash without blanks") << "A-B" << "A-B" << "";
+    }
+    void fieldsFromFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        const local::FileNameFields fields = local::fieldsFromFileName(name);
+        QCOMPARE(fields.title, title);
+        QCOMPARE(fields.artist, artist);
+    }
+
+    void fnv1a_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hash");
+        QTest::newRow("empty") << "" << "cbf29ce484222325";
+        QTest::newRow("ascii") << "abc" << "e71fa2190541574b";
+        QTest::newRow("code unit, not bytes") << QString::fromUtf8("中") << "afada04c867f4498";
+        QTest::newRow("single letter") << "a" << "af63dc4c8601ec8c";
+        QTest::newRow("leading zero digits kept") << "baa" << "0039231913392937";
+    }
+    void fnv1a()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hash);
+        QCOMPARE(local::fnv1a(text), hash);
+    }
+
+    void timeText()
+    {
+        const QDateTime when(QDate(2024, 3, 1), QTime(12, 34, 56, 789));
+        const qint64 us = when.toMSecsSinceEpoch() * 1000;
+        QCOMPARE(local::timeText(us), QStringLiteral("2024-03-01T12:34:56.789"));
+        QCOMPARE(local::timeText(us + 5), QStringLiteral("2024-03-01T12:34:56.789005"));
+    }
+
+    void albumDir_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("dir");
+        QTest::newRow("plain folder") << "/m/Album/01.flac" << "/m/Album";
+        QTest::newRow("CD1") << "/m/Album/CD1/01.flac" << "/m/Album";
+        QTest::newRow("Disc 2") << "/m/Album/Disc 2/01.flac" << "/m/Album";
+        QTest::newRow("disk03 lower case") << "/m/Album/disk03/01.flac" << "/m/Album";
+        QTest::newRow("not a disc folder") << "/m/Album/Discography/01.flac" << "/m/Album/Discography";
+        QTest::newRow("disc without number") << "/m/Album/Disc/01.flac" << "/m/Album/Disc";
+    }
+    void albumDir()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, dir);
+        QCOMPARE(local::albumDir(path), dir);
+    }
+
+    void audioFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("scanned");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("mp3") << "a.mp3" << true << "mp3";
+        QTest::newRow("upper-case FLAC") << "a.FLAC" << true << "flac";
+        QTest::newRow("mp4 plays as m4a") << "a.mp4" << true << "m4a";
+        QTest::newRow("aifc") << "a.aifc" << true << "aiff";
+        QTest::newRow("ape") << "a.ape" << true << "ape";
+        QTest::newRow("resource fork") << "._a.mp3" << false << "mp3";
+        QTest::newRow("image") << "cover.jpg" << false << "";
+        QTest::newRow("no extension") << "mp3" << false << "";
+        QTest::newRow("dot file") << ".mp3" << false << "";
+    }
+    void audioFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, scanned);
+        QFETCH(QString, type);
+        QCOMPARE(local::isScannedAudioFile(name), scanned);
+        QCOMPARE(local::streamType(QStringLiteral("/m/") + name), type);
+    }
+
+    void fileUri()
+    {
+        QCOMPARE(local::fileUri(QStringLiteral("/m/A b/c#1.jpg")), QStringLiteral("file:///m/A%20b/c%231.jpg"));
+        QCOMPARE(local::fileUri(QString()), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextForms)
+#include "tst_text_forms.moc"

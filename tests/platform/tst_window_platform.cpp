@@ -1,0 +1,125 @@
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+
+#include "platform/window_platform.h"
+#include "support/temp_env.h"
+
+namespace {
+
+// The desktop's settings service as the portal offers it: Read answers the
+// colour scheme wrapped in two variants, and changes are announced with
+// SettingChanged.
+class PortalSettings : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    explicit PortalSettings(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    std::atomic<uint> scheme = 1;
+
+public slots:
+    QDBusVariant Read(const QString& group, const QString& key)
+    {
+        if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme.load())));
+    }
+
+signals:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+};
+
+}  // namespace
+
+class TestWindowPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colorSchemeAsLightPreference_data()
+    {
+        QTest::addColumn<uint>("scheme");
+        QTest::addColumn<int>("expected");  // -1 none, 0 dark, 1 light
+        QTest::newRow("no preference") << 0u << -1;
+        QTest::newRow("prefers dark") << 1u << 0;
+        QTest::newRow("prefers light") << 2u << 1;
+        QTest::newRow("unknown value") << 7u << -1;
+    }
+
+    void colorSchemeAsLightPreference()
+    {
+        QFETCH(uint, scheme);
+        QFETCH(int, expected);
+        const std::optional<bool> light = platform::lightPreferenceFromColorScheme(scheme);
+        QCOMPARE(light ? int(*light) : -1, expected);
+    }
+
+    void withoutASessionBusThereIsNoPreference()
+    {
+        ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        QVERIFY(!platform::appsUseLightTheme());
+    }
+
+    // Runs last: it points this process's session bus at a private one.
+    void readsAndFollowsTheDesktopSetting()
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!daemon.waitForStarted(5000))
+            QSKIP("dbus-daemon is not available");
+        QTRY_VERIFY(daemon.canReadLine());
+        const QByteArray address = daemon.readLine().trimmed();
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
+
+        QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
+        QVERIFY(service.isConnected());
+        // The service answers from a thread of its own: the calls under test
+        // block the main thread until the answer comes.
+        QThread serviceThread;
+        serviceThread.start();
+        auto* desktop = new QObject;
+        auto* settings = new PortalSettings(desktop);
+        desktop->moveToThread(&serviceThread);
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), desktop));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        const auto announce = [settings](const QString& key, uint value) {
+            QMetaObject::invokeMethod(settings, [settings, key, value] {
+                emit settings->SettingChanged(QStringLiteral("org.freedesktop.appearance"), key, QDBusVariant(value));
+            });
+        };
+
+        settings->scheme = 1;
+        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>(false));
+        settings->scheme = 2;
+        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>(true));
+        settings->scheme = 0;
+        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>());
+
+        int changes = 0;
+        QObject watcher;
+        platform::onColorPreferenceChanged(&watcher, [&changes] { ++changes; });
+        QTest::qWait(100);  // the match rule reaches the bus
+        announce(QStringLiteral("color-scheme"), 2);
+        QTRY_COMPARE(changes, 1);
+        announce(QStringLiteral("accent-color"), 0);
+        announce(QStringLiteral("color-scheme"), 1);
+        QTRY_COMPARE(changes, 2);
+
+        service.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        QMetaObject::invokeMethod(desktop, [desktop] { delete desktop; }, Qt::BlockingQueuedConnection);
+        serviceThread.quit();
+        serviceThread.wait();
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowPlatform)
+#include "tst_window_platform.moc"

@@ -1,0 +1,15 @@
+# The runner's tests link the runner's own library besides the application.
+file(GLOB MELVANTO_RUNNER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tst_*.cpp)
+foreach(test_source ${MELVANTO_RUNNER_TESTS})
+  get_filename_component(stem ${test_source} NAME_WE)
+  string(REGEX REPLACE "^tst_" "" stem ${stem})
+  target_link_libraries(tst_runner_${stem} PRIVATE melvanto_runner)
+endforeach()
+
+# The real program under an X server of its own, checked with the X tools.
+pkg_check_modules(RUNNER_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(x11_close_window ${CMAKE_CURRENT_LIST_DIR}/x11_close_window.cpp)
+target_link_libraries(x11_close_window PRIVATE PkgConfig::RUNNER_TEST_XCB)
+add_test(NAME runner_window_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_under_xvfb.sh $<TARGET_FILE_DIR:melvanto> $<TARGET_FILE:x11_close_window>)
+set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runner)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "music/audio_backend.h"
+#include "support/gate.h"
+
+// An audio engine that plays nothing: it records what the application asked
+// of it, and the test reports position, completion and errors through it.
+class EngineDouble : public AudioBackend {
+public:
+    struct Open {
+        AudioStream stream;
+        bool play = false;
+        std::optional<Duration> start;
+    };
+
+    // What was asked, in order: "open <url>", "play", "pause", "stop",
+    // "seek <ms>", "volume <level>", "dispose".
+    QStringList calls;
+    QList<Open> opens;
+    // Non-empty: open() fails with this text.
+    QString openFailure;
+    // Closed: open() and seek() wait until the test releases them.
+    Gate openGate;
+    Gate seekGate;
+
+    QCoro::Task<void> open(AudioStream stream, bool play, std::optional<Duration> start) override;
+    QCoro::Task<void> play() override;
+    QCoro::Task<void> pause() override;
+    QCoro::Task<void> stop() override;
+    QCoro::Task<void> seek(Duration position) override;
+    QCoro::Task<void> setVolume(double level) override;
+    QCoro::Task<void> dispose() override;
+
+    // The calls that begin with the word, such as "open".
+    QStringList callsOf(const QString& word) const
+    {
+        QStringList found;
+        for (const QString& call : calls)
+            if (call == word || call.startsWith(word + u' ')) found << call;
+        return found;
+    }
+
+    void reportPosition(Duration position)
+    {
+        if (onPosition) onPosition(position);
+    }
+    void reportCompletion()
+    {
+        if (onComplete) onComplete();
+    }
+    void reportError(const QString& message)
+    {
+        if (onError) onError(message);
+    }
+};
+
+// The options' engine factory hands its engine here, so the test can reach it.
+struct EngineSlot {
+    EngineDouble* engine = nullptr;
+    int made = 0;
+    std::function<std::unique_ptr<AudioBackend>()> factory()
+    {
+        return [this] {
+            auto made = std::make_unique<EngineDouble>();
+            engine = made.get();
+            ++this->made;
+            return made;
+        };
+    }
+};

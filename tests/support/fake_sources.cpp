@@ -1,0 +1,62 @@
+#include "support/fake_sources.h"
+
+FakeSource::FakeSource(QString id, QSet<QString> ops) : id_(std::move(id)), ops_(std::move(ops)) {}
+
+QSet<QString> FakeSource::defaultOps()
+{
+    return {"home", "browse", "search", "library", "album", "artist", "playlist", "lyrics", "stream", "similar",
+            "profile", "hotSearches"};
+}
+
+void FakeSource::hold()
+{
+    if (!gate_) gate_ = std::make_shared<cache::SharedDone>();
+}
+
+void FakeSource::release()
+{
+    if (auto gate = std::exchange(gate_, nullptr)) gate->resolve({});
+}
+
+SourceInfo FakeSource::info() const { return SourceInfo{id_, id_ + QStringLiteral(" music"), QStringLiteral("1.0"), {}, {}}; }
+
+QCoro::Task<Json> FakeSource::answer(QString op, QString argument)
+{
+    calls.append(op + u' ' + argument);
+    if (auto gate = gate_) co_await cache::awaitShared(gate);
+    if (failing.contains(op)) throw SourceError(SourceErrorKind::failed, op + QStringLiteral(" failed"));
+    co_return answers.value(op);
+}
+
+QCoro::Task<Browse> FakeSource::home() { co_return Browse::fromJson(co_await answer("home", {})); }
+QCoro::Task<Browse> FakeSource::browse(QString page) { co_return Browse::fromJson(co_await answer("browse", page)); }
+QCoro::Task<SearchResult> FakeSource::search(QString query, SearchKind, qint64)
+{
+    co_return SearchResult::fromJson(co_await answer("search", query));
+}
+QCoro::Task<SearchResult> FakeSource::library(SearchKind kind, qint64)
+{
+    co_return SearchResult::fromJson(co_await answer("library", searchKindName(kind)));
+}
+QCoro::Task<AlbumPage> FakeSource::album(QString id) { co_return AlbumPage::fromJson(co_await answer("album", id)); }
+QCoro::Task<ArtistPage> FakeSource::artist(QString id) { co_return ArtistPage::fromJson(co_await answer("artist", id)); }
+QCoro::Task<Playlist> FakeSource::playlist(QString id) { co_return Playlist::fromJson(co_await answer("playlist", id)); }
+QCoro::Task<Lyrics> FakeSource::lyrics(QString id) { co_return Lyrics::fromJson(co_await answer("lyrics", id)); }
+QCoro::Task<AudioStream> FakeSource::stream(QString id) { co_return AudioStream::fromJson(co_await answer("stream", id)); }
+QCoro::Task<QList<Track>> FakeSource::similar(QString id)
+{
+    co_return models::_list<Track>(co_await answer("similar", id));
+}
+QCoro::Task<Profile> FakeSource::profile() { co_return Profile::fromJson(co_await answer("profile", {})); }
+QCoro::Task<QList<HotSearch>> FakeSource::hotSearches()
+{
+    co_return HotSearch::listFrom(co_await answer("hotSearches", {}));
+}
+
+QCoro::Task<Json> FakePluginSource::raw(QString op, Json params, bool tag)
+{
+    rawCalls.append({op, params, tag});
+    const QString id = models::_s(models::field(params, "id"));
+    const QString page = models::_s(models::field(params, "page"));
+    co_return co_await answer(op, id.isEmpty() ? page : id);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+
+#include "cache/shared_result.h"
+#include "json.h"
+#include "music/raw_call_source.h"
+#include "music/source.h"
+
+// A source that answers from a table of raw JSON per operation, decoded into
+// the typed results. It records its calls, can fail chosen operations and can
+// hold every call at a gate until the test opens it. Standing for the local
+// source, it is asked through the typed operations.
+class FakeSource : public Source {
+public:
+    explicit FakeSource(QString id, QSet<QString> ops = defaultOps());
+    static QSet<QString> defaultOps();
+
+    // The raw answer of each operation; a missing one answers null.
+    QMap<QString, Json> answers;
+    // Operations that fail with SourceError(failed, "<op> failed").
+    QSet<QString> failing;
+    // "album 42", "browse " ... in call order (the op and its first argument).
+    QStringList calls;
+
+    // Calls from now on wait until release().
+    void hold();
+    void release();
+
+    SourceInfo info() const override;
+    QSet<QString> ops() const override { return ops_; }
+
+    QCoro::Task<Browse> home() override;
+    QCoro::Task<Browse> browse(QString page) override;
+    QCoro::Task<SearchResult> search(QString query, SearchKind kind, qint64 offset = 0) override;
+    QCoro::Task<SearchResult> library(SearchKind kind, qint64 offset) override;
+    QCoro::Task<AlbumPage> album(QString id) override;
+    QCoro::Task<ArtistPage> artist(QString id) override;
+    QCoro::Task<Playlist> playlist(QString id) override;
+    QCoro::Task<Lyrics> lyrics(QString id) override;
+    QCoro::Task<AudioStream> stream(QString id) override;
+    QCoro::Task<QList<Track>> similar(QString id) override;
+    QCoro::Task<Profile> profile() override;
+    QCoro::Task<QList<HotSearch>> hotSearches() override;
+
+protected:
+    // Records the call, waits at the gate, then fails or answers.
+    QCoro::Task<Json> answer(QString op, QString argument);
+
+private:
+    QString id_;
+    QSet<QString> ops_;
+    std::shared_ptr<cache::SharedDone> gate_;
+};
+
+// A plug-in stand-in: the same table, asked through the raw call.
+class FakePluginSource : public FakeSource, public RawCallSource {
+public:
+    using FakeSource::FakeSource;
+
+    struct RawCall {
+        QString op;
+        Json params;
+        bool tag = false;
+    };
+    QList<RawCall> rawCalls;
+
+    QCoro::Task<Json> raw(QString op, Json params, bool tag = false) override;
+};

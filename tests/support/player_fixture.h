@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+#include "data.h"
+#include "state.h"
+#include "support/engine_double.h"
+#include "support/fixed_source.h"
+#include "support/temp_env.h"
+
+// An application state in a temporary home with the engine double and one
+// registered fixed-tracks source "demo" whose streams are fake:// addresses.
+class PlayerFixture {
+public:
+    explicit PlayerFixture(AppStateOptions options = {});
+    ~PlayerFixture();
+    PlayerFixture(const PlayerFixture&) = delete;
+    PlayerFixture& operator=(const PlayerFixture&) = delete;
+
+    AppState& operator*() { return *app; }
+    AppState* operator->() { return app.get(); }
+    EngineDouble* engine() const { return slot.engine; }
+
+    // A queue entry of the source, `seconds` long, with a stream "fake://<id>".
+    data::Track entry(const QString& id, qint64 seconds = 200);
+    QList<data::Track> entries(const QStringList& ids, qint64 seconds = 200);
+    // An entry without a model track: listed, never played.
+    static data::Track listedOnly(const QString& name);
+    // The ids of the queue's model tracks (the names of listed-only entries).
+    QStringList queueIds() const;
+
+    TempHome home;
+    EngineSlot slot;
+    std::shared_ptr<FixedSource> source;
+    std::unique_ptr<AppState> app;
+};

@@ -1,0 +1,27 @@
+#include "support/test_files.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+
+QStringList filesBelow(const QString& root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) names.append(QDir(root).relativeFilePath(it.next()));
+    names.sort();
+    return names;
+}
+
+QByteArray png(QRgb color, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(color));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
