@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The engine handle of the mlv_qjs library; opaque on this side.
+struct Qjs;
+
+// One embedded JavaScript engine, reached through the mlv_qjs library that is
+// bound at run time from the program's folder.
+//
+// A JsRuntime belongs to the thread that uses it (a plug-in worker). Each
+// eval and pump is one entry into the engine with its own time budget;
+// scripts call the host synchronously with __host(op, json), which lands in
+// the host function during the entry. The engine cannot be entered again from
+// inside the host function.
+class JsRuntime {
+public:
+    // (operation name, data text) -> reply text, or none (the script gets
+    // undefined). A thrown HostError reaches the script as an Error with its
+    // message; any other exception as an Error with its text form.
+    using HostFunction =
+        std::function<std::optional<QString>(const QString& operation, const QString& data)>;
+
+    static constexpr std::chrono::milliseconds entryBudget{5000};
+    static constexpr std::size_t memoryLimit = 128 * 1024 * 1024;
+    static constexpr std::size_t maxStackSize = 512 * 1024;
+
+    // Loads the library on first use. Throws StateError when the library or
+    // one of its functions cannot be found, or the engine cannot be created.
+    // Tests may give a shorter budget per entry.
+    explicit JsRuntime(HostFunction host, std::chrono::milliseconds budget = entryBudget);
+    ~JsRuntime();
+    JsRuntime(const JsRuntime&) = delete;
+    JsRuntime& operator=(const JsRuntime&) = delete;
+
+    // Runs source as a global script; name shows in stack traces. Throws
+    // JsError with the engine's text when the script throws.
+    void eval(const QString& source, const QString& name = QStringLiteral("<eval>"));
+    // Runs pending jobs (promise reactions, imports) until none is left.
+    // Throws JsError when one throws; the rest stay queued.
+    void pump();
+    // Releases the engine; later calls do nothing. Called from inside the
+    // host function, the engine is released when the running entry ends.
+    void dispose();
+    bool disposed() const { return _q == nullptr; }
+
+private:
+    template <typename Entry>
+    void _enter(Entry&& entry);
+    static void _onHost(std::int64_t userData, const char* operation, const std::uint8_t* data,
+                        std::size_t length) noexcept;
+    QString _error() const;
+
+    HostFunction _host;
+    std::chrono::milliseconds _budget;
+    Qjs* _q = nullptr;
+    bool _inCall = false;
+    bool _disposeAfterEntry = false;
+};
