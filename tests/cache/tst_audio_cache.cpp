@@ -3,7 +3,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -18,6 +20,11 @@ Q_DECLARE_METATYPE(HttpTestResponse)
 using namespace std::chrono_literals;
 
 namespace {
+
+// How long a test waits for an event before it gives up. Generous, so that a
+// busy machine cannot fail a test; a passing test waits only as long as the
+// event takes.
+constexpr int kEventTimeoutMs = 20000;
 
 struct FakeClock {
     QDateTime now = QDateTime::currentDateTime();
@@ -95,14 +102,17 @@ private:
     std::unique_ptr<HttpTestServer> server_;
 
     QString root() const { return dir_.path() + QStringLiteral("/audio"); }
+    // The real time-outs: a loaded machine may take a while to answer.
+    // The tests of the time-outs set short ones of their own.
     static AudioCacheLimits testLimits()
     {
         AudioCacheLimits limits;
         limits.trimDelay = 1h;  // no trim unless a test asks for one
-        limits.responseTimeout = 300ms;
-        limits.idleTimeout = 300ms;
         return limits;
     }
+    // The test server has ended every connection (it keeps them as its
+    // children): it has sent all it had or seen the client go away.
+    bool serverConnectionsClosed() const { return server_->findChildren<QTcpSocket*>().isEmpty(); }
     void download(AudioDiskCache& cache, const QString& key, const AudioStream& stream)
     {
         QCoro::waitFor(cache.cache(key, stream));
@@ -321,12 +331,18 @@ private slots:
         server_->route("/a.mp3", response);
         AudioCacheLimits limits = testLimits();
         limits.maxBytes = maxBytes;
+        int sent = 0;
         AudioDiskCache cache(root(), clock_.fn(), limits);
+        // Counted at the cache's own client: when a body runs until the server
+        // closes the connection, Qt may send the request again by itself on a
+        // new connection, which the server counts too.
+        auto* client = cache.findChild<QNetworkAccessManager*>();
+        QVERIFY(client);
+        connect(client, &QNetworkAccessManager::finished, this, [&sent] { ++sent; });
 
         download(cache, QStringLiteral("demo@guest/1"), streamAt(server_->url(QStringLiteral("/a.mp3"))));
 
-        // Qt may send a request again when the server closes the connection
-        // under it; what matters is that nothing is kept.
+        QCOMPARE(sent, 1);  // refused once, never asked again
         QVERIFY(server_->requestCount() >= 1);
         QCOMPARE(filesBelow(root()), QStringList());
         QVERIFY(!QCoro::waitFor(cache.get(QStringLiteral("demo@guest/1"))));
@@ -429,7 +445,7 @@ private slots:
         auto first = cache.cache(QStringLiteral("demo@guest/1"), stream);
         auto second = cache.cache(QStringLiteral("demo@guest/1"), stream);
         auto other = cache.cache(QStringLiteral("demo@guest/2"), stream);
-        QTRY_COMPARE(server_->heldCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->heldCount(), 2, kEventTimeoutMs);
         server_->releaseHeld();
         QCoro::waitFor(first);
         QCoro::waitFor(second);
@@ -450,23 +466,25 @@ private slots:
     void stoppingADownloadStoresNothing()
     {
         QFETCH(QString, action);
+        // Long enough that receiving is still under way when the test looks.
         HttpTestResponse slow = HttpTestResponse::ok(audioBytes(4000), "audio/mpeg");
         slow.chunkSize = 500;
-        slow.chunkDelayMs = 40;
+        slow.chunkDelayMs = 250;
         server_->route("/slow.mp3", slow);
         server_->route("/fast.mp3", HttpTestResponse::ok(audioBytes(900), "audio/mpeg"));
         AudioDiskCache cache(root(), clock_.fn(), testLimits());
         const QString key = QStringLiteral("demo@guest/1");
 
         auto running = cache.cache(key, streamAt(server_->url(QStringLiteral("/slow.mp3"))));
-        QTRY_VERIFY(anyTemporaryFile(root()));  // receiving has begun
+        QTRY_VERIFY_WITH_TIMEOUT(anyTemporaryFile(root()), kEventTimeoutMs);  // receiving has begun
         if (action == QLatin1String("cancel")) cache.cancel(key);
         else if (action == QLatin1String("cancelAll")) cache.cancelAll();
         else if (action == QLatin1String("invalidate")) cache.invalidate(QStringLiteral("demo@"));
         else if (action == QLatin1String("clear")) QCoro::waitFor(cache.clear());
         else cache.dispose();
         QCoro::waitFor(running);
-        QTest::qWait(200);  // the rest of the body would have arrived by now
+        // Nothing more can arrive once the server has let go of the connection.
+        QTRY_VERIFY_WITH_TIMEOUT(serverConnectionsClosed(), kEventTimeoutMs);
 
         QCOMPARE(filesBelow(root()), QStringList());
         if (action == QLatin1String("clear")) QVERIFY(!QFileInfo::exists(root()));
@@ -482,7 +500,9 @@ private slots:
         HttpTestResponse silent = HttpTestResponse::ok(audioBytes(100), "audio/mpeg");
         silent.hold = true;
         server_->route("/silent.mp3", silent);
-        AudioDiskCache cache(root(), clock_.fn(), testLimits());
+        AudioCacheLimits limits = testLimits();
+        limits.responseTimeout = 300ms;
+        AudioDiskCache cache(root(), clock_.fn(), limits);
 
         QTest::failOnWarning(QRegularExpression(QStringLiteral("audio cache")));
         download(cache, QStringLiteral("demo@guest/1"), streamAt(server_->url(QStringLiteral("/silent.mp3"))));
@@ -493,9 +513,11 @@ private slots:
     {
         HttpTestResponse stalling = HttpTestResponse::ok(audioBytes(1000), "audio/mpeg");
         stalling.chunkSize = 100;
-        stalling.chunkDelayMs = 2000;
+        stalling.chunkDelayMs = 60000;  // far beyond the idle limit, however slow the machine
         server_->route("/stalling.mp3", stalling);
-        AudioDiskCache cache(root(), clock_.fn(), testLimits());
+        AudioCacheLimits limits = testLimits();
+        limits.idleTimeout = 300ms;
+        AudioDiskCache cache(root(), clock_.fn(), limits);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^audio cache: No data for 0.3 s")));
         download(cache, QStringLiteral("demo@guest/1"), streamAt(server_->url(QStringLiteral("/stalling.mp3"))));
@@ -523,7 +545,7 @@ private slots:
         QCOMPARE(filesBelow(root()).size(), 2 * keys.size());
 
         cache.invalidate(prefix);
-        QTRY_COMPARE(filesBelow(root()).size(), 2 * remaining.size());
+        QTRY_COMPARE_WITH_TIMEOUT(filesBelow(root()).size(), 2 * remaining.size(), kEventTimeoutMs);
         QStringList found;
         for (const QString& key : keys) {
             if (QCoro::waitFor(cache.get(key))) found.append(key);

@@ -1,6 +1,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "errors.h"
@@ -37,7 +39,12 @@ std::shared_ptr<Outcome> start(QCoro::Task<void>&& task)
     return outcome;
 }
 
-bool settles(const std::shared_ptr<Outcome>& outcome, int timeoutMs = 5000)
+// How long a test waits for an event before it gives up. Generous, so that a
+// busy machine cannot fail a test; a passing test waits only as long as the
+// event takes.
+constexpr int kEventTimeoutMs = 20000;
+
+bool settles(const std::shared_ptr<Outcome>& outcome, int timeoutMs = kEventTimeoutMs)
 {
     return QTest::qWaitFor([&] { return outcome->done; }, timeoutMs);
 }
@@ -69,6 +76,17 @@ bool near(Duration actual, Duration expected, Duration tolerance = 5ms)
     return std::chrono::abs(actual - expected) <= tolerance;
 }
 
+bool allNear(const QList<Duration>& positions, Duration expected)
+{
+    return std::all_of(positions.cbegin(), positions.cend(),
+                       [&](Duration position) { return near(position, expected); });
+}
+
+bool risesStrictly(const QList<Duration>& positions)
+{
+    return std::adjacent_find(positions.cbegin(), positions.cend(), std::greater_equal<>()) == positions.cend();
+}
+
 AudioEngineOptions withProxy(const QString& proxy)
 {
     AudioEngineOptions options;
@@ -88,6 +106,13 @@ double propertySeconds(const AudioEngine& engine, const char* name)
     return engine.player()->propertyString(name).toDouble();
 }
 
+QString describe(const QList<Duration>& positions)
+{
+    QStringList texts;
+    for (Duration position : positions) texts << QString::number(position.count());
+    return QStringLiteral("positions in µs: ") + texts.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 // Waits for a task of the engine and fails the test with its error.
@@ -102,8 +127,9 @@ class TestPlayer : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    QString shortWav_;  // 300 ms
-    QString longWav_;   // 1 s
+    QString shortWav_;    // 300 ms
+    QString longWav_;     // 1 s
+    QString playingWav_;  // 10 s: still playing however slowly a test gets to its next step
 
 private slots:
     void initTestCase()
@@ -116,8 +142,10 @@ private slots:
         QVERIFY(dir_.isValid());
         shortWav_ = dir_.filePath(QStringLiteral("short.wav"));
         longWav_ = dir_.filePath(QStringLiteral("long.wav"));
+        playingWav_ = dir_.filePath(QStringLiteral("playing.wav"));
         QVERIFY(writeWav(shortWav_, 300));
         QVERIFY(writeWav(longWav_, 1000));
+        QVERIFY(writeWav(playingWav_, 10000));
     }
 
     void volumeCurve_data()
@@ -215,7 +243,7 @@ private slots:
         QCOMPARE(propertySeconds(engine, "time-pos"), 0.0);
 
         AWAIT_OK(engine.play());
-        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
         QVERIFY(!reports.ticks.isEmpty());
         QVERIFY(reports.errors.isEmpty());
     }
@@ -226,14 +254,16 @@ private slots:
         Reports reports;
         reports.listenTo(engine);
         AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
 
-        QVERIFY(reports.ticks.size() >= 3);
-        for (qsizetype i = 1; i < reports.ticks.size(); ++i) QVERIFY(reports.ticks[i] > reports.ticks[i - 1]);
-        // The null output drops what it still buffers at the end, so the
-        // last tick comes a little before the end of the file.
-        QVERIFY(reports.ticks.last() >= 500ms);
-        QVERIFY(reports.ticks.last() <= 1000ms);
+        // The last position may be reported just after the completion. The
+        // null output drops what it still buffers at the end, so it may lie a
+        // little before the end of the file.
+        QTRY_VERIFY2_WITH_TIMEOUT(!reports.ticks.isEmpty() && reports.ticks.last() >= 500ms,
+                                  qPrintable(describe(reports.ticks)), kEventTimeoutMs);
+        QVERIFY2(reports.ticks.size() >= 3, qPrintable(describe(reports.ticks)));
+        QVERIFY2(risesStrictly(reports.ticks), qPrintable(describe(reports.ticks)));
+        QVERIFY2(reports.ticks.last() <= 1000ms, qPrintable(describe(reports.ticks)));
 
         QTest::qWait(200);
         QCOMPARE(reports.completions, 1);
@@ -246,16 +276,30 @@ private slots:
         Reports reports;
         reports.listenTo(engine);
         AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
-        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.ticks.isEmpty() && reports.ticks.last() >= 500ms, kEventTimeoutMs);
 
-        reports.ticks.clear();
+        // Paused again at once, so the position shows where playing went on
+        // from, however slowly it is reported. libmpv runs the calls in order.
+        const qsizetype atTheEnd = reports.ticks.size();
+        const auto played = start(engine.play());
+        const auto paused = start(engine.pause());
+        QVERIFY(settles(played) && settles(paused));
+        QVERIFY2(played->error.isEmpty() && paused->error.isEmpty(), qPrintable(played->error + paused->error));
+        // Back in the first half of the track (on a fast machine right at 0),
+        // not left at its end.
+        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd && reports.ticks.last() < 500ms,
+                                  qPrintable(describe(reports.ticks)), kEventTimeoutMs);
+        QVERIFY(propertySeconds(engine, "time-pos") < 0.5);
+        QCOMPARE(reports.completions, 1);
+
+        // From there it plays through to the end and completes again.
+        const qsizetype resumed = reports.ticks.size();
         AWAIT_OK(engine.play());
-        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, 5000);
-        QVERIFY(!reports.ticks.isEmpty());
-        // Started over: the first report lies in the first half of the track,
-        // however late a busy machine delivers it.
-        QVERIFY(reports.ticks.first() < 500ms);
-        QVERIFY(reports.ticks.last() >= 500ms);
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, kEventTimeoutMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.last() >= 500ms, qPrintable(describe(reports.ticks)), kEventTimeoutMs);
+        QVERIFY2(risesStrictly(reports.ticks.mid(resumed)), qPrintable(describe(reports.ticks)));
+        QVERIFY(reports.errors.isEmpty());
     }
 
     void startOffsetAppliesToItsFileOnly()
@@ -264,16 +308,21 @@ private slots:
         Reports reports;
         reports.listenTo(engine);
         AWAIT_OK(engine.open(streamOf(longWav_), false, Duration(600ms)));
-        QTRY_COMPARE(reports.ticks.size(), 1);
-        QVERIFY(near(reports.ticks.first(), 600ms));
+        // libmpv may first report the offset itself and then the start of the
+        // audio frame that holds it (0.599977 s); a slow reader sees only the
+        // latter. Either way the file never shows a position away from 600 ms.
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.ticks.isEmpty(), kEventTimeoutMs);
+        QVERIFY2(allNear(reports.ticks, 600ms), qPrintable(describe(reports.ticks)));
         QVERIFY(qAbs(propertySeconds(engine, "time-pos") - 0.6) < 0.005);
 
         reports.ticks.clear();
         AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
         QCOMPARE(propertySeconds(engine, "time-pos"), 0.0);
         QCOMPARE(engine.player()->propertyString("start"), QStringLiteral("none"));
+        // An offset carried over would show up as a position report by now.
         QTest::qWait(100);
-        QCOMPARE(reports.ticks.size(), 0);
+        QVERIFY2(reports.ticks.isEmpty(), qPrintable(describe(reports.ticks)));
+        QCOMPARE(propertySeconds(engine, "time-pos"), 0.0);
     }
 
     void seekWhilePausedMovesThePosition()
@@ -283,8 +332,10 @@ private slots:
         reports.listenTo(engine);
         AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
         AWAIT_OK(engine.seek(Duration(500ms)));
-        QTRY_VERIFY(!reports.ticks.isEmpty());
-        QVERIFY(near(reports.ticks.last(), 500ms));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.ticks.isEmpty(), kEventTimeoutMs);
+        // Paused: straight to the new position (or the start of its audio frame), nothing in between.
+        QVERIFY2(allNear(reports.ticks, 500ms), qPrintable(describe(reports.ticks)));
+        QVERIFY(qAbs(propertySeconds(engine, "time-pos") - 0.5) < 0.005);
         QCOMPARE(reports.completions, 0);
     }
 
@@ -293,12 +344,15 @@ private slots:
         AudioEngine engine;
         Reports reports;
         reports.listenTo(engine);
-        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
-        QTRY_VERIFY(!reports.ticks.isEmpty());
-        AWAIT_OK(engine.stop());
+        AWAIT_OK(engine.open(streamOf(playingWav_), true, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.ticks.isEmpty(), kEventTimeoutMs);
+        QCOMPARE(reports.completions, 0);
         const qsizetype ticks = reports.ticks.size();
-        QTRY_COMPARE(engine.player()->propertyString("idle-active"), QStringLiteral("yes"));
-        QCOMPARE(engine.player()->propertyString("path"), QString());
+        AWAIT_OK(engine.stop());
+        // libmpv may report idle a moment before it has unloaded the file.
+        QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("path"), QString(), kEventTimeoutMs);
+        QCOMPARE(engine.player()->propertyString("idle-active"), QStringLiteral("yes"));
+        // Reports still on their way when it stopped would arrive in this while.
         QTest::qWait(200);
         QCOMPARE(reports.ticks.size(), ticks);
         QCOMPARE(reports.completions, 0);
@@ -348,7 +402,7 @@ private slots:
         const auto outcome = start(engine.open(streamOf(server.url(QStringLiteral("/missing.wav"))), true, std::nullopt));
         QVERIFY(settles(outcome));
         QVERIFY(!outcome->error.isEmpty());
-        QTRY_VERIFY(!reports.errors.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.errors.isEmpty(), kEventTimeoutMs);
         QVERIFY2(reports.errors.first().contains(QLatin1String("/missing.wav")), qPrintable(reports.errors.first()));
         QCOMPARE(reports.completions, 0);
 
@@ -367,7 +421,7 @@ private slots:
     {
         QFETCH(QString, proxy);
         AudioEngine engine(withProxy(proxy));
-        QTRY_COMPARE(engine.player()->propertyString("http-proxy"), proxy);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("http-proxy"), proxy, kEventTimeoutMs);
     }
 
     void streamsGoThroughTheConfiguredProxy()
@@ -392,7 +446,7 @@ private slots:
         AudioEngine engine;
 
         const auto first = start(engine.open(streamOf(server.url(QStringLiteral("/slow.wav"))), true, std::nullopt));
-        QTRY_COMPARE(server.requestCount("/slow.wav"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/slow.wav") >= 1, kEventTimeoutMs);  // under way
         AWAIT_OK(engine.open(streamOf(shortWav_), false, std::nullopt));
         QVERIFY(settles(first));
         QVERIFY(!first->error.isEmpty());
@@ -411,7 +465,7 @@ private slots:
         reports.listenTo(engine);
 
         const auto pending = start(engine.open(streamOf(server.url(QStringLiteral("/slow.wav"))), true, std::nullopt));
-        QTRY_COMPARE(server.requestCount("/slow.wav"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/slow.wav") >= 1, kEventTimeoutMs);  // under way
         AWAIT_OK(engine.dispose());
         QVERIFY(settles(pending));
         QVERIFY(!pending->error.isEmpty());
