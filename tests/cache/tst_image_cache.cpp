@@ -246,6 +246,9 @@ private slots:
         server_->route("/f.png", HttpTestResponse::ok(image));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^image cache: cannot create folder")));
         QCOMPARE(waitTask(cache_->bytes(server_->url(QStringLiteral("/f.png")))), image);
+        // The save runs on the pool after the bytes arrive; its warning comes
+        // back to this thread once it ends.
+        QThreadPool::globalInstance()->waitForDone();
         QTest::qWait(100);
     }
 
