@@ -13,6 +13,8 @@
 
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
+#include "support/test_files.h"
+#include "support/fake_clock.h"
 #include "support/http_test_server.h"
 
 Q_DECLARE_METATYPE(HttpTestResponse)
@@ -25,14 +27,6 @@ namespace {
 // busy machine cannot fail a test; a passing test waits only as long as the
 // event takes.
 constexpr int kEventTimeoutMs = 20000;
-
-struct FakeClock {
-    QDateTime now = QDateTime::currentDateTime();
-    cache::Clock fn()
-    {
-        return [this] { return now; };
-    }
-};
 
 AudioStream streamAt(const QString& url, const QString& type = {})
 {
@@ -47,36 +41,6 @@ QByteArray audioBytes(int size, char fill = 'a')
     QByteArray bytes(size, fill);
     for (int i = 0; i < size; i += 97) bytes[i] = char(i % 251);
     return bytes;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-void setModified(const QString& path, const QDateTime& when)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-QStringList filesBelow(const QString& root)
-{
-    QStringList names;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) names.append(QDir(root).relativeFilePath(it.next()));
-    names.sort();
-    return names;
 }
 
 bool anyTemporaryFile(const QString& root)
@@ -122,7 +86,7 @@ private slots:
     void init()
     {
         QDir(root()).removeRecursively();
-        clock_ = FakeClock();
+        clock_ = FakeClock(QDateTime::currentDateTime());
         server_ = std::make_unique<HttpTestServer>();
     }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "cache/swr.h"
+#include "support/fake_clock.h"
 #include "support/test_files.h"
 #include "errors.h"
 
@@ -18,15 +19,6 @@ using namespace std::chrono_literals;
 using Gate = std::shared_ptr<cache::SharedResult<Json>>;
 
 namespace {
-
-struct FakeClock {
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000000123);
-    cache::Clock fn()
-    {
-        return [this] { return now; };
-    }
-    void advance(std::chrono::milliseconds by) { now = now.addMSecs(by.count()); }
-};
 
 // A loader whose answer the test gives later through the gate.
 QCoro::Task<Json> gated(Gate gate, int* calls)
@@ -68,27 +60,6 @@ QString jsonText(const Json& value) { return QString::fromStdString(json::dump(v
 // Runs the disk writes and deletes the store has queued.
 void settle(SwrStore& store) { QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall); }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-void setModified(const QString& path, const QDateTime& when)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
 const CachePolicy kPolicy{10s, 60s};
 
 int decodeCalls = 0;
@@ -124,7 +95,7 @@ private slots:
     void init()
     {
         QDir(root()).removeRecursively();
-        clock_ = FakeClock();
+        clock_ = FakeClock(QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC));
     }
 
     void fileNamesAndFolders_data()

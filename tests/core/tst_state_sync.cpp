@@ -5,6 +5,7 @@
 
 #include "l10n/l10n.h"
 #include "state.h"
+#include "support/fake_clock.h"
 #include "support/event_recorder.h"
 #include "support/http_test_server.h"
 #include "support/player_fixture.h"
@@ -22,15 +23,6 @@ AppStateOptions options(std::chrono::milliseconds streamDelay, std::chrono::mill
     o.preloadDelay = preloadDelay;
     return o;
 }
-
-// A clock the test moves by hand.
-struct ManualClock {
-    QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000000000LL, Qt::UTC);
-    cache::Clock clock()
-    {
-        return [this] { return now; };
-    }
-};
 
 QString playParams(const EventRecorder::Event& event)
 {
@@ -122,9 +114,9 @@ private slots:
     {
         QFETCH(int, ageSeconds);
         QFETCH(bool, used);
-        ManualClock clock;
+        FakeClock clock;
         AppStateOptions o = options(used ? 10min : 0ms);
-        o.clock = clock.clock();
+        o.clock = clock.fn();
         PlayerFixture p(o);
         EventRecorder events;
         const data::Track a = p.entry("a");
