@@ -99,8 +99,6 @@ class AppState : public QObject {
 
 public:
     static constexpr double kDefaultVolume = 0.72;
-    static constexpr std::chrono::milliseconds kVolumeSaveDelay = AppStateOptions::kVolumeSaveDelay;
-    static constexpr std::chrono::milliseconds kPlayerSaveDelay = AppStateOptions::kPlayerSaveDelay;
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
     ~AppState() override;

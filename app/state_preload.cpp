@@ -1,7 +1,6 @@
 #include <QPointer>
 
 #include "async.h"
-
 #include "state.h"
 
 // Getting the next track ready while the current one plays: its stream is
