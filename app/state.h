@@ -409,12 +409,18 @@ signals:
 private:
     // ---- Playback helpers ----
     void startSync();
+    // Silent while muted.
+    double engineVolume() const { return muted ? 0.0 : volume; }
     void applyEngineVolume();
+    // Seconds of the position as the engine counts time.
+    static AudioBackend::Duration engineTime(double seconds);
     void handleEnginePosition(AudioBackend::Duration position);
     QCoro::Task<void> seekEngine(AudioBackend::Duration position);
     void failSync(const data::Track& t, const QString& message);
     std::optional<QString> audioCacheKey(const Track& t) const;
     void prefetchLyrics(const Track& t);
+    // Stream addresses expire: an old preloaded stream is not used.
+    bool isFresh(const PreloadedStream& stream) const;
     QDateTime now() const { return options_.clock(); }
 
     std::optional<data::Track> preloadTarget_;
