@@ -246,6 +246,8 @@ public:
     // The remote album route of the entry's track when its source can "album".
     std::optional<QString> albumRouteOf(const data::Track& track) const;
 
+    // The current route: the last entry of the back stack.
+    QString path() const { return backStack.last(); }
     void go(const QString& route);
     // Closes the now-playing view, then goes.
     void open(const QString& route);
@@ -264,6 +266,8 @@ public:
     void _pickStart();
     void _resetToStart();
     void _leaveMissingTabs();
+    // Reports the page or now-playing tab when it differs from the last one.
+    void _trackPage();
 
     // Stores the language code ("system" for one that is not in the table).
     void setLang(const QString& code);
@@ -310,9 +314,11 @@ public:
     void rememberHit(const SearchHit& hit);
     void forgetHit(const SearchHit& hit);
     void clearSearchQueries();
+    void _loadSearchHistory();
     void _saveSearchHistory();
 
-    // The MCP server, created at first use.
+    // ---- MCP server (state_mcp.cpp) ----------------------------------------
+    // The server, created at first use.
     McpServer& mcp();
     // Starts the server when the saved settings enable it.
     QCoro::Task<void> startMcpIfEnabled();
@@ -320,18 +326,6 @@ public:
     // missing) and applies them to the server.
     QCoro::Task<void> updateMcpConfig(McpConfig config);
     bool hasMcp() const { return mcp_ != nullptr; }
-
-    // The current route: the last entry of the back stack.
-    QString path() const { return backStack.last(); }
-
-    // ---- Hooks of later areas, called from construction and notification ---
-    void _restorePlayer();
-    void _loadSearchHistory();
-    void _savePlayerSoon();
-    void _savePlayer();
-    void _trackPage();
-    // Writes "volume" and "muted" at once.
-    void _writeVolume();
 
     // ---- Queue and playback control (state_queue.cpp, state_volume.cpp) ----
     // The current item, or an empty entry when the queue is empty.
@@ -376,9 +370,14 @@ public:
     // Shuffles the items after the current one.
     void _shuffleRest();
     void _saveVolumeSoon();
+    // Writes "volume" and "muted" at once.
+    void _writeVolume();
 
-    // ---- Player file (state_player_file.cpp; save and restore above) --------
+    // ---- Player file (state_player_file.cpp) --------------------------------
     static QString _playerPath();
+    void _restorePlayer();
+    void _savePlayerSoon();
+    void _savePlayer();
 
     // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
     //      state_preload.cpp) ----------------------------------------------------
