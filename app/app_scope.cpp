@@ -27,14 +27,18 @@ AppState& AppScope::of(QWidget* view)
 
 AppState& AppScope::read(QWidget* view) { return *nearest(view).app_; }
 
+void AppScope::refresh(QWidget* view)
+{
+    const int rebuild = view->metaObject()->indexOfMethod("rebuild()");
+    if (rebuild >= 0) view->metaObject()->method(rebuild).invoke(view, Qt::DirectConnection);
+    else view->update();
+}
+
 void AppScope::refreshDependents()
 {
     dependents_.removeAll(nullptr);
     const auto dependents = dependents_;
     for (const QPointer<QWidget>& view : dependents) {
-        if (!view) continue;
-        const int rebuild = view->metaObject()->indexOfMethod("rebuild()");
-        if (rebuild >= 0) view->metaObject()->method(rebuild).invoke(view, Qt::DirectConnection);
-        else view->update();
+        if (view) refresh(view);
     }
 }

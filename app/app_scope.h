@@ -21,7 +21,8 @@ public:
     // The same without registering (event handlers, one-off reads).
     static AppState& read(QWidget* view);
 
-    AppState& app() const { return *app_; }
+    // Runs the view's rebuild() slot when it has one, otherwise repaints it.
+    static void refresh(QWidget* view);
 
 private:
     static AppScope& nearest(QWidget* view);

@@ -1,12 +1,11 @@
 #include "melvanto.h"
 
-#include <QMetaMethod>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "app_language.h"
-#include "async.h"
 #include "app_menu_bar.h"
+#include "async.h"
 #include "app_scope.h"
 #include "l10n/l10n.h"
 #include "shell.h"
@@ -21,15 +20,6 @@ QWidget* fill(QWidget* parent, QWidget* child)
     layout->setSpacing(0);
     layout->addWidget(child);
     return child;
-}
-
-void refresh(QWidget* view)
-{
-    const int rebuild = view->metaObject()->indexOfMethod("rebuild()");
-    if (rebuild >= 0)
-        view->metaObject()->method(rebuild).invoke(view, Qt::DirectConnection);
-    else
-        view->update();
 }
 
 }  // namespace
@@ -109,7 +99,7 @@ void Melvanto::markViewsForRebuild()
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             pending.append(*it);
         if (view != this)
-            refresh(view);
+            AppScope::refresh(view);
     }
 }
 

@@ -42,8 +42,7 @@ private:
     // Applies the frame's locale and re-syncs the process-wide message table.
     void buildFrame();
     void onState();
-    // Every view below the root refreshes: its rebuild() slot runs when it
-    // has one, otherwise it is repainted.
+    // Every view below the root refreshes as AppScope::refresh does it.
     void markViewsForRebuild();
 
     std::unique_ptr<AppState> app_;

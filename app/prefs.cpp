@@ -1,10 +1,7 @@
 #include "prefs.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include "files.h"
 

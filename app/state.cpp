@@ -1,13 +1,11 @@
 #include "state.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QtConcurrent>
 
 #include "async.h"
 #include "cache/image_cache.h"
 #include "mcp/mcp_server.h"
-#include "music/audio_backend.h"
 #include "prefs.h"
 #include "system.h"
 

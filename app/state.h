@@ -99,8 +99,6 @@ class AppState : public QObject {
 
 public:
     static constexpr double kDefaultVolume = 0.72;
-    static constexpr std::chrono::milliseconds kVolumeSaveDelay = AppStateOptions::kVolumeSaveDelay;
-    static constexpr std::chrono::milliseconds kPlayerSaveDelay = AppStateOptions::kPlayerSaveDelay;
 
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
     ~AppState() override;
@@ -248,6 +246,8 @@ public:
     // The remote album route of the entry's track when its source can "album".
     std::optional<QString> albumRouteOf(const data::Track& track) const;
 
+    // The current route: the last entry of the back stack.
+    QString path() const { return backStack.last(); }
     void go(const QString& route);
     // Closes the now-playing view, then goes.
     void open(const QString& route);
@@ -266,6 +266,8 @@ public:
     void _pickStart();
     void _resetToStart();
     void _leaveMissingTabs();
+    // Reports the page or now-playing tab when it differs from the last one.
+    void _trackPage();
 
     // Stores the language code ("system" for one that is not in the table).
     void setLang(const QString& code);
@@ -312,9 +314,11 @@ public:
     void rememberHit(const SearchHit& hit);
     void forgetHit(const SearchHit& hit);
     void clearSearchQueries();
+    void _loadSearchHistory();
     void _saveSearchHistory();
 
-    // The MCP server, created at first use.
+    // ---- MCP server (state_mcp.cpp) ----------------------------------------
+    // The server, created at first use.
     McpServer& mcp();
     // Starts the server when the saved settings enable it.
     QCoro::Task<void> startMcpIfEnabled();
@@ -322,18 +326,6 @@ public:
     // missing) and applies them to the server.
     QCoro::Task<void> updateMcpConfig(McpConfig config);
     bool hasMcp() const { return mcp_ != nullptr; }
-
-    // The current route: the last entry of the back stack.
-    QString path() const { return backStack.last(); }
-
-    // ---- Hooks of later areas, called from construction and notification ---
-    void _restorePlayer();
-    void _loadSearchHistory();
-    void _savePlayerSoon();
-    void _savePlayer();
-    void _trackPage();
-    // Writes "volume" and "muted" at once.
-    void _writeVolume();
 
     // ---- Queue and playback control (state_queue.cpp, state_volume.cpp) ----
     // The current item, or an empty entry when the queue is empty.
@@ -378,9 +370,14 @@ public:
     // Shuffles the items after the current one.
     void _shuffleRest();
     void _saveVolumeSoon();
+    // Writes "volume" and "muted" at once.
+    void _writeVolume();
 
-    // ---- Player file (state_player_file.cpp; save and restore above) --------
+    // ---- Player file (state_player_file.cpp) --------------------------------
     static QString _playerPath();
+    void _restorePlayer();
+    void _savePlayerSoon();
+    void _savePlayer();
 
     // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
     //      state_preload.cpp) ----------------------------------------------------
@@ -411,12 +408,18 @@ signals:
 private:
     // ---- Playback helpers ----
     void startSync();
+    // Silent while muted.
+    double engineVolume() const { return muted ? 0.0 : volume; }
     void applyEngineVolume();
+    // Seconds of the position as the engine counts time.
+    static AudioBackend::Duration engineTime(double seconds);
     void handleEnginePosition(AudioBackend::Duration position);
     QCoro::Task<void> seekEngine(AudioBackend::Duration position);
     void failSync(const data::Track& t, const QString& message);
     std::optional<QString> audioCacheKey(const Track& t) const;
     void prefetchLyrics(const Track& t);
+    // Stream addresses expire: an old preloaded stream is not used.
+    bool isFresh(const PreloadedStream& stream) const;
     QDateTime now() const { return options_.clock(); }
 
     std::optional<data::Track> preloadTarget_;

@@ -42,8 +42,13 @@ std::unique_ptr<AudioBackend> AppState::_makeEngine()
         if (_engineOnTrack()) next();
     };
     made->onError = [](const QString& message) { misc::showToast(l10n::L().toastPlaybackError(message)); };
-    async::start(made->setVolume(muted ? 0.0 : volume), QStringLiteral("player: "));
+    async::start(made->setVolume(engineVolume()), QStringLiteral("player: "));
     return made;
+}
+
+AudioBackend::Duration AppState::engineTime(double seconds)
+{
+    return std::chrono::duration_cast<AudioBackend::Duration>(std::chrono::milliseconds(std::llround(seconds * 1000.0)));
 }
 
 void AppState::handleEnginePosition(AudioBackend::Duration position)

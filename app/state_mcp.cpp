@@ -10,7 +10,7 @@ QCoro::Task<void> AppState::startMcpIfEnabled()
 
 QCoro::Task<void> AppState::updateMcpConfig(McpConfig config)
 {
-    if (config.requireAuth && config.token.isEmpty()) config = config.copyWith({.token = McpConfig::generateToken()});
+    if (config.requireAuth && config.token.isEmpty()) config.token = McpConfig::generateToken();
     mcpConfig = config;
     _savePrefs(Json{{"mcp", config.toJson()}});
     co_await mcp().applyConfig(std::move(config));

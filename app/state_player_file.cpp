@@ -1,9 +1,9 @@
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
 
+#include "cache/cache_files.h"
 #include "errors.h"
 #include "files.h"
 #include "music/lenient.h"
@@ -15,21 +15,12 @@ namespace {
 
 const QString kLogPrefix = QStringLiteral("player: ");
 
-class PlayerFileError : public AppError {
-public:
-    explicit PlayerFileError(QString message) : message_(std::move(message)) {}
-    QString text() const override { return message_; }
-
-private:
-    QString message_;
-};
-
 // A member that is present must have the expected type; a missing one is null.
 const Json& member(const Json& file, const char* key, bool (Json::*isExpected)() const noexcept, const char* what)
 {
     const Json& value = models::field(file, key);
     if (!value.is_null() && !(value.*isExpected)())
-        throw PlayerFileError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(what)));
+        throw ArgumentError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(what)));
     return value;
 }
 
@@ -81,10 +72,8 @@ void AppState::_restorePlayer()
     const QString path = _playerPath();
     if (!QFile::exists(path)) return;
     try {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) throw PlayerFileError(in.errorString());
-        const Json file = json::parse(in.readAll());
-        if (!file.is_object()) throw PlayerFileError(QStringLiteral("not a JSON object"));
+        const Json file = json::parse(cache::readAll(path));
+        if (!file.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
 
         QList<data::Track> restored;
         for (const Json& element : member(file, "tracks", &Json::is_array, "an array")) {

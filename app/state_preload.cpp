@@ -1,7 +1,6 @@
 #include <QPointer>
 
 #include "async.h"
-
 #include "state.h"
 
 // Getting the next track ready while the current one plays: its stream is
@@ -65,8 +64,7 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
         const std::optional<AudioStream> onDisk = co_await std::move(lookup);
         if (!self || disposed_ || onDisk || preloadKey != key || !stillNext()) co_return;
-        if (preloaded && preloaded->trackKey == key && preloaded->obtained.msecsTo(now()) < options_.preloadMaxAge.count())
-            co_return;
+        if (preloaded && preloaded->trackKey == key && isFresh(*preloaded)) co_return;
 
         QCoro::Task<AudioStream> request = sources.stream(*n.track);
         const AudioStream stream = co_await std::move(request);
@@ -96,8 +94,13 @@ std::optional<AudioStream> AppState::_takePreloadedStream(const QString& trackKe
 {
     if (!preloaded || preloaded->trackKey != trackKey) return std::nullopt;
     const PreloadedStream taken = *std::exchange(preloaded, std::nullopt);
-    if (taken.obtained.msecsTo(now()) < options_.preloadMaxAge.count()) return taken.stream;
-    return std::nullopt;
+    if (!isFresh(taken)) return std::nullopt;
+    return taken.stream;
+}
+
+bool AppState::isFresh(const PreloadedStream& stream) const
+{
+    return stream.obtained.msecsTo(now()) < options_.preloadMaxAge.count();
 }
 
 void AppState::_cancelPreload(const std::optional<QString>& keepAudioKey)

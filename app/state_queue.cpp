@@ -297,9 +297,7 @@ void AppState::seek(double f)
     setPosition(seconds);
     if (!_engineOnTrack()) return;
     ++seeksInFlight;
-    const auto target = std::chrono::duration_cast<AudioBackend::Duration>(
-        std::chrono::milliseconds(std::llround(seconds * 1000.0)));
-    async::start(seekEngine(target), QStringLiteral("player: "));
+    async::start(seekEngine(engineTime(seconds)), QStringLiteral("player: "));
 }
 
 QCoro::Task<void> AppState::seekEngine(AudioBackend::Duration position)

@@ -11,9 +11,9 @@ QString AppState::sourceId() const { return sources.get(_sourceId) ? _sourceId :
 
 bool AppState::localMode() const
 {
-    if (sourceId() != kLocal || pluginsLoaded) return sourceId() == kLocal;
-    // The chosen plug-in may simply not be registered yet.
-    return _sourceId == kLocal;
+    if (sourceId() != kLocal) return false;
+    // Until the plug-ins have loaded, the chosen one may simply not be registered yet.
+    return pluginsLoaded || _sourceId == kLocal;
 }
 
 bool AppState::_hasTab(const QString& op) const

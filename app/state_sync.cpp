@@ -1,7 +1,6 @@
 #include <QCoroTimer>
 #include <QDebug>
 #include <QPointer>
-#include <cmath>
 
 #include "analytics_events.h"
 #include "async.h"
@@ -118,10 +117,7 @@ QCoro::Task<void> AppState::_sync()
         }
         AudioBackend& eng = _eng();
         std::optional<AudioBackend::Duration> start;
-        if (position() > kMinStartOffset) {
-            start = std::chrono::duration_cast<AudioBackend::Duration>(
-                std::chrono::milliseconds(std::llround(position() * 1000.0)));
-        }
+        if (position() > kMinStartOffset) start = engineTime(position());
         QCoro::Task<void> opening = eng.open(stream, playing, start);
         co_await std::move(opening);
         if (movedOn()) co_return;

@@ -8,7 +8,7 @@
 
 void AppState::applyEngineVolume()
 {
-    if (engine) async::start(engine->setVolume(muted ? 0.0 : volume), QStringLiteral("player: "));
+    if (engine) async::start(engine->setVolume(engineVolume()), QStringLiteral("player: "));
 }
 
 void AppState::setVolume(double v)

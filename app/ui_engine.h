@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The user-interface engine the runner starts: it runs the application's
 // entry function, hosts the view tree the entry function hands to runApp, and
@@ -98,7 +99,6 @@ public:
     static UiEngineView* running();
 
 private:
-    friend class EngineViewController;
     void drawFrame();
 
     UiEngine& engine_;

@@ -20,9 +20,10 @@ bool EngineWindow::onWindowCreated()
         return false;
     const QRect bounds = clientBounds();
 
+    // The earlier application shuts down before the new one starts.
     controller_.reset();
     controller_ = EngineViewController::create(bounds.width(), bounds.height(), UiEngine::create(project_));
-    if (!controller_ || !controller_->engine() || !controller_->view())
+    if (!controller_)
         return false;
 
     attachNativePlugins(*controller_->engine());
@@ -40,11 +41,7 @@ bool EngineWindow::onWindowCreated()
     return true;
 }
 
-void EngineWindow::onWindowDestroyed()
-{
-    if (auto controller = std::move(controller_))
-        controller.reset();
-}
+void EngineWindow::onWindowDestroyed() { controller_.reset(); }
 
 void EngineWindow::applyMinimumSize()
 {

@@ -44,7 +44,7 @@ private:
 // The process-wide toast, made on first use on the main thread.
 ToastNotifier& toast();
 
-// Shows `text` as the toast for 1800 ms. Callers pass a finished, localized text.
+// Shows `text` as the toast for kToastDuration. Callers pass a finished, localized text.
 void showToast(const QString& text);
 
 }  // namespace misc

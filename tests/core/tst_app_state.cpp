@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
@@ -15,16 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& modified = {})
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.flush();  // a later flush would move the modification time again
-    if (modified.isValid()) QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
-}
 
 class ImageCacheLimit {
 public:
@@ -78,7 +67,7 @@ private slots:
     {
         QFETCH(QByteArray, prefs);
         TempHome home;
-        writeFile(AppState::_prefsPath(), prefs);
+        writeBytes(AppState::_prefsPath(), prefs);
         AppState app;
         QTEST(app.volume, "volume");
         QTEST(app.muted, "muted");
@@ -90,7 +79,7 @@ private slots:
     void structuredSettings()
     {
         TempHome home;
-        writeFile(AppState::_prefsPath(), R"({"source":"demo","accountIds":{"demo":"a1","n":7},
+        writeBytes(AppState::_prefsPath(), R"({"source":"demo","accountIds":{"demo":"a1","n":7},
             "homeLayout":{"/home":["shelf:10",3],"bad":"x"},"mcp":{"enabled":true,"port":"80"}})");
         AppState app;
         QCOMPARE(app._sourceId, QStringLiteral("demo"));
@@ -106,7 +95,7 @@ private slots:
     void settingsWritesMergeIntoTheFile()
     {
         TempHome home;
-        writeFile(AppState::_prefsPath(), R"({"volume":0.5,"mine":{"x":1},"lang":"de"})");
+        writeBytes(AppState::_prefsPath(), R"({"volume":0.5,"mine":{"x":1},"lang":"de"})");
         AppState::_savePrefs(Json{{"lang", "fr"}});
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.5,"mine":{"x":1},"lang":"fr"})"));
         QVERIFY(!(QFile::permissions(AppState::_prefsPath()) & (QFile::ReadGroup | QFile::ReadOther)));
@@ -115,15 +104,13 @@ private slots:
     void unparsableSettingsAreKeptAsideNotWiped()
     {
         TempHome home;
-        writeFile(AppState::_prefsPath(), "{\"volume\":0.5,");
+        writeBytes(AppState::_prefsPath(), "{\"volume\":0.5,");
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .*kept as"));
         app.volume = 0.4;
         app._writeVolume();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
-        QFile aside(AppState::_prefsPath() + ".bad");
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), QByteArray("{\"volume\":0.5,"));
+        QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));
         app.dispose();
     }
 
@@ -182,15 +169,20 @@ private slots:
         const QString support = AppState::supportDir();
         const QDateTime old = QDateTime::currentDateTime().addDays(-2);
         // Result store: three 1000-byte results against a 2000-byte limit.
-        for (int i = 0; i < 3; ++i)
-            writeFile(QStringLiteral("%1/cache/api/ns/%2.json").arg(support).arg(i, 24, 10, QChar('0')),
-                      QByteArray(1000, 'x'), old.addSecs(i));
+        for (int i = 0; i < 3; ++i) {
+            const QString entry = QStringLiteral("%1/cache/api/ns/%2.json").arg(support).arg(i, 24, 10, QChar('0'));
+            writeBytes(entry, QByteArray(1000, 'x'));
+            setModified(entry, old.addSecs(i));
+        }
         // Images: two 1000-byte files against a 1500-byte limit.
-        for (int i = 0; i < 2; ++i)
-            writeFile(QStringLiteral("%1/cache/images/ab/%2").arg(support).arg(i, 40, 10, QChar('0')),
-                      QByteArray(1000, 'y'), old.addSecs(i));
+        for (int i = 0; i < 2; ++i) {
+            const QString image = QStringLiteral("%1/cache/images/ab/%2").arg(support).arg(i, 40, 10, QChar('0'));
+            writeBytes(image, QByteArray(1000, 'y'));
+            setModified(image, old.addSecs(i));
+        }
         // Audio: a download left behind long ago.
-        writeFile(support + "/cache/audio/ns/left.tmp", "z", old);
+        writeBytes(support + "/cache/audio/ns/left.tmp", "z");
+        setModified(support + "/cache/audio/ns/left.tmp", old);
 
         ImageCacheLimit imageLimit(1500);
         AppStateOptions options;
@@ -207,7 +199,7 @@ private slots:
     void obsoletePageCacheIsRemoved()
     {
         TempHome home;
-        writeFile(AppState::supportDir() + "/page-cache/a/b.bin", "x");
+        writeBytes(AppState::supportDir() + "/page-cache/a/b.bin", "x");
         AppState app;
         QTRY_VERIFY(!QDir(AppState::supportDir() + "/page-cache").exists());
         app.dispose();

@@ -6,23 +6,7 @@
 
 #include "prefs.h"
 #include "support/json_text.h"
-
-namespace {
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readRaw(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
+#include "support/test_files.h"
 
 class TestPrefs : public QObject {
     Q_OBJECT
@@ -42,7 +26,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.json");
         QCOMPARE(dumped(prefs::read(path)), QStringLiteral("{}"));
-        writeRaw(path, content);
+        writeBytes(path, content);
         QCOMPARE(dumped(prefs::read(path)), QStringLiteral("{}"));
     }
 
@@ -50,9 +34,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.json");
-        writeRaw(path, R"({"volume":0.5,"foreign":{"a":1},"lang":"de","muted":true})");
+        writeBytes(path, R"({"volume":0.5,"foreign":{"a":1},"lang":"de","muted":true})");
         prefs::save(path, Json{{"lang", "fr"}, {"start", "/home"}});
-        QCOMPARE(readRaw(path), QByteArray(R"({"volume":0.5,"foreign":{"a":1},"lang":"fr","muted":true,"start":"/home"})"));
+        QCOMPARE(fileBytes(path), QByteArray(R"({"volume":0.5,"foreign":{"a":1},"lang":"fr","muted":true,"start":"/home"})"));
         prefs::save(path, Json{{"start", nullptr}});
         QCOMPARE(dumped(prefs::read(path)["start"]), QStringLiteral("null"));
     }
@@ -79,11 +63,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.json");
-        writeRaw(path, R"({"volume":0.5,"lang":"de")");  // cut short
+        writeBytes(path, R"({"volume":0.5,"lang":"de")");  // cut short
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .* kept as .*prefs.json.bad$"));
         prefs::save(path, Json{{"muted", true}});
-        QCOMPARE(readRaw(path + ".bad"), QByteArray(R"({"volume":0.5,"lang":"de")"));
-        QCOMPARE(readRaw(path), QByteArray(R"({"muted":true})"));
+        QCOMPARE(fileBytes(path + ".bad"), QByteArray(R"({"volume":0.5,"lang":"de")"));
+        QCOMPARE(fileBytes(path), QByteArray(R"({"muted":true})"));
     }
 
     void noTemporaryFilesLeftBehind()

@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state.h"
+#include "support/fake_clock.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
 #include "support/task_wait.h"
@@ -23,7 +24,7 @@ struct Fixture {
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
         AppStateOptions options;
-        options.clock = [this] { return now; };
+        options.clock = clock.fn();
         app = std::make_unique<AppState>(options);
         app->sources.add(demo);
         app->sources.add(local);
@@ -33,7 +34,7 @@ struct Fixture {
     ~Fixture() { app->dispose(); }
 
     TempHome home;
-    QDateTime now = QDateTime::currentDateTimeUtc();
+    FakeClock clock{QDateTime::currentDateTimeUtc()};
     std::shared_ptr<FakePluginSource> demo = std::make_shared<FakePluginSource>("demo");
     std::shared_ptr<FakeSource> local = std::make_shared<FakeSource>("local");
     std::unique_ptr<AppState> app;
@@ -131,7 +132,7 @@ private slots:
         QCOMPARE(f.demo->rawCalls.size(), 1);
 
         // Stale: the cached page at once, refreshed in the background.
-        f.now = f.now.addDays(1);
+        f.clock.advance(24h);
         f.demo->answers["album"]["album"]["name"] = "Green";
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
         QTRY_COMPARE(notifications.size(), 2);
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Green"));
 
         // Too old to show: none, while the fetch runs again.
-        f.now = f.now.addDays(31);
+        f.clock.advance(31 * 24h);
         QVERIFY(!f.app->peekData(req));
         QTRY_COMPARE(f.demo->rawCalls.size(), 3);
     }

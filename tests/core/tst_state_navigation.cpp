@@ -6,8 +6,10 @@
 #include "routes.h"
 #include "state.h"
 #include "support/event_recorder.h"
+#include "support/fake_clock.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
+#include "support/test_files.h"
 #include "support/temp_env.h"
 
 using namespace std::chrono_literals;
@@ -15,13 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kLibrary = QStringLiteral("/library/albums");
-
-QString prefsText()
-{
-    QFile file(AppState::_prefsPath());
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<none>");
-    return QString::fromUtf8(file.readAll());
-}
 
 std::shared_ptr<FakePluginSource> fakePlugin(const QString& id, const QSet<QString>& ops)
 {
@@ -416,7 +411,7 @@ private slots:
         app.rememberHomeLayout("demo/discover", {});
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
         QCOMPARE(app.savedHomeLayout("demo/discover"), std::optional<QStringList>(QStringList()));
-        QCOMPARE(prefsText(), QStringLiteral(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
+        QCOMPARE(fileBytes(AppState::_prefsPath()), QByteArray(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
         QCOMPARE(notifications.size(), 0);
 
         QFile::remove(AppState::_prefsPath());
@@ -454,9 +449,9 @@ private slots:
     void refreshRevalidatesTheCurrentPluginsPages()
     {
         TempHome home;
-        QDateTime now = QDateTime::currentDateTimeUtc();
+        FakeClock clock(QDateTime::currentDateTimeUtc());
         AppStateOptions options;
-        options.clock = [&now] { return now; };
+        options.clock = clock.fn();
         options.refreshInterval = 20ms;
         AppState app(options);
         auto demo = fakePlugin("demo", {"home", "browse"});
@@ -478,15 +473,15 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(demo->rawCalls.size(), 2);
 
-        now = now.addSecs(301);  // the home page is stale, the browse page not yet
+        clock.advance(301s);  // the home page is stale, the browse page not yet
         QTRY_COMPARE(demo->rawCalls.size(), 3);
         QCOMPARE(demo->calls.last(), QStringLiteral("home "));
-        now = now.addSecs(300);
+        clock.advance(300s);
         QTRY_COMPARE(demo->rawCalls.size(), 5);
 
         // After a switch to the local source nothing is fetched any more.
         app._sourceId = "local";
-        now = now.addDays(1);
+        clock.advance(24h);
         QTest::qWait(100);
         QCOMPARE(demo->rawCalls.size(), 5);
         QVERIFY(app._refreshTimer.isActive());

@@ -6,24 +6,11 @@
 #include "state.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
+#include "support/test_files.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writePlayerFile(const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(AppState::_playerPath()).absolutePath());
-    QFile file(AppState::_playerPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A model track in its JSON form, `seconds` long.
 QByteArray trackJson(const QString& id, int seconds)
@@ -72,7 +59,7 @@ private slots:
                                  dumped(p->queue.at(2).track->toJson()) +
                                  R"(],"index":1,"position":83.0,"from":"album:@demo/7","name":"Seven",)"
                                  R"("shuffle":true,"repeat":false})";
-        QCOMPARE(QString::fromUtf8(readFile(AppState::_playerPath())), expected);
+        QCOMPARE(QString::fromUtf8(fileBytes(AppState::_playerPath())), expected);
         QCOMPARE(p->lastPlayerJson, expected);
     }
 
@@ -82,7 +69,7 @@ private slots:
         p->queue = {p.entry("a"), p.entry("b"), PlayerFixture::listedOnly("x")};
         p->index = 2;
         p->_savePlayer();
-        const Json saved = json::parse(readFile(AppState::_playerPath()));
+        const Json saved = json::parse(fileBytes(AppState::_playerPath()));
         QCOMPARE(saved["tracks"].size(), size_t(2));
         QCOMPARE(dumped(saved["index"]), QStringLiteral("0"));
     }
@@ -111,7 +98,7 @@ private slots:
         PlayerFixture p;
         p->queue = {p.entry("a")};
         p->_savePlayer();
-        const QByteArray first = readFile(AppState::_playerPath());
+        const QByteArray first = fileBytes(AppState::_playerPath());
         p->clearQueue();
         QVERIFY(!QFile::exists(AppState::_playerPath()));
         p->_savePlayer();  // an empty queue leaves no file
@@ -119,7 +106,7 @@ private slots:
 
         p->queue = {p.entry("a")};
         p->_savePlayer();
-        QCOMPARE(readFile(AppState::_playerPath()), first);
+        QCOMPARE(fileBytes(AppState::_playerPath()), first);
     }
 
     void positionChangesArmTheSaveWithoutPushingItBack()
@@ -135,7 +122,7 @@ private slots:
         p->setPosition(6);
         QVERIFY(p->playerSaveTimer.remainingTime() <= left);
         QTRY_VERIFY(QFile::exists(AppState::_playerPath()));
-        QCOMPARE(dumped(json::parse(readFile(AppState::_playerPath()))["position"]), QStringLiteral("6.0"));
+        QCOMPARE(dumped(json::parse(fileBytes(AppState::_playerPath()))["position"]), QStringLiteral("6.0"));
     }
 
     void disposeWritesAtOnce()
@@ -192,7 +179,7 @@ private slots:
     {
         QFETCH(QByteArray, rest);
         TempHome home;
-        writePlayerFile(R"({"tracks":)" + fiveTracks() + "," + rest + "}");
+        writeBytes(AppState::_playerPath(), R"({"tracks":)" + fiveTracks() + "," + rest + "}");
         AppState app(noEngineOptions());
         QCOMPARE(app.queue.size(), 5);
         QTEST(app.index, "index");
@@ -206,7 +193,7 @@ private slots:
     void restoreSkipsWhatIsNotATrack()
     {
         TempHome home;
-        writePlayerFile(R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
+        writeBytes(AppState::_playerPath(), R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
         AppState app(noEngineOptions());
         QCOMPARE(app.queue.size(), 1);
         QCOMPARE(app.index, 0);
@@ -239,7 +226,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, logged);
         TempHome home;
-        writePlayerFile(file);
+        writeBytes(AppState::_playerPath(), file);
         if (logged) QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
         AppState app(noEngineOptions());
         QTEST(int(app.queue.size()), "queued");

@@ -11,14 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AppStateOptions quickOptions()
-{
-    AppStateOptions options;
-    options.streamDelay = 0ms;
-    options.preloadDelay = 10min;  // preloads are looked at, never run
-    return options;
-}
-
 // Waits until the engine has the current item open.
 bool settled(PlayerFixture& p) { return QTest::qWaitFor([&] { return p->_engineOnTrack(); }, 5000); }
 
@@ -48,7 +40,7 @@ private slots:
         QFETCH(QStringList, queue);
         QFETCH(qint64, index);
         QFETCH(QString, played);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries(queue);
         p->index = index;
         p->setPosition(12);
@@ -67,7 +59,7 @@ private slots:
 
     void playListReplacesTheQueue()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"old"});
         p->unshuffledOrder = p->queue;
         QSignalSpy notified(p.app.get(), &AppState::changed);
@@ -93,7 +85,7 @@ private slots:
 
     void playListShuffledStartsWithARandomItem()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         const QStringList ids{"a", "b", "c", "d", "e", "f", "g"};
         QSet<QString> firsts;
         for (int round = 0; round < 40; ++round) {
@@ -116,7 +108,7 @@ private slots:
 
     void playListWhileShuffleIsOnShufflesOnlyWhatFollowsTheStart()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->shuffle = true;
         const QStringList ids{"a", "b", "c", "d", "e", "f", "g", "h"};
         bool reordered = false;
@@ -144,7 +136,7 @@ private slots:
     void playQueueAtClampsTheIndex()
     {
         QFETCH(qint64, requested);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"a", "b", "c"});
         p->setPosition(40);
         p->playQueueAt(requested);
@@ -155,7 +147,7 @@ private slots:
 
     void playQueueAtOnAnEmptyQueueDoesNothing()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         QSignalSpy notified(p.app.get(), &AppState::changed);
         p->playQueueAt(0);
         QVERIFY(!p->playing);
@@ -164,7 +156,7 @@ private slots:
 
     void addingToTheQueueReschedulesThePreloadOnlyWhilePlaying()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->addNext(p.entry("a"));  // the only item
         QCOMPARE(p.queueIds(), QStringList{"a"});
         QVERIFY(!p->preloadTimer.isActive());
@@ -204,7 +196,7 @@ private slots:
         QFETCH(qint64, removed);
         QFETCH(QStringList, expectedQueue);
         QFETCH(bool, resynced);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b", "c"}), {}, {}, std::nullopt, index);
         QVERIFY(settled(p));
         p->unshuffledOrder = p->queue;
@@ -223,7 +215,7 @@ private slots:
 
     void removingTheOnlyItemClearsTheQueueAndItsFile()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}), "library");
         QVERIFY(settled(p));
         p->_savePlayer();
@@ -240,7 +232,7 @@ private slots:
 
     void clearQueueResetsEverything()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}), "playlist:demo/1", "Mix", true);
         QVERIFY(settled(p));
         p->setPosition(30);
@@ -289,7 +281,7 @@ private slots:
         QFETCH(bool, repeat);
         QFETCH(double, position);
         QFETCH(QString, operation);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries(QStringList{"a", "b", "c"}.mid(0, length));
         p->index = index;
         p->repeat = repeat;
@@ -308,7 +300,7 @@ private slots:
 
     void nextAtTheEndPausesAndPlayRestartsTheSameTrack()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->repeat = false;
         p->playList(p.entries({"a", "b"}), {}, {}, std::nullopt, 1);
         QVERIFY(settled(p));
@@ -327,7 +319,7 @@ private slots:
 
     void oneItemQueueWithRepeatRestartsWithoutPreload()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}));
         QVERIFY(settled(p));
         p->next();
@@ -340,7 +332,7 @@ private slots:
 
     void prevRestartSeeksTheEngine()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}), {}, {}, std::nullopt, 1);
         QVERIFY(settled(p));
         p->setPosition(30);
@@ -352,7 +344,7 @@ private slots:
 
     void pauseAndPlay()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         QSignalSpy notified(p.app.get(), &AppState::changed);
         p->pause();  // already paused
         QCOMPARE(notified.size(), 0);
@@ -369,7 +361,7 @@ private slots:
 
     void shuffleOffRestoresTheOrderWithAddedItemsAppended()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         const QStringList ids{"a", "b", "c", "d", "e", "f", "g", "h"};
         p->queue = p.entries(ids);
         p->index = 2;
@@ -397,7 +389,7 @@ private slots:
 
     void shuffleOffWithoutARememberedOrderOnlyFlipsTheFlag()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"c", "a", "b"});
         p->index = 1;
         p->shuffle = true;  // as restored after a restart
@@ -409,7 +401,7 @@ private slots:
 
     void removingWhileShuffledAlsoForgetsTheRememberedEntry()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"a", "b", "c", "d"});
         p->toggleShuffle();
         const QString gone = p.queueIds().at(2);
@@ -422,7 +414,7 @@ private slots:
 
     void repeatToggleReschedulesThePreload()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}), {}, {}, std::nullopt, 1);
         QVERIFY(settled(p));
         QVERIFY(p->preloadTimer.isActive());  // repeat on: a follows b
@@ -436,7 +428,7 @@ private slots:
 
     void seekMovesThePositionAndTheEngineOnlyWhenItHoldsTheTrack()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"a", "b"});
         p->seek(0.5);
         QCOMPARE(p->position(), 100.0);
@@ -462,7 +454,7 @@ private slots:
 
     void seekByOnATrackWithoutDurationDoesNothing()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->queue = {p.entry("a", 0)};
         p->setPosition(4);
         p->seekBy(10);
@@ -472,7 +464,7 @@ private slots:
 
     void scrubMovesOnlyTheShownPosition()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}));
         QVERIFY(settled(p));
         p->scrub(0.25);
@@ -488,7 +480,7 @@ private slots:
 
     void derivedValues()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         QCOMPARE(p->upNext(), QList<data::Track>());
         p->queue = {PlayerFixture::listedOnly("x"), PlayerFixture::listedOnly("y")};
         QVERIFY(!p->hasQueue());
@@ -528,7 +520,7 @@ private slots:
     {
         QFETCH(QString, origin);
         QFETCH(QString, route);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->from = origin;
         const std::optional<QString> actual = p->queueFromRoute();
         QCOMPARE(actual.has_value(), !route.isNull());
@@ -537,7 +529,7 @@ private slots:
 
     void updateRunsTheChangeThenNotifies()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         QSignalSpy notified(p.app.get(), &AppState::changed);
         int seenTab = -1;
         connect(p.app.get(), &AppState::changed, this, [&] { seenTab = p->libraryTab; });
@@ -573,7 +565,7 @@ private slots:
         QFETCH(double, argument);
         QFETCH(double, expectedVolume);
         QFETCH(double, engineLevel);
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->_eng();
         p->volume = volume;
         p->muted = muted;
@@ -595,7 +587,7 @@ private slots:
 
     void theEngineStartsAtTheSavedLevel()
     {
-        PlayerFixture p(quickOptions());
+        PlayerFixture p(playerOptions(0ms));
         p->volume = 0.4;
         p->muted = true;
         p->_eng();
@@ -604,7 +596,7 @@ private slots:
 
     void volumeChangesAreSavedOnceAfterTheLast()
     {
-        AppStateOptions options = quickOptions();
+        AppStateOptions options = playerOptions(0ms);
         options.volumeSaveDelay = 300ms;
         PlayerFixture p(options);
         p->setVolume(0.2);

@@ -7,23 +7,9 @@
 #include "state.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 namespace {
-
-QString historyText()
-{
-    QFile file(AppState::_historyPath());
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<none>");
-    return QString::fromUtf8(file.readAll());
-}
-
-void writeHistory(const QByteArray& text)
-{
-    QDir().mkpath(AppState::supportDir());
-    QFile file(AppState::_historyPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
 
 SearchHit hit(const QString& kind, const QString& id, const QString& title = QStringLiteral("t"))
 {
@@ -111,7 +97,7 @@ private slots:
         app.rememberHit(SearchHit{"artist", "demo", "a1", "Ann", "", "", std::nullopt});
         app.rememberHit(SearchHit::ofTrack(sampleTrack()));
         const QString trackJson = dumped(sampleTrack().toJson());
-        QCOMPARE(historyText(),
+        QCOMPARE(QString::fromUtf8(fileBytes(AppState::_historyPath())),
                  QStringLiteral(R"({"queries":["rain"],"hits":[{"kind":"track","source":"demo","id":"t1","title":"Song",)"
                                 R"("sub":"Ann, Bo","cover":"https://img.example/al.jpg","track":%1},)"
                                 R"({"kind":"artist","source":"demo","id":"a1","title":"Ann"}]})")
@@ -129,10 +115,11 @@ private slots:
         TempHome home;
         QStringList queries;
         for (int i = 0; i < 20; ++i) queries << QStringLiteral("\"q%1\"").arg(i);
-        writeHistory(QStringLiteral(R"({"queries":[%1,"",7,null],"hits":[{"kind":"track","source":"demo","id":"1",)"
-                                    R"("title":"A","track":"not an object"},"junk",{"id":"2"}]})")
-                         .arg(queries.join(','))
-                         .toUtf8());
+        writeBytes(AppState::_historyPath(),
+                   QStringLiteral(R"({"queries":[%1,"",7,null],"hits":[{"kind":"track","source":"demo","id":"1",)"
+                                  R"("title":"A","track":"not an object"},"junk",{"id":"2"}]})")
+                       .arg(queries.join(','))
+                       .toUtf8());
         AppState app;
         QCOMPARE(app.searchQueries.size(), 20);  // empty texts and other values are skipped
         QCOMPARE(hitKeys(app.searchHits), (QStringList{"demo:track:1", "::2"}));
@@ -157,7 +144,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         TempHome home;
-        writeHistory(file);
+        writeBytes(AppState::_historyPath(), file);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: "));
         AppState app;
         QTEST(app.searchQueries, "queries");

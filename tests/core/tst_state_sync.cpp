@@ -16,14 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AppStateOptions options(std::chrono::milliseconds streamDelay, std::chrono::milliseconds preloadDelay = 10min)
-{
-    AppStateOptions o;
-    o.streamDelay = streamDelay;
-    o.preloadDelay = preloadDelay;
-    return o;
-}
-
 QString playParams(const EventRecorder::Event& event)
 {
     QStringList pairs;
@@ -49,7 +41,7 @@ private slots:
 
     void quickSkipsAskTheSourceOnlyForTheLastTrack()
     {
-        PlayerFixture p(options(200ms));
+        PlayerFixture p(playerOptions(200ms));
         EventRecorder events;
         p->queue = p.entries({"a", "b", "c", "d"});
         p->playQueueAt(0);
@@ -65,7 +57,7 @@ private slots:
 
     void switchingTracksStopsTheOldOneFirst()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         p->queue = p.entries({"a", "b"});
         p->playQueueAt(0);
         QTRY_VERIFY(p->_engineOnTrack());
@@ -87,7 +79,7 @@ private slots:
         QFETCH(QString, audioKey);
         HttpTestServer server;
         server.route("/a.mp3", HttpTestResponse::ok(QByteArray(4000, 'x'), "audio/mpeg"));
-        PlayerFixture p(options(10min));  // a wait would never end within the test
+        PlayerFixture p(playerOptions(10min));  // a wait would never end within the test
         EventRecorder events;
         if (!account.isEmpty()) p->accountIds.insert(QStringLiteral("demo"), account);
         AudioStream remote;
@@ -115,7 +107,7 @@ private slots:
         QFETCH(int, ageSeconds);
         QFETCH(bool, used);
         FakeClock clock;
-        AppStateOptions o = options(used ? 10min : 0ms);
+        AppStateOptions o = playerOptions(used ? 10min : 0ms);
         o.clock = clock.fn();
         PlayerFixture p(o);
         EventRecorder events;
@@ -134,7 +126,7 @@ private slots:
 
     void aPreloadedStreamOfAnotherTrackStays()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         const data::Track b = p.entry("b");
         p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), b.key(), QStringLiteral("demo"), AudioStream{}};
         QVERIFY(!p->_takePreloadedStream(p.entry("a").key()));
@@ -143,7 +135,7 @@ private slots:
 
     void theNextTrackIsPreloadedWhilePlaying()
     {
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->preloaded);
         QCOMPARE(p->preloaded->trackKey, p.entry("b").key());
@@ -166,7 +158,7 @@ private slots:
     void thePreloadAlsoFetchesTheNextTracksLyricsOnce()
     {
         QFETCH(bool, offersLyrics);
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->preloaded);
@@ -182,7 +174,7 @@ private slots:
 
     void aPreloadThatIsNoLongerNextIsDropped()
     {
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         p.source->streamGate.closed = true;
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_COMPARE(p.source->streamGate.waiting(), 1);
@@ -215,7 +207,7 @@ private slots:
             response.hold = holding;
             return response;
         });
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         const QList<data::Track> queue = p.entries({"a", "b", "c"});
         for (const QString id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
         p->repeat = false;  // nothing is preloaded after c
@@ -240,7 +232,7 @@ private slots:
 
     void aPausedSyncOpensPausedWithoutPlayEventOrPreload()
     {
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         EventRecorder events;
         p->queue = p.entries({"a", "b", "c"});
         p->index = 1;
@@ -259,7 +251,7 @@ private slots:
 
     void aSeekDuringTheStreamRequestMovesTheStart()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         p.source->streamGate.closed = true;
         p->playList(p.entries({"a"}));
         QTRY_COMPARE(p.source->streamGate.waiting(), 1);
@@ -288,7 +280,7 @@ private slots:
     void failuresStopOnTheTrackWithAToast()
     {
         QFETCH(QString, failure);
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         ToastRecorder toasts;
         QList<data::Track> queue = p.entries({"a", "b", "c"});
         if (failure == QLatin1String("unregistered")) {
@@ -322,7 +314,7 @@ private slots:
 
     void aFailureAfterTheUserMovedOnIsSilent()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         ToastRecorder toasts;
         p.source->failures.insert(QStringLiteral("a"), QStringLiteral("gone"));
         p.source->streamGate.closed = true;
@@ -338,7 +330,7 @@ private slots:
 
     void engineErrorsShowAToastAndChangeNothing()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         ToastRecorder toasts;
         p->playList(p.entries({"a", "b"}));
         QTRY_VERIFY(p->_engineOnTrack());
@@ -351,7 +343,7 @@ private slots:
 
     void completionAdvancesOnlyWhileTheEngineHoldsTheCurrentTrack()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p.engine()->reportCompletion();
@@ -368,7 +360,7 @@ private slots:
 
     void anOpenOvertakenByTheUserCountsForNothing()
     {
-        PlayerFixture p(options(0ms, 30ms));
+        PlayerFixture p(playerOptions(0ms, 30ms));
         EventRecorder events;
         p->_eng();
         p.engine()->openGate.closed = true;
@@ -401,7 +393,7 @@ private slots:
     void positionTicks()
     {
         QFETCH(int, tickMs);
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p->setPosition(10.0);
@@ -413,7 +405,7 @@ private slots:
 
     void ticksWaitForSeeksAndIgnoreOtherTracks()
     {
-        PlayerFixture p(options(0ms));
+        PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p.engine()->seekGate.closed = true;

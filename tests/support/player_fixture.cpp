@@ -1,5 +1,13 @@
 #include "support/player_fixture.h"
 
+AppStateOptions playerOptions(std::chrono::milliseconds streamDelay, std::chrono::milliseconds preloadDelay)
+{
+    AppStateOptions options;
+    options.streamDelay = streamDelay;
+    options.preloadDelay = preloadDelay;
+    return options;
+}
+
 PlayerFixture::PlayerFixture(AppStateOptions options) : source(std::make_shared<FixedSource>(QStringLiteral("demo")))
 {
     options.makeEngine = slot.factory();

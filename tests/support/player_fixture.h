@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 #include "data.h"
@@ -8,6 +9,11 @@
 #include "support/engine_double.h"
 #include "support/fixed_source.h"
 #include "support/temp_env.h"
+
+// Options with the given stream delay. The default preload delay outlasts
+// every test: preloads are scheduled and looked at, never run.
+AppStateOptions playerOptions(std::chrono::milliseconds streamDelay,
+                              std::chrono::milliseconds preloadDelay = std::chrono::minutes(10));
 
 // An application state in a temporary home with the engine double and one
 // registered fixed-tracks source "demo" whose streams are fake:// addresses.
