@@ -12,10 +12,8 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString prefix)
 {
     try {
         co_await std::move(task);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << prefix + errorText(error);
     } catch (...) {
-        qWarning().noquote() << prefix + QStringLiteral("unknown error");
+        qWarning().noquote() << prefix + errorText(std::current_exception());
     }
 }
 

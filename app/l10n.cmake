@@ -8,12 +8,19 @@ set(MELVANTO_L10N_GENERATOR ${CMAKE_SOURCE_DIR}/tools/l10n/gen_l10n.py)
 set(MELVANTO_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 set(MELVANTO_L10N_OUT ${MELVANTO_GENERATED_DIR}/l10n)
 
+# One table class per language file ("zh-Hant.json" gives app_localizations_zh_hant.*).
 file(GLOB MELVANTO_L10N_INPUTS CONFIGURE_DEPENDS ${MELVANTO_L10N_MESSAGES}/*.json)
 set(MELVANTO_L10N_OUTPUTS ${MELVANTO_L10N_OUT}/app_localizations_accessors.inc)
-foreach(lang de en es fr ja ko ru zh zh_hant)
+foreach(input ${MELVANTO_L10N_INPUTS})
+  get_filename_component(language ${input} NAME_WE)
+  if(language STREQUAL "schema")
+    continue()
+  endif()
+  string(TOLOWER ${language} stem)
+  string(REPLACE "-" "_" stem ${stem})
   list(APPEND MELVANTO_L10N_OUTPUTS
-    ${MELVANTO_L10N_OUT}/app_localizations_${lang}.h
-    ${MELVANTO_L10N_OUT}/app_localizations_${lang}.cpp)
+    ${MELVANTO_L10N_OUT}/app_localizations_${stem}.h
+    ${MELVANTO_L10N_OUT}/app_localizations_${stem}.cpp)
 endforeach()
 
 add_custom_command(

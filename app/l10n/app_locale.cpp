@@ -44,6 +44,15 @@ bool allDigits(QStringView part)
     return true;
 }
 
+// The present codes joined with the separator.
+QString joinedCodes(const Locale& locale, QChar separator)
+{
+    QStringList parts{locale.languageCode};
+    if (!locale.scriptCode.isEmpty()) parts << locale.scriptCode;
+    if (!locale.countryCode.isEmpty()) parts << locale.countryCode;
+    return parts.join(separator);
+}
+
 }  // namespace
 
 Locale::Locale(const QString& language, const QString& script, const QString& country)
@@ -89,18 +98,12 @@ QString Locale::canonicalCountry() const
 
 QString Locale::toLanguageTag() const
 {
-    QStringList parts{languageCode};
-    if (!scriptCode.isEmpty()) parts << scriptCode;
-    if (!countryCode.isEmpty()) parts << countryCode;
-    return parts.join(u'-');
+    return joinedCodes(*this, u'-');
 }
 
 QString Locale::toString() const
 {
-    QStringList parts{languageCode};
-    if (!scriptCode.isEmpty()) parts << scriptCode;
-    if (!countryCode.isEmpty()) parts << countryCode;
-    return parts.join(u'_');
+    return joinedCodes(*this, u'_');
 }
 
 bool Locale::operator==(const Locale& other) const

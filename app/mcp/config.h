@@ -5,6 +5,18 @@
 
 #include "json.h"
 
+// The fields McpConfig::copyWith replaces. Callers name only those
+// ({.token = ...}); it lives outside McpConfig because a nested struct's
+// member initializers cannot serve copyWith's default argument.
+struct McpConfigChanges {
+    std::optional<bool> enabled = std::nullopt;
+    std::optional<bool> lazyLoading = std::nullopt;
+    std::optional<qint64> port = std::nullopt;
+    std::optional<bool> readOnly = std::nullopt;
+    std::optional<bool> requireAuth = std::nullopt;
+    std::optional<QString> token = std::nullopt;
+};
+
 // The MCP settings, stored under the settings key "mcp".
 class McpConfig {
 public:
@@ -23,14 +35,7 @@ public:
     static McpConfig fromJson(const Json& value);
     Json toJson() const;
 
-    struct Changes {
-        std::optional<bool> enabled;
-        std::optional<bool> lazyLoading;
-        std::optional<qint64> port;
-        std::optional<bool> readOnly;
-        std::optional<bool> requireAuth;
-        std::optional<QString> token;
-    };
+    using Changes = McpConfigChanges;
     McpConfig copyWith(const Changes& changes = {}) const;
 
     // 16 bytes from the system's secure random source as 32 lower-case hex digits.

@@ -43,6 +43,37 @@ QString _s(const Json& v)
     return textForm(v);
 }
 
+std::optional<qint64> integerFromText(const QString& written)
+{
+    QString text = written.trimmed();
+    bool negative = false;
+    if (text.startsWith(u'+') || text.startsWith(u'-')) {
+        negative = text.startsWith(u'-');
+        text.remove(0, 1);
+    }
+    if (text.isEmpty() || text.startsWith(u'+') || text.startsWith(u'-')) return std::nullopt;
+    int base = 10;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        text.remove(0, 2);
+        if (text.isEmpty()) return std::nullopt;
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool digit = u < 128 && (base == 10 ? isdigit(u) != 0 : isxdigit(u) != 0);
+        if (!digit) return std::nullopt;
+    }
+    bool ok = false;
+    const quint64 magnitude = text.toULongLong(&ok, base);
+    if (!ok) return std::nullopt;
+    if (negative) {
+        if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) return std::nullopt;
+        return qint64(0 - magnitude);
+    }
+    if (magnitude > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return qint64(magnitude);
+}
+
 qint64 _i(const Json& v)
 {
     if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<qint64>();
@@ -51,34 +82,7 @@ qint64 _i(const Json& v)
         return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
     }
     if (v.is_number_float()) return truncateToInt(v.get<double>());
-
-    QString text = textForm(v).trimmed();
-    bool negative = false;
-    if (text.startsWith(u'+') || text.startsWith(u'-')) {
-        negative = text.startsWith(u'-');
-        text.remove(0, 1);
-    }
-    if (text.isEmpty() || text.startsWith(u'+') || text.startsWith(u'-')) return 0;
-    int base = 10;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        text.remove(0, 2);
-        if (text.isEmpty()) return 0;
-    }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool digit = u < 128 && (base == 10 ? isdigit(u) != 0 : isxdigit(u) != 0);
-        if (!digit) return 0;
-    }
-    bool ok = false;
-    const quint64 magnitude = text.toULongLong(&ok, base);
-    if (!ok) return 0;
-    if (negative) {
-        if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) return 0;
-        return qint64(0 - magnitude);
-    }
-    if (magnitude > quint64(std::numeric_limits<qint64>::max())) return 0;
-    return qint64(magnitude);
+    return integerFromText(textForm(v)).value_or(0);
 }
 
 bool _b(const Json& v) { return v.is_boolean() && v.get<bool>(); }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "json.h"
 
@@ -13,7 +14,14 @@ namespace models {
 // shortest text that reads back ("3.0", "2.5"), true/false, null as "null".
 QString textForm(const Json& v);
 
+// The integer a text spells: an optional sign, then decimal digits or "0x"
+// and hexadecimal digits, blanks around. None for any other text and for
+// values outside 64 bits.
+std::optional<qint64> integerFromText(const QString& text);
+
 QString _s(const Json& v);
+// Numbers truncated toward zero and held to 64 bits, texts as integerFromText
+// reads them; 0 for everything else.
 qint64 _i(const Json& v);
 bool _b(const Json& v);
 double _d(const Json& v);

@@ -17,23 +17,6 @@ Json artistListJson(const QList<Artist>& artists)
     return list;
 }
 
-std::optional<qint64> parseIntegerLiteral(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    const qint64 value = _i(Json(json::toStd(trimmed)));
-    // _i yields 0 both for "0" and for unparsable text; tell them apart.
-    if (value != 0) return value;
-    QString digits = trimmed;
-    if (digits.startsWith(u'+') || digits.startsWith(u'-')) digits.remove(0, 1);
-    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits.remove(0, 2);
-    if (digits.isEmpty()) return std::nullopt;
-    for (const QChar c : digits) {
-        if (c != u'0') return std::nullopt;
-    }
-    return 0;
-}
-
 }  // namespace
 
 // ---- Artist, Album, Track --------------------------------------------------
@@ -92,7 +75,7 @@ Json Album::toJson() const
 
 std::optional<qint64> Album::year() const
 {
-    return parseIntegerLiteral(released.section(u'-', 0, 0));
+    return models::integerFromText(released.section(u'-', 0, 0));
 }
 
 Track Track::fromJson(const Json& map)

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "errors.h"
-#include "plugin/host_error.h"
 #include "plugin/js_error.h"
 
 namespace {
@@ -160,20 +159,15 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
     try {
         reply = self->_host(QString::fromUtf8(operation),
                             QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(length)));
-    } catch (const HostError& error) {
-        reply = error.message();
-        isError = true;
-    } catch (const std::exception& error) {
-        reply = errorText(error);
-        isError = true;
     } catch (...) {
-        reply = QStringLiteral("unknown error");
+        // A HostError's text is its bare message.
+        reply = errorText(std::current_exception());
         isError = true;
     }
 
     try {
         if (!reply) {
-            (*_qjsReply)(self->_q, nullptr, 0, isError ? 1 : 0);
+            (*_qjsReply)(self->_q, nullptr, 0, 0);
             return;
         }
         // The library copies the bytes before this returns.

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,53 +12,16 @@
 #include "music/local/local_source.h"
 #include "music/local/text_forms.h"
 #include "support/tagged_audio.h"
+#include "support/task_wait.h"
 
 namespace {
-
-// Runs a task to its end on a nested event loop and hands back its value or
-// rethrows its failure.
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error)
-{
-    try {
-        value->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
-QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr* error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
-
-template <typename T>
-T await(QCoro::Task<T>&& task)
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    QCoro::waitFor(settle(std::move(task), &value, &error));
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-void await(QCoro::Task<void>&& task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor(settle(std::move(task), &error));
-    if (error) std::rethrow_exception(error);
-}
 
 // The kind and message of the SourceError a task fails with.
 template <typename T>
 std::pair<SourceErrorKind, QString> failure(QCoro::Task<T>&& task)
 {
     try {
-        await(std::move(task));
+        waitTask(std::move(task));
     } catch (const SourceError& error) {
         return {error.kind(), error.message()};
     }
@@ -179,7 +141,7 @@ private slots:
         cache_ = dir_.filePath(QStringLiteral("cache"));
         QVERIFY(buildLibrary());
         source_ = std::make_unique<LocalSource>(QStringList{music_}, cache_);
-        await(source_->scan());
+        waitTask(source_->scan());
         QCOMPARE(source_->trackCount(), 11);
     }
 
@@ -203,7 +165,7 @@ private slots:
 
     void tracksCarryTheirEntry()
     {
-        const QList<Track> tracks = await(source_->library(SearchKind::tracks, 0)).tracks;
+        const QList<Track> tracks = waitTask(source_->library(SearchKind::tracks, 0)).tracks;
         const Track& beta = tracks[1];
         QCOMPARE(beta.id, path(QStringLiteral("Artist A/Album One/02 - y.mp3")));
         QCOMPARE(beta.key(), QStringLiteral("local:") + beta.id);
@@ -224,7 +186,7 @@ private slots:
 
     void homePage()
     {
-        const Browse home = await(source_->home());
+        const Browse home = waitTask(source_->home());
         QCOMPARE(home.title, QStringLiteral("Local Music"));
         QCOMPARE(home.sections.size(), 3);
         QCOMPARE(home.sections[0].title, QStringLiteral("Recently Added"));
@@ -241,16 +203,16 @@ private slots:
 
     void libraryPages()
     {
-        const SearchResult tracks = await(source_->library(SearchKind::tracks, 0));
+        const SearchResult tracks = waitTask(source_->library(SearchKind::tracks, 0));
         QCOMPARE(names(tracks.tracks), (QStringList{"Alpha", "Beta", "Gamma", "Delta", "Hit One", "Hit Two", "Hit Three",
                                                     "Loose Song", "Broken sidecar", "Embedded", "Plain"}));
         QVERIFY(tracks.albums.isEmpty() && !tracks.more && tracks.total == 0);
-        QCOMPARE(names(await(source_->library(SearchKind::albums, 0)).albums),
+        QCOMPARE(names(waitTask(source_->library(SearchKind::albums, 0)).albums),
                  (QStringList{"Album One", "Album Two", "no year", "Hits"}));
-        QCOMPARE(names(await(source_->library(SearchKind::artists, 0)).artists),
+        QCOMPARE(names(waitTask(source_->library(SearchKind::artists, 0)).artists),
                  (QStringList{"Artist A", "guest", "Someone", "Yan", "Zed"}));
-        QCOMPARE(await(source_->library(SearchKind::playlists, 0)), SearchResult());
-        QCOMPARE(await(source_->library(SearchKind::tracks, 50)), SearchResult());
+        QCOMPARE(waitTask(source_->library(SearchKind::playlists, 0)), SearchResult());
+        QCOMPARE(waitTask(source_->library(SearchKind::tracks, 50)), SearchResult());
     }
 
     void search_data()
@@ -274,7 +236,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(SearchKind, kind);
         QFETCH(QStringList, expected);
-        const SearchResult result = await(source_->search(query, kind));
+        const SearchResult result = waitTask(source_->search(query, kind));
         const QStringList found = kind == SearchKind::albums    ? names(result.albums)
                                   : kind == SearchKind::artists ? names(result.artists)
                                                                 : names(result.tracks);
@@ -287,13 +249,13 @@ private slots:
 
     void searchRejectsNegativeOffsets()
     {
-        QVERIFY_THROWS_EXCEPTION(ArgumentError, await(source_->search(QStringLiteral("a"), SearchKind::tracks, -1)));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, waitTask(source_->search(QStringLiteral("a"), SearchKind::tracks, -1)));
     }
 
     void albumPages()
     {
         const QString one = QStringLiteral("al:artist a") + sep + QStringLiteral("album one");
-        const AlbumPage page = await(source_->album(one));
+        const AlbumPage page = waitTask(source_->album(one));
         QCOMPARE(page.album.id, one);
         QCOMPARE(page.album.name, QStringLiteral("Album One"));
         QCOMPARE(page.album.artists, (QList<Artist>{Artist{"ar:artist a", "Artist A", {}, false}}));
@@ -308,7 +270,7 @@ private slots:
         QCOMPARE(page.tracks[0].album, page.album);
         QCOMPARE(page.tracks[1].album.id, page.album.id);
 
-        const AlbumPage hits = await(source_->album(QStringLiteral("al:zed") + sep + QStringLiteral("hits")));
+        const AlbumPage hits = waitTask(source_->album(QStringLiteral("al:zed") + sep + QStringLiteral("hits")));
         QCOMPARE(names(hits.tracks), (QStringList{"Hit One", "Hit Two", "Hit Three"}));
         QCOMPARE(hits.album.released, QString());
         QCOMPARE(hits.album.imageUrl, QString());
@@ -319,13 +281,13 @@ private slots:
 
     void artistPages()
     {
-        const ArtistPage page = await(source_->artist(QStringLiteral("ar:artist a")));
+        const ArtistPage page = waitTask(source_->artist(QStringLiteral("ar:artist a")));
         QCOMPARE(page.artist, (Artist{"ar:artist a", "Artist A", {}, false}));
         QCOMPARE(names(page.tracks), (QStringList{"Alpha", "Beta", "Gamma", "Delta", "Embedded"}));
         QCOMPARE(names(page.albums), (QStringList{"Album Two", "Album One", "no year"}));
         QVERIFY(page.related.isEmpty());
 
-        QCOMPARE(await(source_->artist(QStringLiteral("ar:guest"))).artist.name, QStringLiteral("guest"));
+        QCOMPARE(waitTask(source_->artist(QStringLiteral("ar:guest"))).artist.name, QStringLiteral("guest"));
         QCOMPARE(failure(source_->artist(QStringLiteral("ar:nobody"))),
                  std::make_pair(SourceErrorKind::failed, QStringLiteral("Artist not found")));
     }
@@ -347,7 +309,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, lrc);
         QFETCH(QString, translation);
-        QCOMPARE(await(source_->lyrics(path(file))), (Lyrics{lrc, translation, {}}));
+        QCOMPARE(waitTask(source_->lyrics(path(file))), (Lyrics{lrc, translation, {}}));
     }
 
     void lyricsOnlyForIndexedTracks_data()
@@ -376,14 +338,14 @@ private slots:
         QVERIFY(fixture::writeAudio(song, tags(QStringLiteral("Odd"), {})));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/song.lrc")));
         LocalSource source({folder}, cache_);
-        await(source.scan());
-        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, await(source.lyrics(song)));
+        waitTask(source.scan());
+        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, waitTask(source.lyrics(song)));
     }
 
     void streams()
     {
         const QString alpha = path(QStringLiteral("Artist A/Album One/01 - x.mp3"));
-        const AudioStream stream = await(source_->stream(alpha));
+        const AudioStream stream = waitTask(source_->stream(alpha));
         QCOMPARE(stream.url, QUrl::fromLocalFile(alpha).toString(QUrl::FullyEncoded));
         QVERIFY(stream.url.startsWith(QLatin1String("file:///")));
         QVERIFY(stream.url.contains(QLatin1String("Artist%20A")));
@@ -391,7 +353,7 @@ private slots:
         QCOMPARE(stream.quality, QStringLiteral("lossless"));
         QCOMPARE(stream.bitRate, 0);
         QVERIFY(stream.headers.isEmpty());
-        QCOMPARE(await(source_->stream(path(QStringLiteral("Loose/Someone - Loose Song.wav")))).type,
+        QCOMPARE(waitTask(source_->stream(path(QStringLiteral("Loose/Someone - Loose Song.wav")))).type,
                  QStringLiteral("wav"));
         QCOMPARE(failure(source_->stream(dir_.filePath(QStringLiteral("outside/song.mp3")))),
                  std::make_pair(SourceErrorKind::unavailable, QStringLiteral("File was moved or deleted")));
@@ -404,11 +366,11 @@ private slots:
         QVERIFY(fixture::writeAudio(song, tags(QStringLiteral("Moving"), {})));
         QVERIFY(fixture::writeFile(folder + QStringLiteral("/song.lrc"), "[00:01]still here"));
         LocalSource source({folder}, cache_);
-        await(source.scan());
+        waitTask(source.scan());
         QVERIFY(QFile::remove(song));
         QCOMPARE(failure(source.stream(song)),
                  std::make_pair(SourceErrorKind::unavailable, QStringLiteral("File was moved or deleted")));
-        QCOMPARE(await(source.lyrics(song)).lrc, QStringLiteral("[00:01]still here"));
+        QCOMPARE(waitTask(source.lyrics(song)).lrc, QStringLiteral("[00:01]still here"));
     }
 
     void searchPages()
@@ -420,18 +382,18 @@ private slots:
             QVERIFY(setModified(file, baseSeconds + i));
         }
         LocalSource source({folder}, cache_);
-        await(source.scan());
+        waitTask(source.scan());
 
-        const SearchResult first = await(source.search(QStringLiteral("song"), SearchKind::tracks));
+        const SearchResult first = waitTask(source.search(QStringLiteral("song"), SearchKind::tracks));
         QCOMPARE(first.tracks.size(), 50);
         QVERIFY(first.more);
-        const SearchResult second = await(source.search(QStringLiteral("song"), SearchKind::tracks, 50));
+        const SearchResult second = waitTask(source.search(QStringLiteral("song"), SearchKind::tracks, 50));
         QCOMPARE(names(second.tracks).front(), QStringLiteral("Song 50"));
         QCOMPARE(second.tracks.size(), 10);
         QVERIFY(!second.more);
-        QVERIFY(await(source.search(QStringLiteral("song"), SearchKind::tracks, 60)).tracks.isEmpty());
+        QVERIFY(waitTask(source.search(QStringLiteral("song"), SearchKind::tracks, 60)).tracks.isEmpty());
 
-        const QList<Track> recent = await(source.home()).sections[0].tracks;
+        const QList<Track> recent = waitTask(source.home()).sections[0].tracks;
         QCOMPARE(recent.size(), 30);
         QCOMPARE(recent.front().name, QStringLiteral("Song 59"));
         QCOMPARE(recent.back().name, QStringLiteral("Song 30"));
@@ -440,7 +402,7 @@ private slots:
     void failedScanKeepsAnEmptyIndex()
     {
         LocalSource source({music_, music_ + QLatin1Char('/') + QString(300, QLatin1Char('x'))}, cache_);
-        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, await(source.scan()));
+        QVERIFY_THROWS_EXCEPTION(local::FileSystemError, waitTask(source.scan()));
         QCOMPARE(source.trackCount(), 0);
         QCOMPARE(failure(source.stream(path(QStringLiteral("Lyrics/plain.flac")))).first, SourceErrorKind::unavailable);
     }
@@ -448,9 +410,9 @@ private slots:
     void emptyFolderList()
     {
         LocalSource source({}, cache_);
-        await(source.scan());
+        waitTask(source.scan());
         QCOMPARE(source.trackCount(), 0);
-        const Browse home = await(source.home());
+        const Browse home = waitTask(source.home());
         QCOMPARE(home.sections.size(), 3);
         QVERIFY(home.sections[0].tracks.isEmpty());
     }

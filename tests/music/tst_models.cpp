@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "music/models.h"
+#include "support/json_text.h"
 
 using models::_b;
 using models::_d;
@@ -9,7 +10,6 @@ using models::_s;
 
 namespace {
 Json j(const char* text) { return Json::parse(text); }
-QString dumped(const Json& v) { return QString::fromStdString(json::dump(v)); }
 }  // namespace
 
 class TestModels : public QObject {

@@ -1,12 +1,10 @@
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <exception>
-#include <type_traits>
 
 #include "l10n/l10n.h"
 #include "music/source.h"
+#include "support/task_wait.h"
 
 using namespace std::chrono_literals;
 
@@ -55,48 +53,11 @@ private:
     QSet<QString> ops_;
 };
 
-// QCoro::waitFor never returns from a task that fails, so tests wait here:
-// the outcome, value or error, is captured by a coroutine and the event loop
-// runs until it is there.
-template <typename T>
-struct Outcome {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T>* outcome)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-        } else {
-            outcome->value = co_await std::move(task);
-        }
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-template <typename T>
-T await(QCoro::Task<T>&& task)
-{
-    Outcome<T> outcome;
-    capture(std::move(task), &outcome);
-    QDeadlineTimer deadline(5s);
-    while (!outcome.done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!outcome.done) qFatal("a task did not complete");
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
-}
-
 template <typename T>
 SourceError errorOf(QCoro::Task<T>&& task)
 {
     try {
-        await(std::move(task));
+        waitTask(std::move(task));
     } catch (const SourceError& error) {
         return error;
     }
@@ -191,7 +152,7 @@ private slots:
                  SourceErrorKind::unsupported);
 
         // The default close does nothing and succeeds.
-        await(static_cast<Source&>(source).close());
+        waitTask(static_cast<Source&>(source).close());
     }
 
     void unsupportedTextFollowsTheCallingThreadsTable()
@@ -263,7 +224,7 @@ private slots:
         Sources sources;
         sources.add(std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A")));
         sources.add(std::make_shared<FakeSource>(QStringLiteral("b"), QStringLiteral("B")));
-        const AudioStream stream = await(sources.stream(trackOf(QStringLiteral("b"), QStringLiteral("t7"))));
+        const AudioStream stream = waitTask(sources.stream(trackOf(QStringLiteral("b"), QStringLiteral("t7"))));
         QCOMPARE(stream.url, QStringLiteral("https://media.example/b/t7"));
     }
 
@@ -272,8 +233,8 @@ private slots:
         Sources sources;
         sources.add(std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A")));
         auto pending = sources.stream(trackOf(QStringLiteral("a"), QStringLiteral("t1")));
-        await(sources.remove(QStringLiteral("a")));
-        QCOMPARE(await(std::move(pending)).url, QStringLiteral("https://media.example/a/t1"));
+        waitTask(sources.remove(QStringLiteral("a")));
+        QCOMPARE(waitTask(std::move(pending)).url, QStringLiteral("https://media.example/a/t1"));
     }
 
     void removeClosesTheSource()
@@ -289,10 +250,10 @@ private slots:
         // The entry goes at once; the task completes after close().
         QCOMPARE(sources.get(QStringLiteral("a")), nullptr);
         QVERIFY(log.isEmpty());
-        await(std::move(removal));
+        waitTask(std::move(removal));
         QCOMPARE(log, QStringList{"closed a"});
 
-        await(sources.remove(QStringLiteral("unknown")));
+        waitTask(sources.remove(QStringLiteral("unknown")));
         QCOMPARE(log, QStringList{"closed a"});
         QCOMPARE(sources.all().size(), 1);
     }
@@ -306,11 +267,11 @@ private slots:
             source->slowClose = id == u"local";  // a slow first close must not let the others overtake it
             sources.add(source);
         }
-        await(sources.closeAll());
+        waitTask(sources.closeAll());
         QCOMPARE(log, (QStringList{"closed local", "closed z", "closed m"}));
         QVERIFY(sources.all().isEmpty());
 
-        await(sources.closeAll());  // empty registry: completes at once
+        waitTask(sources.closeAll());  // empty registry: completes at once
         QCOMPARE(log.size(), 3);
     }
 
@@ -323,7 +284,7 @@ private slots:
         sources.add(broken);
         sources.add(std::make_shared<FakeSource>(QStringLiteral("b"), QStringLiteral("B"), &log));
         QTest::ignoreMessage(QtWarningMsg, "sources: close a: SourceError(failed): stuck");
-        await(sources.closeAll());
+        waitTask(sources.closeAll());
         QCOMPARE(log, (QStringList{"closed a", "closed b"}));
         QVERIFY(sources.all().isEmpty());
     }

@@ -35,10 +35,11 @@ qint64 modifiedMicroseconds(const fs::path& path)
 }
 
 // The audio files below one folder, sorted by path; empty for a folder that
-// does not exist.
+// does not exist. Listed below the normalized folder, the paths come out
+// normalized themselves.
 QStringList listAudioFiles(const QString& folder)
 {
-    const fs::path root = toFsPath(folder);
+    const fs::path root = toFsPath(normalizedPath(folder));
     std::error_code error;
     const fs::file_status status = fs::status(root, error);
     if (status.type() == fs::file_type::not_found) return {};
@@ -169,8 +170,7 @@ QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDi
     QSet<QString> seen;
     QList<LocalEntry> entries;
     for (const QString& folder : folders) {
-        for (const QString& listed : listAudioFiles(folder)) {
-            const QString path = normalizedPath(listed);
+        for (const QString& path : listAudioFiles(folder)) {
             if (seen.contains(path)) continue;
             seen.insert(path);
             entries.append(readEntry(path, covers));

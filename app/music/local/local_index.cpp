@@ -62,8 +62,9 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
         });
     }
     for (auto it = newest.constBegin(); it != newest.constEnd(); ++it) albumAdded_.insert(it.key(), timeText(it.value()));
+    // An artist's id is its folded name behind a fixed prefix.
     std::sort(artists_.begin(), artists_.end(),
-              [](const Artist& a, const Artist& b) { return fold(a.name) < fold(b.name); });
+              [](const Artist& a, const Artist& b) { return a.id < b.id; });
 }
 
 const LocalEntry* LocalIndex::entry(const QString& path) const

@@ -13,17 +13,36 @@
 
 namespace {
 
-struct ScanOutcome {
-    QList<local::LocalEntry> entries;
+// What a worker hands back: the failure travels as a value, since the thread
+// pool only forwards exceptions of its own type.
+template <typename T>
+struct WorkerOutcome {
+    T value;
     std::exception_ptr error;
+
+    T take()
+    {
+        if (error) std::rethrow_exception(error);
+        return std::move(value);
+    }
 };
 
-// Runs on the worker: the failure travels back as a value, since the thread
-// pool only forwards exceptions of its own type.
-ScanOutcome scanInWorker(const QStringList& folders, const QString& cacheDir)
+WorkerOutcome<QList<local::LocalEntry>> scanInWorker(const QStringList& folders, const QString& cacheDir)
 {
     try {
         return {local::scanFolders(folders, cacheDir), nullptr};
+    } catch (...) {
+        return {{}, std::current_exception()};
+    }
+}
+
+// Sidecar files and tags are read off the main loop: the music folder may lie
+// on a slow or sleeping disk.
+WorkerOutcome<Lyrics> lyricsInWorker(const QString& trackPath)
+{
+    try {
+        if (std::optional<Lyrics> sidecar = local::sidecarLyrics(trackPath)) return {std::move(*sidecar), nullptr};
+        return {local::lyricsFromEmbedded(local::embeddedLyricsText(trackPath)), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
@@ -45,9 +64,8 @@ LocalSource::LocalSource(QStringList folders, QString cacheDir)
 
 QCoro::Task<void> LocalSource::scan()
 {
-    ScanOutcome outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
-    if (outcome.error) std::rethrow_exception(outcome.error);
-    index_ = local::LocalIndex(std::move(outcome.entries));
+    WorkerOutcome<QList<local::LocalEntry>> outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
+    index_ = local::LocalIndex(outcome.take());
 }
 
 SourceInfo LocalSource::info() const
@@ -143,9 +161,8 @@ QCoro::Task<ArtistPage> LocalSource::artist(QString id)
 QCoro::Task<Lyrics> LocalSource::lyrics(QString id)
 {
     if (!index_.entry(id)) throw SourceError(SourceErrorKind::unavailable, l10n::L().localFileMovedOrDeleted());
-    if (std::optional<Lyrics> sidecar = local::sidecarLyrics(id)) co_return std::move(*sidecar);
-    const QString embedded = co_await QtConcurrent::run(local::embeddedLyricsText, id);
-    co_return local::lyricsFromEmbedded(embedded);
+    WorkerOutcome<Lyrics> outcome = co_await QtConcurrent::run(lyricsInWorker, id);
+    co_return outcome.take();
 }
 
 QCoro::Task<AudioStream> LocalSource::stream(QString id)
