@@ -48,9 +48,12 @@ private:
 };
 
 void makeFolder(const QString& path);
-// Writes the bytes to tempPath (flushed), then renames it over path. The
+// How far writeReplacing pushes the bytes before the rename: out of the
+// program's buffers, or also out of the system's onto the disk.
+enum class Flush { ToSystem, ToDisk };
+// Writes the bytes to tempPath, flushed, then renames it over path. The
 // temporary file does not outlive a failure.
-void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes);
+void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes, Flush flush = Flush::ToSystem);
 // Renames `from` over `to`, replacing what is there.
 void replaceFile(const QString& from, const QString& to);
 // Deletes a file; a file that is already gone is not an error.

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
+#include "cache/cache_files.h"
 
 namespace fs = std::filesystem;
 
@@ -82,25 +82,14 @@ void touch(const QString& path)
 
 QString writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const fs::path target = toPath(path);
+    const fs::path folder = toPath(path).parent_path();
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(target.parent_path()), error);
-
-    const QString temporary = temporaryPathFor(path, bytes.size());
-    QFile file(temporary);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush() && ::fsync(file.handle()) == 0;
-    const QString writeError = file.errorString();
-    file.close();
-    if (!written) {
-        QFile::remove(temporary);
-        return QStringLiteral("cannot write '%1': %2").arg(temporary, writeError);
-    }
-    fs::rename(toPath(temporary), target, error);
-    if (error) {
-        QFile::remove(temporary);
-        return describe(QStringLiteral("cannot rename"), temporary, error);
+    fs::create_directories(folder, error);
+    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(folder), error);
+    try {
+        cache::writeReplacing(path, temporaryPathFor(path, bytes.size()), bytes, cache::Flush::ToDisk);
+    } catch (const cache::FileError& failure) {
+        return failure.text();
     }
     return {};
 }

@@ -19,7 +19,8 @@ QString temporaryPathFor(const QString& path, qint64 byteCount);
 std::optional<QByteArray> readCached(const QString& path);
 // Marks a file as used now; failures are ignored.
 void touch(const QString& path);
-// Writes through the temporary name, flushed, then renames over path.
+// Writes through the temporary name, flushed to the disk, then renames over
+// path.
 // Returns an error text, empty on success.
 QString writeAtomically(const QString& path, const QByteArray& bytes);
 
