@@ -48,11 +48,12 @@ QString namespaceOf(const QString& key)
     return slash < 0 ? QStringLiteral("_") : safeFolderName(key.left(slash));
 }
 
-QString fileStem(const QString& key)
+QString sha1Hex(const QString& text)
 {
-    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QString::fromLatin1(digest.left(kStemLength));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
+
+QString fileStem(const QString& key) { return sha1Hex(key).left(kStemLength); }
 
 FileError::FileError(QString operation, QString path, QString reason)
     : operation_(std::move(operation)), path_(std::move(path)), reason_(std::move(reason))

@@ -32,7 +32,9 @@ QString safeFolderName(const QString& text);
 // The folder of a key: its part before the first "/" ("_" when it has none),
 // made safe as above. "demo@guest/en-US/album/42" lies in "demo@guest".
 QString namespaceOf(const QString& key);
-// The first 24 lower-case hexadecimal digits of the SHA-1 of the key's UTF-8.
+// The 40 lower-case hexadecimal digits of the SHA-1 of the text's UTF-8.
+QString sha1Hex(const QString& text);
+// The first 24 of them for a key.
 QString fileStem(const QString& key);
 
 // A failed file-system operation: what was done, on which path, and why.

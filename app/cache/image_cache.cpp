@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include "cache/cache_files.h"
 #include "cache/image_cache_files.h"
 #include "cache/image_cache_errors.h"
 #include "errors.h"
@@ -100,7 +101,7 @@ QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
         const QString path = image_files::pathFor(*root, url);
         const std::optional<QByteArray> cached = co_await QtConcurrent::run(image_files::readCached, path);
         if (cached) {
-            (void)QtConcurrent::run(image_files::touch, path);
+            (void)QtConcurrent::run(cache::touch, path, cache::systemNow());
             co_return *cached;
         }
     }
@@ -254,5 +255,5 @@ QCoro::Task<void> ImageDiskCache::evict(QString url)
         const QFuture<QString> done = write->done;
         co_await done;
     }
-    co_await QtConcurrent::run(image_files::removeFile, path);
+    co_await QtConcurrent::run(cache::removeQuietly, path);
 }

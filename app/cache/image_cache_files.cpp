@@ -1,6 +1,5 @@
 #include "cache/image_cache_files.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +55,7 @@ QString forEachFile(const QString& root, Visit visit)
 
 QString pathFor(const QString& root, const QString& url)
 {
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString hash = cache::sha1Hex(url);
     return root + u'/' + hash.left(2) + u'/' + hash + QStringLiteral(".img");
 }
 
@@ -72,12 +71,6 @@ std::optional<QByteArray> readCached(const QString& path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.isEmpty()) return std::nullopt;
     return bytes;
-}
-
-void touch(const QString& path)
-{
-    std::error_code ignored;
-    fs::last_write_time(toPath(path), fs::file_time_type::clock::now(), ignored);
 }
 
 QString writeAtomically(const QString& path, const QByteArray& bytes)
@@ -120,15 +113,12 @@ Trimmed deleteOldest(const QString& root, qint64 total, double target)
 
 QString removeFolder(const QString& root)
 {
-    std::error_code error;
-    fs::remove_all(toPath(root), error);
-    return error ? describe(QStringLiteral("cannot delete"), root, error) : QString();
-}
-
-void removeFile(const QString& path)
-{
-    std::error_code ignored;
-    fs::remove(toPath(path), ignored);
+    try {
+        cache::removeTree(root);
+    } catch (const cache::FileError& failure) {
+        return failure.text();
+    }
+    return {};
 }
 
 }  // namespace image_files
