@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include "cache/shared_result.h"
+
 class QNetworkAccessManager;
-template <typename T>
-class QPromise;
 
 // Downloaded images (covers, avatars) kept as one file per URL, so an image
 // is fetched once and read from disk afterwards. Runs on the main thread;
@@ -77,8 +77,9 @@ private:
         QFuture<QString> done;
     };
 
-    QFuture<QByteArray> startLoad(const QString& url);
-    QCoro::Task<void> runLoad(QString url, std::shared_ptr<QPromise<QByteArray>> promise);
+    using Load = cache::SharedResult<QByteArray>;
+
+    QCoro::Task<void> runLoad(QString url, std::shared_ptr<Load> load);
     QCoro::Task<QByteArray> get(QString url);
     QCoro::Task<QByteArray> download(QString url);
     QCoro::Task<QByteArray> fetch(QString url);
@@ -91,8 +92,8 @@ private:
     std::chrono::milliseconds responseTimeout_ = kResponseTimeout;
     QNetworkAccessManager* http_;
     int running_ = 0;
-    std::deque<std::shared_ptr<QPromise<void>>> waiters_;
-    QHash<QString, QFuture<QByteArray>> inflight_;
+    std::deque<std::shared_ptr<cache::SharedDone>> waiters_;
+    QHash<QString, std::shared_ptr<Load>> inflight_;
     std::optional<qint64> size_;
     bool trimming_ = false;
     QTimer trimTimer_;
