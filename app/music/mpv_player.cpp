@@ -76,21 +76,13 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
     handle_ = mpv_create();
     if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
 
-    for (const auto& [name, value] : setup.creationOptions) {
-        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
-        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
-    }
+    setOptions(setup.creationOptions);
     if (const int error = mpv_initialize(handle_); error < 0) {
         mpv_terminate_destroy(handle_);
         handle_ = nullptr;
         throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
     }
-    // Options this libmpv does not know are skipped; playback does not depend
-    // on any single one of them.
-    for (const auto& [name, value] : setup.options) {
-        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
-        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
-    }
+    setOptions(setup.options);
     if (!setup.logLevel.isEmpty()) mpv_request_log_messages(handle_, setup.logLevel.constData());
     mpv_observe_property(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
@@ -100,6 +92,16 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
+
+void MpvPlayer::setOptions(const QList<Option>& options)
+{
+    // Options this libmpv does not know are skipped; playback does not depend
+    // on any single one of them.
+    for (const auto& [name, value] : options) {
+        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
+        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
+    }
+}
 
 void MpvPlayer::dispose()
 {
@@ -148,12 +150,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         onCommandReply(event);
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        for (auto it = replies_.begin(); it != replies_.end(); ++it) {
-            if (it->replyId != event.reply_userdata) continue;
-            settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
-            replies_.erase(it);
-            break;
-        }
+        settleReply(event);
         break;
     case MPV_EVENT_START_FILE:
         currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -209,6 +206,11 @@ void MpvPlayer::onCommandReply(const mpv_event& event)
         if (load->entryId < 0) finishLoad(load, QStringLiteral("libmpv did not queue the file"));
         return;
     }
+    settleReply(event);
+}
+
+void MpvPlayer::settleReply(const mpv_event& event)
+{
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
@@ -336,16 +338,6 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
     argv.push_back(nullptr);
     const quint64 replyId = nextReplyId();
     return sendAsync(mpv_command_async(handle_, replyId, argv.data()), replyId, texts.front());
-}
-
-QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, QString value)
-{
-    if (!handle_) return failNow(kDisposed);
-    const QByteArray text = value.toUtf8();
-    const char* data = text.constData();
-    const quint64 replyId = nextReplyId();
-    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_STRING, &data), replyId,
-                     "set " + name);
 }
 
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
