@@ -41,12 +41,6 @@ QCoro::Task<void> awaitOutcome(QFuture<QString> outcome, QByteArray what)
     if (!error.isEmpty()) throw PlayerError(QString::fromUtf8(what) + QStringLiteral(": ") + error);
 }
 
-QCoro::Task<void> failNow(QString message)
-{
-    throw PlayerError(std::move(message));
-    co_return;
-}
-
 QCoro::Task<void> awaitLoad(QCoro::Task<void> pauseSet, QFuture<QString> loaded)
 {
     co_await std::move(pauseSet);
@@ -300,7 +294,7 @@ void MpvPlayer::finishLoad(Load* load, const QString& error)
 
 QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool paused)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     // Events still queued for the file being replaced are not reported.
     fileReady_ = false;
     eofReached_ = false;
@@ -313,7 +307,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     const QByteArray path = target.toUtf8();
     const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
     if (const int error = mpv_command_async(handle_, replyId, arguments); error < 0)
-        return failNow(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
+        return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
     loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
@@ -330,7 +324,7 @@ QCoro::Task<void> MpvPlayer::stop()
 
 QCoro::Task<void> MpvPlayer::command(QStringList arguments)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     std::vector<QByteArray> texts;
     for (const QString& argument : arguments) texts.push_back(argument.toUtf8());
     std::vector<const char*> argv;
@@ -342,7 +336,7 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
 
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     const quint64 replyId = nextReplyId();
     return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_DOUBLE, &value), replyId,
                      "set " + name);
@@ -350,7 +344,7 @@ QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 
 QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     int flag = value ? 1 : 0;
     const quint64 replyId = nextReplyId();
     return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
@@ -359,7 +353,7 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
 
 QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what)
 {
-    if (error < 0) return failNow(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
+    if (error < 0) return failedPlayerTask(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
     replies_.push_back(Reply{replyId, QPromise<QString>()});
     return awaitOutcome(started(replies_.back().done), std::move(what));
 }
