@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "cache/shared_result.h"
+#include "net/http_client.h"
 
-class QNetworkAccessManager;
 
 // Downloaded images (covers, avatars) kept as one file per URL, so an image
 // is fetched once and read from disk afterwards. Runs on the main thread;
@@ -37,10 +37,7 @@ public:
     // Resolving and connecting, then sending and reading the whole answer.
     static constexpr std::chrono::milliseconds kOpenTimeout{30000};
     static constexpr std::chrono::milliseconds kResponseTimeout{30000};
-    // Image hosts serve browsers more readily than unknown programs.
-    static constexpr const char* kUserAgent =
-        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
-        "Chrome/131.0.0.0 Safari/537.36";
+    static constexpr const char* kUserAgent = net::kBrowserUserAgent;
 
     // The process-wide cache, created on first use.
     static ImageDiskCache& instance();
