@@ -167,15 +167,15 @@ QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> reque
 
 void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed)
 {
-    if (inflight_.value(key) == request) {
-        if (failed) {
-            const int failures = backoff_.value(key).failures + 1;
-            backoff_.insert(key, {now() + backoffAfter(failures), failures});
-        } else {
-            backoff_.remove(key);
-            store(key, value);
-        }
+    if (inflight_.value(key) != request) return;  // a put, invalidate or clear came in between
+    if (failed) {
+        const int failures = backoff_.value(key).failures + 1;
+        backoff_.insert(key, {now() + backoffAfter(failures), failures});
+    } else {
+        backoff_.remove(key);
+        store(key, value);
     }
+    // Listeners of the change may have put the key or started another fetch.
     if (inflight_.value(key) == request) inflight_.remove(key);
 }
 
