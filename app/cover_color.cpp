@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QSet>
 #include <QtConcurrent>
 #include <optional>
@@ -55,15 +54,13 @@ CoverColors::CoverColors(ImageDiskCache& images, QObject* parent) : QObject(pare
 QCoro::Task<CoverPaletteRef> CoverColors::load(QString url)
 {
     if (const auto known = palettes_.constFind(url); known != palettes_.cend()) co_return *known;
-    const auto running = inflight_.constFind(url);
-    const QFuture<CoverPaletteRef> extraction = running != inflight_.cend() ? *running : startExtraction(url);
-    co_return co_await extraction;
+    co_return co_await cache::awaitShared(extraction(url));
 }
 
 CoverPaletteRef CoverColors::peek(const QString& url)
 {
     if (const auto known = palettes_.constFind(url); known != palettes_.cend()) return *known;
-    if (!inflight_.contains(url)) startExtraction(url);
+    extraction(url);
     return nullptr;
 }
 
@@ -79,24 +76,22 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
     for (auto& running : loads) co_await running;
 }
 
-QFuture<CoverPaletteRef> CoverColors::startExtraction(const QString& url)
+std::shared_ptr<CoverColors::Extraction> CoverColors::extraction(const QString& url)
 {
-    auto promise = std::make_shared<QPromise<CoverPaletteRef>>();
-    promise->start();
-    const QFuture<CoverPaletteRef> future = promise->future();
-    inflight_.insert(url, future);
-    runExtraction(url, promise);
-    return future;
+    if (std::shared_ptr<Extraction> running = inflight_.value(url)) return running;
+    auto started = std::make_shared<Extraction>();
+    inflight_.insert(url, started);
+    runExtraction(url, started);
+    return started;
 }
 
-QCoro::Task<void> CoverColors::runExtraction(QString url, std::shared_ptr<QPromise<CoverPaletteRef>> promise)
+QCoro::Task<void> CoverColors::runExtraction(QString url, std::shared_ptr<Extraction> extraction)
 {
     const CoverPaletteRef palette = co_await extract(url);
     palettes_.insert(url, palette);
     inflight_.remove(url);
     emit changed();
-    promise->addResult(palette);
-    promise->finish();
+    extraction->resolve(palette);
 }
 
 QCoro::Task<CoverPaletteRef> CoverColors::extract(QString url)

@@ -1,18 +1,16 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
 
+#include "cache/shared_result.h"
 #include "cover_palette.h"
 
 class ImageDiskCache;
-template <typename T>
-class QPromise;
 
 // The palette of every cover text the program has shown, computed once per
 // text while it runs. A cover is an http or https address (read through the
@@ -39,11 +37,14 @@ signals:
     void changed();
 
 private:
-    QFuture<CoverPaletteRef> startExtraction(const QString& url);
-    QCoro::Task<void> runExtraction(QString url, std::shared_ptr<QPromise<CoverPaletteRef>> promise);
+    using Extraction = cache::SharedResult<CoverPaletteRef>;
+
+    // The running extraction of url, started when there is none.
+    std::shared_ptr<Extraction> extraction(const QString& url);
+    QCoro::Task<void> runExtraction(QString url, std::shared_ptr<Extraction> extraction);
     QCoro::Task<CoverPaletteRef> extract(QString url);
 
     ImageDiskCache& images_;
     QHash<QString, CoverPaletteRef> palettes_;
-    QHash<QString, QFuture<CoverPaletteRef>> inflight_;
+    QHash<QString, std::shared_ptr<Extraction>> inflight_;
 };

@@ -6,7 +6,7 @@ namespace data {
 
 namespace {
 
-// Dart-style round(): halves away from zero.
+// Halves round away from zero.
 qint64 roundHalfAway(double value) { return std::llround(value); }
 
 std::optional<QDateTime> parseLocalTime(const QString& text)

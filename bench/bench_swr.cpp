@@ -1,6 +1,6 @@
 // Throughput of the stale-while-revalidate store for 10,000 keys: put (memory
-// and queued file), the file writes themselves, and peek from memory and from
-// disk in a fresh store.
+// and queued file), the file writes themselves, and peek from memory, from
+// disk in a fresh store and of keys without a file.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -68,6 +68,14 @@ int main(int argc, char** argv)
         int hits = 0;
         for (int i = 0; i < kKeys; ++i) hits += fresh.peek(keyOf(i), policy) ? 1 : 0;
         report("peek (from disk)", timer.nsecsElapsed());
+        if (hits != kKeys) return 1;
+
+        // Views peek keys whose results are still loading on every build.
+        for (int pass = 0; pass < 2; ++pass) {
+            timer.restart();
+            for (int i = 0; i < kKeys; ++i) hits += fresh.peek(keyOf(kKeys + i), policy) ? 1 : 0;
+            report(pass == 0 ? "peek (missing, first)" : "peek (missing, again)", timer.nsecsElapsed());
+        }
         if (hits != kKeys) return 1;
         fresh.dispose();
     }

@@ -113,17 +113,11 @@ QCoro::Task<std::optional<AudioStream>> AudioDiskCache::get(QString key)
     try {
         const Json sidecar = json::parse(cache::readAll(meta));
         const Json& storedKey = field(sidecar, "key");
-        if (!sidecar.is_object() || field(sidecar, "v") != kVersion || !storedKey.is_string() ||
-            json::toQString(storedKey.get<std::string>()) != key) {
-            deleteEntry(meta);
-            co_return std::nullopt;
-        }
-        if (!field(sidecar, "at").is_number_integer() || !isPlainFileName(field(sidecar, "file"))) {
-            deleteEntry(meta);
-            co_return std::nullopt;
-        }
         const QDateTime at = storedAt(sidecar);
-        if (!at.isValid()) co_return std::nullopt;
+        if (!at.isValid() || !storedKey.is_string() || json::toQString(storedKey.get<std::string>()) != key) {
+            deleteEntry(meta);
+            co_return std::nullopt;
+        }
         const QString audio = folderOf(meta) + QLatin1Char('/') + fileNameOf(field(sidecar, "file"));
         if (cache::olderThan(at, now(), limits_.maxAge)) {
             deleteEntry(meta, audio);

@@ -14,8 +14,8 @@
 #include "cache/cache_files.h"
 #include "cache/shared_result.h"
 #include "music/models.h"
+#include "net/http_client.h"
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 // Sizes, ages and time-outs of the audio disk cache; tests use smaller ones.
@@ -56,10 +56,7 @@ class AudioDiskCache : public QObject {
 
 public:
     static constexpr qint64 kVersion = 1;
-    // Some stream hosts answer only browsers.
-    static constexpr char kUserAgent[] =
-        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
-        "Chrome/131.0.0.0 Safari/537.36";
+    static constexpr const char* kUserAgent = net::kBrowserUserAgent;
 
     explicit AudioDiskCache(QString root, cache::Clock clock = cache::systemNow, AudioCacheLimits limits = {},
                             QObject* parent = nullptr);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "music/lenient.h"
 
 namespace cache {
@@ -46,11 +48,12 @@ QString namespaceOf(const QString& key)
     return slash < 0 ? QStringLiteral("_") : safeFolderName(key.left(slash));
 }
 
-QString fileStem(const QString& key)
+QString sha1Hex(const QString& text)
 {
-    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QString::fromLatin1(digest.left(kStemLength));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
+
+QString fileStem(const QString& key) { return sha1Hex(key).left(kStemLength); }
 
 FileError::FileError(QString operation, QString path, QString reason)
     : operation_(std::move(operation)), path_(std::move(path)), reason_(std::move(reason))
@@ -67,13 +70,17 @@ void makeFolder(const QString& path)
     if (!QDir().mkpath(path)) throw FileError(QStringLiteral("Creation of folder"), path, QStringLiteral("cannot create"));
 }
 
-void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes)
+void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes, Flush flush)
 {
     QFile temp(tempPath);
     if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw FileError(QStringLiteral("Opening"), tempPath, temp.errorString());
-    const bool written = temp.write(bytes) == bytes.size() && temp.flush();
-    const QString reason = temp.errorString();
+    bool written = temp.write(bytes) == bytes.size() && temp.flush();
+    QString reason = temp.errorString();
+    if (written && flush == Flush::ToDisk && ::fsync(temp.handle()) != 0) {
+        written = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
     temp.close();
     if (!written) {
         QFile::remove(tempPath);

@@ -32,7 +32,9 @@ QString safeFolderName(const QString& text);
 // The folder of a key: its part before the first "/" ("_" when it has none),
 // made safe as above. "demo@guest/en-US/album/42" lies in "demo@guest".
 QString namespaceOf(const QString& key);
-// The first 24 lower-case hexadecimal digits of the SHA-1 of the key's UTF-8.
+// The 40 lower-case hexadecimal digits of the SHA-1 of the text's UTF-8.
+QString sha1Hex(const QString& text);
+// The first 24 of them for a key.
 QString fileStem(const QString& key);
 
 // A failed file-system operation: what was done, on which path, and why.
@@ -48,9 +50,12 @@ private:
 };
 
 void makeFolder(const QString& path);
-// Writes the bytes to tempPath (flushed), then renames it over path. The
+// How far writeReplacing pushes the bytes before the rename: out of the
+// program's buffers, or also out of the system's onto the disk.
+enum class Flush { ToSystem, ToDisk };
+// Writes the bytes to tempPath, flushed, then renames it over path. The
 // temporary file does not outlive a failure.
-void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes);
+void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes, Flush flush = Flush::ToSystem);
 // Renames `from` over `to`, replacing what is there.
 void replaceFile(const QString& from, const QString& to);
 // Deletes a file; a file that is already gone is not an error.

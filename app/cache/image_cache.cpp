@@ -8,10 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QUrl>
 #include <QtConcurrent>
 
+#include "cache/cache_files.h"
 #include "cache/image_cache_files.h"
 #include "cache/image_cache_errors.h"
 #include "errors.h"
@@ -67,30 +67,27 @@ QString ImageDiskCache::pathOf(const QString& url) const
 
 QCoro::Task<QByteArray> ImageDiskCache::bytes(QString url)
 {
-    const auto running = inflight_.constFind(url);
-    const QFuture<QByteArray> load = running != inflight_.cend() ? *running : startLoad(url);
-    co_return co_await load;
+    std::shared_ptr<Load> load = inflight_.value(url);
+    if (!load) {
+        load = std::make_shared<Load>();
+        inflight_.insert(url, load);
+        runLoad(url, load);
+    }
+    co_return co_await cache::awaitShared(load);
 }
 
-QFuture<QByteArray> ImageDiskCache::startLoad(const QString& url)
+QCoro::Task<void> ImageDiskCache::runLoad(QString url, std::shared_ptr<Load> load)
 {
-    auto promise = std::make_shared<QPromise<QByteArray>>();
-    promise->start();
-    const QFuture<QByteArray> future = promise->future();
-    inflight_.insert(url, future);
-    runLoad(url, promise);
-    return future;
-}
-
-QCoro::Task<void> ImageDiskCache::runLoad(QString url, std::shared_ptr<QPromise<QByteArray>> promise)
-{
+    QByteArray body;
+    std::exception_ptr failure;
     try {
-    promise->addResult(co_await get(url));
+        body = co_await get(url);
     } catch (...) {
-        promise->setException(std::current_exception());
+        failure = std::current_exception();
     }
     inflight_.remove(url);
-    promise->finish();
+    if (failure) load->fail(failure);
+    else load->resolve(std::move(body));
 }
 
 QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
@@ -100,7 +97,7 @@ QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
         const QString path = image_files::pathFor(*root, url);
         const std::optional<QByteArray> cached = co_await QtConcurrent::run(image_files::readCached, path);
         if (cached) {
-            (void)QtConcurrent::run(image_files::touch, path);
+            (void)QtConcurrent::run(cache::touch, path, cache::systemNow());
             co_return *cached;
         }
     }
@@ -114,10 +111,9 @@ QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
     if (running_ >= kMaxDownloads) {
         // The download that ends hands its slot over, so the count never
         // goes above the limit while the woken caller is on its way.
-        auto slot = std::make_shared<QPromise<void>>();
-        slot->start();
+        auto slot = std::make_shared<cache::SharedDone>();
         waiters_.push_back(slot);
-        co_await slot->future();
+        co_await cache::awaitShared(slot);
     } else {
         ++running_;
     }
@@ -135,7 +131,7 @@ QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
     } else {
         const auto next = waiters_.front();
         waiters_.pop_front();
-        next->finish();
+        next->resolve({});
     }
     if (failure) std::rethrow_exception(failure);
     co_return body;
@@ -254,5 +250,5 @@ QCoro::Task<void> ImageDiskCache::evict(QString url)
         const QFuture<QString> done = write->done;
         co_await done;
     }
-    co_await QtConcurrent::run(image_files::removeFile, path);
+    co_await QtConcurrent::run(cache::removeQuietly, path);
 }

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-template <typename T>
-class QPromise;
+#include "cache/shared_result.h"
+#include "net/http_client.h"
+
 
 // Downloaded images (covers, avatars) kept as one file per URL, so an image
 // is fetched once and read from disk afterwards. Runs on the main thread;
@@ -37,10 +37,7 @@ public:
     // Resolving and connecting, then sending and reading the whole answer.
     static constexpr std::chrono::milliseconds kOpenTimeout{30000};
     static constexpr std::chrono::milliseconds kResponseTimeout{30000};
-    // Image hosts serve browsers more readily than unknown programs.
-    static constexpr const char* kUserAgent =
-        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
-        "Chrome/131.0.0.0 Safari/537.36";
+    static constexpr const char* kUserAgent = net::kBrowserUserAgent;
 
     // The process-wide cache, created on first use.
     static ImageDiskCache& instance();
@@ -77,8 +74,9 @@ private:
         QFuture<QString> done;
     };
 
-    QFuture<QByteArray> startLoad(const QString& url);
-    QCoro::Task<void> runLoad(QString url, std::shared_ptr<QPromise<QByteArray>> promise);
+    using Load = cache::SharedResult<QByteArray>;
+
+    QCoro::Task<void> runLoad(QString url, std::shared_ptr<Load> load);
     QCoro::Task<QByteArray> get(QString url);
     QCoro::Task<QByteArray> download(QString url);
     QCoro::Task<QByteArray> fetch(QString url);
@@ -91,8 +89,8 @@ private:
     std::chrono::milliseconds responseTimeout_ = kResponseTimeout;
     QNetworkAccessManager* http_;
     int running_ = 0;
-    std::deque<std::shared_ptr<QPromise<void>>> waiters_;
-    QHash<QString, QFuture<QByteArray>> inflight_;
+    std::deque<std::shared_ptr<cache::SharedDone>> waiters_;
+    QHash<QString, std::shared_ptr<Load>> inflight_;
     std::optional<qint64> size_;
     bool trimming_ = false;
     QTimer trimTimer_;

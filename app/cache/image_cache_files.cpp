@@ -1,13 +1,12 @@
 #include "cache/image_cache_files.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
+#include "cache/cache_files.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +55,7 @@ QString forEachFile(const QString& root, Visit visit)
 
 QString pathFor(const QString& root, const QString& url)
 {
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString hash = cache::sha1Hex(url);
     return root + u'/' + hash.left(2) + u'/' + hash + QStringLiteral(".img");
 }
 
@@ -74,33 +73,16 @@ std::optional<QByteArray> readCached(const QString& path)
     return bytes;
 }
 
-void touch(const QString& path)
-{
-    std::error_code ignored;
-    fs::last_write_time(toPath(path), fs::file_time_type::clock::now(), ignored);
-}
-
 QString writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const fs::path target = toPath(path);
+    const fs::path folder = toPath(path).parent_path();
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(target.parent_path()), error);
-
-    const QString temporary = temporaryPathFor(path, bytes.size());
-    QFile file(temporary);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush() && ::fsync(file.handle()) == 0;
-    const QString writeError = file.errorString();
-    file.close();
-    if (!written) {
-        QFile::remove(temporary);
-        return QStringLiteral("cannot write '%1': %2").arg(temporary, writeError);
-    }
-    fs::rename(toPath(temporary), target, error);
-    if (error) {
-        QFile::remove(temporary);
-        return describe(QStringLiteral("cannot rename"), temporary, error);
+    fs::create_directories(folder, error);
+    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(folder), error);
+    try {
+        cache::writeReplacing(path, temporaryPathFor(path, bytes.size()), bytes, cache::Flush::ToDisk);
+    } catch (const cache::FileError& failure) {
+        return failure.text();
     }
     return {};
 }
@@ -131,15 +113,12 @@ Trimmed deleteOldest(const QString& root, qint64 total, double target)
 
 QString removeFolder(const QString& root)
 {
-    std::error_code error;
-    fs::remove_all(toPath(root), error);
-    return error ? describe(QStringLiteral("cannot delete"), root, error) : QString();
-}
-
-void removeFile(const QString& path)
-{
-    std::error_code ignored;
-    fs::remove(toPath(path), ignored);
+    try {
+        cache::removeTree(root);
+    } catch (const cache::FileError& failure) {
+        return failure.text();
+    }
+    return {};
 }
 
 }  // namespace image_files

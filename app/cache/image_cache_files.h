@@ -17,9 +17,8 @@ QString temporaryPathFor(const QString& path, qint64 byteCount);
 
 // The cached bytes, or nothing when the file is missing, empty or unreadable.
 std::optional<QByteArray> readCached(const QString& path);
-// Marks a file as used now; failures are ignored.
-void touch(const QString& path);
-// Writes through the temporary name, flushed, then renames over path.
+// Writes through the temporary name, flushed to the disk, then renames over
+// path.
 // Returns an error text, empty on success.
 QString writeAtomically(const QString& path, const QByteArray& bytes);
 
@@ -40,7 +39,5 @@ Trimmed deleteOldest(const QString& root, qint64 total, double target);
 
 // Deletes root with everything in it. Returns an error text, empty on success.
 QString removeFolder(const QString& root);
-// Deletes one file; failures are ignored.
-void removeFile(const QString& path);
 
 }  // namespace image_files

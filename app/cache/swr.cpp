@@ -74,8 +74,12 @@ CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy)
 {
     CacheEntryPtr entry = memoryEntry(key);
     if (!entry) {
+        if (notOnDisk_.contains(key)) return nullptr;
         entry = readDisk(key, limits_.maxPeekFileBytes);
-        if (!entry) return nullptr;
+        if (!entry) {
+            notOnDisk_.insert(key);
+            return nullptr;
+        }
         remember(key, entry);
     }
     return ageMs(*entry) <= policy.maxAge.count() ? entry : nullptr;
@@ -163,15 +167,15 @@ QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> reque
 
 void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed)
 {
-    if (inflight_.value(key) == request) {
-        if (failed) {
-            const int failures = backoff_.value(key).failures + 1;
-            backoff_.insert(key, {now() + backoffAfter(failures), failures});
-        } else {
-            backoff_.remove(key);
-            store(key, value);
-        }
+    if (inflight_.value(key) != request) return;  // a put, invalidate or clear came in between
+    if (failed) {
+        const int failures = backoff_.value(key).failures + 1;
+        backoff_.insert(key, {now() + backoffAfter(failures), failures});
+    } else {
+        backoff_.remove(key);
+        store(key, value);
     }
+    // Listeners of the change may have put the key or started another fetch.
     if (inflight_.value(key) == request) inflight_.remove(key);
 }
 
@@ -243,9 +247,10 @@ QCoro::Task<CacheEntryPtr> SwrStore::read(QString key)
     if (CacheEntryPtr entry = peek(key, {0ms, kReadMaxAge})) co_return entry;
     if (entries_.contains(key)) co_return CacheEntryPtr();  // in memory, but too old
     // peek() leaves files above its length limit to this path.
-    if (CacheEntryPtr fromDisk = readDisk(key, std::nullopt); fromDisk && !entries_.contains(key)) remember(key, fromDisk);
-    const CacheEntryPtr entry = memoryEntry(key);
-    co_return entry && ageMs(*entry) <= kReadMaxAge.count() ? entry : CacheEntryPtr();
+    const CacheEntryPtr fromDisk = readDisk(key, std::nullopt);
+    if (!fromDisk) co_return CacheEntryPtr();
+    remember(key, fromDisk);
+    co_return ageMs(*fromDisk) <= kReadMaxAge.count() ? fromDisk : CacheEntryPtr();
 }
 
 void SwrStore::invalidate(const QString& prefix)

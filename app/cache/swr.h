@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <any>
@@ -172,6 +173,10 @@ private:
     cache::Clock clock_;
     SwrLimits limits_;
     QHash<QString, Slot> entries_;
+    // Keys whose file peek() found missing, too long or unusable. Views peek
+    // while they build, so it does not look again: a file only appears when
+    // this store writes it, and then the key is in memory first.
+    QSet<QString> notOnDisk_;
     quint64 nextOrder_ = 0;
     QHash<QString, std::shared_ptr<Request>> inflight_;
     QHash<QString, Backoff> backoff_;

@@ -41,12 +41,6 @@ QCoro::Task<void> awaitOutcome(QFuture<QString> outcome, QByteArray what)
     if (!error.isEmpty()) throw PlayerError(QString::fromUtf8(what) + QStringLiteral(": ") + error);
 }
 
-QCoro::Task<void> failNow(QString message)
-{
-    throw PlayerError(std::move(message));
-    co_return;
-}
-
 QCoro::Task<void> awaitLoad(QCoro::Task<void> pauseSet, QFuture<QString> loaded)
 {
     co_await std::move(pauseSet);
@@ -76,21 +70,13 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
     handle_ = mpv_create();
     if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
 
-    for (const auto& [name, value] : setup.creationOptions) {
-        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
-        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
-    }
+    setOptions(setup.creationOptions);
     if (const int error = mpv_initialize(handle_); error < 0) {
         mpv_terminate_destroy(handle_);
         handle_ = nullptr;
         throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
     }
-    // Options this libmpv does not know are skipped; playback does not depend
-    // on any single one of them.
-    for (const auto& [name, value] : setup.options) {
-        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
-        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
-    }
+    setOptions(setup.options);
     if (!setup.logLevel.isEmpty()) mpv_request_log_messages(handle_, setup.logLevel.constData());
     mpv_observe_property(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
@@ -100,6 +86,16 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
+
+void MpvPlayer::setOptions(const QList<Option>& options)
+{
+    // Options this libmpv does not know are skipped; playback does not depend
+    // on any single one of them.
+    for (const auto& [name, value] : options) {
+        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
+        if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
+    }
+}
 
 void MpvPlayer::dispose()
 {
@@ -148,12 +144,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         onCommandReply(event);
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        for (auto it = replies_.begin(); it != replies_.end(); ++it) {
-            if (it->replyId != event.reply_userdata) continue;
-            settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
-            replies_.erase(it);
-            break;
-        }
+        settleReply(event);
         break;
     case MPV_EVENT_START_FILE:
         currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -209,6 +200,11 @@ void MpvPlayer::onCommandReply(const mpv_event& event)
         if (load->entryId < 0) finishLoad(load, QStringLiteral("libmpv did not queue the file"));
         return;
     }
+    settleReply(event);
+}
+
+void MpvPlayer::settleReply(const mpv_event& event)
+{
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
@@ -298,7 +294,7 @@ void MpvPlayer::finishLoad(Load* load, const QString& error)
 
 QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool paused)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     // Events still queued for the file being replaced are not reported.
     fileReady_ = false;
     eofReached_ = false;
@@ -311,7 +307,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     const QByteArray path = target.toUtf8();
     const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
     if (const int error = mpv_command_async(handle_, replyId, arguments); error < 0)
-        return failNow(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
+        return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
     loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
@@ -328,7 +324,7 @@ QCoro::Task<void> MpvPlayer::stop()
 
 QCoro::Task<void> MpvPlayer::command(QStringList arguments)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     std::vector<QByteArray> texts;
     for (const QString& argument : arguments) texts.push_back(argument.toUtf8());
     std::vector<const char*> argv;
@@ -338,19 +334,9 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
     return sendAsync(mpv_command_async(handle_, replyId, argv.data()), replyId, texts.front());
 }
 
-QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, QString value)
-{
-    if (!handle_) return failNow(kDisposed);
-    const QByteArray text = value.toUtf8();
-    const char* data = text.constData();
-    const quint64 replyId = nextReplyId();
-    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_STRING, &data), replyId,
-                     "set " + name);
-}
-
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     const quint64 replyId = nextReplyId();
     return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_DOUBLE, &value), replyId,
                      "set " + name);
@@ -358,7 +344,7 @@ QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 
 QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
 {
-    if (!handle_) return failNow(kDisposed);
+    if (!handle_) return failedPlayerTask(kDisposed);
     int flag = value ? 1 : 0;
     const quint64 replyId = nextReplyId();
     return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
@@ -367,7 +353,7 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
 
 QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what)
 {
-    if (error < 0) return failNow(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
+    if (error < 0) return failedPlayerTask(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
     replies_.push_back(Reply{replyId, QPromise<QString>()});
     return awaitOutcome(started(replies_.back().done), std::move(what));
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -60,7 +59,6 @@ public:
     // Stops playback and unloads the file.
     QCoro::Task<void> stop();
     QCoro::Task<void> command(QStringList arguments);
-    QCoro::Task<void> setProperty(QByteArray name, QString value);
     QCoro::Task<void> setProperty(QByteArray name, double value);
     QCoro::Task<void> setFlag(QByteArray name, bool value);
 
@@ -74,7 +72,6 @@ public:
 
     // Closes the handle. Pending loads and calls fail; no signal follows.
     void dispose();
-    bool isDisposed() const { return handle_ == nullptr; }
 
 signals:
     void positionChanged(double seconds);
@@ -96,7 +93,9 @@ private:
     static void wakeUp(void* context);
     void drainEvents();
     void handleEvent(const mpv_event& event);
+    void setOptions(const QList<Option>& options);
     void onCommandReply(const mpv_event& event);
+    void settleReply(const mpv_event& event);
     void onHook(const mpv_event& event);
     void onPropertyChange(const mpv_event& event);
     void applyFileSettings(const FileSettings* settings);

@@ -18,12 +18,6 @@ const QByteArrayList kProtocolWhitelist = {"udp", "rtp", "tcp", "tls", "data", "
 
 QCoro::Task<void> finished() { co_return; }
 
-QCoro::Task<void> failNow(QString message)
-{
-    throw PlayerError(std::move(message));
-    co_return;
-}
-
 QCoro::Task<void> inOrder(std::optional<QCoro::Task<void>> first, QCoro::Task<void> second)
 {
     if (first) co_await std::move(*first);
@@ -115,7 +109,7 @@ AudioEngine::~AudioEngine()
 
 QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional<Duration> start)
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     MpvPlayer::FileSettings settings;
     for (auto it = stream.headers.cbegin(); it != stream.headers.cend(); ++it)
         settings.headerFields << it.key() + QStringLiteral(": ") + it.value();
@@ -131,7 +125,7 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
 
 QCoro::Task<void> AudioEngine::play()
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     started_ = true;
     // libmpv keeps a finished file open at its end; playing it again starts over.
     std::optional<QCoro::Task<void>> rewind;
@@ -142,13 +136,13 @@ QCoro::Task<void> AudioEngine::play()
 
 QCoro::Task<void> AudioEngine::pause()
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     return player_->setFlag(QByteArrayLiteral("pause"), true);
 }
 
 QCoro::Task<void> AudioEngine::stop()
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     started_ = false;
     lastPosition_ = Duration{0};
     return player_->stop();
@@ -156,14 +150,14 @@ QCoro::Task<void> AudioEngine::stop()
 
 QCoro::Task<void> AudioEngine::seek(Duration position)
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     const QString seconds = QString::number(double(position.count()) / 1e6, 'f', 6);
     return player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute")});
 }
 
 QCoro::Task<void> AudioEngine::setVolume(double level)
 {
-    if (!player_) return failNow(kDisposed);
+    if (!player_) return failedPlayerTask(kDisposed);
     return player_->setProperty(QByteArrayLiteral("volume"), mpvVolume(level));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include "errors.h"
@@ -15,3 +16,11 @@ public:
 private:
     QString message_;
 };
+
+// A task that fails with PlayerError(message) once awaited, for calls that
+// cannot even be started.
+inline QCoro::Task<void> failedPlayerTask(QString message)
+{
+    throw PlayerError(std::move(message));
+    co_return;
+}

@@ -1,14 +1,10 @@
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTest>
-#include <filesystem>
 
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
@@ -34,14 +30,16 @@ QString failureOf(QCoro::Task<QByteArray>&& load)
     }
 }
 
+// Marks a file as last used `age` ago.
+void makeOlder(const QString& path, std::chrono::seconds age)
+{
+    setModified(path, QDateTime::currentDateTimeUtc().addSecs(-age.count()));
+}
+
 void writeFile(const QString& path, qint64 length, std::chrono::seconds age)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(length, 'x'));
-    file.close();
-    std::filesystem::last_write_time(path.toStdString(), std::filesystem::file_time_type::clock::now() - age);
+    writeBytes(path, QByteArray(length, 'x'));
+    makeOlder(path, age);
 }
 
 }  // namespace
@@ -296,8 +294,7 @@ private slots:
         for (const QString& url : urls) waitTask(cache_->bytes(url));
         for (int i = 0; i < 3; ++i) {
             QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[i])));
-            std::filesystem::last_write_time(cache_->pathOf(urls[i]).toStdString(),
-                                             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(300 - i * 100));
+            makeOlder(cache_->pathOf(urls[i]), std::chrono::seconds(300 - i * 100));
         }
         // Reading the first, oldest file marks it as used now.
         const QDateTime before = QFileInfo(cache_->pathOf(urls[0])).lastModified();
@@ -323,8 +320,7 @@ private slots:
         }
         waitTask(cache_->bytes(urls[0]));
         QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[0])));
-        std::filesystem::last_write_time(cache_->pathOf(urls[0]).toStdString(),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+        makeOlder(cache_->pathOf(urls[0]), std::chrono::seconds(60));
         waitTask(cache_->bytes(urls[1]));
         QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[1])));
         QCOMPARE(filesBelow(root()).size(), 2);  // not trimmed on the spot

@@ -1,15 +1,14 @@
 #include <QCoroTask>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "cache/swr.h"
 #include "support/fake_clock.h"
+#include "support/json_text.h"
 #include "support/test_files.h"
 #include "errors.h"
 
@@ -54,8 +53,6 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task)
     }
     co_return outcome;
 }
-
-QString jsonText(const Json& value) { return QString::fromStdString(json::dump(value)); }
 
 // Runs the disk writes and deletes the store has queued.
 void settle(SwrStore& store) { QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall); }
@@ -134,7 +131,7 @@ private slots:
         SwrStore reader(root(), clock_.fn(), quietLimits());
         const CacheEntryPtr entry = reader.peek(QStringLiteral("demo@guest/x"), kPolicy);
         QVERIFY(entry);
-        QCOMPARE(jsonText(entry->data), QStringLiteral("{\"name\":\"Ann\"}"));
+        QCOMPARE(dumped(entry->data), QStringLiteral("{\"name\":\"Ann\"}"));
         QCOMPARE(entry->at.toMSecsSinceEpoch(), 1700000000123);
         QVERIFY(!reader.isStale(QStringLiteral("demo@guest/x"), kPolicy));
     }
@@ -234,8 +231,8 @@ private slots:
         QTRY_COMPARE(calls, 1);
 
         gate->resolve(Json{{"n", 1}});
-        QCOMPARE(jsonText(QCoro::waitFor(first).value), QStringLiteral("{\"n\":1}"));
-        QCOMPARE(jsonText(QCoro::waitFor(second).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(dumped(QCoro::waitFor(first).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(dumped(QCoro::waitFor(second).value), QStringLiteral("{\"n\":1}"));
         QCOMPARE(calls, 1);
         QCOMPARE(changed.count(), 1);
         QVERIFY(store.peek(QStringLiteral("s@g/k"), kPolicy));
@@ -286,7 +283,7 @@ private slots:
         auto fetched = outcomeOf(store.fetch(key, gatedLoader(gate, &calls)));
         QTRY_COMPARE(calls, 2);
         gate->resolve(Json(1));
-        QCOMPARE(jsonText(QCoro::waitFor(fetched).value), QStringLiteral("1"));
+        QCOMPARE(dumped(QCoro::waitFor(fetched).value), QStringLiteral("1"));
 
         clock_.advance(10s);  // stale, and no back-off left
         QVERIFY(store.revalidate(key, kPolicy, gatedLoader(gate, &calls)));
@@ -320,13 +317,13 @@ private slots:
         if (loaderFails) gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
         else gate->resolve(Json("loaded"));
         const Outcome outcome = QCoro::waitFor(fetched);
-        QCOMPARE(jsonText(outcome.value), loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
+        QCOMPARE(dumped(outcome.value), loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
         settle(store);
 
         const CacheEntryPtr entry = store.peek(key, kPolicy);
         if (change == QLatin1String("put")) {
             QVERIFY(entry);
-            QCOMPARE(jsonText(entry->data), QStringLiteral("\"put\""));
+            QCOMPARE(dumped(entry->data), QStringLiteral("\"put\""));
             QVERIFY(fileBytes(store.filePath(key)).contains("\"data\":\"put\""));
         } else {
             QVERIFY(!entry);
@@ -450,7 +447,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^swr write: .*s@g")));
         store.put(QStringLiteral("s@g/k"), Json(1));
         settle(store);
-        QCOMPARE(jsonText(store.peek(QStringLiteral("s@g/k"), kPolicy)->data), QStringLiteral("1"));  // memory has it all the same
+        QCOMPARE(dumped(store.peek(QStringLiteral("s@g/k"), kPolicy)->data), QStringLiteral("1"));  // memory has it all the same
         QCOMPARE(filesBelow(root()), QStringList{"s@g"});
     }
 

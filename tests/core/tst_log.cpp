@@ -12,25 +12,12 @@
 
 #include "errors.h"
 #include "log.h"
+#include "support/test_files.h"
 
 namespace {
 
 const char kCrashFolderVariable[] = "TST_LOG_CRASH_FOLDER";
 const qint64 kMiB = 1'048'576;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
 
 // The log's lines with the time stamp taken off; "" when a line has none.
 QStringList linesWithoutTime(const QString& path)
@@ -38,7 +25,7 @@ QStringList linesWithoutTime(const QString& path)
     static const QRegularExpression stamp(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(?:\\d{3})? "));
     QStringList out;
-    const QString text = QString::fromUtf8(readAll(path));
+    const QString text = QString::fromUtf8(fileBytes(path));
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = stamp.match(line);
         out.append(match.hasMatch() ? line.mid(match.capturedLength()) : QStringLiteral("<no time> ") + line);
@@ -116,15 +103,15 @@ private slots:
         QFETCH(bool, rotated);
         QVERIFY(QDir().mkpath(logsDir()));
         const QByteArray old(size, 'x');
-        writeFile(logPath(), old);
-        writeFile(dir_.filePath(QStringLiteral("logs/app.1.log")), "older run");
+        writeBytes(logPath(), old);
+        writeBytes(dir_.filePath(QStringLiteral("logs/app.1.log")), "older run");
 
         AppLog::init(logsDir());
         AppLog::write(AppLog::Level::Info, QStringLiteral("new run"));
         AppLog::close();
 
-        const QByteArray current = readAll(logPath());
-        const QByteArray previous = readAll(dir_.filePath(QStringLiteral("logs/app.1.log")));
+        const QByteArray current = fileBytes(logPath());
+        const QByteArray previous = fileBytes(dir_.filePath(QStringLiteral("logs/app.1.log")));
         if (rotated) {
             QCOMPARE(previous, old);
             QVERIFY(current.endsWith(" I new run\n"));
@@ -242,7 +229,7 @@ private slots:
     void failedOpenLeavesNoLog()
     {
         QVERIFY(QDir().mkpath(logsDir()));
-        writeFile(dir_.filePath(QStringLiteral("blocker")), "a file, not a folder");
+        writeBytes(dir_.filePath(QStringLiteral("blocker")), "a file, not a folder");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^log: ")));
         AppLog::init(dir_.filePath(QStringLiteral("blocker/logs")));
         QVERIFY(!AppLog::dir());
