@@ -120,6 +120,7 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
 
     started_ = play;
     lastPosition_ = Duration{0};
+    atEnd_ = false;
     return player_->load(target, std::move(settings), !play);
 }
 
@@ -145,6 +146,7 @@ QCoro::Task<void> AudioEngine::stop()
     if (!player_) return failedPlayerTask(kDisposed);
     started_ = false;
     lastPosition_ = Duration{0};
+    atEnd_ = false;
     return player_->stop();
 }
 
@@ -196,13 +198,14 @@ std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteAr
 void AudioEngine::handlePosition(double seconds)
 {
     const Duration position{std::llround(seconds * 1e6)};
-    if (position == lastPosition_) return;
+    if (atEnd_ || position == lastPosition_) return;
     lastPosition_ = position;
     report(onPosition, position);
 }
 
 void AudioEngine::handleEofReached(bool reached)
 {
+    atEnd_ = reached;
     if (reached && started_) report(onComplete);
 }
 

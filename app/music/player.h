@@ -62,4 +62,7 @@ private:
     bool started_ = false;
     // Ticks report changes; a fresh file starts from 0.
     Duration lastPosition_{0};
+    // The open file sits at its end: what libmpv still reports about the
+    // position there comes after the completion and is not news.
+    bool atEnd_ = false;
 };

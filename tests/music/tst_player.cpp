@@ -256,16 +256,18 @@ private slots:
         AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
         QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
 
-        // The last position may be reported just after the completion. The
-        // null output drops what it still buffers at the end, so it may lie a
-        // little before the end of the file.
+        // The null output drops what it still buffers at the end, so the last
+        // position may lie a little before the end of the file.
         QTRY_VERIFY2_WITH_TIMEOUT(!reports.ticks.isEmpty() && reports.ticks.last() >= 500ms,
                                   qPrintable(describe(reports.ticks)), kEventTimeoutMs);
         QVERIFY2(reports.ticks.size() >= 3, qPrintable(describe(reports.ticks)));
         QVERIFY2(risesStrictly(reports.ticks), qPrintable(describe(reports.ticks)));
         QVERIFY2(reports.ticks.last() <= 1000ms, qPrintable(describe(reports.ticks)));
 
+        // Nothing is reported about the finished file any more.
+        const qsizetype atCompletion = reports.ticks.size();
         QTest::qWait(200);
+        QCOMPARE(reports.ticks.size(), atCompletion);
         QCOMPARE(reports.completions, 1);
         QVERIFY(reports.errors.isEmpty());
     }
