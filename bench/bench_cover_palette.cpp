@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
-#include "cover_palette.h"
+#include "covers/cover_palette.h"
 
 int main()
 {

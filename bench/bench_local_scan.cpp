@@ -13,7 +13,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "music/local/folder_scan.h"
 #include "music/local/local_source.h"
 

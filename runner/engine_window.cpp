@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "platform/native_plugins.h"
+#include "shell/native_plugins.h"
 #include "platform/window_platform.h"
 #include "window_scaling.h"
 

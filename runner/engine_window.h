@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui_engine.h"
+#include "shell/ui_engine.h"
 #include "win32_window.h"
 
 namespace runner {

@@ -4,7 +4,7 @@
 #include "entrypoint_args.h"
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
-#include "version.h"
+#include "core/version.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "async.h"
-#include "errors.h"
-#include "music/lenient.h"
+#include "core/async.h"
+#include "core/errors.h"
+#include "core/lenient.h"
 #include "net/http_client.h"
 
 using namespace std::chrono_literals;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "cache/cache_files.h"
-#include "cache/shared_result.h"
+#include "core/shared_result.h"
 #include "music/models.h"
 #include "net/http_client.h"
 

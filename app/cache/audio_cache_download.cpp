@@ -10,8 +10,8 @@
 
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
-#include "cache/wakeup.h"
-#include "errors.h"
+#include "core/wakeup.h"
+#include "core/errors.h"
 
 namespace {
 

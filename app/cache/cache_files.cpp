@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "music/lenient.h"
+#include "core/lenient.h"
 
 namespace cache {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <functional>
 
-#include "errors.h"
-#include "json.h"
+#include "core/errors.h"
+#include "core/json.h"
 
 // File naming and file work shared by the disk stores under the cache folder.
 namespace cache {

@@ -14,7 +14,7 @@
 #include "cache/cache_files.h"
 #include "cache/image_cache_files.h"
 #include "cache/image_cache_errors.h"
-#include "errors.h"
+#include "core/errors.h"
 #include "net/http_client.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "cache/shared_result.h"
+#include "core/shared_result.h"
 #include "net/http_client.h"
 
 

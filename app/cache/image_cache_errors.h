@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "errors.h"
+#include "core/errors.h"
 
 // A download of the image cache that brought no image: a status other than
 // 200, an empty body, a time-out or a failed connection. message() is the

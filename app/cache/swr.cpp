@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "async.h"
-#include "errors.h"
+#include "core/async.h"
+#include "core/errors.h"
 
 using namespace std::chrono_literals;
 

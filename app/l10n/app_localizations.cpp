@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 
-#include "errors.h"
+#include "core/errors.h"
 #include "l10n/app_localizations_de.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_es.h"

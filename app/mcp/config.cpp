@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
-#include "music/lenient.h"
+#include "core/lenient.h"
 
 namespace {
 

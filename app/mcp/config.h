@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "json.h"
+#include "core/json.h"
 
 // The fields McpConfig::copyWith replaces. Callers name only those
 // ({.token = ...}); it lives outside McpConfig because a nested struct's

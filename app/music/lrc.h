@@ -8,7 +8,7 @@
 #include <QString>
 #include <utility>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "music/models.h"
 
 namespace lrc {

@@ -11,8 +11,8 @@
 #include <QString>
 #include <optional>
 
-#include "json.h"
-#include "music/lenient.h"
+#include "core/json.h"
+#include "core/lenient.h"
 
 struct Artist {
     QString id;

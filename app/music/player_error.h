@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "errors.h"
+#include "core/errors.h"
 
 // A failure of the audio player: it could not be created, or a file, command
 // or property change was refused.

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "json.h"
+#include "core/json.h"
 
 class Source;
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "music/models.h"
 
 enum class SearchKind { tracks, albums, artists, playlists, shows };

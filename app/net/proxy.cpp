@@ -3,7 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
-#include "errors.h"
+#include "core/errors.h"
 
 namespace net {
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "json.h"
+#include "core/json.h"
 
 class QNetworkAccessManager;
 

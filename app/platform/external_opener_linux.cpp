@@ -1,6 +1,6 @@
 #include <QDesktopServices>
 
-#include "platform/external_opener.h"
+#include "core/external_opener.h"
 
 namespace platform {
 

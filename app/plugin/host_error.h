@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "core/errors.h"
 
 // A host operation refused to a script. Its message reaches the script
 // unchanged as the message of the Error that the script sees.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "core/errors.h"
 
 // An exception that escaped a script engine entry, with the engine's text
 // (name, message and, for error objects, the stack).

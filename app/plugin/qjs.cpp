@@ -1,4 +1,4 @@
-#include "qjs.h"
+#include "plugin/qjs.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 #include <atomic>
 #include <utility>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "plugin/js_error.h"
 
 namespace {

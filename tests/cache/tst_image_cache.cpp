@@ -8,7 +8,7 @@
 
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
-#include "errors.h"
+#include "core/errors.h"
 #include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"

@@ -10,7 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/json_text.h"
 #include "support/test_files.h"
-#include "errors.h"
+#include "core/errors.h"
 
 Q_DECLARE_METATYPE(CachePolicy)
 

@@ -1,8 +1,8 @@
 #include <QCoroTimer>
 #include <QTest>
 
-#include "async.h"
-#include "errors.h"
+#include "core/async.h"
+#include "core/errors.h"
 
 using namespace std::chrono_literals;
 

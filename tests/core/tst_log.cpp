@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
-#include "log.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "support/test_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "prefs.h"
+#include "core/prefs.h"
 #include "support/json_text.h"
 #include "support/test_files.h"
 

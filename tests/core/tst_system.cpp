@@ -4,10 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "support/temp_env.h"
-#include "system.h"
-#include "version.h"
+#include "core/system.h"
+#include "core/version.h"
 
 // Receives what QDesktopServices would hand to the desktop.
 class OpenedUrls : public QObject {

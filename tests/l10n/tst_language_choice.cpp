@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "l10n/l10n.h"
 
 using l10n::Locale;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
 #include "support/http_test_server.h"

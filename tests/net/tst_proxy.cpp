@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "net/proxy.h"
 #include "support/temp_env.h"
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "plugin/host_error.h"
 #include "plugin/js_error.h"
 #include "plugin/qjs.h"

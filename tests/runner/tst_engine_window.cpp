@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "engine_window.h"
-#include "platform/native_plugins.h"
+#include "shell/native_plugins.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "engine_window.h"
-#include "log.h"
-#include "melvanto.h"
+#include "core/log.h"
+#include "shell/melvanto.h"
 #include "support/temp_env.h"
 
 // The program's own start: the engine runs the application's entry function,

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "shortcuts.h"
-#include "state.h"
+#include "shell/shortcuts.h"
+#include "state/app_state.h"
 #include "support/temp_env.h"
 
 namespace {

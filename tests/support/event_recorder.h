@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics_events.h"
+#include "core/analytics_events.h"
 
 // Records usage events for the life of the object.
 class EventRecorder : public analytics::EventSink {

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "json.h"
+#include "core/json.h"
 
 // QCOMPARE cannot print nlohmann values (and does not compile with them);
 // compare their compact text instead.

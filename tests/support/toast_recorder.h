@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "ui/toast.h"
+#include "core/toast.h"
 
 // Records the texts shown as toasts for the life of the object. It starts
 // from a blank toast, so a text an earlier test left showing counts again.

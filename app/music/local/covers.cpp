@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cache/cache_files.h"
-#include "files.h"
+#include "core/files.h"
 #include "music/local/text_forms.h"
 
 namespace local {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "errors.h"
+#include "core/errors.h"
 #include "music/local/local_entry.h"
 
 namespace local {

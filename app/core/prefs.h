@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "core/json.h"
+
+// The settings file: one JSON object, read fresh at every access and written
+// by read-merge-write of the changed keys only.
+namespace prefs {
+
+// The file's object; an empty object when it is missing, unreadable, invalid
+// or not an object.
+Json read(const QString& path);
+
+// Merges changes into the file: existing keys keep their place, new keys are
+// appended, keys the program does not know survive. The file is replaced
+// whole and is readable by its owner only, since it holds the MCP token.
+// A file that exists but cannot be parsed is kept aside as <path>.bad rather
+// than overwritten; one that cannot be read at all is left alone. File-system
+// failures are logged with "prefs: ".
+void save(const QString& path, const Json& changes);
+
+}  // namespace prefs

@@ -1,0 +1,107 @@
+#include "covers/cover_color.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent>
+#include <optional>
+#include <vector>
+
+#include "cache/image_cache.h"
+#include "covers/cover_file.h"
+#include "covers/image_decoding.h"
+
+namespace {
+
+// Decodes a cover at full size and reads its first frame as premultiplied
+// RGBA, row by row. Runs on a worker thread.
+std::optional<CoverPalette> paletteOfEncodedImage(const QByteArray& bytes)
+{
+    images::Decoded decoded = images::decode(bytes);
+    if (decoded.image.isNull()) return std::nullopt;
+    const QImage image = decoded.image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    decoded.image = {};
+    const qsizetype rowBytes = qsizetype(image.width()) * 4;
+    if (image.isNull() || rowBytes == 0) return std::nullopt;
+    // Rows of 4-byte pixels carry no padding, so the pixels are read in place.
+    if (image.bytesPerLine() == rowBytes)
+        return CoverPalette::fromPixels(QByteArrayView(image.constBits(), rowBytes * image.height()));
+    QByteArray pixels;
+    pixels.reserve(rowBytes * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+    return CoverPalette::fromPixels(pixels);
+}
+
+QCoro::Task<QByteArray> coverBytes(ImageDiskCache* images, QString url)
+{
+    if (images::isNetworkCover(url)) co_return co_await images->bytes(url);
+    co_return co_await images::readCoverFileInBackground(images::coverFilePath(url));
+}
+
+}  // namespace
+
+CoverColors& CoverColors::instance()
+{
+    static QPointer<CoverColors> colors;
+    if (!colors) colors = new CoverColors(ImageDiskCache::instance(), QCoreApplication::instance());
+    return *colors;
+}
+
+CoverColors::CoverColors(ImageDiskCache& images, QObject* parent) : QObject(parent), images_(images) {}
+
+QCoro::Task<CoverPaletteRef> CoverColors::load(QString url)
+{
+    if (const auto known = palettes_.constFind(url); known != palettes_.cend()) co_return *known;
+    co_return co_await cache::awaitShared(extraction(url));
+}
+
+CoverPaletteRef CoverColors::peek(const QString& url)
+{
+    if (const auto known = palettes_.constFind(url); known != palettes_.cend()) return *known;
+    extraction(url);
+    return nullptr;
+}
+
+QCoro::Task<void> CoverColors::preload(QList<QString> urls)
+{
+    std::vector<QCoro::Task<CoverPaletteRef>> loads;
+    QSet<QString> seen;
+    for (const QString& url : urls)
+        if (!seen.contains(url)) {
+            seen.insert(url);
+            loads.push_back(load(url));
+        }
+    for (auto& running : loads) co_await running;
+}
+
+std::shared_ptr<CoverColors::Extraction> CoverColors::extraction(const QString& url)
+{
+    if (std::shared_ptr<Extraction> running = inflight_.value(url)) return running;
+    auto started = std::make_shared<Extraction>();
+    inflight_.insert(url, started);
+    runExtraction(url, started);
+    return started;
+}
+
+QCoro::Task<void> CoverColors::runExtraction(QString url, std::shared_ptr<Extraction> extraction)
+{
+    const CoverPaletteRef palette = co_await extract(url);
+    palettes_.insert(url, palette);
+    inflight_.remove(url);
+    emit changed();
+    extraction->resolve(palette);
+}
+
+QCoro::Task<CoverPaletteRef> CoverColors::extract(QString url)
+{
+    try {
+        const QByteArray bytes = co_await coverBytes(&images_, url);
+        const std::optional<CoverPalette> palette = co_await QtConcurrent::run(paletteOfEncodedImage, bytes);
+        if (palette) co_return std::make_shared<const CoverPalette>(*palette);
+    } catch (...) {
+        // Offline, missing file, undecodable: the cover keeps the fallback.
+    }
+    co_return CoverPalette::fallback();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "core/shared_result.h"
+#include "covers/cover_palette.h"
+
+class ImageDiskCache;
+
+// The palette of every cover text the program has shown, computed once per
+// text while it runs. A cover is an http or https address (read through the
+// image disk cache), a file:// address or a file path. Any failure gives the
+// fallback palette, which is kept like any other.
+class CoverColors : public QObject {
+    Q_OBJECT
+
+public:
+    // The process-wide palettes, created on first use.
+    static CoverColors& instance();
+
+    explicit CoverColors(ImageDiskCache& images, QObject* parent = nullptr);
+
+    // The palette of a cover; never throws.
+    QCoro::Task<CoverPaletteRef> load(QString url);
+    // The known palette, or null; when null, starts loading it.
+    CoverPaletteRef peek(const QString& url);
+    // Completes when the palettes of all distinct texts are known.
+    QCoro::Task<void> preload(QList<QString> urls);
+
+signals:
+    // A new palette is known.
+    void changed();
+
+private:
+    using Extraction = cache::SharedResult<CoverPaletteRef>;
+
+    // The running extraction of url, started when there is none.
+    std::shared_ptr<Extraction> extraction(const QString& url);
+    QCoro::Task<void> runExtraction(QString url, std::shared_ptr<Extraction> extraction);
+    QCoro::Task<CoverPaletteRef> extract(QString url);
+
+    ImageDiskCache& images_;
+    QHash<QString, CoverPaletteRef> palettes_;
+    QHash<QString, std::shared_ptr<Extraction>> inflight_;
+};

@@ -1,0 +1,29 @@
+#include "covers/disk_cached_image.h"
+
+#include <QCoroFuture>
+#include <QHash>
+#include <QtConcurrent>
+
+#include "cache/image_cache.h"
+#include "covers/image_decoding.h"
+
+namespace {
+
+QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url)
+{
+    const QByteArray bytes = co_await cache->bytes(url);
+    images::Decoded decoded = co_await QtConcurrent::run(images::decode, bytes);
+    if (decoded.image.isNull()) {
+        co_await cache->evict(url);
+        throw images::ImageError(decoded.error);
+    }
+    co_return decoded.image;
+}
+
+}  // namespace
+
+QCoro::Task<QImage> DiskCachedImage::load() const { return loadThrough(&ImageDiskCache::instance(), url_); }
+
+QCoro::Task<QImage> DiskCachedImage::load(ImageDiskCache& cache) const { return loadThrough(&cache, url_); }
+
+size_t qHash(const DiskCachedImage& image, size_t seed) { return qHash(image.url(), seed); }

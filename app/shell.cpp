@@ -1,3 +1,0 @@
-#include "shell.h"
-
-Shell::Shell(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("shell")); }

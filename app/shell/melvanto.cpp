@@ -1,0 +1,120 @@
+#include "shell/melvanto.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "shell/app_language.h"
+#include "shell/app_menu_bar.h"
+#include "core/async.h"
+#include "shell/app_scope.h"
+#include "l10n/l10n.h"
+#include "shell/shell.h"
+#include "shell/shortcuts.h"
+
+namespace {
+
+QWidget* fill(QWidget* parent, QWidget* child)
+{
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return child;
+}
+
+}  // namespace
+
+Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
+    : QWidget(parent), app_(std::make_unique<AppState>(options))
+{
+    setObjectName(QStringLiteral("melvanto"));
+    setWindowTitle(QStringLiteral("Melvanto"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    build();
+    initState();
+}
+
+Melvanto::~Melvanto() { dispose(); }
+
+void Melvanto::initState()
+{
+    subscription_ = connect(app_.get(), &AppState::changed, this, &Melvanto::onState);
+    // Taken now rather than at the first notification, so that a first
+    // notification that does change the accent or the language counts.
+    swatch_ = app_->accentIndex;
+    lang_ = app_->lang;
+
+    keys_ = std::make_unique<ShortcutHandler>(*app_);
+    keys_->attach();
+
+    // The media session is inert on this platform. The resume listener, the
+    // local library scan and the plug-ins start before the MCP server, the
+    // update check and analytics after it, each without waiting, as the
+    // state and the services come to offer them.
+    async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
+}
+
+void Melvanto::build()
+{
+    scope_ = new AppScope(app_.get());
+    fill(this, scope_);
+    auto* overlay = new QWidget;
+    overlay->setObjectName(QStringLiteral("overlay"));
+    fill(overlay, new Shell);
+    fill(scope_, AppMenuBar(*app_, overlay));
+    buildFrame();
+}
+
+void Melvanto::buildFrame()
+{
+    const std::optional<l10n::Locale>& chosen = AppLanguage::byCode(app_->lang).locale;
+    frameLocale_ = chosen ? l10n::resolveAppLocale(QList<l10n::Locale>{*chosen})
+                          : l10n::resolveAppLocale(l10n::systemPreferredLocales());
+    setLocale(QLocale(frameLocale_.toLanguageTag()));
+    l10n::syncGlobalL10n(frameLocale_);
+    ++frameBuilds_;
+}
+
+void Melvanto::onState()
+{
+    const int swatch = app_->accentIndex;
+    const QString lang = app_->lang;
+    if (swatch_ == swatch && lang_ == lang)
+        return;
+    const bool languageChanged = lang_ != lang;
+    swatch_ = swatch;
+    lang_ = lang;
+    if (languageChanged)
+        buildFrame();
+    markViewsForRebuild();
+}
+
+void Melvanto::markViewsForRebuild()
+{
+    // Depth first, parents before their children.
+    QList<QWidget*> pending{this};
+    while (!pending.isEmpty()) {
+        QWidget* view = pending.takeLast();
+        const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
+        if (view != this)
+            AppScope::refresh(view);
+    }
+}
+
+void Melvanto::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground));
+}
+
+void Melvanto::dispose()
+{
+    if (disposed_)
+        return;
+    disposed_ = true;
+    disconnect(subscription_);
+    if (keys_)
+        keys_->detach();
+    app_->dispose();
+}

@@ -1,0 +1,3 @@
+#include "shell/shell.h"
+
+Shell::Shell(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("shell")); }

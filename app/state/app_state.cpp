@@ -1,0 +1,180 @@
+#include "state/app_state.h"
+
+#include <QDir>
+#include <QtConcurrent>
+
+#include "core/async.h"
+#include "cache/image_cache.h"
+#include "mcp/mcp_server.h"
+#include "core/prefs.h"
+#include "core/system.h"
+
+namespace {
+
+constexpr char kStartRoute[] = "/library/albums";
+
+QString textSetting(const Json& prefs, const char* key, const QString& fallback)
+{
+    const Json& value = models::field(prefs, key);
+    return value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : fallback;
+}
+
+QMap<QString, QString> textMapSetting(const Json& prefs, const char* key)
+{
+    QMap<QString, QString> map;
+    const Json& value = models::field(prefs, key);
+    if (!value.is_object()) return map;
+    for (auto it = value.begin(); it != value.end(); ++it) map.insert(json::toQString(it.key()), models::textForm(it.value()));
+    return map;
+}
+
+QMap<QString, QStringList> layoutsSetting(const Json& prefs)
+{
+    QMap<QString, QStringList> layouts;
+    const Json& value = models::field(prefs, "homeLayout");
+    if (!value.is_object()) return layouts;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!it.value().is_array()) continue;
+        QStringList sections;
+        for (const auto& section : it.value()) sections.append(models::textForm(section));
+        layouts.insert(json::toQString(it.key()), sections);
+    }
+    return layouts;
+}
+
+double volumeSetting(const Json& prefs)
+{
+    const Json& value = models::field(prefs, "volume");
+    return value.is_number() ? std::clamp(value.get<double>(), 0.0, 1.0) : AppState::kDefaultVolume;
+}
+
+}  // namespace
+
+QString npTabName(NpTab tab)
+{
+    switch (tab) {
+    case NpTab::lyrics: return QStringLiteral("lyrics");
+    case NpTab::queue: return QStringLiteral("queue");
+    case NpTab::similar: return QStringLiteral("similar");
+    case NpTab::comments: return QStringLiteral("comments");
+    }
+    return {};
+}
+
+AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    const QString support = supportDir();
+
+    // Each setting is read from a fresh copy of the file, as every reader does.
+    backStack = {textSetting(_prefs(), "start", QString::fromLatin1(kStartRoute))};
+    _homeLayouts = layoutsSetting(_prefs());
+    _sourceId = textSetting(_prefs(), "source", QStringLiteral("local"));
+    store = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);
+    audioCache = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
+                                                  options_.audioCacheLimits);
+    accountIds = textMapSetting(_prefs(), "accountIds");
+    volume = volumeSetting(_prefs());
+    muted = models::_b(models::field(_prefs(), "muted"));
+    lang = textSetting(_prefs(), "lang", QStringLiteral("system"));
+    mcpConfig = McpConfig::fromJson(models::field(_prefs(), "mcp"));
+
+    ImageDiskCache::instance().setRoot(support + QStringLiteral("/cache/images"));
+    startTrimTimer(options_.trimDelay);
+    removeObsoletePageCache();
+    _restorePlayer();
+    _loadSearchHistory();
+    connect(&positionNotifier, &DoubleNotifier::changed, this, [this] { _savePlayerSoon(); });
+
+    playerSaveTimer.setSingleShot(true);
+    playerSaveTimer.setInterval(options_.playerSaveDelay);
+    connect(&playerSaveTimer, &QTimer::timeout, this, [this] { _savePlayer(); });
+    volumeSaveTimer.setSingleShot(true);
+    volumeSaveTimer.setInterval(options_.volumeSaveDelay);
+    connect(&volumeSaveTimer, &QTimer::timeout, this, [this] { _writeVolume(); });
+    _refreshTimer.setSingleShot(true);
+    connect(&_refreshTimer, &QTimer::timeout, this, [this] { _refreshIdle(); });
+    preloadTimer.setSingleShot(true);
+    preloadTimer.setInterval(options_.preloadDelay);
+    connect(&preloadTimer, &QTimer::timeout, this, [this] {
+        if (auto target = std::exchange(preloadTarget_, std::nullopt))
+            async::start(_preloadNext(std::move(*target)), QStringLiteral("play: "));
+    });
+}
+
+AppState::~AppState()
+{
+    if (!disposed_) dispose();
+}
+
+void AppState::startTrimTimer(std::chrono::milliseconds delay)
+{
+    _trimTimer.setSingleShot(true);
+    _trimTimer.setInterval(delay);
+    connect(&_trimTimer, &QTimer::timeout, this, [this] { trimCaches(); });
+    _trimTimer.start();
+}
+
+// Started one after another without waiting; their failures stay in the log.
+void AppState::trimCaches()
+{
+    async::start(store->trim(), QStringLiteral("swr trim: "));
+    async::start(ImageDiskCache::instance().trim(), QStringLiteral("image cache trim: "));
+    async::start(audioCache->trim(), QStringLiteral("audio cache trim: "));
+}
+
+// An earlier version kept rendered pages here.
+void AppState::removeObsoletePageCache()
+{
+    const QString folder = supportDir() + QStringLiteral("/page-cache");
+    (void)QtConcurrent::run([folder] { QDir(folder).removeRecursively(); });
+}
+
+McpServer& AppState::mcp()
+{
+    if (!mcp_) mcp_ = std::make_unique<McpServer>(this, [this] { notifyListeners(); });
+    return *mcp_;
+}
+
+void AppState::notifyListeners()
+{
+    if (disposed_) return;
+    emit changed();
+    _savePlayerSoon();
+    _trackPage();
+}
+
+void AppState::dispose()
+{
+    if (disposed_) return;
+    ++pluginGeneration;
+    async::start(mcp().stop(false), QStringLiteral("mcp: "));
+    _trimTimer.stop();
+    _refreshTimer.stop();
+    preloadTimer.stop();
+    disconnect(_cacheSub);
+    if (volumeSaveTimer.isActive()) {
+        volumeSaveTimer.stop();
+        _writeVolume();
+    }
+    playerSaveTimer.stop();
+    _savePlayer();
+    if (engine) async::start(engine->dispose(), QStringLiteral("player: "));
+    audioCache->dispose();
+    store->dispose();
+    async::start(sources.closeAll(), QStringLiteral("sources: "));
+    positionNotifier.disconnect();
+    disposed_ = true;
+    disconnect(this, &AppState::changed, nullptr, nullptr);
+}
+
+// ---- Settings ---------------------------------------------------------------
+
+QString AppState::supportDir() { return sys::supportDir(); }
+
+QString AppState::_prefsPath() { return supportDir() + QStringLiteral("/prefs.json"); }
+
+Json AppState::_prefs() { return prefs::read(_prefsPath()); }
+
+void AppState::_savePrefs(const Json& changes) { prefs::save(_prefsPath(), changes); }
+
+void AppState::_writeVolume() { _savePrefs(Json{{"volume", volume}, {"muted", muted}}); }

@@ -1,0 +1,455 @@
+#pragma once
+
+// The one central store of the program and its command surface. Every
+// operation that changes something ends in notifyListeners(); views, the root
+// view and the MCP server listen to changed(). Implementation files are split
+// by concern: state.cpp (construction, settings, shut-down), and one
+// state_<concern>.cpp per area of operations.
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <any>
+#include <optional>
+
+#include "cache/audio_cache.h"
+#include "state/requests.h"
+#include "cache/swr.h"
+#include "state/data.h"
+#include "core/json.h"
+#include "mcp/config.h"
+#include "music/audio_backend.h"
+#include "music/models.h"
+#include "music/source.h"
+#include "state/search_hit.h"
+#include "state/sign_in_prompt.h"
+#include "core/value_notifier.h"
+
+class CommentFeed;
+class LocalSource;
+class McpServer;
+class PluginManifest;
+class PluginSource;
+class SourceLibrary;
+struct EditablePlaylists;
+
+// The stream of the next track, fetched ahead of time.
+struct PreloadedStream {
+    QDateTime obtained;
+    QString trackKey;
+    QString sourceId;
+    AudioStream stream;
+};
+
+// A station queue's origin: the source and the station within it.
+struct QueueStation {
+    QString sourceId;
+    QString stationId;
+    bool operator==(const QueueStation&) const = default;
+};
+
+// Panels of the now-playing view.
+enum class NpTab { lyrics, queue, similar, comments };
+QString npTabName(NpTab tab);
+
+// How the lyric view shows translations.
+enum class LyricMode { both, trans };
+
+// Delays and limits the tests shorten; the defaults are the program's own.
+struct AppStateOptions {
+    static constexpr std::chrono::milliseconds kTrimDelay = std::chrono::seconds(20);
+    std::chrono::milliseconds trimDelay = kTrimDelay;
+    // ---- Data and navigation ----
+    // The timed refresh of the current source's home and discover pages repeats this often.
+    static constexpr std::chrono::milliseconds kRefreshInterval = std::chrono::seconds(300);
+    std::chrono::milliseconds refreshInterval = kRefreshInterval;
+    SwrLimits storeLimits;
+    AudioCacheLimits audioCacheLimits;
+
+    // ---- Playback ----
+    static constexpr std::chrono::milliseconds kVolumeSaveDelay{500};
+    static constexpr std::chrono::milliseconds kPlayerSaveDelay{2000};
+    // A track asks its source for a stream only after the user stayed on it this long.
+    static constexpr std::chrono::milliseconds kStreamDelay{300};
+    // The next track's stream is fetched this long after playback settles.
+    static constexpr std::chrono::milliseconds kPreloadDelay{1200};
+    // Stream addresses of sources expire; a preloaded one older than this is not used.
+    static constexpr std::chrono::milliseconds kPreloadMaxAge = std::chrono::minutes(10);
+    std::chrono::milliseconds volumeSaveDelay = kVolumeSaveDelay;
+    std::chrono::milliseconds playerSaveDelay = kPlayerSaveDelay;
+    std::chrono::milliseconds streamDelay = kStreamDelay;
+    std::chrono::milliseconds preloadDelay = kPreloadDelay;
+    std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
+    // The time the result store and the preload stamp and age their entries with.
+    cache::Clock clock = cache::systemNow;
+    // Builds the audio output; empty: an AudioEngine with the system proxy.
+    std::function<std::unique_ptr<AudioBackend>()> makeEngine;
+};
+
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double kDefaultVolume = 0.72;
+
+    explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Shut-down in a fixed order; runs once.
+    void dispose();
+    bool disposed() const { return disposed_; }
+
+    // Notifies every listener, then arms the player-file save and the page
+    // analytics. Handed as a callback to code that must notify.
+    void notifyListeners();
+
+    // ---- Settings -----------------------------------------------------------
+    // <support>: where every settings, state, cache and log file lives.
+    static QString supportDir();
+    static QString _prefsPath();
+    // The current content of prefs.json; read fresh at every call.
+    static Json _prefs();
+    // Merges the given keys into prefs.json.
+    static void _savePrefs(const Json& changes);
+
+    // ---- Fields, in declaration order ---------------------------------------
+    QTimer _trimTimer;
+    QString _lastPage;
+    QStringList backStack;
+    qint64 navSerial = 0;
+    bool wentBack = false;
+    QStringList _forwardStack;
+    IntNotifier searchFocus;
+    bool nowPlayingOpen = false;
+    NpTab npTab = NpTab::lyrics;
+    LyricMode lyricMode = LyricMode::both;
+    Sources sources;
+    std::shared_ptr<LocalSource> localSource;
+    QList<data::Album> localAlbums;
+    QHash<QString, QList<data::Track>> _albumTracks;
+    bool scanning = false;
+    std::optional<QStringList> _musicFolders;  // read at first use
+    QList<std::shared_ptr<PluginSource>> plugins;
+    bool pluginsLoaded = false;
+    QMap<QString, QStringList> _homeLayouts;
+    QMap<QString, QString> pluginErrors;
+    qint64 pluginGeneration = 0;
+    QMap<QString, QDateTime> pluginRestarts;
+    QMap<QString, std::shared_ptr<const PluginManifest>> disabledManifests;
+    QMap<QString, QString> pluginUpdates;
+    bool updatesChecked = false;
+    QMap<QString, Account> accounts;
+    QSet<QString> signingIn;
+    std::optional<SignInPrompt> signInPrompt;
+    QMap<QString, qint64> signInSerials;
+    QString _sourceId;
+    std::unique_ptr<SwrStore> store;
+    std::unique_ptr<AudioDiskCache> audioCache;
+    QMetaObject::Connection _cacheSub;
+    QHash<QString, std::any> localData;
+    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>> _inFlight;
+    QMap<QString, QString> accountIds;
+    bool _notifyScheduled = false;
+    QTimer _refreshTimer;
+    QMap<QString, data::Album> _storedAlbums;
+    QMap<QString, std::shared_ptr<SourceLibrary>> _libraries;
+    std::optional<Json> _released;
+    QStringList searchQueries;
+    QList<SearchHit> searchHits;
+    QList<data::Track> queue;
+    qint64 index = 0;
+    bool playing = false;
+    QTimer playerSaveTimer;
+    QString lastPlayerJson;
+    QString from;
+    QString name;
+    std::optional<QList<data::Track>> unshuffledOrder;
+    DoubleNotifier positionNotifier;
+    double volume = kDefaultVolume;
+    bool muted = false;
+    QTimer volumeSaveTimer;
+    bool shuffle = false;
+    bool repeat = true;
+    QSet<QString> liked;
+    std::unique_ptr<AudioBackend> engine;
+    std::optional<QString> syncKey;
+    std::optional<QString> engineKey;
+    std::optional<QString> cachingKey;
+    QTimer preloadTimer;
+    std::optional<QString> preloadKey;
+    std::optional<QString> preloadCacheKey;
+    std::optional<PreloadedStream> preloaded;
+    bool scrubbing = false;
+    qint64 seeksInFlight = 0;
+    bool stationLoading = false;
+    bool advanceAfterTopUp = false;
+    QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
+    QMap<QString, std::shared_ptr<CommentFeed>> _commentFeeds;
+    QSet<QString> similarLoading;
+    QSet<QString> similarFailed;
+    QSet<QString> likeInFlight;
+    QSet<QString> likeChecked;
+    QList<data::LyricLine> loadedLyrics;
+    std::optional<QString> lyricsKey;
+    int accentIndex = 0;
+    QString lang;
+    bool miniLyric = true;
+    bool minimizeToTray = false;
+    QString focusedAlbum;
+    int libraryTab = 1;
+    QSet<QString> savedAlbumKeys;
+    McpConfig mcpConfig;
+
+    // ---- Sources as navigation sees them (state_sources.cpp) ---------------
+    // The chosen source when it is registered, else "local".
+    QString sourceId() const;
+    bool remote() const { return sourceId() != QLatin1String("local"); }
+    // Whether the local library is shown. Before the first plug-in load a
+    // chosen plug-in that is not registered yet still counts as chosen.
+    bool localMode() const;
+    bool hasHome() const { return _hasTab(QStringLiteral("home")); }
+    bool hasDiscover() const { return _hasTab(QStringLiteral("browse")); }
+    // Whether the current source offers the page op ("home" or "browse"); a
+    // chosen plug-in that is not registered yet offers both until the
+    // plug-ins have loaded.
+    bool _hasTab(const QString& op) const;
+
+    // ---- Navigation (state_navigation.cpp) ---------------------------------
+    // Delays of the timed refresh: after the first plug-in load; after a
+    // source switch or a dropped cache (the default); after a change of
+    // language, sign-in or sign-out.
+    static constexpr std::chrono::milliseconds kRefreshAfterPluginLoad{1000};
+    static constexpr std::chrono::milliseconds kRefreshDelay{2000};
+    static constexpr std::chrono::milliseconds kRefreshNow{0};
+    static constexpr int kHomeTab = 0;
+    static constexpr int kDiscoverTab = 1;
+    static constexpr int kLibraryTab = 2;
+    static constexpr int kSearchTab = 3;
+
+    // "/<kind>/@<sourceId>/<encoded id>" for the kinds album, artist and playlist.
+    static QString remoteRoute(const QString& kind, const QString& sourceId, const QString& id);
+    // "@<sourceId>/<album id>" (the "/" at index 2 or later) gives the remote
+    // album route; any other key "/album/<encoded key>".
+    static QString albumRoute(const QString& key);
+    // The page kind analytics reports: "/", "/library/<tab>" or "/<first part>".
+    static QString pageKind(const QString& route);
+    // None unless the id is not empty and the source is registered and can "artist".
+    std::optional<QString> artistRouteFor(const QString& sourceId, const QString& id) const;
+    // The remote album route of the entry's track when its source can "album".
+    std::optional<QString> albumRouteOf(const data::Track& track) const;
+
+    // The current route: the last entry of the back stack.
+    QString path() const { return backStack.last(); }
+    void go(const QString& route);
+    // Closes the now-playing view, then goes.
+    void open(const QString& route);
+    void replace(const QString& route);
+    void back();
+    void forward();
+    void goTab(int tab);
+    void focusSearch();
+    QList<int> visibleTabs() const;
+    void openNowPlaying(std::optional<NpTab> tab = std::nullopt);
+    void closeNowPlaying();
+    void setNpTab(NpTab tab);
+
+    // The start page of the current source.
+    QString _startPath() const;
+    void _pickStart();
+    void _resetToStart();
+    void _leaveMissingTabs();
+    // Reports the page or now-playing tab when it differs from the last one.
+    void _trackPage();
+
+    // Stores the language code ("system" for one that is not in the table).
+    void setLang(const QString& code);
+    QStringList homeLayout(const QString& pageKey) const;
+    std::optional<QStringList> savedHomeLayout(const QString& pageKey) const;
+    void rememberHomeLayout(const QString& pageKey, const QStringList& layout);
+
+    void _scheduleRefresh(std::chrono::milliseconds delay = kRefreshDelay);
+    // Revalidates the current plug-in source's home and discover pages, then
+    // schedules itself again.
+    void _refreshIdle();
+
+    // ---- Cached data access (state_data.cpp, state_data_access.h) ----------
+    // "<sourceId>@<account id or guest>": keeps the data of accounts apart.
+    QString cacheSpace(const QString& sourceId) const;
+    // "<cache space>/<plug-in language>/<request key>".
+    QString _cacheKey(const DataReqBase& req) const;
+    // The cached value, decoded; none when nothing usable is cached. For a
+    // plug-in also starts a background refresh when the entry is due. Views
+    // call it while they build: it never throws (a value that cannot be
+    // decoded is logged and gives none; loadData reports the error).
+    template <typename T>
+    std::optional<T> peekData(const DataReq<T>& req);
+    // Loads the value; one load per key runs at a time. Fails with a
+    // SourceError when the source is not registered.
+    template <typename T>
+    QCoro::Task<T> loadData(DataReq<T> req);
+    // The cached value at once when there is one, else loadData.
+    template <typename T>
+    QCoro::Task<T> getData(DataReq<T> req);
+    // Forgets the cached result of the request (and, for a plug-in, of every
+    // longer key that starts with its key).
+    void dropData(const DataReqBase& req);
+    void _watchCache();
+    // One notification after the current turn of the event loop, however
+    // often it is called before.
+    void _notifySoon();
+
+    // ---- Search history (state_search_history.cpp) -------------------------
+    static constexpr int kMaxSearchQueries = 12;
+    static constexpr int kMaxSearchHits = 8;
+    static QString _historyPath();
+    void rememberQuery(const QString& text);
+    void rememberHit(const SearchHit& hit);
+    void forgetHit(const SearchHit& hit);
+    void clearSearchQueries();
+    void _loadSearchHistory();
+    void _saveSearchHistory();
+
+    // ---- MCP server (state_mcp.cpp) ----------------------------------------
+    // The server, created at first use.
+    McpServer& mcp();
+    // Starts the server when the saved settings enable it.
+    QCoro::Task<void> startMcpIfEnabled();
+    // Stores new settings (a token is generated when one is required and
+    // missing) and applies them to the server.
+    QCoro::Task<void> updateMcpConfig(McpConfig config);
+    bool hasMcp() const { return mcp_ != nullptr; }
+
+    // ---- Queue and playback control (state_queue.cpp, state_volume.cpp) ----
+    // The current item, or an empty entry when the queue is empty.
+    data::Track track() const;
+    // Some queue item can be played (has a model track).
+    bool hasQueue() const;
+    // The items after the current one.
+    QList<data::Track> upNext() const;
+    // The position as a share of the current item's duration, 0..1.
+    double progress() const;
+    QString queueName() const;
+    // The page the queue was started from, when it is an album or a playlist.
+    std::optional<QString> queueFromRoute() const;
+    // Seconds into the current item; views listen to positionNotifier.
+    double position() const { return positionNotifier.value(); }
+    void setPosition(double seconds) { positionNotifier.setValue(seconds); }
+
+    void playTrack(const data::Track& t);
+    void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& title = {},
+                  std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
+    void playQueueAt(qint64 i);
+    void addToQueue(const data::Track& t);
+    void addNext(const data::Track& t);
+    void removeQueueAt(qint64 i);
+    void clearQueue();
+    void togglePlay();
+    void play();
+    void pause();
+    void next();
+    void prev();
+    void toggleRepeat();
+    void toggleShuffle();
+    // f: share of the duration, 0..1.
+    void seek(double f);
+    void seekBy(double seconds);
+    void scrub(double f);
+    void setVolume(double v);
+    void volumeBy(double delta);
+    void toggleMute();
+    // Runs a change of plain view fields, then notifies.
+    void update(const std::function<void()>& change);
+    // Shuffles the items after the current one.
+    void _shuffleRest();
+    void _saveVolumeSoon();
+    // Writes "volume" and "muted" at once.
+    void _writeVolume();
+
+    // ---- Player file (state_player_file.cpp) --------------------------------
+    static QString _playerPath();
+    void _restorePlayer();
+    void _savePlayerSoon();
+    void _savePlayer();
+
+    // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
+    //      state_preload.cpp) ----------------------------------------------------
+    // Brings the engine to the current item in the wanted play state.
+    QCoro::Task<void> _sync();
+    AudioBackend& _eng();
+    std::unique_ptr<AudioBackend> _makeEngine();
+    void _stopEngine();
+    bool _real() const;
+    bool _engineOnTrack() const;
+    std::optional<data::Track> _nextTrack() const;
+    void _schedulePreloadNext();
+    QCoro::Task<void> _preloadNext(data::Track n);
+    std::optional<AudioStream> _takePreloadedStream(const QString& trackKey);
+    void _cancelPreload(const std::optional<QString>& keepAudioKey = std::nullopt);
+
+    // ---- Lyrics, stations and likes used by playback (state_lyrics_likes.cpp)
+    void checkLiked(const QList<data::Track>& tracks);
+    std::optional<QueueStation> station() const;
+    void _topUpStation();
+    bool _applyCachedLyrics(const data::Track& t);
+    void _loadLyrics(const data::Track& t);
+
+signals:
+    // Every change of the store ends here.
+    void changed();
+
+private:
+    // ---- Playback helpers ----
+    void startSync();
+    // Silent while muted.
+    double engineVolume() const { return muted ? 0.0 : volume; }
+    void applyEngineVolume();
+    // Seconds of the position as the engine counts time.
+    static AudioBackend::Duration engineTime(double seconds);
+    void handleEnginePosition(AudioBackend::Duration position);
+    QCoro::Task<void> seekEngine(AudioBackend::Duration position);
+    void failSync(const data::Track& t, const QString& message);
+    std::optional<QString> audioCacheKey(const Track& t) const;
+    void prefetchLyrics(const Track& t);
+    // Stream addresses expire: an old preloaded stream is not used.
+    bool isFresh(const PreloadedStream& stream) const;
+    QDateTime now() const { return options_.clock(); }
+
+    std::optional<data::Track> preloadTarget_;
+
+    void startTrimTimer(std::chrono::milliseconds delay);
+    void trimCaches();
+    void removeObsoletePageCache();
+
+    AppStateOptions options_;
+    std::unique_ptr<McpServer> mcp_;
+    bool disposed_ = false;
+
+    // ---- Navigation and cached data ----
+    void _refreshLibraryIfShown();
+    std::shared_ptr<Source> _requireSource(const QString& sourceId) const;
+    QString _memoryKey(const DataReqBase& req) const { return req.sourceId + u'/' + req.key; }
+    SwrStore::Loader _rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const;
+    CacheEntryPtr _peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req);
+    const std::any* _peekMemory(const DataReqBase& req) const;
+    bool _peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const;
+    void _peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, const std::exception_ptr& error);
+    QCoro::Task<Json> _fetchPlugin(std::shared_ptr<Source> source, DataReqBase req);
+    using AnyLoad = std::function<QCoro::Task<std::any>()>;
+    QCoro::Task<std::any> _loadMemory(QString memoryKey, AnyLoad load);
+    QCoro::Task<void> _runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
+                                     AnyLoad load);
+
+    // Entries whose decoding failed in peekData, by store key: not decoded
+    // (and logged) again until the store holds a new entry.
+    QHash<QString, std::weak_ptr<const CacheEntry>> peekFailures_;
+};
+
+#include "state/data_access.h"

@@ -1,0 +1,75 @@
+#include "state/data.h"
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+// Halves round away from zero.
+qint64 roundHalfAway(double value) { return std::llround(value); }
+
+std::optional<QDateTime> parseLocalTime(const QString& text)
+{
+    if (text.isEmpty()) return std::nullopt;
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // ISO 8601 also allows a blank between date and time.
+    if (!time.isValid() && text.size() > 10 && text.at(10) == u' ') {
+        QString withT = text;
+        withT[10] = u'T';
+        time = QDateTime::fromString(withT, Qt::ISODateWithMs);
+    }
+    if (!time.isValid()) return std::nullopt;
+    return time.toLocalTime();
+}
+
+}  // namespace
+
+QString fmtTime(double seconds)
+{
+    // A duration that is not a number shows as nothing played yet.
+    const qint64 whole = std::isfinite(seconds) ? roundHalfAway(seconds) : 0;
+    const qint64 minutes = whole / 60;
+    const qint64 rest = ((whole % 60) + 60) % 60;
+    return QString::number(minutes) + u':' + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+Track Track::of(const ::Track& track)
+{
+    Track entry;
+    entry.name = track.name;
+    entry.artists = track.artistNames();
+    entry.album = track.album.name;
+    entry.imageUrl = track.album.imageUrl;
+    entry.seconds = roundHalfAway(double(track.duration) / 1000.0);
+    entry.track = track;
+    entry.added = parseLocalTime(track.added);
+    return entry;
+}
+
+QString Track::key() const
+{
+    if (track) return track->key();
+    return name + u'|' + artists + u'|' + (flag ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+Album Album::withReleased(const QDateTime& time) const
+{
+    Album copy = *this;
+    copy.released = time;
+    if (copy.year < 1) copy.year = time.date().year();
+    return copy;
+}
+
+CoverImage coverImage(const QString& cover)
+{
+    if (images::isNetworkCover(cover)) return DiskCachedImage(cover);
+    return images::FileImage(images::coverFilePath(cover));
+}
+
+QCoro::Task<QImage> loadImage(const CoverImage& image)
+{
+    return std::visit([](const auto& source) { return source.load(); }, image);
+}
+
+}  // namespace data

@@ -1,0 +1,78 @@
+#pragma once
+
+// The small records the queue, the library and the lyric view show, derived
+// from the domain records of music/models.h, and two shared helpers.
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <optional>
+#include <variant>
+
+#include "covers/disk_cached_image.h"
+#include "covers/cover_file.h"
+#include "music/models.h"
+
+namespace data {
+
+// "m:ss" of a duration in seconds: minutes unpadded, no hour part.
+QString fmtTime(double seconds);
+
+// One entry of the queue or of a library list.
+struct Track {
+    QString name;
+    QString artists;   // joined with ", "
+    QString album;
+    QString imageUrl;  // the album's cover
+    qint64 seconds = 0;
+    // Only part of the key of an entry without a domain track; always false
+    // for entries the program builds.
+    bool flag = false;
+    std::optional<::Track> track;
+    std::optional<QDateTime> added;  // local time
+
+    static Track of(const ::Track& track);
+
+    // The domain track's key, else name|artists|flag.
+    QString key() const;
+    QString dur() const { return fmtTime(double(seconds)); }
+    bool operator==(const Track&) const = default;
+};
+
+// One album of the library, the shelf and the album page.
+struct Album {
+    QString id;  // "@<source>/<album id>", or a local album's key
+    QString name;
+    QString artists;
+    QString imageUrl;
+    QString copyright;
+    QString artistRoute;
+    qint64 year = 0;  // 0 when unknown
+    double spineWidth = 0;
+    std::optional<QDateTime> added;
+    std::optional<QDateTime> released;
+
+    // A copy with released set; the year is taken from it only when unknown.
+    Album withReleased(const QDateTime& time) const;
+    bool operator==(const Album&) const = default;
+};
+
+// One displayed lyric line.
+struct LyricLine {
+    QString text;
+    QString translation;
+    qint64 start = 0;  // milliseconds from the start of the track
+    bool operator==(const LyricLine&) const = default;
+};
+
+// Where a cover's image comes from.
+using CoverImage = std::variant<DiskCachedImage, images::FileImage>;
+
+// A disk-cached network image for "http://" and "https://" texts, otherwise
+// the image of a local file (file:// addresses are turned into paths).
+CoverImage coverImage(const QString& cover);
+// Loads and decodes either kind; throws when the image cannot be had.
+QCoro::Task<QImage> loadImage(const CoverImage& image);
+
+}  // namespace data

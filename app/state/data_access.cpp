@@ -1,0 +1,140 @@
+#include <QDebug>
+#include <QPointer>
+
+#include "core/async.h"
+#include "core/errors.h"
+#include "l10n/l10n.h"
+#include "music/raw_call_source.h"
+#include "plugin/plugin_language.h"
+#include "state/app_state.h"
+
+// Cached data access: plug-in results through the result store, other
+// sources' results in memory, and the coalesced notification of store changes.
+
+namespace {
+
+const QString kGuest = QStringLiteral("guest");
+
+void logDataFailure(const QString& key, const std::exception_ptr& error)
+{
+    qWarning().noquote() << QStringLiteral("data: ") + key + QStringLiteral(": ") + errorText(error);
+}
+
+}  // namespace
+
+QString AppState::cacheSpace(const QString& sourceId) const
+{
+    const QString account = accountIds.value(sourceId);
+    return sourceId + u'@' + (account.isEmpty() ? kGuest : account);
+}
+
+QString AppState::_cacheKey(const DataReqBase& req) const
+{
+    return cacheSpace(req.sourceId) + u'/' + plugin::pluginLanguage() + u'/' + req.key;
+}
+
+std::shared_ptr<Source> AppState::_requireSource(const QString& sourceId) const
+{
+    std::shared_ptr<Source> source = sources.get(sourceId);
+    if (!source) throw SourceError(SourceErrorKind::failed, l10n::L().sourceNotFound());
+    return source;
+}
+
+SwrStore::Loader AppState::_rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const
+{
+    // The loader keeps the source alive until its call has finished.
+    return [source, op = req.op, params = req.params, tag = req.tag] {
+        return rawCallerOf(source.get())->raw(op, params, tag);
+    };
+}
+
+CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req)
+{
+    _watchCache();
+    const QString key = _cacheKey(req);
+    CacheEntryPtr entry = store->peek(key, req.policy);
+    // The store decides whether a fetch is due (stale, none running, no back-off).
+    store->revalidate(key, req.policy, _rawLoader(source, req));
+    return entry;
+}
+
+const std::any* AppState::_peekMemory(const DataReqBase& req) const
+{
+    const auto it = localData.constFind(_memoryKey(req));
+    return it == localData.constEnd() ? nullptr : &*it;
+}
+
+bool AppState::_peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const
+{
+    return peekFailures_.value(_cacheKey(req)).lock() == entry;
+}
+
+void AppState::_peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, const std::exception_ptr& error)
+{
+    const QString key = _cacheKey(req);
+    if (entry) peekFailures_.insert(key, entry);
+    logDataFailure(key, error);
+}
+
+QCoro::Task<Json> AppState::_fetchPlugin(std::shared_ptr<Source> source, DataReqBase req)
+{
+    _watchCache();
+    QCoro::Task<Json> fetch = store->fetch(_cacheKey(req), _rawLoader(source, req));
+    co_return co_await std::move(fetch);
+}
+
+QCoro::Task<std::any> AppState::_loadMemory(QString memoryKey, AnyLoad load)
+{
+    std::shared_ptr<cache::SharedResult<std::any>> pending = _inFlight.value(memoryKey);
+    if (!pending) {
+        pending = std::make_shared<cache::SharedResult<std::any>>();
+        _inFlight.insert(memoryKey, pending);
+        async::start(_runMemoryLoad(memoryKey, pending, std::move(load)), QStringLiteral("data: "));
+    }
+    QPointer<AppState> self(this);
+    std::any value = co_await cache::awaitShared(pending);
+    if (self) localData.insert(memoryKey, value);
+    co_return value;
+}
+
+QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
+                                           AnyLoad load)
+{
+    QPointer<AppState> self(this);
+    std::any value;
+    std::exception_ptr error;
+    try {
+        value = co_await load();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Done either way: the next load of the key starts afresh.
+    if (self && _inFlight.value(memoryKey) == pending) _inFlight.remove(memoryKey);
+    if (error) pending->fail(error);
+    else pending->resolve(std::move(value));
+}
+
+void AppState::dropData(const DataReqBase& req)
+{
+    store->invalidate(_cacheKey(req));
+    localData.remove(_memoryKey(req));
+}
+
+void AppState::_watchCache()
+{
+    if (_cacheSub) return;
+    _cacheSub = connect(store.get(), &SwrStore::changed, this, [this] { _notifySoon(); });
+}
+
+void AppState::_notifySoon()
+{
+    if (_notifyScheduled) return;
+    _notifyScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _notifyScheduled = false;
+            notifyListeners();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The typed part of AppState's cached data access; included at the end of
+// state.h. The work that does not depend on the decoded type is in
+// state_data.cpp.
+
+#include <any>
+#include <exception>
+
+#include "music/raw_call_source.h"
+#include "state/app_state.h"
+
+namespace state_data {
+
+// Runs a request's typed load and hands its value on untyped.
+template <typename T>
+QCoro::Task<std::any> loadAsAny(typename DataReq<T>::Loader load, std::shared_ptr<Source> source)
+{
+    // `source` stays in this frame while the source's operation runs.
+    co_return std::any(co_await load(source));
+}
+
+}  // namespace state_data
+
+template <typename T>
+std::optional<T> AppState::peekData(const DataReq<T>& req)
+{
+    CacheEntryPtr entry;
+    try {
+        const std::shared_ptr<Source> source = sources.get(req.sourceId);
+        if (!source) return std::nullopt;
+        if (rawCallerOf(source.get())) {
+            entry = _peekPlugin(source, req);
+            if (!entry || _peekFailedBefore(req, entry)) return std::nullopt;
+            return entry->value(req.decode);
+        }
+        const std::any* value = _peekMemory(req);
+        const T* typed = value ? std::any_cast<T>(value) : nullptr;
+        if (!typed) return std::nullopt;
+        return *typed;
+    } catch (...) {
+        _peekFailed(req, entry, std::current_exception());
+        return std::nullopt;
+    }
+}
+
+template <typename T>
+QCoro::Task<T> AppState::loadData(DataReq<T> req)
+{
+    // Arguments are prepared outside the awaited expressions: GCC 12 mishandles
+    // temporaries with destructors inside co_await.
+    const std::shared_ptr<Source> source = _requireSource(req.sourceId);
+    if (rawCallerOf(source.get())) {
+        QCoro::Task<Json> fetch = _fetchPlugin(source, req);
+        const Json raw = co_await std::move(fetch);
+        co_return req.decode(raw);
+    }
+    AnyLoad load = [typedLoad = req.load, source] { return state_data::loadAsAny<T>(typedLoad, source); };
+    QCoro::Task<std::any> shared = _loadMemory(_memoryKey(req), std::move(load));
+    const std::any value = co_await std::move(shared);
+    co_return std::any_cast<T>(value);
+}
+
+template <typename T>
+QCoro::Task<T> AppState::getData(DataReq<T> req)
+{
+    if (std::optional<T> cached = peekData(req)) co_return std::move(*cached);
+    QCoro::Task<T> load = loadData(std::move(req));
+    co_return co_await std::move(load);
+}

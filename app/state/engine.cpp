@@ -1,0 +1,69 @@
+#include <cmath>
+
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "music/mpv_player.h"
+#include "music/player.h"
+#include "net/proxy.h"
+#include "state/app_state.h"
+#include "core/toast.h"
+
+// The one audio engine: created by the first synchronisation that needs it,
+// kept until disposal, and the handlers of its position, completion and
+// error reports.
+
+namespace {
+
+constexpr std::chrono::milliseconds kMinForwardStep{100};  // smaller forward ticks are not shown
+
+std::unique_ptr<AudioBackend> systemEngine()
+{
+    MpvPlayer::prepareProcess();
+    AudioEngineOptions options;
+    if (const std::optional<net::HttpProxy> proxy = net::systemProxy()) options.httpProxy = proxy->url();
+    options.audioOutput = qEnvironmentVariable("MELVANTO_AUDIO_OUTPUT");
+    return std::make_unique<AudioEngine>(options);
+}
+
+}  // namespace
+
+AudioBackend& AppState::_eng()
+{
+    if (!engine) engine = _makeEngine();
+    return *engine;
+}
+
+std::unique_ptr<AudioBackend> AppState::_makeEngine()
+{
+    std::unique_ptr<AudioBackend> made = options_.makeEngine ? options_.makeEngine() : systemEngine();
+    made->onPosition = [this](AudioBackend::Duration position) { handleEnginePosition(position); };
+    made->onComplete = [this] {
+        // A late end of a track the user already left does not move the queue.
+        if (_engineOnTrack()) next();
+    };
+    made->onError = [](const QString& message) { misc::showToast(l10n::L().toastPlaybackError(message)); };
+    async::start(made->setVolume(engineVolume()), QStringLiteral("player: "));
+    return made;
+}
+
+AudioBackend::Duration AppState::engineTime(double seconds)
+{
+    return std::chrono::duration_cast<AudioBackend::Duration>(std::chrono::milliseconds(std::llround(seconds * 1000.0)));
+}
+
+void AppState::handleEnginePosition(AudioBackend::Duration position)
+{
+    if (!_engineOnTrack() || scrubbing || seeksInFlight > 0) return;
+    const qint64 reported = std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
+    const qint64 shown = std::llround(this->position() * 1000.0);
+    if (reported < shown || reported - shown >= kMinForwardStep.count()) setPosition(double(reported) / 1000.0);
+}
+
+void AppState::_stopEngine()
+{
+    _cancelPreload();
+    if (!syncKey && !engineKey) return;
+    syncKey.reset();
+    engineKey.reset();
+    if (engine) async::start(engine->stop(), QStringLiteral("player: "));
+}

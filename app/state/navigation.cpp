@@ -1,0 +1,269 @@
+#include "core/analytics_events.h"
+#include "shell/app_language.h"
+#include "music/raw_call_source.h"
+#include "state/routes.h"
+#include "state/app_state.h"
+
+// Routes, the back and forward stacks, the now-playing view, the start page,
+// page analytics, the language setting, saved section layouts and the timed
+// refresh of the current source's pages.
+
+namespace {
+
+const QString kLibraryRoute = QStringLiteral("/library/albums");
+const QString kHomeRoute = QStringLiteral("/home");
+const QString kDiscoverRoute = QStringLiteral("/discover");
+const QString kSearchRoute = QStringLiteral("/search");
+
+const QStringList kDiscoverLayout = {QStringLiteral("shelf:14"), QStringLiteral("songs:12")};
+const QStringList kHomeLayout = {QStringLiteral("modes:5"), QStringLiteral("shelf:10"), QStringLiteral("songs:12")};
+
+}  // namespace
+
+// ---- Routes -------------------------------------------------------------------
+
+QString AppState::remoteRoute(const QString& kind, const QString& sourceId, const QString& id)
+{
+    return u'/' + kind + QStringLiteral("/@") + sourceId + u'/' + routes::encodeComponent(id);
+}
+
+QString AppState::albumRoute(const QString& key)
+{
+    const qsizetype slash = key.indexOf(u'/');
+    if (key.startsWith(u'@') && slash >= 2) return remoteRoute(QStringLiteral("album"), key.mid(1, slash - 1), key.mid(slash + 1));
+    return QStringLiteral("/album/") + routes::encodeComponent(key);
+}
+
+QString AppState::pageKind(const QString& route)
+{
+    const QString path = route.left(route.indexOf(u'?'));  // the whole route when it has no "?"
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return QStringLiteral("/");
+    if (parts[0] == QLatin1String("library") && parts.size() >= 2) return QStringLiteral("/library/") + parts[1];
+    return u'/' + parts[0];
+}
+
+std::optional<QString> AppState::artistRouteFor(const QString& sourceId, const QString& id) const
+{
+    const std::shared_ptr<Source> source = sources.get(sourceId);
+    if (id.isEmpty() || !source || !source->can(QStringLiteral("artist"))) return std::nullopt;
+    return remoteRoute(QStringLiteral("artist"), sourceId, id);
+}
+
+std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
+{
+    if (!entry.track || entry.track->album.id.isEmpty()) return std::nullopt;
+    const std::shared_ptr<Source> source = sources.get(entry.track->source);
+    if (!source || !source->can(QStringLiteral("album"))) return std::nullopt;
+    return remoteRoute(QStringLiteral("album"), entry.track->source, entry.track->album.id);
+}
+
+// ---- Moving -------------------------------------------------------------------
+
+void AppState::go(const QString& route)
+{
+    if (route == path()) return;
+    _forwardStack.clear();
+    backStack.append(route);
+    ++navSerial;
+    wentBack = false;
+    _refreshLibraryIfShown();
+    notifyListeners();
+}
+
+void AppState::open(const QString& route)
+{
+    nowPlayingOpen = false;
+    go(route);
+    notifyListeners();
+}
+
+void AppState::replace(const QString& route)
+{
+    if (route == path()) return;
+    backStack.last() = route;
+    ++navSerial;
+    wentBack = false;
+    _refreshLibraryIfShown();
+    notifyListeners();
+}
+
+void AppState::back()
+{
+    if (backStack.size() < 2) return;
+    _forwardStack.append(backStack.takeLast());
+    ++navSerial;
+    wentBack = true;
+    _refreshLibraryIfShown();
+    notifyListeners();
+}
+
+void AppState::forward()
+{
+    if (_forwardStack.isEmpty()) return;
+    backStack.append(_forwardStack.takeLast());
+    ++navSerial;
+    wentBack = false;
+    _refreshLibraryIfShown();
+    notifyListeners();
+}
+
+void AppState::goTab(int tab)
+{
+    if ((tab == kHomeTab && !hasHome()) || (tab == kDiscoverTab && !hasDiscover())) {
+        go(kLibraryRoute);
+        return;
+    }
+    switch (tab) {
+    case kHomeTab: go(kHomeRoute); break;
+    case kDiscoverTab: go(kDiscoverRoute); break;
+    case kLibraryTab: go(kLibraryRoute); break;
+    default: go(kSearchRoute); break;
+    }
+}
+
+void AppState::focusSearch()
+{
+    go(kSearchRoute);
+    searchFocus.setValue(searchFocus.value() + 1);
+}
+
+QList<int> AppState::visibleTabs() const
+{
+    QList<int> tabs;
+    if (hasHome()) tabs.append(kHomeTab);
+    if (hasDiscover()) tabs.append(kDiscoverTab);
+    tabs << kLibraryTab << kSearchTab;
+    return tabs;
+}
+
+void AppState::openNowPlaying(std::optional<NpTab> tab)
+{
+    if (tab) npTab = *tab;
+    nowPlayingOpen = true;
+    notifyListeners();
+}
+
+void AppState::closeNowPlaying()
+{
+    nowPlayingOpen = false;
+    notifyListeners();
+}
+
+void AppState::setNpTab(NpTab tab)
+{
+    npTab = tab;
+    notifyListeners();
+}
+
+// The library assembly fills this in: it refreshes the library when a library
+// or cover-flow page is shown.
+void AppState::_refreshLibraryIfShown() {}
+
+// ---- Start page ---------------------------------------------------------------
+
+QString AppState::_startPath() const
+{
+    const QString id = sourceId();
+    if (id == QLatin1String("local")) return kLibraryRoute;
+    const std::shared_ptr<Source> source = sources.get(id);
+    if (source->can(QStringLiteral("home"))) return kHomeRoute;
+    if (source->can(QStringLiteral("browse"))) return kDiscoverRoute;
+    return kLibraryRoute;
+}
+
+void AppState::_pickStart()
+{
+    const QString start = _startPath();
+    _savePrefs(Json{{"start", json::toStd(start)}});
+    if (backStack.size() == 1 && backStack.first() != start) backStack.first() = start;
+}
+
+void AppState::_resetToStart()
+{
+    const QString current = path();
+    backStack = {_startPath()};
+    if (current.startsWith(QLatin1String("/settings"))) backStack.append(current);
+    _forwardStack.clear();
+    ++navSerial;
+    wentBack = false;
+}
+
+void AppState::_leaveMissingTabs()
+{
+    const QString current = path();
+    if ((current == kHomeRoute && !_hasTab(QStringLiteral("home"))) ||
+        (current == kDiscoverRoute && !_hasTab(QStringLiteral("browse"))))
+        replace(kLibraryRoute);
+}
+
+// ---- Page analytics -----------------------------------------------------------
+
+void AppState::_trackPage()
+{
+    const QString page = nowPlayingOpen ? QStringLiteral("/now-playing/") + npTabName(npTab) : pageKind(path());
+    if (page == _lastPage) return;
+    _lastPage = page;
+    analytics::event(QStringLiteral("page_open"), {{QStringLiteral("app_page"), page}});
+}
+
+// ---- Settings-like setters ----------------------------------------------------
+
+void AppState::setLang(const QString& code)
+{
+    // A code that is not in the language table stores "system".
+    const QString normalised = AppLanguage::byCode(code).code;
+    if (normalised == lang) return;
+    lang = normalised;
+    _savePrefs(Json{{"lang", json::toStd(lang)}});
+    notifyListeners();
+}
+
+QStringList AppState::homeLayout(const QString& pageKey) const
+{
+    if (const auto saved = savedHomeLayout(pageKey)) return *saved;
+    return pageKey.endsWith(QLatin1String("/discover")) ? kDiscoverLayout : kHomeLayout;
+}
+
+std::optional<QStringList> AppState::savedHomeLayout(const QString& pageKey) const
+{
+    const auto it = _homeLayouts.constFind(pageKey);
+    if (it == _homeLayouts.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void AppState::rememberHomeLayout(const QString& pageKey, const QStringList& layout)
+{
+    if (savedHomeLayout(pageKey) == layout) return;
+    _homeLayouts.insert(pageKey, layout);
+    Json all = Json::object();
+    for (auto it = _homeLayouts.constBegin(); it != _homeLayouts.constEnd(); ++it) {
+        Json sections = Json::array();
+        for (const QString& section : it.value()) sections.push_back(json::toStd(section));
+        all[json::toStd(it.key())] = std::move(sections);
+    }
+    _savePrefs(Json{{"homeLayout", std::move(all)}});
+}
+
+// ---- Timed refresh ------------------------------------------------------------
+
+void AppState::_scheduleRefresh(std::chrono::milliseconds delay)
+{
+    _refreshTimer.stop();
+    _refreshTimer.setInterval(delay);
+    _refreshTimer.start();
+}
+
+void AppState::_refreshIdle()
+{
+    const QString id = sourceId();
+    const std::shared_ptr<Source> source = sources.get(id);
+    if (source && rawCallerOf(source.get())) {
+        _watchCache();
+        QList<DataReqBase> requests;
+        if (source->can(QStringLiteral("home"))) requests.append(DataReq<>::home(id));
+        if (source->can(QStringLiteral("browse"))) requests.append(DataReq<>::browse(id, QString()));
+        for (const DataReqBase& req : requests) store->revalidate(_cacheKey(req), req.policy, _rawLoader(source, req));
+    }
+    _scheduleRefresh(options_.refreshInterval);
+}

@@ -1,0 +1,101 @@
+#include <QDebug>
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+#include "cache/cache_files.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/lenient.h"
+#include "state/app_state.h"
+
+// The queue kept across runs in <support>/player.json.
+
+namespace {
+
+const QString kLogPrefix = QStringLiteral("player: ");
+
+// A member that is present must have the expected type; a missing one is null.
+const Json& member(const Json& file, const char* key, bool (Json::*isExpected)() const noexcept, const char* what)
+{
+    const Json& value = models::field(file, key);
+    if (!value.is_null() && !(value.*isExpected)())
+        throw ArgumentError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(what)));
+    return value;
+}
+
+QString textMember(const Json& file, const char* key)
+{
+    const Json& value = member(file, key, &Json::is_string, "a string");
+    return value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : QString();
+}
+
+}  // namespace
+
+QString AppState::_playerPath() { return supportDir() + QStringLiteral("/player.json"); }
+
+void AppState::_savePlayerSoon()
+{
+    if (!playerSaveTimer.isActive()) playerSaveTimer.start();
+}
+
+void AppState::_savePlayer()
+{
+    if (!hasQueue()) return;
+
+    Json tracks = Json::array();
+    qint64 current = 0;
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        if (!queue.at(i).track) continue;
+        if (i == index) current = qint64(tracks.size());
+        tracks.push_back(queue.at(i).track->toJson());
+    }
+    Json file = Json::object();
+    file["tracks"] = std::move(tracks);
+    file["index"] = current;
+    file["position"] = std::trunc(position());
+    file["from"] = json::toStd(from);
+    file["name"] = json::toStd(name);
+    file["shuffle"] = shuffle;
+    file["repeat"] = repeat;
+    const QString text = QString::fromStdString(json::dump(file));
+    if (text == lastPlayerJson) return;
+    // Kept even when the write fails, so the same content is not retried.
+    lastPlayerJson = text;
+
+    QString error;
+    if (!files::writeWhole(_playerPath(), text.toUtf8(), &error)) qDebug().noquote() << kLogPrefix + error;
+}
+
+void AppState::_restorePlayer()
+{
+    const QString path = _playerPath();
+    if (!QFile::exists(path)) return;
+    try {
+        const Json file = json::parse(cache::readAll(path));
+        if (!file.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
+
+        QList<data::Track> restored;
+        for (const Json& element : member(file, "tracks", &Json::is_array, "an array")) {
+            if (element.is_object()) restored.append(data::Track::of(Track::fromJson(element)));
+        }
+        if (restored.isEmpty()) return;
+
+        // Each value is assigned as soon as it is read: a later bad member
+        // leaves the earlier ones restored.
+        queue = restored;
+        const Json& savedIndex = member(file, "index", &Json::is_number, "a number");
+        const double lastIndex = double(queue.size() - 1);
+        index = savedIndex.is_number() ? qint64(std::clamp(std::trunc(savedIndex.get<double>()), 0.0, lastIndex)) : 0;
+        const Json& savedPosition = member(file, "position", &Json::is_number, "a number");
+        const double duration = double(queue.at(index).seconds);
+        setPosition(savedPosition.is_number() ? std::clamp(savedPosition.get<double>(), 0.0, duration) : 0.0);
+        from = textMember(file, "from");
+        name = textMember(file, "name");
+        shuffle = models::field(file, "shuffle") == true;
+        repeat = models::field(file, "repeat") != false;
+        playing = false;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << kLogPrefix + errorText(error);
+    }
+}

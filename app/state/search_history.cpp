@@ -1,0 +1,108 @@
+#include <QDebug>
+#include <QFile>
+
+#include "cache/cache_files.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "state/app_state.h"
+
+// The recent queries and opened hits, kept in <support>/search_history.json.
+
+namespace {
+
+void logHistoryFailure(const QString& error) { qWarning().noquote() << QStringLiteral("search history: ") + error; }
+
+// A member that must be a list when present.
+const Json& listMember(const Json& object, const char* key)
+{
+    const Json& value = models::field(object, key);
+    if (!value.is_null() && !value.is_array())
+        throw ArgumentError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+    return value;
+}
+
+}  // namespace
+
+QString AppState::_historyPath() { return supportDir() + QStringLiteral("/search_history.json"); }
+
+// Lists are taken as stored, without the limits; what was read before an
+// error is kept.
+void AppState::_loadSearchHistory()
+{
+    searchQueries.clear();
+    searchHits.clear();
+    const QString path = _historyPath();
+    if (!QFile::exists(path)) return;
+    try {
+        const Json history = json::parse(cache::readAll(path));
+        if (!history.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
+
+        QStringList queries;
+        for (const Json& query : listMember(history, "queries")) {
+            if (query.is_string() && !query.get_ref<const std::string&>().empty())
+                queries.append(json::toQString(query.get_ref<const std::string&>()));
+        }
+        searchQueries = queries;
+
+        QList<SearchHit> hits;
+        for (const Json& hit : listMember(history, "hits")) {
+            if (hit.is_object()) hits.append(SearchHit::fromJson(hit));
+        }
+        searchHits = hits;
+    } catch (const std::exception& error) {
+        logHistoryFailure(errorText(error));
+    }
+}
+
+void AppState::_saveSearchHistory()
+{
+    Json queries = Json::array();
+    for (const QString& query : searchQueries) queries.push_back(json::toStd(query));
+    Json hits = Json::array();
+    for (const SearchHit& hit : searchHits) hits.push_back(hit.toJson());
+    const Json history{{"queries", std::move(queries)}, {"hits", std::move(hits)}};
+
+    QString error;
+    if (!files::writeWhole(_historyPath(), QByteArray::fromStdString(json::dump(history)), &error))
+        logHistoryFailure(error);
+}
+
+void AppState::rememberQuery(const QString& text)
+{
+    const QString query = text.trimmed();
+    if (query.isEmpty()) return;
+    QStringList queries{query};
+    for (const QString& older : std::as_const(searchQueries)) {
+        if (older != query) queries.append(older);
+    }
+    searchQueries = queries.mid(0, kMaxSearchQueries);
+    _saveSearchHistory();
+    notifyListeners();
+}
+
+void AppState::rememberHit(const SearchHit& hit)
+{
+    const QString key = hit.key();
+    QList<SearchHit> hits{hit};
+    for (const SearchHit& older : std::as_const(searchHits)) {
+        if (older.key() != key) hits.append(older);
+    }
+    searchHits = hits.mid(0, kMaxSearchHits);
+    _saveSearchHistory();
+    notifyListeners();
+}
+
+void AppState::forgetHit(const SearchHit& hit)
+{
+    const QString key = hit.key();
+    searchHits.removeIf([&key](const SearchHit& remembered) { return remembered.key() == key; });
+    _saveSearchHistory();
+    notifyListeners();
+}
+
+void AppState::clearSearchQueries()
+{
+    searchQueries.clear();
+    _saveSearchHistory();
+    notifyListeners();
+}

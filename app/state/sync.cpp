@@ -1,0 +1,152 @@
+#include <QCoroTimer>
+#include <QDebug>
+#include <QPointer>
+
+#include "core/analytics_events.h"
+#include "core/async.h"
+#include "core/errors.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "core/toast.h"
+
+// Bringing the audio engine to the current queue item: find a stream (audio
+// disk cache, preloaded stream or the track's source), open it, report the
+// play, keep a copy on disk and get the next track ready.
+//
+// Runs are started and never awaited; several may be under way at once.
+// syncKey names the track the latest run took up, and every run checks it
+// after each wait: a run whose track is no longer that one ends silently.
+//
+// Tasks are made before they are awaited: GCC 12 mishandles temporaries with
+// destructors (such as by-value arguments) inside a co_await expression.
+
+namespace {
+
+const QString kLocalSource = QStringLiteral("local");
+constexpr double kMinStartOffset = 0.5;  // seconds; below this a track opens at its start
+
+}  // namespace
+
+std::optional<QString> AppState::audioCacheKey(const Track& t) const
+{
+    if (t.source == kLocalSource) return std::nullopt;
+    return cacheSpace(t.source) + u'/' + t.id;
+}
+
+bool AppState::_real() const { return !queue.isEmpty() && track().track.has_value(); }
+
+bool AppState::_engineOnTrack() const { return _real() && engineKey == track().key(); }
+
+QCoro::Task<void> AppState::_sync()
+{
+    if (disposed_) co_return;
+    QPointer<AppState> self(this);
+
+    _topUpStation();
+    const data::Track t = track();
+    if (!t.track) {
+        _stopEngine();
+        co_return;
+    }
+    const QString key = t.key();
+    const auto movedOn = [&self, this, &key] { return !self || disposed_ || syncKey != key; };
+
+    if (syncKey == key) {
+        AudioBackend& eng = _eng();
+        if (playing)
+            co_await eng.play();
+        else
+            co_await eng.pause();
+        if (!self || disposed_) co_return;
+        if (playing) _schedulePreloadNext();
+        co_return;
+    }
+
+    syncKey = key;
+    scrubbing = false;
+    if (_applyCachedLyrics(t)) notifyListeners();
+    if (engineKey) {
+        engineKey.reset();
+        if (engine) async::start(engine->stop(), QStringLiteral("player: "));
+    }
+
+    const Track model = *t.track;
+    const QString sourceId = model.source;
+    const std::optional<QString> audioKey = audioCacheKey(model);
+    if (cachingKey && cachingKey != audioKey) {
+        audioCache->cancel(*cachingKey);
+        cachingKey.reset();
+    }
+    if (audioKey && audioKey == preloadCacheKey) {
+        // The running preload download is this very track's: it becomes the
+        // current track's download.
+        cachingKey = audioKey;
+        preloadCacheKey.reset();
+        preloadTimer.stop();
+        preloadTarget_.reset();
+        preloadKey.reset();
+    } else {
+        _cancelPreload(audioKey);
+    }
+
+    std::optional<AudioStream> cached;
+    if (audioKey) {
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
+        cached = co_await std::move(lookup);
+        if (movedOn()) co_return;
+    }
+    std::optional<AudioStream> preloadedStream;
+    if (!cached) preloadedStream = _takePreloadedStream(key);
+    if (sourceId != kLocalSource && !cached && !preloadedStream) {
+        // Quick skipping: only the track the user stays on asks its source.
+        co_await QCoro::sleepFor(options_.streamDelay);
+        if (movedOn()) co_return;
+    }
+    _loadLyrics(t);
+
+    try {
+        AudioStream stream;
+        if (cached) {
+            stream = *cached;
+        } else if (preloadedStream) {
+            stream = *preloadedStream;
+        } else {
+            QCoro::Task<AudioStream> request = sources.stream(model);
+            stream = co_await std::move(request);
+            if (movedOn()) co_return;
+        }
+        AudioBackend& eng = _eng();
+        std::optional<AudioBackend::Duration> start;
+        if (position() > kMinStartOffset) start = engineTime(position());
+        QCoro::Task<void> opening = eng.open(stream, playing, start);
+        co_await std::move(opening);
+        if (movedOn()) co_return;
+
+        engineKey = key;
+        if (playing) {
+            analytics::event(QStringLiteral("play"),
+                             {{QStringLiteral("music_source"), sourceId},
+                              {QStringLiteral("from_cache"), cached ? QStringLiteral("true") : QStringLiteral("false")}});
+        }
+        if (!cached && audioKey && AudioDiskCache::isCacheable(stream)) {
+            cachingKey = audioKey;
+            // The download never fails; a broken one is simply not kept.
+            async::start(audioCache->cache(*audioKey, stream), QStringLiteral("audio cache: "));
+        }
+        if (playing) _schedulePreloadNext();
+    } catch (const SourceError& error) {
+        if (!movedOn()) failSync(t, error.message());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("play: ") + errorText(error);
+        if (!movedOn()) failSync(t, QString());
+    }
+}
+
+// Playback stops on the track that failed; the next play tries it again.
+void AppState::failSync(const data::Track& t, const QString& message)
+{
+    syncKey.reset();
+    playing = false;
+    misc::showToast(message.isEmpty() ? l10n::L().toastCannotPlayTrack(t.name) : message);
+    notifyListeners();
+}

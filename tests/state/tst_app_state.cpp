@@ -1,0 +1,217 @@
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "cache/image_cache.h"
+#include "mcp/mcp_server.h"
+#include "state/app_state.h"
+#include "support/test_files.h"
+#include "support/json_text.h"
+#include "support/temp_env.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ImageCacheLimit {
+public:
+    explicit ImageCacheLimit(qint64 bytes) { ImageDiskCache::instance().setMaxBytes(bytes); }
+    ~ImageCacheLimit() { ImageDiskCache::instance().setMaxBytes(ImageDiskCache::kMaxBytes); }
+};
+
+}  // namespace
+
+class TestAppState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartTakesDefaults()
+    {
+        TempHome home;
+        AppState app;
+        QCOMPARE(app.backStack, QStringList{"/library/albums"});
+        QCOMPARE(app.path(), QStringLiteral("/library/albums"));
+        QCOMPARE(app._sourceId, QStringLiteral("local"));
+        QCOMPARE(app.volume, 0.72);
+        QVERIFY(!app.muted);
+        QCOMPARE(app.lang, QStringLiteral("system"));
+        QCOMPARE(app.mcpConfig, McpConfig());
+        QVERIFY(app.repeat);
+        QVERIFY(!app.playing);
+        QCOMPARE(app.npTab, NpTab::lyrics);
+        QCOMPARE(app.libraryTab, 1);
+        QVERIFY(!QFile::exists(AppState::_prefsPath()));  // construction writes nothing
+        app.dispose();
+    }
+
+    void settingsAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("volume above one") << QByteArray(R"({"volume":1.5})") << 1.0 << false << "/library/albums" << "system";
+        QTest::newRow("volume below zero") << QByteArray(R"({"volume":-1})") << 0.0 << false << "/library/albums" << "system";
+        QTest::newRow("volume as text") << QByteArray(R"({"volume":"0.5"})") << 0.72 << false << "/library/albums" << "system";
+        QTest::newRow("muted as text") << QByteArray(R"({"muted":"true"})") << 0.72 << false << "/library/albums" << "system";
+        QTest::newRow("muted") << QByteArray(R"({"muted":true,"volume":0.25})") << 0.25 << true << "/library/albums" << "system";
+        QTest::newRow("saved start and language") << QByteArray(R"({"start":"/home","lang":"de"})") << 0.72 << false << "/home" << "de";
+        QTest::newRow("wrong kinds") << QByteArray(R"({"start":5,"lang":["de"]})") << 0.72 << false << "/library/albums" << "system";
+        QTest::newRow("not an object") << QByteArray("[1]") << 0.72 << false << "/library/albums" << "system";
+        QTest::newRow("unparsable") << QByteArray("{\"volume\":") << 0.72 << false << "/library/albums" << "system";
+    }
+    void settingsAreReadLeniently()
+    {
+        QFETCH(QByteArray, prefs);
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), prefs);
+        AppState app;
+        QTEST(app.volume, "volume");
+        QTEST(app.muted, "muted");
+        QTEST(app.path(), "start");
+        QTEST(app.lang, "lang");
+        app.dispose();
+    }
+
+    void structuredSettings()
+    {
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), R"({"source":"demo","accountIds":{"demo":"a1","n":7},
+            "homeLayout":{"/home":["shelf:10",3],"bad":"x"},"mcp":{"enabled":true,"port":"80"}})");
+        AppState app;
+        QCOMPARE(app._sourceId, QStringLiteral("demo"));
+        QCOMPARE(app.accountIds.value("demo"), QStringLiteral("a1"));
+        QCOMPARE(app.accountIds.value("n"), QStringLiteral("7"));
+        QCOMPARE(app._homeLayouts.value("/home"), (QStringList{"shelf:10", "3"}));
+        QVERIFY(!app._homeLayouts.contains("bad"));
+        QVERIFY(app.mcpConfig.enabled);
+        QCOMPARE(app.mcpConfig.port, 1024);
+        app.dispose();
+    }
+
+    void settingsWritesMergeIntoTheFile()
+    {
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), R"({"volume":0.5,"mine":{"x":1},"lang":"de"})");
+        AppState::_savePrefs(Json{{"lang", "fr"}});
+        QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.5,"mine":{"x":1},"lang":"fr"})"));
+        QVERIFY(!(QFile::permissions(AppState::_prefsPath()) & (QFile::ReadGroup | QFile::ReadOther)));
+    }
+
+    void unparsableSettingsAreKeptAsideNotWiped()
+    {
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), "{\"volume\":0.5,");
+        AppState app;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .*kept as"));
+        app.volume = 0.4;
+        app._writeVolume();
+        QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
+        QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));
+        app.dispose();
+    }
+
+    void playerSaveTimerIsNotPushedBack()
+    {
+        TempHome home;
+        AppState app;
+        QVERIFY(!app.playerSaveTimer.isActive());
+        app.notifyListeners();
+        QVERIFY(app.playerSaveTimer.isActive());
+        QTest::qWait(300);
+        const int left = app.playerSaveTimer.remainingTime();
+        app.notifyListeners();
+        QVERIFY(app.playerSaveTimer.remainingTime() <= left);
+        QVERIFY(left < 1900);  // coarse timers may round up a little
+        app.dispose();
+    }
+
+    void disposeWritesPendingVolumeAndStopsMcpSilently()
+    {
+        TempHome home;
+        AppState app;
+        QSignalSpy notifications(&app, &AppState::changed);
+        app.volume = 0.3;
+        app.muted = true;
+        app.volumeSaveTimer.start();  // a change less than 500 ms old
+        QVERIFY(!app.hasMcp());
+
+        app.dispose();
+        QVERIFY(!app.volumeSaveTimer.isActive());
+        QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.3,"muted":true})"));
+        QVERIFY(app.hasMcp());  // created only to be stopped
+        QVERIFY(!app.mcp().listening());
+        QCOMPARE(notifications.size(), 0);
+        QVERIFY(!app._trimTimer.isActive());
+
+        app.notifyListeners();  // after dispose: no listener hears anything
+        QCOMPARE(notifications.size(), 0);
+    }
+
+    void mcpStopsOnceWithoutNotifying()
+    {
+        TempHome home;
+        AppState app;
+        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy stops(&app.mcp(), &McpServer::stopped);
+        app.dispose();
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.at(0).at(0).toBool(), false);
+        QCOMPARE(notifications.size(), 0);
+    }
+
+    void trimTimerTrimsTheThreeCaches()
+    {
+        TempHome home;
+        const QString support = AppState::supportDir();
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        // Result store: three 1000-byte results against a 2000-byte limit.
+        for (int i = 0; i < 3; ++i) {
+            const QString entry = QStringLiteral("%1/cache/api/ns/%2.json").arg(support).arg(i, 24, 10, QChar('0'));
+            writeBytes(entry, QByteArray(1000, 'x'));
+            setModified(entry, old.addSecs(i));
+        }
+        // Images: two 1000-byte files against a 1500-byte limit.
+        for (int i = 0; i < 2; ++i) {
+            const QString image = QStringLiteral("%1/cache/images/ab/%2").arg(support).arg(i, 40, 10, QChar('0'));
+            writeBytes(image, QByteArray(1000, 'y'));
+            setModified(image, old.addSecs(i));
+        }
+        // Audio: a download left behind long ago.
+        writeBytes(support + "/cache/audio/ns/left.tmp", "z");
+        setModified(support + "/cache/audio/ns/left.tmp", old);
+
+        ImageCacheLimit imageLimit(1500);
+        AppStateOptions options;
+        options.trimDelay = 50ms;
+        options.storeLimits.maxBytes = 2000;
+        AppState app(options);
+        QCOMPARE(filesBelow(support + "/cache/api").size(), 3);
+        QTRY_VERIFY(filesBelow(support + "/cache/api").size() < 3);
+        QTRY_COMPARE(filesBelow(support + "/cache/images").size(), 1);
+        QTRY_VERIFY(!QFile::exists(support + "/cache/audio/ns/left.tmp"));
+        app.dispose();
+    }
+
+    void obsoletePageCacheIsRemoved()
+    {
+        TempHome home;
+        writeBytes(AppState::supportDir() + "/page-cache/a/b.bin", "x");
+        AppState app;
+        QTRY_VERIFY(!QDir(AppState::supportDir() + "/page-cache").exists());
+        app.dispose();
+    }
+
+    void supportFolderFollowsTheEnvironment()
+    {
+        TempHome home;
+        QCOMPARE(AppState::supportDir(), home.supportDir());
+        QCOMPARE(AppState::_prefsPath(), home.supportDir() + "/prefs.json");
+    }
+};
+
+QTEST_MAIN(TestAppState)
+#include "tst_app_state.moc"

@@ -1,0 +1,88 @@
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+#include "music/mpv_player.h"
+#include "state/app_state.h"
+#include "support/event_recorder.h"
+#include "support/fixed_source.h"
+#include "support/http_test_server.h"
+#include "support/task_wait.h"
+#include "support/temp_env.h"
+#include "support/wav_file.h"
+
+using namespace std::chrono_literals;
+
+// A source of two tracks served over HTTP, played through the real engine
+// (libmpv with the null audio output).
+class TestPlaybackEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        MpvPlayer::prepareProcess();
+        qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+        // Neither libmpv nor the audio cache may route the loopback server
+        // through a proxy of the developer's environment.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            qunsetenv(name);
+    }
+
+    void twoTracksPlayToTheEndAndStayOnDisk()
+    {
+        HttpTestServer server;
+        server.route("/one.wav", HttpTestResponse::ok(makeWav(700, 44100, 1, 440.0), "audio/wav"));
+        server.route("/two.wav", HttpTestResponse::ok(makeWav(700, 44100, 1, 660.0), "audio/wav"));
+
+        TempHome home;
+        EventRecorder events;
+        auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
+        for (const QString& id : {QStringLiteral("one"), QStringLiteral("two")}) {
+            AudioStream stream;
+            stream.url = server.url("/" + id + ".wav");
+            stream.type = QStringLiteral("wav");
+            source->streams.insert(id, stream);
+        }
+        AppStateOptions options;
+        options.streamDelay = 20ms;
+        options.preloadDelay = 100ms;
+        AppState app(options);
+        app.sources.add(source);
+        const data::Track one = data::Track::of(source->track(QStringLiteral("one"), QStringLiteral("One"), 1));
+        const data::Track two = data::Track::of(source->track(QStringLiteral("two"), QStringLiteral("Two"), 1));
+
+        app.repeat = false;
+        app.playList({one, two});
+        QTRY_VERIFY_WITH_TIMEOUT(app.engineKey == one.key(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.engineKey == two.key(), 10000);
+        QCOMPARE(app.index, 1);
+        QVERIFY(app.playing);
+
+        // The end of the second track ends playback on it.
+        QTRY_VERIFY_WITH_TIMEOUT(!app.playing, 10000);
+        QCOMPARE(app.index, 1);
+        QCOMPARE(app.position(), 0.0);
+        QCOMPARE(app.engineKey, std::optional(two.key()));
+
+        int plays = 0;
+        for (const auto& event : events.events) {
+            if (event.name != QLatin1String("play")) continue;
+            ++plays;
+            QCOMPARE(event.params.value(0), qMakePair(QStringLiteral("music_source"), QStringLiteral("demo")));
+        }
+        QCOMPARE(plays, 2);
+        QCOMPARE(source->streamRequests, (QStringList{"one", "two"}));
+
+        for (const QString& key : {QStringLiteral("demo@guest/one"), QStringLiteral("demo@guest/two")}) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.audioCache->metaPath(key)), 10000);
+            const std::optional<AudioStream> cached = waitTask(app.audioCache->get(key));
+            QVERIFY2(cached, qPrintable(key));
+            QVERIFY(cached->url.startsWith(QLatin1String("file:")));
+        }
+        app.dispose();
+    }
+};
+
+QTEST_MAIN(TestPlaybackEndToEnd)
+#include "tst_playback_end_to_end.moc"

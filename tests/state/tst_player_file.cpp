@@ -1,0 +1,254 @@
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "state/app_state.h"
+#include "support/json_text.h"
+#include "support/player_fixture.h"
+#include "support/test_files.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A model track in its JSON form, `seconds` long.
+QByteArray trackJson(const QString& id, int seconds)
+{
+    return QStringLiteral(R"({"id":"%1","name":"%2","source":"demo","duration":%3})")
+        .arg(id, id.toUpper())
+        .arg(seconds * 1000)
+        .toUtf8();
+}
+
+QByteArray fiveTracks()
+{
+    QByteArrayList tracks;
+    for (int i = 0; i < 5; ++i) tracks << trackJson(QStringLiteral("t%1").arg(i), i == 4 ? 90 : 200);
+    return "[" + tracks.join(',') + "]";
+}
+
+AppStateOptions noEngineOptions()
+{
+    AppStateOptions options;
+    options.makeEngine = [] () -> std::unique_ptr<AudioBackend> {
+        qFatal("a restore must not start the engine");
+        return nullptr;
+    };
+    return options;
+}
+
+}  // namespace
+
+class TestStatePlayerFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveWritesTheKeysInOrder()
+    {
+        PlayerFixture p;
+        p->queue = {p.entry("a", 100), PlayerFixture::listedOnly("x"), p.entry("b", 100)};
+        p->index = 2;
+        p->setPosition(83.9);
+        p->from = QStringLiteral("album:@demo/7");
+        p->name = QStringLiteral("Seven");
+        p->shuffle = true;
+        p->repeat = false;
+        p->_savePlayer();
+        const QString expected = R"({"tracks":[)" + dumped(p->queue.at(0).track->toJson()) + "," +
+                                 dumped(p->queue.at(2).track->toJson()) +
+                                 R"(],"index":1,"position":83.0,"from":"album:@demo/7","name":"Seven",)"
+                                 R"("shuffle":true,"repeat":false})";
+        QCOMPARE(QString::fromUtf8(fileBytes(AppState::_playerPath())), expected);
+        QCOMPARE(p->lastPlayerJson, expected);
+    }
+
+    void aCurrentItemWithoutTrackIsSavedAsIndexZero()
+    {
+        PlayerFixture p;
+        p->queue = {p.entry("a"), p.entry("b"), PlayerFixture::listedOnly("x")};
+        p->index = 2;
+        p->_savePlayer();
+        const Json saved = json::parse(fileBytes(AppState::_playerPath()));
+        QCOMPARE(saved["tracks"].size(), size_t(2));
+        QCOMPARE(dumped(saved["index"]), QStringLiteral("0"));
+    }
+
+    void nothingPlayableOrUnchangedIsNotWritten()
+    {
+        PlayerFixture p;
+        p->queue = {PlayerFixture::listedOnly("x")};
+        p->_savePlayer();
+        QVERIFY(!QFile::exists(AppState::_playerPath()));
+
+        p->queue = {p.entry("a")};
+        p->setPosition(10.2);
+        p->_savePlayer();
+        QVERIFY(QFile::remove(AppState::_playerPath()));
+        p->setPosition(10.7);  // the same whole second
+        p->_savePlayer();
+        QVERIFY(!QFile::exists(AppState::_playerPath()));
+        p->setPosition(11.1);
+        p->_savePlayer();
+        QVERIFY(QFile::exists(AppState::_playerPath()));
+    }
+
+    void clearQueueDeletesTheFileAndTheSameQueueIsWrittenAgain()
+    {
+        PlayerFixture p;
+        p->queue = {p.entry("a")};
+        p->_savePlayer();
+        const QByteArray first = fileBytes(AppState::_playerPath());
+        p->clearQueue();
+        QVERIFY(!QFile::exists(AppState::_playerPath()));
+        p->_savePlayer();  // an empty queue leaves no file
+        QVERIFY(!QFile::exists(AppState::_playerPath()));
+
+        p->queue = {p.entry("a")};
+        p->_savePlayer();
+        QCOMPARE(fileBytes(AppState::_playerPath()), first);
+    }
+
+    void positionChangesArmTheSaveWithoutPushingItBack()
+    {
+        AppStateOptions options;
+        options.playerSaveDelay = 300ms;
+        PlayerFixture p(options);
+        p->queue = {p.entry("a")};
+        p->setPosition(5);
+        QVERIFY(p->playerSaveTimer.isActive());
+        QTest::qWait(100);
+        const int left = p->playerSaveTimer.remainingTime();
+        p->setPosition(6);
+        QVERIFY(p->playerSaveTimer.remainingTime() <= left);
+        QTRY_VERIFY(QFile::exists(AppState::_playerPath()));
+        QCOMPARE(dumped(json::parse(fileBytes(AppState::_playerPath()))["position"]), QStringLiteral("6.0"));
+    }
+
+    void disposeWritesAtOnce()
+    {
+        auto p = std::make_unique<PlayerFixture>();
+        (*p)->queue = {p->entry("a")};
+        (*p)->playerSaveTimer.start();
+        (*p)->dispose();
+        QVERIFY(!(*p)->playerSaveTimer.isActive());
+        QVERIFY(QFile::exists(AppState::_playerPath()));
+    }
+
+    void restoreRoundTrip()
+    {
+        PlayerFixture p;
+        p->playList(p.entries({"a", "b", "c"}), "playlist:demo/9", "Nine", std::nullopt, 1);
+        p->toggleRepeat();
+        p->setPosition(42.5);
+        p->dispose();  // writes the file
+
+        AppState app(noEngineOptions());
+        QCOMPARE(app.queue.size(), 3);
+        QCOMPARE(app.queue.at(1).track->id, QStringLiteral("b"));
+        QCOMPARE(app.queue.at(1).name, QStringLiteral("B"));
+        QCOMPARE(app.index, 1);
+        QCOMPARE(app.position(), 42.0);
+        QCOMPARE(app.from, QStringLiteral("playlist:demo/9"));
+        QCOMPARE(app.name, QStringLiteral("Nine"));
+        QVERIFY(!app.repeat);
+        QVERIFY(!app.playing);
+        QVERIFY(!app.syncKey);
+        QVERIFY(!app.playerSaveTimer.isActive());  // restoring is no change to save
+        app.dispose();
+    }
+
+    void restoreClampsAndReadsFlagsLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("rest");  // members after "tracks" (five tracks, the last 90 s)
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<bool>("shuffle");
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("index and position past the end") << QByteArray(R"("index":7,"position":95.7)") << qint64(4)
+                                                         << 90.0 << false << true;
+        QTest::newRow("fractional index") << QByteArray(R"("index":2.9,"position":12.5)") << qint64(2) << 12.5 << false
+                                          << true;
+        QTest::newRow("negative") << QByteArray(R"("index":-3,"position":-4)") << qint64(0) << 0.0 << false << true;
+        QTest::newRow("missing") << QByteArray(R"("from":"library")") << qint64(0) << 0.0 << false << true;
+        QTest::newRow("flags") << QByteArray(R"("shuffle":true,"repeat":false)") << qint64(0) << 0.0 << true << false;
+        QTest::newRow("flags that are not flags") << QByteArray(R"("shuffle":"yes","repeat":0)") << qint64(0) << 0.0
+                                                  << false << true;
+    }
+    void restoreClampsAndReadsFlagsLeniently()
+    {
+        QFETCH(QByteArray, rest);
+        TempHome home;
+        writeBytes(AppState::_playerPath(), R"({"tracks":)" + fiveTracks() + "," + rest + "}");
+        AppState app(noEngineOptions());
+        QCOMPARE(app.queue.size(), 5);
+        QTEST(app.index, "index");
+        QTEST(app.position(), "position");
+        QTEST(app.shuffle, "shuffle");
+        QTEST(app.repeat, "repeat");
+        QVERIFY(!app.unshuffledOrder);
+        app.dispose();
+    }
+
+    void restoreSkipsWhatIsNotATrack()
+    {
+        TempHome home;
+        writeBytes(AppState::_playerPath(), R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
+        AppState app(noEngineOptions());
+        QCOMPARE(app.queue.size(), 1);
+        QCOMPARE(app.index, 0);
+        QCOMPARE(app.name, QStringLiteral("N"));
+        app.dispose();
+    }
+
+    void restoreFailures_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("no tracks") << QByteArray(R"({"tracks":[],"from":"library","name":"x"})") << 0 << "" << false;
+        QTest::newRow("no objects") << QByteArray(R"({"tracks":[1,2],"from":"library"})") << 0 << "" << false;
+        QTest::newRow("tracks missing") << QByteArray(R"({"from":"library"})") << 0 << "" << false;
+        QTest::newRow("tracks not a list") << QByteArray(R"({"tracks":{"a":1}})") << 0 << "" << true;
+        QTest::newRow("not an object") << QByteArray("[1,2]") << 0 << "" << true;
+        QTest::newRow("invalid JSON") << QByteArray(R"({"tracks":[)") << 0 << "" << true;
+        // The values read before the bad one stay.
+        QTest::newRow("from not a text") << QByteArray(R"({"tracks":[)" + trackJson("a", 10) +
+                                                       R"(],"from":3,"shuffle":true})")
+                                         << 1 << "" << true;
+        QTest::newRow("index not a number") << QByteArray(R"({"tracks":[)" + trackJson("a", 10) +
+                                                          R"(],"index":"1","from":"library"})")
+                                            << 1 << "" << true;
+    }
+    void restoreFailures()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, logged);
+        TempHome home;
+        writeBytes(AppState::_playerPath(), file);
+        if (logged) QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
+        AppState app(noEngineOptions());
+        QTEST(int(app.queue.size()), "queued");
+        QTEST(app.from, "from");
+        QCOMPARE(app.name, QString());
+        QVERIFY(!app.shuffle);
+        QVERIFY(!app.playing);
+        app.dispose();
+    }
+
+    void aFailedWriteIsLoggedAndNotRetriedForTheSameContent()
+    {
+        PlayerFixture p;
+        QDir().mkpath(AppState::_playerPath());  // a folder where the file should be
+        p->queue = {p.entry("a")};
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
+        p->_savePlayer();
+        QVERIFY(!p->lastPlayerJson.isEmpty());
+        p->_savePlayer();  // no second log line
+        QVERIFY(QDir().rmdir(AppState::_playerPath()));
+    }
+};
+
+QTEST_MAIN(TestStatePlayerFile)
+#include "tst_player_file.moc"

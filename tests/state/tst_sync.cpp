@@ -1,0 +1,429 @@
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "support/fake_clock.h"
+#include "support/event_recorder.h"
+#include "support/http_test_server.h"
+#include "support/player_fixture.h"
+#include "support/task_wait.h"
+#include "support/toast_recorder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString playParams(const EventRecorder::Event& event)
+{
+    QStringList pairs;
+    for (const auto& [key, value] : event.params) pairs << key + "=" + value;
+    return event.name + ":" + pairs.join(',');
+}
+
+QStringList played(const EventRecorder& recorder)
+{
+    QStringList list;
+    for (const auto& event : recorder.events)
+        if (event.name == QLatin1String("play")) list << playParams(event);
+    return list;
+}
+
+}  // namespace
+
+class TestStateSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { l10n::setL(l10n::l10nForTag(QStringLiteral("en"))); }
+
+    void quickSkipsAskTheSourceOnlyForTheLastTrack()
+    {
+        PlayerFixture p(playerOptions(200ms));
+        EventRecorder events;
+        p->queue = p.entries({"a", "b", "c", "d"});
+        p->playQueueAt(0);
+        QCoreApplication::processEvents();
+        p->next();
+        QCoreApplication::processEvents();
+        p->next();
+        QTRY_COMPARE(p->engineKey, std::optional(p.entry("c").key()));
+        QCOMPARE(p.source->streamRequests, QStringList{"c"});
+        QCOMPARE(p.engine()->callsOf("open"), QStringList{"open fake://c"});
+        QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=false"});
+    }
+
+    void switchingTracksStopsTheOldOneFirst()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->queue = p.entries({"a", "b"});
+        p->playQueueAt(0);
+        QTRY_VERIFY(p->_engineOnTrack());
+        p->next();
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(p.engine()->calls.mid(1), (QStringList{"open fake://a", "stop", "open fake://b"}));
+    }
+
+    void aCachedTrackOpensFromDiskWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("audioKey");
+        QTest::newRow("guest") << QString() << "demo@guest/a";
+        QTest::newRow("remembered account") << "u1" << "demo@u1/a";
+    }
+    void aCachedTrackOpensFromDiskWithoutWaiting()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, audioKey);
+        HttpTestServer server;
+        server.route("/a.mp3", HttpTestResponse::ok(QByteArray(4000, 'x'), "audio/mpeg"));
+        PlayerFixture p(playerOptions(10min));  // a wait would never end within the test
+        EventRecorder events;
+        if (!account.isEmpty()) p->accountIds.insert(QStringLiteral("demo"), account);
+        AudioStream remote;
+        remote.url = server.url("/a.mp3");
+        waitTask(p->audioCache->cache(audioKey, remote));
+
+        p->playList({p.entry("a")});
+        QTRY_VERIFY(p->_engineOnTrack());
+        QVERIFY(p.engine()->opens.last().stream.url.startsWith("file:"));
+        QVERIFY(p.source->streamRequests.isEmpty());
+        QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=true"});
+        QVERIFY(!p->cachingKey);  // nothing to download
+    }
+
+    void aPreloadedStreamIsUsedWhileItIsYoung_data()
+    {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("fresh") << 0 << true;
+        QTest::newRow("just under ten minutes") << 599 << true;
+        QTest::newRow("ten minutes") << 600 << false;
+    }
+    void aPreloadedStreamIsUsedWhileItIsYoung()
+    {
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, used);
+        FakeClock clock;
+        AppStateOptions o = playerOptions(used ? 10min : 0ms);
+        o.clock = clock.fn();
+        PlayerFixture p(o);
+        EventRecorder events;
+        const data::Track a = p.entry("a");
+        AudioStream early;
+        early.url = QStringLiteral("fake://preloaded");
+        p->preloaded = PreloadedStream{clock.now.addSecs(-ageSeconds), a.key(), QStringLiteral("demo"), early};
+
+        p->playList({a});
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(p.engine()->opens.last().stream.url, used ? "fake://preloaded" : "fake://a");
+        QCOMPARE(p.source->streamRequests.size(), used ? 0 : 1);
+        QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=false"});
+        QVERIFY(!p->preloaded);  // taken either way
+    }
+
+    void aPreloadedStreamOfAnotherTrackStays()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        const data::Track b = p.entry("b");
+        p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), b.key(), QStringLiteral("demo"), AudioStream{}};
+        QVERIFY(!p->_takePreloadedStream(p.entry("a").key()));
+        QVERIFY(p->preloaded);
+    }
+
+    void theNextTrackIsPreloadedWhilePlaying()
+    {
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        p->playList(p.entries({"a", "b", "c"}));
+        QTRY_VERIFY(p->preloaded);
+        QCOMPARE(p->preloaded->trackKey, p.entry("b").key());
+        QCOMPARE(p->preloaded->stream.url, QStringLiteral("fake://b"));
+        QCOMPARE(p->preloadKey, std::optional(p.entry("b").key()));
+        QCOMPARE(p.source->streamRequests, (QStringList{"a", "b"}));
+
+        p->next();
+        QTRY_COMPARE(p->engineKey, std::optional(p.entry("b").key()));
+        QCOMPARE(p.source->streamRequests, (QStringList{"a", "b"}));  // no second request for b
+        QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
+    }
+
+    void thePreloadAlsoFetchesTheNextTracksLyricsOnce_data()
+    {
+        QTest::addColumn<bool>("offersLyrics");
+        QTest::newRow("source with lyrics") << true;
+        QTest::newRow("source without lyrics") << false;
+    }
+    void thePreloadAlsoFetchesTheNextTracksLyricsOnce()
+    {
+        QFETCH(bool, offersLyrics);
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
+        p->playList(p.entries({"a", "b", "c"}));
+        QTRY_VERIFY(p->preloaded);
+        const QStringList expected = offersLyrics ? QStringList{"b"} : QStringList{};
+        QTRY_COMPARE(p.source->lyricsRequests, expected);
+        QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
+
+        p->preloaded.reset();
+        p->_schedulePreloadNext();
+        QTRY_VERIFY(p->preloaded);
+        QCOMPARE(p.source->lyricsRequests, expected);  // answered from the cache
+    }
+
+    void aPreloadThatIsNoLongerNextIsDropped()
+    {
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        p.source->streamGate.closed = true;
+        p->playList(p.entries({"a", "b", "c"}));
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+        p.source->streamGate.release();  // a plays; b's preload is held
+        QTRY_COMPARE(p.source->streamRequests.size(), 2);
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+
+        p->removeQueueAt(1);
+        p.source->streamGate.open();
+        QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
+        QTRY_VERIFY(p->preloaded);
+        QCOMPARE(p->preloaded->trackKey, p.entry("c").key());
+    }
+
+    void thePreloadDownloadGoesOnOnlyForTheTrackPlayedNext_data()
+    {
+        QTest::addColumn<qint64>("jumpTo");
+        QTest::addColumn<bool>("keptB");
+        QTest::newRow("the preloaded track") << qint64(1) << true;
+        QTest::newRow("another track") << qint64(2) << false;
+    }
+    void thePreloadDownloadGoesOnOnlyForTheTrackPlayedNext()
+    {
+        QFETCH(qint64, jumpTo);
+        QFETCH(bool, keptB);
+        HttpTestServer server;
+        bool holding = true;
+        server.setHandler([&holding](const HttpTestRequest&) {
+            HttpTestResponse response = HttpTestResponse::ok(QByteArray(2000, 'x'), "audio/mpeg");
+            response.hold = holding;
+            return response;
+        });
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        const QList<data::Track> queue = p.entries({"a", "b", "c"});
+        for (const QString id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
+        p->repeat = false;  // nothing is preloaded after c
+        p->playList(queue);
+        QTRY_COMPARE(p->preloadCacheKey, std::optional<QString>("demo@guest/b"));
+        QCOMPARE(p->cachingKey, std::optional<QString>("demo@guest/a"));
+        QTRY_COMPARE(server.heldCount(), 2);
+
+        p->playQueueAt(jumpTo);
+        QCOMPARE(p->cachingKey, keptB ? std::optional<QString>("demo@guest/b") : std::nullopt);
+        QVERIFY(!p->preloadCacheKey);
+        QTRY_VERIFY(p->_engineOnTrack());
+        holding = false;
+        server.releaseHeld();
+        const QString c = p->audioCache->metaPath("demo@guest/c");
+        QTRY_VERIFY(!keptB || QFile::exists(p->audioCache->metaPath("demo@guest/b")));
+        QTRY_VERIFY(keptB || QFile::exists(c));  // c's own download
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(p->audioCache->metaPath("demo@guest/a")));
+        QCOMPARE(QFile::exists(p->audioCache->metaPath("demo@guest/b")), keptB);
+    }
+
+    void aPausedSyncOpensPausedWithoutPlayEventOrPreload()
+    {
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        EventRecorder events;
+        p->queue = p.entries({"a", "b", "c"});
+        p->index = 1;
+        p->prev();  // keeps playback off
+        QTRY_VERIFY(p->_engineOnTrack());
+        QVERIFY(!p.engine()->opens.last().play);
+        QVERIFY(played(events).isEmpty());
+        QVERIFY(!p->preloadTimer.isActive());
+
+        p->togglePlay();
+        QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
+        QCOMPARE(played(events), QStringList{});  // the play event belongs to the open
+        QTRY_VERIFY(p->preloaded);
+        QCOMPARE(p.engine()->opens.size(), 1);
+    }
+
+    void aSeekDuringTheStreamRequestMovesTheStart()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p.source->streamGate.closed = true;
+        p->playList(p.entries({"a"}));
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+        p->seek(0.5);
+        QCOMPARE(p->position(), 100.0);
+        p.source->streamGate.open();
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(p.engine()->opens.last().start, std::optional<AudioBackend::Duration>(100s));
+        QVERIFY(p.engine()->callsOf("seek").isEmpty());
+
+        p->playList(p.entries({"b"}));
+        p->setPosition(0.5);  // not over half a second: from the start
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(p.engine()->opens.last().start, std::nullopt);
+    }
+
+    void failuresStopOnTheTrackWithAToast_data()
+    {
+        QTest::addColumn<QString>("failure");  // "source:<message>", "engine" or "unregistered"
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("source message") << "source:Not in your region" << "Not in your region";
+        QTest::newRow("source without message") << "source:" << "Cannot play \"B\"";
+        QTest::newRow("source not registered") << "unregistered" << "Source not found: gone";
+        QTest::newRow("engine") << "engine" << "Cannot play \"B\"";
+    }
+    void failuresStopOnTheTrackWithAToast()
+    {
+        QFETCH(QString, failure);
+        PlayerFixture p(playerOptions(0ms));
+        ToastRecorder toasts;
+        QList<data::Track> queue = p.entries({"a", "b", "c"});
+        if (failure == QLatin1String("unregistered")) {
+            ::Track gone = *queue[1].track;
+            gone.source = QStringLiteral("gone");
+            queue[1] = data::Track::of(gone);
+        } else if (failure.startsWith("source:")) {
+            p.source->failures.insert(QStringLiteral("b"), failure.mid(7));
+        } else {
+            p->_eng();
+            p.engine()->openFailure = QStringLiteral("no such file");
+            QTest::ignoreMessage(QtDebugMsg, "play: no such file");
+        }
+        p->playList(queue, {}, {}, std::nullopt, 1);
+        QSignalSpy notified(p.app.get(), &AppState::changed);
+
+        QTRY_COMPARE(toasts.texts.size(), 1);
+        QTEST(toasts.texts.at(0), "toast");
+        QVERIFY(!p->playing);
+        QCOMPARE(p->index, 1);
+        QVERIFY(!p->syncKey);
+        QVERIFY(!p->engineKey);
+        QCOMPARE(notified.size(), 1);
+
+        if (failure.startsWith("source:")) {
+            // The next play tries the same track again.
+            p->togglePlay();
+            QTRY_COMPARE(p.source->streamRequests, (QStringList{"b", "b"}));
+        }
+    }
+
+    void aFailureAfterTheUserMovedOnIsSilent()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        ToastRecorder toasts;
+        p.source->failures.insert(QStringLiteral("a"), QStringLiteral("gone"));
+        p.source->streamGate.closed = true;
+        p->playList(p.entries({"a", "b"}));
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+        p->next();
+        p.source->streamGate.open();
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(p->index, 1);
+        QVERIFY(p->playing);
+        QCOMPARE(toasts.texts.size(), 0);
+    }
+
+    void engineErrorsShowAToastAndChangeNothing()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        ToastRecorder toasts;
+        p->playList(p.entries({"a", "b"}));
+        QTRY_VERIFY(p->_engineOnTrack());
+        p.engine()->reportError(QStringLiteral("tcp: Connection refused"));
+        QCOMPARE(toasts.texts.size(), 1);
+        QCOMPARE(toasts.texts.at(0), QStringLiteral("Playback error: tcp: Connection refused"));
+        QVERIFY(p->playing);
+        QVERIFY(p->_engineOnTrack());
+    }
+
+    void completionAdvancesOnlyWhileTheEngineHoldsTheCurrentTrack()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->playList(p.entries({"a", "b", "c"}));
+        QTRY_VERIFY(p->_engineOnTrack());
+        p.engine()->reportCompletion();
+        QCOMPARE(p->index, 1);
+
+        // b is still being opened: the engine's end of a belongs to the past.
+        p.engine()->openGate.closed = true;
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
+        p.engine()->reportCompletion();
+        QCOMPARE(p->index, 1);
+        p.engine()->openGate.open();
+        QTRY_VERIFY(p->_engineOnTrack());
+    }
+
+    void anOpenOvertakenByTheUserCountsForNothing()
+    {
+        PlayerFixture p(playerOptions(0ms, 30ms));
+        EventRecorder events;
+        p->_eng();
+        p.engine()->openGate.closed = true;
+        p->playList(p.entries({"a", "b"}));
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
+        p.source->streamGate.closed = true;
+        p->next();
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+
+        p.engine()->openGate.open();  // a's open ends after the user left it
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 0);
+        QVERIFY(!p->engineKey);
+        QVERIFY(played(events).isEmpty());
+        QVERIFY(!p->preloadTimer.isActive());
+
+        p.source->streamGate.open();
+        QTRY_VERIFY(p->_engineOnTrack());
+        QCOMPARE(played(events).size(), 1);
+    }
+
+    void positionTicks_data()
+    {
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<double>("shown");
+        QTest::newRow("small step forward") << 10099 << 10.0;
+        QTest::newRow("a tenth forward") << 10100 << 10.1;
+        QTest::newRow("backward") << 9990 << 9.99;
+        QTest::newRow("far forward") << 42000 << 42.0;
+    }
+    void positionTicks()
+    {
+        QFETCH(int, tickMs);
+        PlayerFixture p(playerOptions(0ms));
+        p->playList(p.entries({"a"}));
+        QTRY_VERIFY(p->_engineOnTrack());
+        p->setPosition(10.0);
+        QSignalSpy notified(p.app.get(), &AppState::changed);
+        p.engine()->reportPosition(std::chrono::microseconds(qint64(tickMs) * 1000 + 999));
+        QTEST(p->position(), "shown");
+        QCOMPARE(notified.size(), 0);
+    }
+
+    void ticksWaitForSeeksAndIgnoreOtherTracks()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->playList(p.entries({"a", "b"}));
+        QTRY_VERIFY(p->_engineOnTrack());
+        p.engine()->seekGate.closed = true;
+        p->seek(0.5);
+        p.engine()->reportPosition(3s);  // from before the seek
+        QCOMPARE(p->position(), 100.0);
+        QCOMPARE(p->seeksInFlight, 1);
+        p.engine()->seekGate.open();
+        QTRY_COMPARE(p->seeksInFlight, 0);
+        p.engine()->reportPosition(101s);
+        QCOMPARE(p->position(), 101.0);
+
+        p.source->streamGate.closed = true;
+        p->next();
+        p.engine()->reportPosition(150s);  // the old track still reports
+        QCOMPARE(p->position(), 0.0);
+    }
+};
+
+QTEST_MAIN(TestStateSync)
+#include "tst_sync.moc"
