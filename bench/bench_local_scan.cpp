@@ -45,7 +45,8 @@ QStringList generateLibrary(const QString& root, int count)
         const int track = i % tracksPerAlbum + 1;
         const QString folder = QStringLiteral("%1/Artist %2/Album %3").arg(root).arg(album % 50).arg(album);
         if (track == 1) QDir().mkpath(folder);
-        const QString path = QStringLiteral("%1/%2 - Track %3.mp3").arg(folder).arg(track, 2, 10, QLatin1Char('0')).arg(i);
+        const QString path =
+            QStringLiteral("%1/%2 - Track %3.mp3").arg(folder).arg(track, 2, 10, QLatin1Char('0')).arg(i);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(audio) != audio.size()) return {};
         file.close();

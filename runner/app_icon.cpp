@@ -11,8 +11,7 @@ QIcon appIcon()
 {
     QSvgRenderer artwork(QStringLiteral(":/melvanto/app_icon.svg"));
     QIcon icon;
-    if (!artwork.isValid())
-        return icon;
+    if (!artwork.isValid()) return icon;
     for (const int size : kAppIconSizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

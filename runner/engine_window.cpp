@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "shell/native_plugins.h"
 #include "platform/window_platform.h"
+#include "shell/native_plugins.h"
 #include "window_scaling.h"
 
 namespace runner {
@@ -16,15 +16,13 @@ EngineWindow::~EngineWindow() { controller_.reset(); }
 
 bool EngineWindow::onWindowCreated()
 {
-    if (!Win32Window::onWindowCreated())
-        return false;
+    if (!Win32Window::onWindowCreated()) return false;
     const QRect bounds = clientBounds();
 
     // The earlier application shuts down before the new one starts.
     controller_.reset();
     controller_ = EngineViewController::create(bounds.width(), bounds.height(), UiEngine::create(project_));
-    if (!controller_)
-        return false;
+    if (!controller_) return false;
 
     attachNativePlugins(*controller_->engine());
     attachContent(controller_->view());
@@ -34,8 +32,7 @@ bool EngineWindow::onWindowCreated()
 
     QPointer<EngineWindow> self(this);
     controller_->engine()->setNextFrameCallback([self] {
-        if (self)
-            self->reveal();
+        if (self) self->reveal();
     });
     controller_->forceRedraw();
     return true;
@@ -54,8 +51,7 @@ void attachNativePlugins(UiEngine& engine)
 {
     platform::registerAutoUpdaterPlugin(engine.registrarForPlugin(QLatin1String(platform::kAutoUpdaterPlugin)));
     platform::registerFolderPickerPlugin(engine.registrarForPlugin(QLatin1String(platform::kFolderPickerPlugin)));
-    platform::registerMediaPlayerLibsPlugin(
-        engine.registrarForPlugin(QLatin1String(platform::kMediaPlayerLibsPlugin)));
+    platform::registerMediaPlayerLibsPlugin(engine.registrarForPlugin(QLatin1String(platform::kMediaPlayerLibsPlugin)));
 }
 
 }  // namespace runner

@@ -1,10 +1,10 @@
 #include <QApplication>
 
+#include "core/version.h"
 #include "engine_window.h"
 #include "entrypoint_args.h"
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
-#include "core/version.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ int main(int argc, char** argv)
     project.entrypointArgs = args;
 
     runner::EngineWindow window(std::move(project));
-    if (!window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900)))
-        return 1;
+    if (!window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900))) return 1;
     window.setExitOnClose(true);
     // Ctrl+C in a terminal and a stop request close the window like the user.
     platform::onTerminationRequest(&window, [&window] { window.close(); });

@@ -20,16 +20,15 @@ bool classRegistered = false;
 
 QScreen* screenNearest(QPoint point)
 {
-    if (QScreen* screen = QGuiApplication::screenAt(point))
-        return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(point)) return screen;
     QScreen* nearest = QGuiApplication::primaryScreen();
     qint64 best = -1;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
-        const qint64 dx = point.x() < area.left() ? area.left() - point.x()
+        const qint64 dx = point.x() < area.left()    ? area.left() - point.x()
                           : point.x() > area.right() ? point.x() - area.right()
                                                      : 0;
-        const qint64 dy = point.y() < area.top() ? area.top() - point.y()
+        const qint64 dy = point.y() < area.top()      ? area.top() - point.y()
                           : point.y() > area.bottom() ? point.y() - area.bottom()
                                                       : 0;
         const qint64 distance = dx * dx + dy * dy;
@@ -78,18 +77,15 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     setWindowTitle(title);
     setGeometry(toDeviceIndependent(physical, ratio));
     create();
-    if (!windowHandle() || !windowHandle()->handle())
-        return false;
+    if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;
-    if (screen)
-        windowHandle()->setScreen(screen);
+    if (screen) windowHandle()->setScreen(screen);
 
     applyTitleBarTheme(this);
     if (!followsColorPreference_) {
         followsColorPreference_ = true;
         platform::onColorPreferenceChanged(this, [this] {
-            if (hasWindow_)
-                applyTitleBarTheme(this);
+            if (hasWindow_) applyTitleBarTheme(this);
         });
     }
     return onWindowCreated();
@@ -97,8 +93,7 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
 
 void Win32Window::closeWindow()
 {
-    if (closing_)
-        return;
+    if (closing_) return;
     closing_ = true;
     onWindowDestroyed();
     if (hasWindow_) {
@@ -119,8 +114,7 @@ QRect Win32Window::clientBounds() const { return contentsRect(); }
 void Win32Window::attachContent(QWidget* content)
 {
     content_ = content;
-    if (!content)
-        return;
+    if (!content) return;
     layout()->addWidget(content);
     content->setGeometry(clientBounds());
     content->setFocus();
@@ -136,8 +130,7 @@ bool Win32Window::reveal()
 void Win32Window::applyTitleBarTheme(QWidget* window)
 {
     const std::optional<bool> light = platform::appsUseLightTheme();
-    if (!light)
-        return;
+    if (!light) return;
     platform::setDarkTitleBar(window, !*light);
 }
 
@@ -154,16 +147,14 @@ void Win32Window::closeEvent(QCloseEvent* event)
         this,
         [this] {
             closeWindow();
-            if (exitOnClose_)
-                QCoreApplication::exit(0);
+            if (exitOnClose_) QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
 }
 
 void Win32Window::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_)
-        content_->setFocus();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_) content_->setFocus();
     QWidget::changeEvent(event);
 }
 

@@ -13,8 +13,7 @@ constexpr QSize kMinimumLogicalSize(1280, 800);
 
 int mulDiv(int a, int b, int c)
 {
-    if (c == 0)
-        return -1;
+    if (c == 0) return -1;
     const std::int64_t product = std::int64_t(a) * b;
     const std::int64_t divisor = c;
     const bool negative = (product < 0) != (divisor < 0);
@@ -30,8 +29,8 @@ int scaleTruncated(int logical, int dpi)
 
 QRect scaledWindowRect(QPoint origin, QSize size, int dpi)
 {
-    return QRect(scaleTruncated(origin.x(), dpi), scaleTruncated(origin.y(), dpi),
-                 scaleTruncated(size.width(), dpi), scaleTruncated(size.height(), dpi));
+    return QRect(scaleTruncated(origin.x(), dpi), scaleTruncated(origin.y(), dpi), scaleTruncated(size.width(), dpi),
+                 scaleTruncated(size.height(), dpi));
 }
 
 QSize minimumTrackSize(int dpi)
@@ -42,16 +41,14 @@ QSize minimumTrackSize(int dpi)
 
 QRect toDeviceIndependent(const QRect& physical, qreal ratio)
 {
-    if (ratio <= 0)
-        return physical;
+    if (ratio <= 0) return physical;
     return QRect(qRound(physical.x() / ratio), qRound(physical.y() / ratio), qRound(physical.width() / ratio),
                  qRound(physical.height() / ratio));
 }
 
 QSize toDeviceIndependent(const QSize& physical, qreal ratio)
 {
-    if (ratio <= 0)
-        return physical;
+    if (ratio <= 0) return physical;
     return QSize(qCeil(physical.width() / ratio), qCeil(physical.height() / ratio));
 }
 

@@ -49,17 +49,17 @@ QDateTime storedAt(const Json& sidecar)
 
 void deleteEntry(const QString& sidecar, const QString& audio = {})
 {
-    cache::removeQuietly(sidecar);
-    if (!audio.isEmpty()) cache::removeQuietly(audio);
+    files::removeQuietly(sidecar);
+    if (!audio.isEmpty()) files::removeQuietly(audio);
 }
 
 QCoro::Task<void> dropPrefixLater(QString root, QString prefix)
 {
     co_await QCoro::sleepFor(0ms);
     cache::dropPrefixOnDisk(root, prefix, [](const QString& sidecar, const Json& object) {
-        cache::removeFile(sidecar);
+        files::removeFile(sidecar);
         const Json& file = field(object, "file");
-        if (isPlainFileName(file)) cache::removeFile(folderOf(sidecar) + QLatin1Char('/') + fileNameOf(file));
+        if (isPlainFileName(file)) files::removeFile(folderOf(sidecar) + QLatin1Char('/') + fileNameOf(file));
     });
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<AudioStream>> AudioDiskCache::get(QString key)
     const QString meta = metaPath(key);
     if (!QFileInfo::exists(meta)) co_return std::nullopt;
     try {
-        const Json sidecar = json::parse(cache::readAll(meta));
+        const Json sidecar = files::readJson(meta);
         const Json& storedKey = field(sidecar, "key");
         const QDateTime at = storedAt(sidecar);
         if (!at.isValid() || !storedKey.is_string() || json::toQString(storedKey.get<std::string>()) != key) {
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<AudioStream>> AudioDiskCache::get(QString key)
             if (isPresentNonNumber(field(sidecar, name))) co_return std::nullopt;
         }
         // A lookup counts as use: the size limit drops the least recently played first.
-        cache::touch(audio, now());
+        files::touch(audio, now());
 
         AudioStream stream;
         stream.url = QUrl::fromLocalFile(audio).toString();
@@ -219,7 +219,7 @@ QCoro::Task<void> AudioDiskCache::clear()
     ++generation_;
     cancelAll();
     try {
-        cache::removeTree(root_);
+        files::removeTree(root_);
     } catch (const std::exception& error) {
         qWarning().noquote() << kClearLog + errorText(error);
     }
@@ -249,12 +249,12 @@ QCoro::Task<void> AudioDiskCache::trim()
         const QDateTime current = now();
         QList<Kept> kept;
         QSet<QString> referenced;
-        QList<cache::FileEntry> candidates;
+        QList<files::FileEntry> candidates;
 
-        for (const cache::FileEntry& file : cache::listFiles(root_)) {
+        for (const files::FileEntry& file : files::listFiles(root_)) {
             if (file.path.endsWith(QLatin1String(".tmp"))) {
                 if (file.modified.isValid() && cache::olderThan(file.modified, current, limits_.tempMaxAge))
-                    cache::removeQuietly(file.path);
+                    files::removeQuietly(file.path);
                 continue;
             }
             if (!file.path.endsWith(QLatin1String(".json"))) {
@@ -263,7 +263,7 @@ QCoro::Task<void> AudioDiskCache::trim()
             }
             Json sidecar;
             try {
-                sidecar = json::parse(cache::readAll(file.path));
+                sidecar = files::readJson(file.path);
             } catch (const std::exception&) {
                 deleteEntry(file.path);
                 continue;
@@ -291,11 +291,11 @@ QCoro::Task<void> AudioDiskCache::trim()
             kept.append({file.path, audio, audioInfo.lastModified(), audioInfo.size() + file.size});
         }
 
-        for (const cache::FileEntry& file : candidates) {
+        for (const files::FileEntry& file : candidates) {
             if (referenced.contains(file.path)) continue;
             // Audio whose sidecar is still being written is younger than this.
             if (!file.modified.isValid() || cache::msBetween(file.modified, current) >= limits_.minAge.count())
-                cache::removeQuietly(file.path);
+                files::removeQuietly(file.path);
         }
 
         qint64 total = 0;
@@ -321,7 +321,7 @@ QCoro::Task<qint64> AudioDiskCache::size()
 {
     qint64 total = 0;
     if (!QFileInfo(root_).isDir()) co_return total;
-    for (const cache::FileEntry& file : cache::listFiles(root_)) {
+    for (const files::FileEntry& file : files::listFiles(root_)) {
         if (!file.path.endsWith(QLatin1String(".tmp"))) total += file.size;
     }
     co_return total;

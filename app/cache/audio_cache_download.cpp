@@ -10,8 +10,8 @@
 
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
-#include "core/wakeup.h"
 #include "core/errors.h"
+#include "core/wakeup.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
     // Whatever way the download ends, its temporary files go.
     QStringList temporaryFiles;
     const auto removeTemporaries = qScopeGuard([&] {
-        for (const QString& path : temporaryFiles) cache::removeQuietly(path);
+        for (const QString& path : temporaryFiles) files::removeQuietly(path);
     });
     QFile body;
     bool sent = false;      // the request went out, so the connection stands
@@ -100,7 +100,8 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         QDeadlineTimer deadline(limits_.connectTimeout);
         while (reply && !sent && !answered && !reply->isFinished()) {
             if (deadline.hasExpired())
-                throw DownloadError(QStringLiteral("Connection timed out after %1 s: %2").arg(seconds(limits_.connectTimeout), url.host()));
+                throw DownloadError(QStringLiteral("Connection timed out after %1 s: %2")
+                                        .arg(seconds(limits_.connectTimeout), url.host()));
             co_await wakeup.wait(remainingOf(deadline));
             if (stale()) co_return;
         }
@@ -125,16 +126,17 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         if (announced > limits_.maxBytes) co_return;
 
         const QString stem = stemPath(key);
-        const QString fileName = QFileInfo(stem).fileName() + QLatin1Char('.') + audio_cache::extensionFor(stream.type, url, mime);
+        const QString fileName =
+            QFileInfo(stem).fileName() + QLatin1Char('.') + audio_cache::extensionFor(stream.type, url, mime);
         const QString folder = QFileInfo(stem).path();
         const QString audioPath = folder + QLatin1Char('/') + fileName;
         const QString sidecarPath = metaPath(key);
         const QString taskSuffix = QLatin1Char('.') + QString::number(task->id) + QStringLiteral(".tmp");
-        cache::makeFolder(folder);
+        files::makeFolder(folder);
         body.setFileName(audioPath + taskSuffix);
         temporaryFiles.append(body.fileName());
         if (!body.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw cache::FileError(QStringLiteral("Opening"), body.fileName(), body.errorString());
+            throw files::FileError(QStringLiteral("Opening"), body.fileName(), body.errorString());
 
         // Receiving the body piece by piece.
         qint64 received = 0;
@@ -148,17 +150,18 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
                     co_return;
                 }
                 if (body.write(chunk) != chunk.size())
-                    throw cache::FileError(QStringLiteral("Writing"), body.fileName(), body.errorString());
+                    throw files::FileError(QStringLiteral("Writing"), body.fileName(), body.errorString());
                 continue;
             }
             if (reply->isFinished()) break;
             const bool woken = co_await wakeup.wait(limits_.idleTimeout);
             if (stale() || !reply) co_return;
             if (!woken && reply->bytesAvailable() == 0 && !reply->isFinished())
-                throw DownloadError(QStringLiteral("No data for %1 s: %2").arg(seconds(limits_.idleTimeout), url.host()));
+                throw DownloadError(
+                    QStringLiteral("No data for %1 s: %2").arg(seconds(limits_.idleTimeout), url.host()));
         }
         if (reply->error() != QNetworkReply::NoError) throw DownloadError(reply->errorString());
-        if (!body.flush()) throw cache::FileError(QStringLiteral("Writing"), body.fileName(), body.errorString());
+        if (!body.flush()) throw files::FileError(QStringLiteral("Writing"), body.fileName(), body.errorString());
         body.close();
         if (received == 0 || (announced > 0 && announced != received)) co_return;
 
@@ -166,17 +169,16 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         QString oldFile;
         if (QFileInfo::exists(sidecarPath)) {
             try {
-                const Json old = json::parse(cache::readAll(sidecarPath));
+                const Json old = files::readJson(sidecarPath);
                 if (old.is_object() && old.contains("file") && old["file"].is_string())
                     oldFile = json::toQString(old["file"].get<std::string>());
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         if (stale()) co_return;
-        cache::replaceFile(body.fileName(), audioPath);
+        files::replaceFile(body.fileName(), audioPath);
         temporaryFiles.removeAll(body.fileName());
         if (!oldFile.isEmpty() && oldFile != fileName && !oldFile.contains(QLatin1Char('/')))
-            cache::removeQuietly(folder + QLatin1Char('/') + oldFile);
+            files::removeQuietly(folder + QLatin1Char('/') + oldFile);
 
         Json sidecar = Json::object();
         sidecar["v"] = kVersion;
@@ -189,13 +191,12 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         sidecar["size"] = received;
         sidecar["peak"] = stream.peak;
         sidecar["gain"] = stream.gain;
-        const QString sidecarTemp = sidecarPath + taskSuffix;
-        temporaryFiles.append(sidecarTemp);
         if (stale()) {
-            cache::removeQuietly(audioPath);
+            files::removeQuietly(audioPath);
             co_return;
         }
-        cache::writeReplacing(sidecarPath, sidecarTemp, QByteArray::fromStdString(json::dump(sidecar)));
+        files::writeWhole(sidecarPath, QByteArray::fromStdString(json::dump(sidecar)),
+                          {.flush = files::Flush::ToSystem});
         trimSoon();
     } catch (const std::exception& error) {
         if (!stale()) qWarning().noquote() << kDownloadLog + errorText(error);

@@ -54,11 +54,16 @@ QString extensionFor(const QString& streamType, const QUrl& url, const QString& 
     if (QString fromType = asExtension(streamType); !fromType.isEmpty()) return fromType;
     if (QString fromPath = asExtension(pathExtension(url.path())); !fromPath.isEmpty()) return fromPath;
     static const QHash<QString, QString> byMime = {
-        {QStringLiteral("audio/mpeg"), QStringLiteral("mp3")},  {QStringLiteral("audio/flac"), QStringLiteral("flac")},
-        {QStringLiteral("audio/x-flac"), QStringLiteral("flac")}, {QStringLiteral("audio/mp4"), QStringLiteral("m4a")},
-        {QStringLiteral("audio/x-m4a"), QStringLiteral("m4a")},  {QStringLiteral("audio/ogg"), QStringLiteral("ogg")},
-        {QStringLiteral("audio/wav"), QStringLiteral("wav")},    {QStringLiteral("audio/x-wav"), QStringLiteral("wav")},
-        {QStringLiteral("audio/aac"), QStringLiteral("aac")},    {QStringLiteral("audio/opus"), QStringLiteral("opus")},
+        {QStringLiteral("audio/mpeg"), QStringLiteral("mp3")},
+        {QStringLiteral("audio/flac"), QStringLiteral("flac")},
+        {QStringLiteral("audio/x-flac"), QStringLiteral("flac")},
+        {QStringLiteral("audio/mp4"), QStringLiteral("m4a")},
+        {QStringLiteral("audio/x-m4a"), QStringLiteral("m4a")},
+        {QStringLiteral("audio/ogg"), QStringLiteral("ogg")},
+        {QStringLiteral("audio/wav"), QStringLiteral("wav")},
+        {QStringLiteral("audio/x-wav"), QStringLiteral("wav")},
+        {QStringLiteral("audio/aac"), QStringLiteral("aac")},
+        {QStringLiteral("audio/opus"), QStringLiteral("opus")},
         {QStringLiteral("audio/webm"), QStringLiteral("webm")},
     };
     return byMime.value(mime, QStringLiteral("audio"));

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "core/errors.h"
+#include "core/files.h"
 #include "core/json.h"
 
 // File naming and file work shared by the disk stores under the cache folder.
@@ -36,46 +36,6 @@ QString namespaceOf(const QString& key);
 QString sha1Hex(const QString& text);
 // The first 24 of them for a key.
 QString fileStem(const QString& key);
-
-// A failed file-system operation: what was done, on which path, and why.
-class FileError : public AppError {
-public:
-    FileError(QString operation, QString path, QString reason);
-    QString text() const override;
-
-private:
-    QString operation_;
-    QString path_;
-    QString reason_;
-};
-
-void makeFolder(const QString& path);
-// How far writeReplacing pushes the bytes before the rename: out of the
-// program's buffers, or also out of the system's onto the disk.
-enum class Flush { ToSystem, ToDisk };
-// Writes the bytes to tempPath, flushed, then renames it over path. The
-// temporary file does not outlive a failure.
-void writeReplacing(const QString& path, const QString& tempPath, const QByteArray& bytes, Flush flush = Flush::ToSystem);
-// Renames `from` over `to`, replacing what is there.
-void replaceFile(const QString& from, const QString& to);
-// Deletes a file; a file that is already gone is not an error.
-void removeFile(const QString& path);
-// Deletes a file when it exists and ignores every failure.
-void removeQuietly(const QString& path);
-// Deletes a folder with everything below it; a missing folder is not an error.
-void removeTree(const QString& path);
-// Sets the last-modified time; failures are ignored.
-void touch(const QString& path, const QDateTime& when);
-// The whole file, or FileError.
-QByteArray readAll(const QString& path);
-
-struct FileEntry {
-    QString path;
-    qint64 size = 0;
-    QDateTime modified;  // invalid when it cannot be read
-};
-// Every file below the folder, at any depth (folders themselves are skipped).
-QList<FileEntry> listFiles(const QString& folder);
 
 // The disk part of dropping every key that starts with `prefix` from a store
 // in `root`. Without a "/" in the prefix, whole namespace folders go. With one,

@@ -12,8 +12,8 @@
 #include <QtConcurrent>
 
 #include "cache/cache_files.h"
-#include "cache/image_cache_files.h"
 #include "cache/image_cache_errors.h"
+#include "cache/image_cache_files.h"
 #include "core/errors.h"
 #include "net/http_client.h"
 
@@ -86,8 +86,10 @@ QCoro::Task<void> ImageDiskCache::runLoad(QString url, std::shared_ptr<Load> loa
         failure = std::current_exception();
     }
     inflight_.remove(url);
-    if (failure) load->fail(failure);
-    else load->resolve(std::move(body));
+    if (failure)
+        load->fail(failure);
+    else
+        load->resolve(std::move(body));
 }
 
 QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
@@ -97,7 +99,7 @@ QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
         const QString path = image_files::pathFor(*root, url);
         const std::optional<QByteArray> cached = co_await QtConcurrent::run(image_files::readCached, path);
         if (cached) {
-            (void)QtConcurrent::run(cache::touch, path, cache::systemNow());
+            (void)QtConcurrent::run(files::touch, path, cache::systemNow());
             co_return *cached;
         }
     }
@@ -222,7 +224,8 @@ QCoro::Task<void> ImageDiskCache::trim()
         const qint64 total = size_ ? *size_ : co_await size();
         if (total > maxBytes_) {
             const double target = kTrimTargetShare * double(maxBytes_);
-            const image_files::Trimmed trimmed = co_await QtConcurrent::run(image_files::deleteOldest, root, total, target);
+            const image_files::Trimmed trimmed =
+                co_await QtConcurrent::run(image_files::deleteOldest, root, total, target);
             if (!trimmed.error.isEmpty()) throw ImageCacheFileError(trimmed.error);
             size_ = trimmed.total;
         }
@@ -250,5 +253,5 @@ QCoro::Task<void> ImageDiskCache::evict(QString url)
         const QFuture<QString> done = write->done;
         co_await done;
     }
-    co_await QtConcurrent::run(cache::removeQuietly, path);
+    co_await QtConcurrent::run(files::removeQuietly, path);
 }

@@ -15,7 +15,6 @@
 #include "core/shared_result.h"
 #include "net/http_client.h"
 
-
 // Downloaded images (covers, avatars) kept as one file per URL, so an image
 // is fetched once and read from disk afterwards. Runs on the main thread;
 // file work goes to worker threads and comes back as values.

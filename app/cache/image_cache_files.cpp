@@ -59,11 +59,6 @@ QString pathFor(const QString& root, const QString& url)
     return root + u'/' + hash.left(2) + u'/' + hash + QStringLiteral(".img");
 }
 
-QString temporaryPathFor(const QString& path, qint64 byteCount)
-{
-    return path + u'.' + QString::number(byteCount) + QStringLiteral(".tmp");
-}
-
 std::optional<QByteArray> readCached(const QString& path)
 {
     QFile file(path);
@@ -75,13 +70,9 @@ std::optional<QByteArray> readCached(const QString& path)
 
 QString writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const fs::path folder = toPath(path).parent_path();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return describe(QStringLiteral("cannot create folder"), fromPath(folder), error);
     try {
-        cache::writeReplacing(path, temporaryPathFor(path, bytes.size()), bytes, cache::Flush::ToDisk);
-    } catch (const cache::FileError& failure) {
+        files::writeWhole(path, bytes);
+    } catch (const files::FileError& failure) {
         return failure.text();
     }
     return {};
@@ -114,8 +105,8 @@ Trimmed deleteOldest(const QString& root, qint64 total, double target)
 QString removeFolder(const QString& root)
 {
     try {
-        cache::removeTree(root);
-    } catch (const cache::FileError& failure) {
+        files::removeTree(root);
+    } catch (const files::FileError& failure) {
         return failure.text();
     }
     return {};

@@ -12,8 +12,6 @@ namespace image_files {
 
 // <root>/<first two hex digits>/<40 hex digits of SHA-1(url)>.img
 QString pathFor(const QString& root, const QString& url);
-// The temporary name a file is written under before it is renamed.
-QString temporaryPathFor(const QString& path, qint64 byteCount);
 
 // The cached bytes, or nothing when the file is missing, empty or unreadable.
 std::optional<QByteArray> readCached(const QString& path);

@@ -19,7 +19,10 @@ const QString kTrimLog = QStringLiteral("swr trim: ");
 const QString kInvalidateLog = QStringLiteral("swr invalidate: ");
 const QString kClearLog = QStringLiteral("swr clear: ");
 
-void logFailure(const QString& prefix, const std::exception& error) { qWarning().noquote() << prefix + errorText(error); }
+void logFailure(const QString& prefix, const std::exception& error)
+{
+    qWarning().noquote() << prefix + errorText(error);
+}
 
 }  // namespace
 
@@ -58,8 +61,10 @@ CacheEntryPtr SwrStore::memoryEntry(const QString& key) const
 void SwrStore::remember(const QString& key, CacheEntryPtr entry)
 {
     auto it = entries_.find(key);
-    if (it == entries_.end()) entries_.insert(key, {std::move(entry), nextOrder_++});
-    else it->entry = std::move(entry);
+    if (it == entries_.end())
+        entries_.insert(key, {std::move(entry), nextOrder_++});
+    else
+        it->entry = std::move(entry);
 }
 
 QStringList SwrStore::keysInOrder(const QStringList& keys) const
@@ -94,7 +99,7 @@ CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLe
     const QFileInfo info(path);
     if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
     try {
-        const Json file = json::parse(cache::readAll(path));
+        const Json file = files::readJson(path);
         if (!file.is_object()) return nullptr;
         const auto version = file.find("v");
         const auto storedKey = file.find("key");
@@ -107,7 +112,7 @@ CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLe
         const QDateTime storedAt = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
         if (!storedAt.isValid()) return nullptr;
         // Reading counts as use: the trim removes the least recently used files first.
-        cache::touch(path, now());
+        files::touch(path, now());
         return std::make_shared<const CacheEntry>(data == file.end() ? Json() : *data, storedAt);
     } catch (const std::exception&) {
         return nullptr;
@@ -161,8 +166,10 @@ QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> reque
         error = std::current_exception();
     }
     if (self) settleFetch(key, request, value, error != nullptr);
-    if (error) request->fail(error);
-    else request->resolve(std::move(value));
+    if (error)
+        request->fail(error);
+    else
+        request->resolve(std::move(value));
 }
 
 void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed)
@@ -213,10 +220,9 @@ void SwrStore::writeDisk(const QString& key, const CacheEntry& entry)
 void SwrStore::writeFile(const QString& path, const QByteArray& text)
 {
     try {
-        cache::makeFolder(QFileInfo(path).path());
         const QFileInfo old(path);
         const qint64 oldLength = old.isFile() ? old.size() : 0;
-        cache::writeReplacing(path, path + QStringLiteral(".tmp"), text);
+        files::writeWhole(path, text, {.flush = files::Flush::ToSystem});
         if (size_) *size_ += text.size() - oldLength;
     } catch (const std::exception& error) {
         logFailure(kWriteLog, error);
@@ -269,7 +275,7 @@ void SwrStore::invalidate(const QString& prefix)
     dropped = keysInOrder(dropped);
     for (const QString& key : dropped) {
         entries_.remove(key);
-        addDiskJob([path = filePath(key)] { cache::removeQuietly(path); });
+        addDiskJob([path = filePath(key)] { files::removeQuietly(path); });
     }
     pendingDrops_.append(prefix);
     addDiskJob([this, prefix] { dropOnDisk(prefix); });
@@ -281,7 +287,7 @@ void SwrStore::dropOnDisk(const QString& prefix)
 {
     pendingDrops_.removeOne(prefix);
     try {
-        cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { cache::removeFile(path); });
+        cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { files::removeFile(path); });
     } catch (const std::exception& error) {
         logFailure(kInvalidateLog, error);
     }
@@ -295,7 +301,7 @@ QCoro::Task<void> SwrStore::clear()
     entries_.clear();
     runDiskJobs();
     try {
-        cache::removeTree(root_);
+        files::removeTree(root_);
     } catch (const std::exception& error) {
         logFailure(kClearLog, error);
     }
@@ -313,7 +319,7 @@ void SwrStore::trimSoon()
 qint64 SwrStore::measure()
 {
     qint64 total = 0;
-    for (const cache::FileEntry& file : cache::listFiles(root_)) total += file.size;
+    for (const files::FileEntry& file : files::listFiles(root_)) total += file.size;
     size_ = total;
     return total;
 }
@@ -330,24 +336,26 @@ QCoro::Task<void> SwrStore::trim()
     trimming_ = true;
     try {
         qint64 total = 0;
-        if (size_) total = *size_;
-        else total = co_await size();
+        if (size_)
+            total = *size_;
+        else
+            total = co_await size();
         if (total > limits_.maxBytes) {
-            QList<cache::FileEntry> files = cache::listFiles(root_);
+            QList<files::FileEntry> files = files::listFiles(root_);
             total = 0;
-            for (const cache::FileEntry& file : files) total += file.size;
+            for (const files::FileEntry& file : files) total += file.size;
             size_ = total;
             if (total > limits_.maxBytes) {
                 const qint64 target = limits_.maxBytes * 9 / 10;
-                std::stable_sort(files.begin(), files.end(), [](const cache::FileEntry& a, const cache::FileEntry& b) {
+                std::stable_sort(files.begin(), files.end(), [](const files::FileEntry& a, const files::FileEntry& b) {
                     return a.modified < b.modified;
                 });
-                for (const cache::FileEntry& file : files) {
+                for (const files::FileEntry& file : files) {
                     if (total <= target) break;
                     try {
-                        cache::removeFile(file.path);
+                        files::removeFile(file.path);
                         total -= file.size;
-                    } catch (const cache::FileError&) {
+                    } catch (const files::FileError&) {
                         // Still there: it stays counted.
                     }
                 }

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "cache/cache_files.h"
-#include "core/shared_result.h"
 #include "core/json.h"
+#include "core/shared_result.h"
 
 // How long a cached result counts as fresh and how long it may be shown.
 struct CachePolicy {

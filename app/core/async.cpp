@@ -19,9 +19,6 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString prefix)
 
 }  // namespace
 
-void start(QCoro::Task<void>&& task, QString prefix)
-{
-    guarded(std::move(task), std::move(prefix));
-}
+void start(QCoro::Task<void>&& task, QString prefix) { guarded(std::move(task), std::move(prefix)); }
 
 }  // namespace async

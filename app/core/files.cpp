@@ -1,63 +1,168 @@
 #include "core/files.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
 namespace {
 
-constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-bool write(const QString& path, const QByteArray& bytes, bool ownerOnly, QString* error)
+std::filesystem::path fsPath(const QString& path)
 {
-    if (!makeOwnerOnlyPath(QFileInfo(path).absolutePath())) {
-        if (error) *error = QStringLiteral("cannot create the folder of %1").arg(path);
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    // Set on the temporary file, so the secret is never readable by others.
-    if (ownerOnly && !file.setPermissions(ownerOnlyFile)) {
-        file.cancelWriting();
-        if (error) *error = QStringLiteral("cannot restrict the permissions of %1").arg(path);
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString lastSystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString temporaryPathFor(const QString& path)
+{
+    return path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Writes everything to an open descriptor, going on after short writes and
+// interruptions.
+bool writeAllTo(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= written;
     }
     return true;
 }
 
 }  // namespace
 
-bool makeOwnerOnlyPath(const QString& folder)
+FileError::FileError(QString operation, QString path, QString reason)
+    : operation_(std::move(operation)), path_(std::move(path)), reason_(std::move(reason))
+{}
+
+QString FileError::text() const
 {
-    if (QFileInfo(folder).isDir()) return true;
-    // Create from the outermost missing folder inwards so every new one is owner-only.
-    QStringList missing;
-    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (!QFileInfo::exists(path)) {
-        missing.prepend(path);
-        const QString parent = QFileInfo(path).path();
-        if (parent == path) break;
-        path = parent;
-    }
-    for (const QString& path : missing) {
-        if (!QDir().mkdir(path) && !QDir(path).exists()) return false;
-        QFile::setPermissions(path, ownerOnlyFolder);
-    }
-    return QDir(folder).exists();
+    return QStringLiteral("%1 failed, path = '%2' (%3)").arg(operation_, path_, reason_);
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) { return write(path, bytes, false, error); }
+void makeFolder(const QString& path, bool ownerOnly)
+{
+    if (QFileInfo(path).isDir()) return;
+    if (!ownerOnly) {
+        if (!QDir().mkpath(path))
+            throw FileError(QStringLiteral("Creation of folder"), path, QStringLiteral("cannot create"));
+        return;
+    }
+    // From the outermost missing folder inwards, so every new one is owner-only.
+    QStringList missing;
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current) break;
+        current = parent;
+    }
+    for (const QString& folder : missing) {
+        if (!QDir().mkdir(folder) && !QDir(folder).exists())
+            throw FileError(QStringLiteral("Creation of folder"), folder, QStringLiteral("cannot create"));
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+    }
+    if (!QFileInfo(path).isDir())
+        throw FileError(QStringLiteral("Creation of folder"), path, QStringLiteral("not a folder"));
+}
 
-bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error) { return write(path, bytes, true, error); }
+void writeWhole(const QString& path, const QByteArray& bytes, const WriteOptions& options)
+{
+    makeFolder(QFileInfo(path).absolutePath(), options.ownerOnly);
+    const QString tempPath = temporaryPathFor(path);
+    const QByteArray tempName = QFile::encodeName(tempPath);
+    // Created with its final permissions, so a secret is never readable by others.
+    const mode_t mode = options.ownerOnly ? 0600 : 0666;
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) throw FileError(QStringLiteral("Opening"), tempPath, lastSystemError());
+    bool written = writeAllTo(fd, bytes);
+    if (written && options.flush == Flush::ToDisk && ::fsync(fd) != 0) written = false;
+    const QString reason = lastSystemError();
+    if (::close(fd) != 0 && written) written = false;
+    if (!written) {
+        QFile::remove(tempPath);
+        throw FileError(QStringLiteral("Writing"), tempPath, reason);
+    }
+    try {
+        replaceFile(tempPath, path);
+    } catch (...) {
+        QFile::remove(tempPath);
+        throw;
+    }
+}
+
+void replaceFile(const QString& from, const QString& to)
+{
+    // rename(2) replaces the target in one step; QFile::rename refuses to.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw FileError(QStringLiteral("Rename to '%1'").arg(to), from, lastSystemError());
+}
+
+void removeFile(const QString& path)
+{
+    QFile file(path);
+    if (file.remove() || !QFileInfo::exists(path)) return;
+    throw FileError(QStringLiteral("Deletion"), path, file.errorString());
+}
+
+void removeQuietly(const QString& path) { QFile::remove(path); }
+
+void removeTree(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(fsPath(path), error);
+    if (error) throw FileError(QStringLiteral("Deletion"), path, QString::fromStdString(error.message()));
+}
+
+void touch(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("Opening"), path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("Reading"), path, file.errorString());
+    return bytes;
+}
+
+Json readJson(const QString& path) { return json::parse(readAll(path)); }
+
+QList<FileEntry> listFiles(const QString& folder)
+{
+    QList<FileEntry> found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        found.append({info.filePath(), info.size(), info.lastModified()});
+    }
+    return found;
+}
 
 }  // namespace files

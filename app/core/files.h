@@ -1,20 +1,70 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
-// Whole-file writes through a temporary file and a rename.
+#include "core/errors.h"
+#include "core/json.h"
+
+// File work of the whole program: every file is written whole through a
+// temporary file and a rename, and every failure is a FileError.
 namespace files {
 
-// Creates the parent folders (owner-only when they are new) and replaces the
-// file with bytes. On failure returns false and describes it in *error.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
+// A failed file-system operation: what was done, on which path, and why.
+class FileError : public AppError {
+public:
+    FileError(QString operation, QString path, QString reason);
+    QString text() const override;
 
-// As writeWhole, for files that hold secrets: the file is readable and
-// writable by its owner only.
-bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error);
+private:
+    QString operation_;
+    QString path_;
+    QString reason_;
+};
 
-// Creates a folder and its missing parents; new folders are owner-only.
-bool makeOwnerOnlyPath(const QString& folder);
+// How far a write pushes the bytes before the rename: out of the program's
+// buffers, or also out of the system's onto the disk.
+enum class Flush { ToSystem, ToDisk };
+
+struct WriteOptions {
+    // The file and every folder the write creates are readable by their
+    // owner only (files that hold secrets).
+    bool ownerOnly = false;
+    Flush flush = Flush::ToDisk;
+};
+
+// Creates the missing parent folders, writes the bytes to a temporary file of
+// this write's own beside the target ("<path>.<random>.tmp") and renames it
+// over the target. The temporary file does not outlive a failure.
+void writeWhole(const QString& path, const QByteArray& bytes, const WriteOptions& options = {});
+
+// Creates a folder and its missing parents; with ownerOnly every new one is
+// owner-only.
+void makeFolder(const QString& path, bool ownerOnly = false);
+// Renames `from` over `to`, replacing what is there.
+void replaceFile(const QString& from, const QString& to);
+// Deletes a file; a file that is already gone is not an error.
+void removeFile(const QString& path);
+// Deletes a file when it exists and ignores every failure.
+void removeQuietly(const QString& path);
+// Deletes a folder with everything below it; a missing folder is not an error.
+void removeTree(const QString& path);
+// Sets the last-modified time; failures are ignored.
+void touch(const QString& path, const QDateTime& when);
+// The whole file.
+QByteArray readAll(const QString& path);
+// The whole file decoded as JSON; a FileError when it cannot be read and
+// nlohmann::json::parse_error when it is not JSON.
+Json readJson(const QString& path);
+
+struct FileEntry {
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;  // invalid when it cannot be read
+};
+// Every file below the folder, at any depth (folders themselves are skipped).
+QList<FileEntry> listFiles(const QString& folder);
 
 }  // namespace files

@@ -109,11 +109,24 @@ Json& _compact(Json& map)
     if (!map.is_object()) return map;
     for (auto it = map.begin(); it != map.end();) {
         const Json& value = it.value();
-        const bool empty = value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty())
-            || (value.is_boolean() && !value.get<bool>()) || (value.is_number() && value.get<double>() == 0.0)
-            || (value.is_array() && value.empty());
+        const bool empty = value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty()) ||
+                           (value.is_boolean() && !value.get<bool>()) ||
+                           (value.is_number() && value.get<double>() == 0.0) || (value.is_array() && value.empty());
         it = empty ? map.erase(it) : std::next(it);
     }
+    return map;
+}
+
+QString textOr(const Json& v, const QString& fallback)
+{
+    return v.is_string() ? json::toQString(v.get_ref<const std::string&>()) : fallback;
+}
+
+QMap<QString, QString> textMap(const Json& v)
+{
+    QMap<QString, QString> map;
+    if (!v.is_object()) return map;
+    for (auto it = v.begin(); it != v.end(); ++it) map.insert(json::toQString(it.key()), textForm(it.value()));
     return map;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,10 @@ qint64 _i(const Json& v);
 bool _b(const Json& v);
 double _d(const Json& v);
 const Json& _map(const Json& v);
+// A text member as is, else the fallback (numbers are not spelled out).
+QString textOr(const Json& v, const QString& fallback);
+// An object's members in their text forms; empty when v is not an object.
+QMap<QString, QString> textMap(const Json& v);
 
 // Member lookup that never throws and never inserts: null for a missing key
 // or when v is not an object.

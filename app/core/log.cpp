@@ -53,9 +53,9 @@ QString localIsoTime()
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
-                               local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                               fraction / 1000);
+    int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, fraction / 1000);
     if (fraction % 1000 != 0) std::snprintf(text + length, sizeof text - length, "%03d", fraction % 1000);
     return QString::fromLatin1(text);
 }
@@ -63,9 +63,9 @@ QString localIsoTime()
 QLatin1StringView levelLetter(AppLog::Level level)
 {
     switch (level) {
-    case AppLog::Level::Warning: return QLatin1StringView("W");
-    case AppLog::Level::Error: return QLatin1StringView("E");
-    case AppLog::Level::Info: break;
+        case AppLog::Level::Warning: return QLatin1StringView("W");
+        case AppLog::Level::Error: return QLatin1StringView("E");
+        case AppLog::Level::Info: break;
     }
     return QLatin1StringView("I");
 }
@@ -149,7 +149,8 @@ void AppLog::write(Level level, const QString& message)
     {
         QMutexLocker lock(&s.mutex);
         if (s.file && !s.stopped) {
-            const QByteArray line = (localIsoTime() + u' ' + levelLetter(level) + u' ' + redact(message) + u'\n').toUtf8();
+            const QByteArray line =
+                (localIsoTime() + u' ' + levelLetter(level) + u' ' + redact(message) + u'\n').toUtf8();
             if (s.written + line.size() > s.limits.runCap) {
                 s.stopped = true;
                 s.file->write((localIsoTime() + QStringLiteral(" W 本次日志已满，后面的不再记录\n")).toUtf8());
@@ -174,7 +175,8 @@ QString AppLog::redact(const QString& text)
     // Names ending in "key" are masked too: plug-ins log their API keys as
     // api_key / apiKey. A JSON member also counts when its string value holds
     // escaped quotes, and header maps logged as JSON are masked like header lines.
-    static const Re headerLine = compiled(QStringLiteral("\\b((?:set-)?cookie|(?:proxy-)?authorization)(\\s*[:=]\\s*)[^\\n]*"));
+    static const Re headerLine =
+        compiled(QStringLiteral("\\b((?:set-)?cookie|(?:proxy-)?authorization)(\\s*[:=]\\s*)[^\\n]*"));
     static const Re parameter = compiled(QStringLiteral("\\b(\\w*(?:token|password|passwd|secret|key))=[^&\\s\"']+"));
     static const Re jsonMember = compiled(QStringLiteral(
         "(\"(?:\\w*(?:token|password|passwd|secret|key)|(?:set-)?cookie|(?:proxy-)?authorization)\"\\s*:\\s*)"

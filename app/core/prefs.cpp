@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/files.h"
 
@@ -13,11 +14,13 @@ enum class Content { Missing, Unreadable, Invalid, Object };
 
 Content load(const QString& path, Json* out)
 {
-    QFile file(path);
-    if (!file.exists()) return Content::Missing;
-    if (!file.open(QIODevice::ReadOnly)) return Content::Unreadable;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return Content::Unreadable;
+    if (!QFileInfo::exists(path)) return Content::Missing;
+    QByteArray bytes;
+    try {
+        bytes = files::readAll(path);
+    } catch (const files::FileError&) {
+        return Content::Unreadable;
+    }
     try {
         Json value = json::parse(bytes);
         if (!value.is_object()) return Content::Invalid;
@@ -41,28 +44,31 @@ void save(const QString& path, const Json& changes)
 {
     Json merged = Json::object();
     switch (load(path, &merged)) {
-    case Content::Unreadable:
-        qWarning().noquote() << QStringLiteral("prefs: cannot read %1; settings not written").arg(path);
-        return;
-    case Content::Invalid: {
-        const QString aside = path + QStringLiteral(".bad");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) {
-            qWarning().noquote() << QStringLiteral("prefs: cannot keep the unreadable %1 aside; settings not written").arg(path);
+        case Content::Unreadable:
+            qWarning().noquote() << QStringLiteral("prefs: cannot read %1; settings not written").arg(path);
             return;
+        case Content::Invalid: {
+            const QString aside = path + QStringLiteral(".bad");
+            QFile::remove(aside);
+            if (!QFile::rename(path, aside)) {
+                qWarning().noquote()
+                    << QStringLiteral("prefs: cannot keep the unreadable %1 aside; settings not written").arg(path);
+                return;
+            }
+            qWarning().noquote() << QStringLiteral("prefs: %1 was not a settings object; kept as %2").arg(path, aside);
+            break;
         }
-        qWarning().noquote() << QStringLiteral("prefs: %1 was not a settings object; kept as %2").arg(path, aside);
-        break;
-    }
-    case Content::Missing:
-    case Content::Object:
-        break;
+        case Content::Missing:
+        case Content::Object: break;
     }
     for (auto it = changes.begin(); it != changes.end(); ++it) merged[it.key()] = it.value();
 
     const QByteArray bytes = QByteArray::fromStdString(json::dump(merged));
-    QString error;
-    if (!files::writeOwnerOnly(path, bytes, &error)) qWarning().noquote() << QStringLiteral("prefs: ") + error;
+    try {
+        files::writeWhole(path, bytes, {.ownerOnly = true});
+    } catch (const files::FileError& error) {
+        qWarning().noquote() << QStringLiteral("prefs: ") + error.text();
+    }
 }
 
 }  // namespace prefs

@@ -5,8 +5,7 @@
 
 namespace misc {
 
-ToastNotifier::ToastNotifier(std::chrono::milliseconds duration, QObject* parent)
-    : QObject(parent), duration_(duration)
+ToastNotifier::ToastNotifier(std::chrono::milliseconds duration, QObject* parent) : QObject(parent), duration_(duration)
 {
     clearTimer_.setSingleShot(true);
     clearTimer_.setTimerType(Qt::PreciseTimer);
@@ -15,8 +14,7 @@ ToastNotifier::ToastNotifier(std::chrono::milliseconds duration, QObject* parent
 
 std::chrono::milliseconds ToastNotifier::remaining() const
 {
-    if (!clearTimer_.isActive())
-        return std::chrono::milliseconds(0);
+    if (!clearTimer_.isActive()) return std::chrono::milliseconds(0);
     return std::max(clearTimer_.remainingTimeAsDuration(), std::chrono::milliseconds(0));
 }
 
@@ -28,8 +26,7 @@ void ToastNotifier::show(const QString& text)
 
 void ToastNotifier::setValue(std::optional<QString> value)
 {
-    if (value_ == value)
-        return;
+    if (value_ == value) return;
     value_ = std::move(value);
     emit changed();
 }
@@ -38,8 +35,7 @@ ToastNotifier& toast()
 {
     // Owned by the application object, so its timer goes before the event loop.
     static QPointer<ToastNotifier> instance;
-    if (!instance)
-        instance = new ToastNotifier(kToastDuration, QCoreApplication::instance());
+    if (!instance) instance = new ToastNotifier(kToastDuration, QCoreApplication::instance());
     return *instance;
 }
 

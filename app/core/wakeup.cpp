@@ -25,7 +25,8 @@ void Wakeup::resumeSoon(bool notified)
     timer_.stop();
     notified_ = notified;
     const std::coroutine_handle<> waiter = std::exchange(waiter_, {});
-    QMetaObject::invokeMethod(&timer_, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &timer_, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 bool Wakeup::Awaiter::await_ready() noexcept

@@ -46,9 +46,12 @@ Hsl toHsl(QRgb color)
     hsl.lightness = (mx + mn) / 2;
     if (chroma == 0) return hsl;
     double hue;
-    if (mx == r) hue = std::fmod((g - b) / chroma, 6.0);
-    else if (mx == g) hue = (b - r) / chroma + 2;
-    else hue = (r - g) / chroma + 4;
+    if (mx == r)
+        hue = std::fmod((g - b) / chroma, 6.0);
+    else if (mx == g)
+        hue = (b - r) / chroma + 2;
+    else
+        hue = (r - g) / chroma + 4;
     hue *= 60;
     if (hue < 0) hue += 360;
     hsl.hue = hue;
@@ -64,12 +67,18 @@ QColor fromHsl(double hue, double saturation, double lightness)
     const double x = chroma * (1 - std::abs(std::fmod(sector, 2.0) - 1));
     const double m = lightness - chroma / 2;
     double r = 0, g = 0, b = 0;
-    if (sector < 1) r = chroma, g = x;
-    else if (sector < 2) r = x, g = chroma;
-    else if (sector < 3) g = chroma, b = x;
-    else if (sector < 4) g = x, b = chroma;
-    else if (sector < 5) r = x, b = chroma;
-    else r = chroma, b = x;
+    if (sector < 1)
+        r = chroma, g = x;
+    else if (sector < 2)
+        r = x, g = chroma;
+    else if (sector < 3)
+        g = chroma, b = x;
+    else if (sector < 4)
+        g = x, b = chroma;
+    else if (sector < 5)
+        r = x, b = chroma;
+    else
+        r = chroma, b = x;
     const auto channel = [m](double value) { return int(std::clamp<long>(std::lround((value + m) * 255), 0, 255)); };
     return QColor(channel(r), channel(g), channel(b));
 }
@@ -82,8 +91,8 @@ double linearChannel(int value)
 
 double relativeLuminance(const QColor& color)
 {
-    return 0.2126 * linearChannel(color.red()) + 0.7152 * linearChannel(color.green())
-        + 0.0722 * linearChannel(color.blue());
+    return 0.2126 * linearChannel(color.red()) + 0.7152 * linearChannel(color.green()) +
+           0.0722 * linearChannel(color.blue());
 }
 
 // Pixel counts and channel sums of one histogram cell (or of a group of them).
@@ -114,9 +123,9 @@ double hueDistance(double a, double b)
 
 const CoverPaletteRef& CoverPalette::fallback()
 {
-    static const CoverPaletteRef palette = std::make_shared<const CoverPalette>(CoverPalette{
-        QColor::fromRgba(kFallbackColor), QColor::fromRgba(kFallbackColor), QColor::fromRgba(kFallbackColor),
-        QColor::fromRgba(kLightText)});
+    static const CoverPaletteRef palette = std::make_shared<const CoverPalette>(
+        CoverPalette{QColor::fromRgba(kFallbackColor), QColor::fromRgba(kFallbackColor),
+                     QColor::fromRgba(kFallbackColor), QColor::fromRgba(kLightText)});
     return palette;
 }
 
@@ -164,8 +173,8 @@ QColor CoverPalette::dominantColor(QByteArrayView rgba)
     for (const Bin& bin : bins) {
         if (bin.count == 0) continue;
         const Hsl hsl = toHsl(bin.mean());
-        if (hsl.saturation >= kNeighbourMinSaturation && hsl.lightness >= kDarkLimit && hsl.lightness <= kLightLimit
-            && hueDistance(hsl.hue, bestHue) <= kNeighbourMaxHueDistance)
+        if (hsl.saturation >= kNeighbourMinSaturation && hsl.lightness >= kDarkLimit && hsl.lightness <= kLightLimit &&
+            hueDistance(hsl.hue, bestHue) <= kNeighbourMaxHueDistance)
             neighbourhood.add(bin);
     }
     return QColor(neighbourhood.count == 0 ? bestColor : neighbourhood.mean());

@@ -26,8 +26,7 @@ CoverPalette PaletteTween::lerp(double t) const
 
 CoverTone::CoverTone(QString url, QObject* parent, std::chrono::milliseconds duration)
     : CoverTone(std::move(url), CoverColors::instance(), parent, duration)
-{
-}
+{}
 
 CoverTone::CoverTone(QString url, CoverColors& colors, QObject* parent, std::chrono::milliseconds duration)
     : QObject(parent), colors_(colors), url_(std::move(url))

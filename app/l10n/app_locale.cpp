@@ -59,8 +59,7 @@ Locale::Locale(const QString& language, const QString& script, const QString& co
     : languageCode(language.toLower()),
       scriptCode(script.left(1).toUpper() + script.mid(1).toLower()),
       countryCode(country.toUpper())
-{
-}
+{}
 
 Locale Locale::fromTag(QStringView tag)
 {
@@ -78,38 +77,26 @@ Locale Locale::fromTag(QStringView tag)
         const QStringView part = parts[i];
         if (part.size() == 4 && allLetters(part) && script.isEmpty() && country.isEmpty()) {
             script = part.toString();
-        } else if (((part.size() == 2 && allLetters(part)) || (part.size() == 3 && allDigits(part)))
-                   && country.isEmpty()) {
+        } else if (((part.size() == 2 && allLetters(part)) || (part.size() == 3 && allDigits(part))) &&
+                   country.isEmpty()) {
             country = part.toString();
         }
     }
     return Locale(parts.first().toString(), script, country);
 }
 
-QString Locale::canonicalLanguage() const
-{
-    return canonicalLanguageCode(languageCode);
-}
+QString Locale::canonicalLanguage() const { return canonicalLanguageCode(languageCode); }
 
-QString Locale::canonicalCountry() const
-{
-    return canonicalCountryCode(countryCode);
-}
+QString Locale::canonicalCountry() const { return canonicalCountryCode(countryCode); }
 
-QString Locale::toLanguageTag() const
-{
-    return joinedCodes(*this, u'-');
-}
+QString Locale::toLanguageTag() const { return joinedCodes(*this, u'-'); }
 
-QString Locale::toString() const
-{
-    return joinedCodes(*this, u'_');
-}
+QString Locale::toString() const { return joinedCodes(*this, u'_'); }
 
 bool Locale::operator==(const Locale& other) const
 {
-    return canonicalLanguage() == other.canonicalLanguage() && scriptCode == other.scriptCode
-        && canonicalCountry() == other.canonicalCountry();
+    return canonicalLanguage() == other.canonicalLanguage() && scriptCode == other.scriptCode &&
+           canonicalCountry() == other.canonicalCountry();
 }
 
 }  // namespace l10n

@@ -16,8 +16,8 @@
 bool AppLocalizations::isSupported(const l10n::Locale& locale)
 {
     const QString language = locale.canonicalLanguage();
-    return language == u"de" || language == u"en" || language == u"es" || language == u"fr"
-        || language == u"ja" || language == u"ko" || language == u"ru" || language == u"zh";
+    return language == u"de" || language == u"en" || language == u"es" || language == u"fr" || language == u"ja" ||
+           language == u"ko" || language == u"ru" || language == u"zh";
 }
 
 namespace app_localizations {
@@ -44,10 +44,10 @@ const AppLocalizations& lookupAppLocalizations(const l10n::Locale& locale)
     if (language == u"ko") return ko;
     if (language == u"ru") return ru;
     if (language == u"zh") return zh;
-    throw ArgumentError(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"")
-                        + locale.toString()
-                        + QStringLiteral("\". The generated message tables have no table for this language, "
-                                         "which is a fault of the tables, not of the caller."));
+    throw ArgumentError(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") +
+                        locale.toString() +
+                        QStringLiteral("\". The generated message tables have no table for this language, "
+                                       "which is a fault of the tables, not of the caller."));
 }
 
 }  // namespace app_localizations

@@ -89,8 +89,8 @@ QString formatShortCount(qint64 count, const Locale& locale)
     }
     for (const CountUnit& unit : units) {
         if (count >= unit.size) {
-            return shortNumber(static_cast<double>(count) / static_cast<double>(unit.size))
-                + QString::fromUtf16(unit.suffix);
+            return shortNumber(static_cast<double>(count) / static_cast<double>(unit.size)) +
+                   QString::fromUtf16(unit.suffix);
         }
     }
     return QString::number(count);

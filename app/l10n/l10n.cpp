@@ -56,15 +56,9 @@ void setL(const AppLocalizations& table)
     if (onMainThread()) mainThreadTable.store(&table);
 }
 
-const Locale& currentLocale()
-{
-    return threadState().locale;
-}
+const Locale& currentLocale() { return threadState().locale; }
 
-LocaleCallback& onLocaleChange()
-{
-    return threadState().onLocaleChange;
-}
+LocaleCallback& onLocaleChange() { return threadState().onLocaleChange; }
 
 void syncGlobalL10n(const Locale& frameLocale)
 {
@@ -78,9 +72,14 @@ void syncGlobalL10n(const Locale& frameLocale)
 const QList<Locale>& supportedLocales()
 {
     static const QList<Locale> locales{
-        Locale(QStringLiteral("de")), Locale(QStringLiteral("en")), Locale(QStringLiteral("es")),
-        Locale(QStringLiteral("fr")), Locale(QStringLiteral("ja")), Locale(QStringLiteral("ko")),
-        Locale(QStringLiteral("ru")), Locale(QStringLiteral("zh")),
+        Locale(QStringLiteral("de")),
+        Locale(QStringLiteral("en")),
+        Locale(QStringLiteral("es")),
+        Locale(QStringLiteral("fr")),
+        Locale(QStringLiteral("ja")),
+        Locale(QStringLiteral("ko")),
+        Locale(QStringLiteral("ru")),
+        Locale(QStringLiteral("zh")),
         Locale(QStringLiteral("zh"), QStringLiteral("Hant")),
     };
     return locales;
@@ -94,8 +93,8 @@ Locale resolveAppLocale(const std::optional<QList<Locale>>& preferred, const QLi
         const QString language = locale.canonicalLanguage();
         if (language == u"zh") {
             const QString country = locale.countryCode.toUpper();
-            const bool traditional = locale.scriptCode == u"Hant" || country == u"TW" || country == u"HK"
-                || country == u"MO";
+            const bool traditional =
+                locale.scriptCode == u"Hant" || country == u"TW" || country == u"HK" || country == u"MO";
             return traditional ? Locale(QStringLiteral("zh"), QStringLiteral("Hant")) : Locale(QStringLiteral("zh"));
         }
         for (const Locale& candidate : supported) {

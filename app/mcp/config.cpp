@@ -36,7 +36,8 @@ QString indented(const Json& value) { return json::toQString(value.dump(2)); }
 QString bridgeScriptPath()
 {
     const QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return base.isEmpty() ? QStringLiteral("bin/mlv_mcp_bridge") : QDir(base).filePath(QStringLiteral("bin/mlv_mcp_bridge"));
+    return base.isEmpty() ? QStringLiteral("bin/mlv_mcp_bridge")
+                          : QDir(base).filePath(QStringLiteral("bin/mlv_mcp_bridge"));
 }
 
 }  // namespace
@@ -116,5 +117,6 @@ QString McpConfig::stdioBridgeConfigJson() const
 
 size_t qHash(const McpConfig& config, size_t seed)
 {
-    return qHashMulti(seed, config.enabled, config.port, config.lazyLoading, config.readOnly, config.requireAuth, config.token);
+    return qHashMulti(seed, config.enabled, config.port, config.lazyLoading, config.readOnly, config.requireAuth,
+                      config.token);
 }

@@ -2,8 +2,7 @@
 
 McpServer::McpServer(AppState* app, std::function<void()> notify, QObject* parent)
     : QObject(parent), app_(app), notify_(std::move(notify))
-{
-}
+{}
 
 McpServer::~McpServer() = default;
 

@@ -150,8 +150,8 @@ QList<LyricLine> parseLrc(const QString& text)
         QList<qint64> stamps;
         qsizetype position = 0;
         for (;;) {
-            const QRegularExpressionMatch stamp = stampPattern().match(
-                line, position, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch stamp = stampPattern().match(line, position, QRegularExpression::NormalMatch,
+                                                                       QRegularExpression::AnchorAtOffsetMatchOption);
             if (!stamp.hasMatch()) break;
             stamps.append(stampMs(stamp));
             position = stamp.capturedEnd(0);
@@ -185,8 +185,8 @@ QList<LyricLine> lyricLines(const Lyrics& lyrics)
         for (const LyricLine& line : parsed) {
             if (!kept.isEmpty()) {
                 const LyricLine& previous = kept.last();
-                if (line.start == previous.start && !line.text.isEmpty() && !previous.text.isEmpty()
-                    && !translations.contains(line.start)) {
+                if (line.start == previous.start && !line.text.isEmpty() && !previous.text.isEmpty() &&
+                    !translations.contains(line.start)) {
                     translations.set(line.start, line.text);
                     continue;
                 }

@@ -73,10 +73,7 @@ Json Album::toJson() const
     return models::_compact(j);
 }
 
-std::optional<qint64> Album::year() const
-{
-    return models::integerFromText(released.section(u'-', 0, 0));
-}
+std::optional<qint64> Album::year() const { return models::integerFromText(released.section(u'-', 0, 0)); }
 
 Track Track::fromJson(const Json& map)
 {
@@ -180,10 +177,7 @@ SearchResult SearchResult::fromJson(const Json& map)
     return r;
 }
 
-TrackPage TrackPage::fromJson(const Json& map)
-{
-    return {_list<Track>(field(map, "tracks")), _b(field(map, "more"))};
-}
+TrackPage TrackPage::fromJson(const Json& map) { return {_list<Track>(field(map, "tracks")), _b(field(map, "more"))}; }
 
 // ---- Profile -------------------------------------------------------------------
 
@@ -376,10 +370,7 @@ Lyrics Lyrics::fromJson(const Json& map)
 
 // ---- Source descriptions -----------------------------------------------------------
 
-SettingOption SettingOption::fromJson(const Json& map)
-{
-    return {_s(field(map, "value")), _s(field(map, "label"))};
-}
+SettingOption SettingOption::fromJson(const Json& map) { return {_s(field(map, "value")), _s(field(map, "label"))}; }
 
 Setting Setting::fromJson(const Json& map)
 {
@@ -397,10 +388,7 @@ Setting Setting::fromJson(const Json& map)
     return s;
 }
 
-NavItem NavItem::fromJson(const Json& map)
-{
-    return {_s(field(map, "title")), _s(field(map, "builtin"))};
-}
+NavItem NavItem::fromJson(const Json& map) { return {_s(field(map, "title")), _s(field(map, "builtin"))}; }
 
 SourceInfo SourceInfo::fromJson(const Json& map)
 {

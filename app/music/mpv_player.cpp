@@ -140,52 +140,42 @@ void MpvPlayer::drainEvents()
 void MpvPlayer::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_COMMAND_REPLY:
-        onCommandReply(event);
-        break;
-    case MPV_EVENT_SET_PROPERTY_REPLY:
-        settleReply(event);
-        break;
-    case MPV_EVENT_START_FILE:
-        currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
-        fileReady_ = false;
-        eofReached_ = false;
-        break;
-    case MPV_EVENT_HOOK:
-        onHook(event);
-        break;
-    case MPV_EVENT_FILE_LOADED:
-        if (Load* load = loadByEntry(currentEntry_)) {
-            fileReady_ = load->replyId == latestLoadReply_;
-            finishLoad(load, {});
-        }
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->playlist_entry_id == currentEntry_) {
+        case MPV_EVENT_COMMAND_REPLY: onCommandReply(event); break;
+        case MPV_EVENT_SET_PROPERTY_REPLY: settleReply(event); break;
+        case MPV_EVENT_START_FILE:
+            currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             fileReady_ = false;
             eofReached_ = false;
+            break;
+        case MPV_EVENT_HOOK: onHook(event); break;
+        case MPV_EVENT_FILE_LOADED:
+            if (Load* load = loadByEntry(currentEntry_)) {
+                fileReady_ = load->replyId == latestLoadReply_;
+                finishLoad(load, {});
+            }
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+            if (end->playlist_entry_id == currentEntry_) {
+                fileReady_ = false;
+                eofReached_ = false;
+            }
+            if (Load* load = loadByEntry(end->playlist_entry_id)) {
+                finishLoad(load, end->reason == MPV_END_FILE_REASON_ERROR ? mpvErrorText(end->error)
+                                                                          : QStringLiteral("stopped before it loaded"));
+            }
+            break;
         }
-        if (Load* load = loadByEntry(end->playlist_entry_id)) {
-            finishLoad(load, end->reason == MPV_END_FILE_REASON_ERROR
-                                 ? mpvErrorText(end->error)
-                                 : QStringLiteral("stopped before it loaded"));
+        case MPV_EVENT_PROPERTY_CHANGE: onPropertyChange(event); break;
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+            const QByteArray prefix(message->prefix);
+            const QByteArray level(message->level);
+            const QString text = QString::fromUtf8(message->text);
+            emit logMessage(prefix, level, text);
+            break;
         }
-        break;
-    }
-    case MPV_EVENT_PROPERTY_CHANGE:
-        onPropertyChange(event);
-        break;
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-        const QByteArray prefix(message->prefix);
-        const QByteArray level(message->level);
-        const QString text = QString::fromUtf8(message->text);
-        emit logMessage(prefix, level, text);
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
 }
 
@@ -247,9 +237,8 @@ void MpvPlayer::applyFileSettings(const FileSettings* settings)
     if (const int error = mpv_set_property(handle_, "http-header-fields", MPV_FORMAT_NODE, &headers); error < 0)
         qWarning().noquote() << "player: request headers:" << mpvErrorText(error);
 
-    const QByteArray start = settings && settings->startSeconds
-                                 ? QByteArray::number(*settings->startSeconds, 'f', 6)
-                                 : QByteArrayLiteral("none");
+    const QByteArray start = settings && settings->startSeconds ? QByteArray::number(*settings->startSeconds, 'f', 6)
+                                                                : QByteArrayLiteral("none");
     if (const int error = mpv_set_property_string(handle_, "start", start.constData()); error < 0)
         qWarning().noquote() << "player: start offset:" << mpvErrorText(error);
 }

@@ -93,7 +93,8 @@ AudioEngine::AudioEngine(const AudioEngineOptions& options)
 
     MpvPlayer* player = player_.get();
     subs_ << QObject::connect(player, &MpvPlayer::positionChanged, [this](double seconds) { handlePosition(seconds); });
-    subs_ << QObject::connect(player, &MpvPlayer::eofReachedChanged, [this](bool reached) { handleEofReached(reached); });
+    subs_ << QObject::connect(player, &MpvPlayer::eofReachedChanged,
+                              [this](bool reached) { handleEofReached(reached); });
     subs_ << QObject::connect(player, &MpvPlayer::logMessage,
                               [this](const QByteArray& prefix, const QByteArray& level, const QString& text) {
                                   handleLog(prefix, level, text);
@@ -188,8 +189,8 @@ double AudioEngine::mpvVolume(double level)
 std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteArrayView level, const QString& text)
 {
     if (level != "error") return std::nullopt;
-    const bool playbackPart = prefix == "file" || prefix == "vd" || prefix == "ad" || prefix == "cplayer" ||
-                              prefix == "stream";
+    const bool playbackPart =
+        prefix == "file" || prefix == "vd" || prefix == "ad" || prefix == "cplayer" || prefix == "stream";
     const bool connectionFailure = prefix == "ffmpeg" && text.startsWith(QLatin1String("tcp:"));
     if (!playbackPart && !connectionFailure) return std::nullopt;
     return text.trimmed();

@@ -25,15 +25,9 @@ const char16_t* const sourceErrorKindNames[] = {u"unsupported", u"failed", u"set
 
 }  // namespace
 
-QString searchKindName(SearchKind kind)
-{
-    return QString::fromUtf16(searchKindNames[static_cast<int>(kind)]);
-}
+QString searchKindName(SearchKind kind) { return QString::fromUtf16(searchKindNames[static_cast<int>(kind)]); }
 
-QString searchKindText(SearchKind kind)
-{
-    return QStringLiteral("SearchKind.") + searchKindName(kind);
-}
+QString searchKindText(SearchKind kind) { return QStringLiteral("SearchKind.") + searchKindName(kind); }
 
 std::optional<SearchKind> searchKindFromName(const QString& name)
 {
@@ -81,55 +75,34 @@ QCoro::Task<std::optional<Account>> Source::signIn()
     return failWith<std::optional<Account>>(unsupported(QStringLiteral("signIn")));
 }
 
-QCoro::Task<void> Source::signOut()
-{
-    return failWith<void>(unsupported(QStringLiteral("signOut")));
-}
+QCoro::Task<void> Source::signOut() { return failWith<void>(unsupported(QStringLiteral("signOut"))); }
 
 QCoro::Task<std::optional<Account>> Source::account()
 {
     return failWith<std::optional<Account>>(unsupported(QStringLiteral("account")));
 }
 
-QCoro::Task<Profile> Source::profile()
-{
-    return failWith<Profile>(unsupported(QStringLiteral("profile")));
-}
+QCoro::Task<Profile> Source::profile() { return failWith<Profile>(unsupported(QStringLiteral("profile"))); }
 
-QCoro::Task<Browse> Source::browse(QString)
-{
-    return failWith<Browse>(unsupported(QStringLiteral("browse")));
-}
+QCoro::Task<Browse> Source::browse(QString) { return failWith<Browse>(unsupported(QStringLiteral("browse"))); }
 
 QCoro::Task<QList<HotSearch>> Source::hotSearches()
 {
     return failWith<QList<HotSearch>>(unsupported(QStringLiteral("hotSearches")));
 }
 
-QCoro::Task<QList<Track>> Source::recent()
-{
-    return failWith<QList<Track>>(unsupported(QStringLiteral("recent")));
-}
+QCoro::Task<QList<Track>> Source::recent() { return failWith<QList<Track>>(unsupported(QStringLiteral("recent"))); }
 
-QCoro::Task<TrackPage> Source::liked(qint64)
-{
-    return failWith<TrackPage>(unsupported(QStringLiteral("liked")));
-}
+QCoro::Task<TrackPage> Source::liked(qint64) { return failWith<TrackPage>(unsupported(QStringLiteral("liked"))); }
 
 QCoro::Task<QMap<QString, bool>> Source::isLiked(QStringList)
 {
     return failWith<QMap<QString, bool>>(unsupported(QStringLiteral("isLiked")));
 }
 
-QCoro::Task<void> Source::like(QString, bool)
-{
-    return failWith<void>(unsupported(QStringLiteral("like")));
-}
+QCoro::Task<void> Source::like(QString, bool) { return failWith<void>(unsupported(QStringLiteral("like"))); }
 
-QCoro::Task<void> Source::saveAlbum(QString, bool)
-{
-    return failWith<void>(unsupported(QStringLiteral("saveAlbum")));
-}
+QCoro::Task<void> Source::saveAlbum(QString, bool) { return failWith<void>(unsupported(QStringLiteral("saveAlbum"))); }
 
 QCoro::Task<void> Source::followArtist(QString, bool)
 {
@@ -146,10 +119,7 @@ QCoro::Task<QList<Playlist>> Source::playlists()
     return failWith<QList<Playlist>>(unsupported(QStringLiteral("playlists")));
 }
 
-QCoro::Task<Playlist> Source::playlist(QString)
-{
-    return failWith<Playlist>(unsupported(QStringLiteral("playlist")));
-}
+QCoro::Task<Playlist> Source::playlist(QString) { return failWith<Playlist>(unsupported(QStringLiteral("playlist"))); }
 
 QCoro::Task<Playlist> Source::createPlaylist(QString)
 {
@@ -181,10 +151,7 @@ QCoro::Task<TrackPage> Source::station(QString, QString)
     return failWith<TrackPage>(unsupported(QStringLiteral("station")));
 }
 
-QCoro::Task<void> Source::dislike(QString, QString)
-{
-    return failWith<void>(unsupported(QStringLiteral("dislike")));
-}
+QCoro::Task<void> Source::dislike(QString, QString) { return failWith<void>(unsupported(QStringLiteral("dislike"))); }
 
 QCoro::Task<TrackMenu> Source::trackMenu(Track, QString)
 {
@@ -211,10 +178,7 @@ QCoro::Task<void> Source::likeComment(QString, QString, bool)
     return failWith<void>(unsupported(QStringLiteral("likeComment")));
 }
 
-QCoro::Task<void> Source::close()
-{
-    co_return;
-}
+QCoro::Task<void> Source::close() { co_return; }
 
 // ---- Sources ----
 
@@ -263,8 +227,8 @@ QCoro::Task<void> Sources::closeAll()
         try {
             co_await source->close();
         } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("sources: close ") + source->id() + QStringLiteral(": ")
-                    + errorText(error);
+            qWarning().noquote() << QStringLiteral("sources: close ") + source->id() + QStringLiteral(": ") +
+                                        errorText(error);
         }
     }
     ids_.clear();

@@ -28,10 +28,7 @@ protected:
 
 }  // namespace
 
-void installHttpOverrides(std::optional<HttpProxy> proxy)
-{
-    installedProxy() = std::move(proxy);
-}
+void installHttpOverrides(std::optional<HttpProxy> proxy) { installedProxy() = std::move(proxy); }
 
 QNetworkAccessManager* createHttpClient(QObject* parent)
 {

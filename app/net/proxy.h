@@ -19,8 +19,7 @@ public:
     HttpProxy() = default;
     HttpProxy(QString host, int port, QStringList exceptions = {})
         : host(std::move(host)), port(port), exceptions(std::move(exceptions))
-    {
-    }
+    {}
 
     QString host;
     int port = 80;

@@ -19,8 +19,7 @@ void onSignal(int)
 
 bool openWakePipe()
 {
-    if (wakeFds[0] >= 0)
-        return true;
+    if (wakeFds[0] >= 0) return true;
     if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         wakeFds[0] = wakeFds[1] = -1;
         return false;
@@ -34,13 +33,11 @@ namespace platform {
 
 void onTerminationRequest(QObject* context, std::function<void()> callback)
 {
-    if (!context || !openWakePipe())
-        return;
+    if (!context || !openWakePipe()) return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [callback = std::move(callback)] {
         char buffer[64];
-        while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(wakeFds[0], buffer, sizeof buffer) > 0) {}
         callback();
     });
     // Once nobody listens, the signals end the process again.

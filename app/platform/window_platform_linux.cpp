@@ -25,8 +25,7 @@ constexpr int kPortalTimeoutMs = 500;
 QVariant unwrapped(QVariant value)
 {
     // Read answers a variant inside a variant; ReadOne only one.
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
     return value;
 }
 
@@ -40,8 +39,7 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
 {
     xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, name.size(), name.constData());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
+    if (!reply) return XCB_ATOM_NONE;
     const xcb_atom_t atom = reply->atom;
     free(reply);
     return atom;
@@ -53,15 +51,13 @@ class ColorPreferenceWatcher : public QObject {
 public:
     ColorPreferenceWatcher(QObject* context, std::function<void()> callback)
         : QObject(context), callback_(std::move(callback))
-    {
-    }
+    {}
 
 public slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
     {
         Q_UNUSED(value);
-        if (group == QLatin1String(kAppearance) && key == QLatin1String(kColorScheme))
-            callback_();
+        if (group == QLatin1String(kAppearance) && key == QLatin1String(kColorScheme)) callback_();
     }
 
 private:
@@ -88,71 +84,58 @@ void unregisterWindowClass() { QGuiApplication::setWindowIcon(QIcon()); }
 
 int screenDpi(const QScreen* screen)
 {
-    if (!screen)
-        return 96;
+    if (!screen) return 96;
     return qRound(96.0 * screen->devicePixelRatio());
 }
 
 std::optional<bool> lightPreferenceFromColorScheme(uint colorScheme)
 {
     switch (colorScheme) {
-    case 1:
-        return false;
-    case 2:
-        return true;
-    default:
-        return std::nullopt;
+        case 1: return false;
+        case 2: return true;
+        default: return std::nullopt;
     }
 }
 
 std::optional<bool> appsUseLightTheme()
 {
-    if (!hasSessionBus())
-        return std::nullopt;
+    if (!hasSessionBus()) return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
+    if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                                        QLatin1String(kSettingsInterface), QStringLiteral("Read"));
     call << QLatin1String(kAppearance) << QLatin1String(kColorScheme);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     const QVariant value = unwrapped(reply.arguments().constFirst());
     bool ok = false;
     const uint scheme = value.toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return lightPreferenceFromColorScheme(scheme);
 }
 
 void setDarkTitleBar(QWidget* window, bool dark)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window)
-        return;
+    if (!x11 || !window) return;
     xcb_connection_t* connection = x11->connection();
     const xcb_atom_t variant = internAtom(connection, QByteArrayLiteral("_GTK_THEME_VARIANT"));
     const xcb_atom_t utf8 = internAtom(connection, QByteArrayLiteral("UTF8_STRING"));
-    if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
-        return;
+    if (variant == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
     const QByteArray value = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), variant,
-                        utf8, 8, value.size(), value.constData());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), variant, utf8, 8,
+                        value.size(), value.constData());
     xcb_flush(connection);
 }
 
 void onColorPreferenceChanged(QObject* context, std::function<void()> callback)
 {
-    if (!hasSessionBus())
-        return;
+    if (!hasSessionBus()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !context)
-        return;
+    if (!bus.isConnected() || !context) return;
     auto* watcher = new ColorPreferenceWatcher(context, std::move(callback));
     bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kSettingsInterface),
-                QStringLiteral("SettingChanged"), watcher,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                QStringLiteral("SettingChanged"), watcher, SLOT(settingChanged(QString, QString, QDBusVariant)));
 }
 
 }  // namespace platform

@@ -26,10 +26,7 @@ using QjsFreeFn = void (*)(Qjs*);
 
 // The engine library ships beside the program (libmlv_qjs.so here; QLibrary
 // adds the platform's prefix and suffix).
-QString libraryPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/mlv_qjs");
-}
+QString libraryPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/mlv_qjs"); }
 
 QFunctionPointer lookUp(const char* symbol)
 {
@@ -73,12 +70,10 @@ Binding<QjsFreeFn> _qjsFree{"qjs_free"};
 
 }  // namespace
 
-JsRuntime::JsRuntime(HostFunction host, std::chrono::milliseconds budget)
-    : _host(std::move(host)), _budget(budget)
+JsRuntime::JsRuntime(HostFunction host, std::chrono::milliseconds budget) : _host(std::move(host)), _budget(budget)
 {
     // The user data brings host calls back to this object.
-    _q = (*_qjsNew)(reinterpret_cast<std::intptr_t>(this), memoryLimit, maxStackSize,
-                    &JsRuntime::_onHost);
+    _q = (*_qjsNew)(reinterpret_cast<std::intptr_t>(this), memoryLimit, maxStackSize, &JsRuntime::_onHost);
     if (!_q) throw StateError(QStringLiteral("QuickJS 运行时创建失败"));
 }
 
@@ -172,8 +167,8 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
         }
         // The library copies the bytes before this returns.
         const QByteArray bytes = reply->toUtf8();
-        (*_qjsReply)(self->_q, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                     std::size_t(bytes.size()), isError ? 1 : 0);
+        (*_qjsReply)(self->_q, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
+                     isError ? 1 : 0);
     } catch (...) {
         // Without qjs_reply the script gets undefined; nothing may unwind
         // into the library.

@@ -24,8 +24,7 @@ public:
     // (operation name, data text) -> reply text, or none (the script gets
     // undefined). A thrown HostError reaches the script as an Error with its
     // message; any other exception as an Error with its text form.
-    using HostFunction =
-        std::function<std::optional<QString>(const QString& operation, const QString& data)>;
+    using HostFunction = std::function<std::optional<QString>(const QString& operation, const QString& data)>;
 
     static constexpr std::chrono::milliseconds entryBudget{5000};
     static constexpr std::size_t memoryLimit = 128 * 1024 * 1024;

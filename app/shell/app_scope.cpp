@@ -30,8 +30,10 @@ AppState& AppScope::read(QWidget* view) { return *nearest(view).app_; }
 void AppScope::refresh(QWidget* view)
 {
     const int rebuild = view->metaObject()->indexOfMethod("rebuild()");
-    if (rebuild >= 0) view->metaObject()->method(rebuild).invoke(view, Qt::DirectConnection);
-    else view->update();
+    if (rebuild >= 0)
+        view->metaObject()->method(rebuild).invoke(view, Qt::DirectConnection);
+    else
+        view->update();
 }
 
 void AppScope::refreshDependents()

@@ -4,13 +4,13 @@
 #include <QSysInfo>
 
 #include "core/log.h"
-#include "shell/melvanto.h"
+#include "core/system.h"
+#include "core/version.h"
 #include "music/mpv_player.h"
 #include "net/http_client.h"
 #include "net/proxy.h"
-#include "core/system.h"
+#include "shell/melvanto.h"
 #include "shell/ui_engine.h"
-#include "core/version.h"
 
 namespace app {
 
@@ -32,9 +32,8 @@ void main(const QList<QByteArray>& args)
 
     AppLog::init(QDir(sys::supportDir()).filePath(QStringLiteral("logs")));
     AppLog::captureErrors();
-    AppLog::write(AppLog::Level::Info, QStringLiteral("Melvanto ") + version::appVersion() +
-                                           QStringLiteral(" 启动（") + operatingSystemText() +
-                                           QStringLiteral("）"));
+    AppLog::write(AppLog::Level::Info, QStringLiteral("Melvanto ") + version::appVersion() + QStringLiteral(" 启动（") +
+                                           operatingSystemText() + QStringLiteral("）"));
 
     net::installHttpOverrides(net::systemProxy());
 

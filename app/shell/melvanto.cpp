@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "shell/app_language.h"
-#include "shell/app_menu_bar.h"
 #include "core/async.h"
-#include "shell/app_scope.h"
+#include "l10n/app_language.h"
 #include "l10n/l10n.h"
+#include "shell/app_menu_bar.h"
+#include "shell/app_scope.h"
 #include "shell/shell.h"
 #include "shell/shortcuts.h"
 
@@ -79,13 +79,11 @@ void Melvanto::onState()
 {
     const int swatch = app_->accentIndex;
     const QString lang = app_->lang;
-    if (swatch_ == swatch && lang_ == lang)
-        return;
+    if (swatch_ == swatch && lang_ == lang) return;
     const bool languageChanged = lang_ != lang;
     swatch_ = swatch;
     lang_ = lang;
-    if (languageChanged)
-        buildFrame();
+    if (languageChanged) buildFrame();
     markViewsForRebuild();
 }
 
@@ -96,25 +94,18 @@ void Melvanto::markViewsForRebuild()
     while (!pending.isEmpty()) {
         QWidget* view = pending.takeLast();
         const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            pending.append(*it);
-        if (view != this)
-            AppScope::refresh(view);
+        for (auto it = children.crbegin(); it != children.crend(); ++it) pending.append(*it);
+        if (view != this) AppScope::refresh(view);
     }
 }
 
-void Melvanto::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground));
-}
+void Melvanto::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground)); }
 
 void Melvanto::dispose()
 {
-    if (disposed_)
-        return;
+    if (disposed_) return;
     disposed_ = true;
     disconnect(subscription_);
-    if (keys_)
-        keys_->detach();
+    if (keys_) keys_->detach();
     app_->dispose();
 }

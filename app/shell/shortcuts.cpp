@@ -10,18 +10,15 @@ ShortcutHandler::~ShortcutHandler() { detach(); }
 
 void ShortcutHandler::attach()
 {
-    if (attached_ || !QCoreApplication::instance())
-        return;
+    if (attached_ || !QCoreApplication::instance()) return;
     QCoreApplication::instance()->installEventFilter(this);
     attached_ = true;
 }
 
 void ShortcutHandler::detach()
 {
-    if (!attached_)
-        return;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
+    if (!attached_) return;
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
     attached_ = false;
 }
 

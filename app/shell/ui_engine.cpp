@@ -18,39 +18,32 @@ UiEngineView* runningView = nullptr;
 
 PluginRegistrar::PluginRegistrar(UiEngine& engine, QString pluginName)
     : engine_(engine), pluginName_(std::move(pluginName))
-{
-}
+{}
 
 void PluginRegistrar::registerPlugin()
 {
-    if (!engine_.registered_.contains(pluginName_))
-        engine_.registered_.append(pluginName_);
+    if (!engine_.registered_.contains(pluginName_)) engine_.registered_.append(pluginName_);
 }
 
 std::unique_ptr<UiEngine> UiEngine::create(EngineProject project)
 {
     QString dir = project.assetsPath;
-    if (dir.isEmpty())
-        return nullptr;
-    if (QDir::isRelativePath(dir))
-        dir = QDir(QCoreApplication::applicationDirPath()).filePath(dir);
-    if (!QFileInfo(dir).isDir())
-        return nullptr;
+    if (dir.isEmpty()) return nullptr;
+    if (QDir::isRelativePath(dir)) dir = QDir(QCoreApplication::applicationDirPath()).filePath(dir);
+    if (!QFileInfo(dir).isDir()) return nullptr;
     return std::unique_ptr<UiEngine>(new UiEngine(std::move(project), QDir::cleanPath(dir)));
 }
 
 UiEngine::UiEngine(EngineProject project, QString assetsDir)
     : project_(std::move(project)), assetsDir_(std::move(assetsDir))
-{
-}
+{}
 
 UiEngine::~UiEngine() = default;
 
 PluginRegistrar& UiEngine::registrarForPlugin(const QString& pluginName)
 {
     for (const auto& registrar : registrars_) {
-        if (registrar->pluginName() == pluginName)
-            return *registrar;
+        if (registrar->pluginName() == pluginName) return *registrar;
     }
     registrars_.push_back(std::make_unique<PluginRegistrar>(*this, pluginName));
     return *registrars_.back();
@@ -67,30 +60,26 @@ UiEngineView::UiEngineView(UiEngine& engine) : engine_(engine)
 
 UiEngineView::~UiEngineView()
 {
-    if (runningView == this)
-        runningView = nullptr;
+    if (runningView == this) runningView = nullptr;
 }
 
 UiEngineView* UiEngineView::running() { return runningView; }
 
 void UiEngineView::setRootView(QWidget* root)
 {
-    if (root_ == root)
-        return;
+    if (root_ == root) return;
     delete root_;
     root_ = root;
     if (root_) {
         layout()->addWidget(root_);
-        if (frameWanted_)
-            scheduleFrame();
+        if (frameWanted_) scheduleFrame();
     }
 }
 
 void UiEngineView::scheduleFrame()
 {
     frameWanted_ = true;
-    if (!root_ || frameScheduled_)
-        return;
+    if (!root_ || frameScheduled_) return;
     frameScheduled_ = true;
     QTimer::singleShot(0, this, &UiEngineView::drawFrame);
 }
@@ -98,8 +87,7 @@ void UiEngineView::scheduleFrame()
 void UiEngineView::drawFrame()
 {
     frameScheduled_ = false;
-    if (!root_)
-        return;
+    if (!root_) return;
     frameWanted_ = false;
     if (isVisible()) {
         repaint();
@@ -114,15 +102,13 @@ void UiEngineView::drawFrame()
         render(&frame);
     }
     ++frames_;
-    if (auto callback = std::exchange(engine_.nextFrame_, nullptr))
-        callback();
+    if (auto callback = std::exchange(engine_.nextFrame_, nullptr)) callback();
 }
 
 std::unique_ptr<EngineViewController> EngineViewController::create(int width, int height,
                                                                    std::unique_ptr<UiEngine> engine)
 {
-    if (!engine)
-        return nullptr;
+    if (!engine) return nullptr;
     std::unique_ptr<EngineViewController> controller(new EngineViewController(std::move(engine)));
     UiEngineView* view = controller->view_;
     view->resize(width, height);
@@ -140,15 +126,13 @@ std::unique_ptr<EngineViewController> EngineViewController::create(int width, in
         return nullptr;
     }
     runningView = previous;
-    if (!view->rootView())
-        return nullptr;
+    if (!view->rootView()) return nullptr;
     return controller;
 }
 
 EngineViewController::EngineViewController(std::unique_ptr<UiEngine> engine)
     : engine_(std::move(engine)), view_(new UiEngineView(*engine_))
-{
-}
+{}
 
 EngineViewController::~EngineViewController()
 {

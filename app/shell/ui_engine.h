@@ -114,8 +114,7 @@ class EngineViewController {
 public:
     // Takes the engine over. Null when no engine was given, when the entry
     // function throws or when it leaves no root view.
-    static std::unique_ptr<EngineViewController> create(int width, int height,
-                                                        std::unique_ptr<UiEngine> engine);
+    static std::unique_ptr<EngineViewController> create(int width, int height, std::unique_ptr<UiEngine> engine);
     ~EngineViewController();
     EngineViewController(const EngineViewController&) = delete;
     EngineViewController& operator=(const EngineViewController&) = delete;

@@ -3,30 +3,15 @@
 #include <QDir>
 #include <QtConcurrent>
 
-#include "core/async.h"
 #include "cache/image_cache.h"
-#include "mcp/mcp_server.h"
+#include "core/async.h"
 #include "core/prefs.h"
 #include "core/system.h"
+#include "mcp/mcp_server.h"
 
 namespace {
 
 constexpr char kStartRoute[] = "/library/albums";
-
-QString textSetting(const Json& prefs, const char* key, const QString& fallback)
-{
-    const Json& value = models::field(prefs, key);
-    return value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : fallback;
-}
-
-QMap<QString, QString> textMapSetting(const Json& prefs, const char* key)
-{
-    QMap<QString, QString> map;
-    const Json& value = models::field(prefs, key);
-    if (!value.is_object()) return map;
-    for (auto it = value.begin(); it != value.end(); ++it) map.insert(json::toQString(it.key()), models::textForm(it.value()));
-    return map;
-}
 
 QMap<QString, QStringList> layoutsSetting(const Json& prefs)
 {
@@ -53,10 +38,10 @@ double volumeSetting(const Json& prefs)
 QString npTabName(NpTab tab)
 {
     switch (tab) {
-    case NpTab::lyrics: return QStringLiteral("lyrics");
-    case NpTab::queue: return QStringLiteral("queue");
-    case NpTab::similar: return QStringLiteral("similar");
-    case NpTab::comments: return QStringLiteral("comments");
+        case NpTab::lyrics: return QStringLiteral("lyrics");
+        case NpTab::queue: return QStringLiteral("queue");
+        case NpTab::similar: return QStringLiteral("similar");
+        case NpTab::comments: return QStringLiteral("comments");
     }
     return {};
 }
@@ -66,16 +51,16 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), 
     const QString support = supportDir();
 
     // Each setting is read from a fresh copy of the file, as every reader does.
-    backStack = {textSetting(_prefs(), "start", QString::fromLatin1(kStartRoute))};
+    backStack = {models::textOr(models::field(_prefs(), "start"), QString::fromLatin1(kStartRoute))};
     _homeLayouts = layoutsSetting(_prefs());
-    _sourceId = textSetting(_prefs(), "source", QStringLiteral("local"));
+    _sourceId = models::textOr(models::field(_prefs(), "source"), QStringLiteral("local"));
     store = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);
     audioCache = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
                                                   options_.audioCacheLimits);
-    accountIds = textMapSetting(_prefs(), "accountIds");
+    accountIds = models::textMap(models::field(_prefs(), "accountIds"));
     volume = volumeSetting(_prefs());
     muted = models::_b(models::field(_prefs(), "muted"));
-    lang = textSetting(_prefs(), "lang", QStringLiteral("system"));
+    lang = models::textOr(models::field(_prefs(), "lang"), QStringLiteral("system"));
     mcpConfig = McpConfig::fromJson(models::field(_prefs(), "mcp"));
 
     ImageDiskCache::instance().setRoot(support + QStringLiteral("/cache/images"));

@@ -14,24 +14,24 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <any>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <any>
 #include <optional>
 
 #include "cache/audio_cache.h"
-#include "state/requests.h"
 #include "cache/swr.h"
-#include "state/data.h"
 #include "core/json.h"
+#include "core/value_notifier.h"
 #include "mcp/config.h"
 #include "music/audio_backend.h"
 #include "music/models.h"
 #include "music/source.h"
+#include "state/data.h"
+#include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
-#include "core/value_notifier.h"
 
 class CommentFeed;
 class LocalSource;

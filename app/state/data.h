@@ -10,8 +10,8 @@
 #include <optional>
 #include <variant>
 
-#include "covers/disk_cached_image.h"
 #include "covers/cover_file.h"
+#include "covers/disk_cached_image.h"
 #include "music/models.h"
 
 namespace data {
@@ -22,7 +22,7 @@ QString fmtTime(double seconds);
 // One entry of the queue or of a library list.
 struct Track {
     QString name;
-    QString artists;   // joined with ", "
+    QString artists;  // joined with ", "
     QString album;
     QString imageUrl;  // the album's cover
     qint64 seconds = 0;

@@ -110,8 +110,10 @@ QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<ca
     }
     // Done either way: the next load of the key starts afresh.
     if (self && _inFlight.value(memoryKey) == pending) _inFlight.remove(memoryKey);
-    if (error) pending->fail(error);
-    else pending->resolve(std::move(value));
+    if (error)
+        pending->fail(error);
+    else
+        pending->resolve(std::move(value));
 }
 
 void AppState::dropData(const DataReqBase& req)

@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "core/async.h"
+#include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
 #include "net/proxy.h"
 #include "state/app_state.h"
-#include "core/toast.h"
 
 // The one audio engine: created by the first synchronisation that needs it,
 // kept until disposal, and the handlers of its position, completion and
@@ -21,7 +21,6 @@ std::unique_ptr<AudioBackend> systemEngine()
     MpvPlayer::prepareProcess();
     AudioEngineOptions options;
     if (const std::optional<net::HttpProxy> proxy = net::systemProxy()) options.httpProxy = proxy->url();
-    options.audioOutput = qEnvironmentVariable("MELVANTO_AUDIO_OUTPUT");
     return std::make_unique<AudioEngine>(options);
 }
 
@@ -48,7 +47,8 @@ std::unique_ptr<AudioBackend> AppState::_makeEngine()
 
 AudioBackend::Duration AppState::engineTime(double seconds)
 {
-    return std::chrono::duration_cast<AudioBackend::Duration>(std::chrono::milliseconds(std::llround(seconds * 1000.0)));
+    return std::chrono::duration_cast<AudioBackend::Duration>(
+        std::chrono::milliseconds(std::llround(seconds * 1000.0)));
 }
 
 void AppState::handleEnginePosition(AudioBackend::Duration position)

@@ -1,8 +1,8 @@
 #include "core/analytics_events.h"
-#include "shell/app_language.h"
+#include "l10n/app_language.h"
 #include "music/raw_call_source.h"
-#include "state/routes.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 // Routes, the back and forward stacks, the now-playing view, the start page,
 // page analytics, the language setting, saved section layouts and the timed
@@ -30,7 +30,8 @@ QString AppState::remoteRoute(const QString& kind, const QString& sourceId, cons
 QString AppState::albumRoute(const QString& key)
 {
     const qsizetype slash = key.indexOf(u'/');
-    if (key.startsWith(u'@') && slash >= 2) return remoteRoute(QStringLiteral("album"), key.mid(1, slash - 1), key.mid(slash + 1));
+    if (key.startsWith(u'@') && slash >= 2)
+        return remoteRoute(QStringLiteral("album"), key.mid(1, slash - 1), key.mid(slash + 1));
     return QStringLiteral("/album/") + routes::encodeComponent(key);
 }
 
@@ -115,10 +116,10 @@ void AppState::goTab(int tab)
         return;
     }
     switch (tab) {
-    case kHomeTab: go(kHomeRoute); break;
-    case kDiscoverTab: go(kDiscoverRoute); break;
-    case kLibraryTab: go(kLibraryRoute); break;
-    default: go(kSearchRoute); break;
+        case kHomeTab: go(kHomeRoute); break;
+        case kDiscoverTab: go(kDiscoverRoute); break;
+        case kLibraryTab: go(kLibraryRoute); break;
+        default: go(kSearchRoute); break;
     }
 }
 

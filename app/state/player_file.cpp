@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cache/cache_files.h"
+#include "core/checked_members.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/lenient.h"
@@ -14,21 +14,6 @@
 namespace {
 
 const QString kLogPrefix = QStringLiteral("player: ");
-
-// A member that is present must have the expected type; a missing one is null.
-const Json& member(const Json& file, const char* key, bool (Json::*isExpected)() const noexcept, const char* what)
-{
-    const Json& value = models::field(file, key);
-    if (!value.is_null() && !(value.*isExpected)())
-        throw ArgumentError(QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(what)));
-    return value;
-}
-
-QString textMember(const Json& file, const char* key)
-{
-    const Json& value = member(file, key, &Json::is_string, "a string");
-    return value.is_string() ? json::toQString(value.get_ref<const std::string&>()) : QString();
-}
 
 }  // namespace
 
@@ -63,8 +48,11 @@ void AppState::_savePlayer()
     // Kept even when the write fails, so the same content is not retried.
     lastPlayerJson = text;
 
-    QString error;
-    if (!files::writeWhole(_playerPath(), text.toUtf8(), &error)) qDebug().noquote() << kLogPrefix + error;
+    try {
+        files::writeWhole(_playerPath(), text.toUtf8());
+    } catch (const files::FileError& error) {
+        qDebug().noquote() << kLogPrefix + error.text();
+    }
 }
 
 void AppState::_restorePlayer()
@@ -72,11 +60,11 @@ void AppState::_restorePlayer()
     const QString path = _playerPath();
     if (!QFile::exists(path)) return;
     try {
-        const Json file = json::parse(cache::readAll(path));
+        const Json file = files::readJson(path);
         if (!file.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
 
         QList<data::Track> restored;
-        for (const Json& element : member(file, "tracks", &Json::is_array, "an array")) {
+        for (const Json& element : json::checkedMember(file, "tracks", json::Kind::List)) {
             if (element.is_object()) restored.append(data::Track::of(Track::fromJson(element)));
         }
         if (restored.isEmpty()) return;
@@ -84,14 +72,14 @@ void AppState::_restorePlayer()
         // Each value is assigned as soon as it is read: a later bad member
         // leaves the earlier ones restored.
         queue = restored;
-        const Json& savedIndex = member(file, "index", &Json::is_number, "a number");
+        const Json& savedIndex = json::checkedMember(file, "index", json::Kind::Number);
         const double lastIndex = double(queue.size() - 1);
         index = savedIndex.is_number() ? qint64(std::clamp(std::trunc(savedIndex.get<double>()), 0.0, lastIndex)) : 0;
-        const Json& savedPosition = member(file, "position", &Json::is_number, "a number");
+        const Json& savedPosition = json::checkedMember(file, "position", json::Kind::Number);
         const double duration = double(queue.at(index).seconds);
         setPosition(savedPosition.is_number() ? std::clamp(savedPosition.get<double>(), 0.0, duration) : 0.0);
-        from = textMember(file, "from");
-        name = textMember(file, "name");
+        from = json::checkedText(file, "from");
+        name = json::checkedText(file, "name");
         shuffle = models::field(file, "shuffle") == true;
         repeat = models::field(file, "repeat") != false;
         playing = false;

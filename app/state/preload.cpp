@@ -15,8 +15,7 @@ QCoro::Task<void> withoutFailure(QCoro::Task<Lyrics> task)
 {
     try {
         co_await std::move(task);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 }  // namespace
@@ -77,8 +76,7 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         QCoro::Task<void> download = audioCache->cache(*audioKey, stream);
         co_await std::move(download);
         if (self && preloadCacheKey == audioKey) preloadCacheKey.reset();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void AppState::prefetchLyrics(const Track& t)

@@ -59,10 +59,7 @@ double AppState::progress() const
     return unitShare(position() / double(duration));
 }
 
-QString AppState::queueName() const
-{
-    return from == QLatin1String("library") ? l10n::L().navLibrary() : name;
-}
+QString AppState::queueName() const { return from == QLatin1String("library") ? l10n::L().navLibrary() : name; }
 
 std::optional<QString> AppState::queueFromRoute() const
 {

@@ -65,9 +65,9 @@ DataReq<Lyrics> DataReq<void>::lyrics(const QString& sourceId, const QString& id
 
 DataReq<QList<Track>> DataReq<void>::similar(const QString& sourceId, const QString& id)
 {
-    return request<QList<Track>>(sourceId, QStringLiteral("similar/") + id, QStringLiteral("similar"), idParams(id),
-                                 &_trackList, CachePolicy::similar(),
-                                 [id](std::shared_ptr<Source> source) { return source->similar(id); }, true);
+    return request<QList<Track>>(
+        sourceId, QStringLiteral("similar/") + id, QStringLiteral("similar"), idParams(id), &_trackList,
+        CachePolicy::similar(), [id](std::shared_ptr<Source> source) { return source->similar(id); }, true);
 }
 
 DataReq<Profile> DataReq<void>::profile(const QString& sourceId)

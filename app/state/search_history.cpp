@@ -1,7 +1,7 @@
 #include <QDebug>
 #include <QFile>
 
-#include "cache/cache_files.h"
+#include "core/checked_members.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "state/app_state.h"
@@ -11,15 +11,6 @@
 namespace {
 
 void logHistoryFailure(const QString& error) { qWarning().noquote() << QStringLiteral("search history: ") + error; }
-
-// A member that must be a list when present.
-const Json& listMember(const Json& object, const char* key)
-{
-    const Json& value = models::field(object, key);
-    if (!value.is_null() && !value.is_array())
-        throw ArgumentError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
-    return value;
-}
 
 }  // namespace
 
@@ -34,18 +25,18 @@ void AppState::_loadSearchHistory()
     const QString path = _historyPath();
     if (!QFile::exists(path)) return;
     try {
-        const Json history = json::parse(cache::readAll(path));
+        const Json history = files::readJson(path);
         if (!history.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
 
         QStringList queries;
-        for (const Json& query : listMember(history, "queries")) {
+        for (const Json& query : json::checkedMember(history, "queries", json::Kind::List)) {
             if (query.is_string() && !query.get_ref<const std::string&>().empty())
                 queries.append(json::toQString(query.get_ref<const std::string&>()));
         }
         searchQueries = queries;
 
         QList<SearchHit> hits;
-        for (const Json& hit : listMember(history, "hits")) {
+        for (const Json& hit : json::checkedMember(history, "hits", json::Kind::List)) {
             if (hit.is_object()) hits.append(SearchHit::fromJson(hit));
         }
         searchHits = hits;
@@ -62,9 +53,11 @@ void AppState::_saveSearchHistory()
     for (const SearchHit& hit : searchHits) hits.push_back(hit.toJson());
     const Json history{{"queries", std::move(queries)}, {"hits", std::move(hits)}};
 
-    QString error;
-    if (!files::writeWhole(_historyPath(), QByteArray::fromStdString(json::dump(history)), &error))
-        logHistoryFailure(error);
+    try {
+        files::writeWhole(_historyPath(), QByteArray::fromStdString(json::dump(history)));
+    } catch (const files::FileError& error) {
+        logHistoryFailure(error.text());
+    }
 }
 
 void AppState::rememberQuery(const QString& text)

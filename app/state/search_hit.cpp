@@ -1,36 +1,29 @@
 #include "state/search_hit.h"
 
-#include "core/errors.h"
+#include "core/checked_members.h"
 #include "core/lenient.h"
 
 namespace {
-
-QString textField(const Json& map, const char* key)
-{
-    const Json& value = models::field(map, key);
-    if (value.is_null()) return {};
-    if (!value.is_string()) throw ArgumentError(QStringLiteral("search hit \"%1\" is not a text").arg(QLatin1String(key)));
-    return json::toQString(value.get_ref<const std::string&>());
-}
-
+const QString kOwner = QStringLiteral("search hit ");
 }  // namespace
 
 QString SearchHit::key() const { return source + u':' + kind + u':' + id; }
 
 SearchHit SearchHit::ofTrack(const Track& track)
 {
-    return {QStringLiteral("track"), track.source, track.id, track.name, track.artistNames(), track.album.imageUrl, track};
+    return {QStringLiteral("track"), track.source,         track.id, track.name,
+            track.artistNames(),     track.album.imageUrl, track};
 }
 
 SearchHit SearchHit::fromJson(const Json& map)
 {
     SearchHit hit;
-    hit.kind = textField(map, "kind");
-    hit.source = textField(map, "source");
-    hit.id = textField(map, "id");
-    hit.title = textField(map, "title");
-    hit.sub = textField(map, "sub");
-    hit.cover = textField(map, "cover");
+    hit.kind = json::checkedText(map, "kind", kOwner);
+    hit.source = json::checkedText(map, "source", kOwner);
+    hit.id = json::checkedText(map, "id", kOwner);
+    hit.title = json::checkedText(map, "title", kOwner);
+    hit.sub = json::checkedText(map, "sub", kOwner);
+    hit.cover = json::checkedText(map, "cover", kOwner);
     const Json& track = models::field(map, "track");
     if (track.is_object()) hit.track = Track::fromJson(track);
     return hit;

@@ -5,9 +5,9 @@
 #include "core/analytics_events.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
-#include "core/toast.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
 // disk cache, preloaded stream or the track's source), open it, report the
@@ -124,9 +124,9 @@ QCoro::Task<void> AppState::_sync()
 
         engineKey = key;
         if (playing) {
-            analytics::event(QStringLiteral("play"),
-                             {{QStringLiteral("music_source"), sourceId},
-                              {QStringLiteral("from_cache"), cached ? QStringLiteral("true") : QStringLiteral("false")}});
+            analytics::event(QStringLiteral("play"), {{QStringLiteral("music_source"), sourceId},
+                                                      {QStringLiteral("from_cache"),
+                                                       cached ? QStringLiteral("true") : QStringLiteral("false")}});
         }
         if (!cached && audioKey && AudioDiskCache::isCacheable(stream)) {
             cachingKey = audioKey;

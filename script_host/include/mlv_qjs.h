@@ -24,8 +24,7 @@ typedef struct qjs_handle qjs_handle;
 
 /* Called for __host(op, json) and for every module the engine imports
  * (operation "module", the normalised module name as data). */
-typedef void (*qjs_host_callback)(int64_t user_data, const char* op, const uint8_t* data,
-                                  size_t length);
+typedef void (*qjs_host_callback)(int64_t user_data, const char* op, const uint8_t* data, size_t length);
 
 /* A memory limit or stack size of 0 keeps the engine's default. NULL when
  * the engine cannot be created. */
@@ -34,8 +33,7 @@ MLV_QJS_EXPORT qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_
 
 /* Runs source as a global script; source[length] must be a NUL byte.
  * 0 when done, 1 when an exception was captured (see qjs_error). */
-MLV_QJS_EXPORT int qjs_eval(qjs_handle* handle, const char* source, size_t length,
-                            const char* filename);
+MLV_QJS_EXPORT int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* filename);
 
 /* Runs pending jobs until none is left (0) or one throws (1, captured; the
  * remaining jobs stay queued). */

@@ -10,8 +10,7 @@ static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv
 static JSValue throw_invalid_character(JSContext* ctx, const char* message)
 {
     JSValue error = JS_NewError(ctx);
-    if (JS_IsException(error))
-        return error;
+    if (JS_IsException(error)) return error;
     JS_DefinePropertyValueStr(ctx, error, "name", JS_NewString(ctx, "InvalidCharacterError"),
                               JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
     JS_DefinePropertyValueStr(ctx, error, "message", JS_NewString(ctx, message),
@@ -39,12 +38,10 @@ static long binary_string_bytes(const char* utf8, size_t length, uint8_t* out)
 
 static JSValue js_btoa(JSContext* ctx, JSValueConst this_val, int argc, JSValueConst* argv)
 {
-    if (argc < 1)
-        return JS_ThrowTypeError(ctx, "btoa: 1 argument required");
+    if (argc < 1) return JS_ThrowTypeError(ctx, "btoa: 1 argument required");
     size_t length = 0;
     const char* text = JS_ToCStringLen(ctx, &length, argv[0]);
-    if (!text)
-        return JS_EXCEPTION;
+    if (!text) return JS_EXCEPTION;
 
     uint8_t* bytes = malloc(length + 1);
     if (!bytes) {
@@ -67,10 +64,8 @@ static JSValue js_btoa(JSContext* ctx, JSValueConst this_val, int argc, JSValueC
     size_t o = 0;
     for (long i = 0; i < count; i += 3) {
         uint32_t group = (uint32_t)bytes[i] << 16;
-        if (i + 1 < count)
-            group |= (uint32_t)bytes[i + 1] << 8;
-        if (i + 2 < count)
-            group |= bytes[i + 2];
+        if (i + 1 < count) group |= (uint32_t)bytes[i + 1] << 8;
+        if (i + 2 < count) group |= bytes[i + 2];
         encoded[o++] = ALPHABET[(group >> 18) & 63];
         encoded[o++] = ALPHABET[(group >> 12) & 63];
         encoded[o++] = i + 1 < count ? ALPHABET[(group >> 6) & 63] : '=';
@@ -84,32 +79,22 @@ static JSValue js_btoa(JSContext* ctx, JSValueConst this_val, int argc, JSValueC
 
 static int alphabet_index(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
     return -1;
 }
 
-static int is_ascii_whitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+static int is_ascii_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 static JSValue js_atob(JSContext* ctx, JSValueConst this_val, int argc, JSValueConst* argv)
 {
-    if (argc < 1)
-        return JS_ThrowTypeError(ctx, "atob: 1 argument required");
+    if (argc < 1) return JS_ThrowTypeError(ctx, "atob: 1 argument required");
     size_t length = 0;
     const char* text = JS_ToCStringLen(ctx, &length, argv[0]);
-    if (!text)
-        return JS_EXCEPTION;
+    if (!text) return JS_EXCEPTION;
 
     /* Forgiving Base64: drop ASCII whitespace, then at most two '=' that
      * complete the last group. Non-ASCII input fails on the alphabet test. */
@@ -120,18 +105,15 @@ static JSValue js_atob(JSContext* ctx, JSValueConst this_val, int argc, JSValueC
     }
     size_t n = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (!is_ascii_whitespace(text[i]))
-            digits[n++] = text[i];
+        if (!is_ascii_whitespace(text[i])) digits[n++] = text[i];
     }
     JS_FreeCString(ctx, text);
     if (n % 4 == 0 && n > 0 && digits[n - 1] == '=') {
         --n;
-        if (digits[n - 1] == '=')
-            --n;
+        if (digits[n - 1] == '=') --n;
     }
     int valid = n % 4 != 1;
-    for (size_t i = 0; valid && i < n; ++i)
-        valid = alphabet_index(digits[i]) >= 0;
+    for (size_t i = 0; valid && i < n; ++i) valid = alphabet_index(digits[i]) >= 0;
     if (!valid) {
         free(digits);
         return throw_invalid_character(ctx, "atob: the string is not correctly encoded");

@@ -19,10 +19,7 @@ static int deadline_passed(const qjs_handle* handle)
 
 /* Polled by the engine while scripts run; nonzero makes it throw its
  * uncatchable "interrupted" error. */
-static int qjs_interrupt(JSRuntime* rt, void* opaque)
-{
-    return deadline_passed(opaque);
-}
+static int qjs_interrupt(JSRuntime* rt, void* opaque) { return deadline_passed(opaque); }
 
 static char* copy_text(const char* text, size_t length)
 {
@@ -35,10 +32,7 @@ static char* copy_text(const char* text, size_t length)
 }
 
 /* Drops an exception raised while an exception was being described. */
-static void discard_pending_exception(JSContext* ctx)
-{
-    JS_FreeValue(ctx, JS_GetException(ctx));
-}
+static void discard_pending_exception(JSContext* ctx) { JS_FreeValue(ctx, JS_GetException(ctx)); }
 
 static void qjs_capture_error(qjs_handle* handle)
 {
@@ -50,8 +44,7 @@ static void qjs_capture_error(qjs_handle* handle)
     size_t message_length = 0;
     const char* message = NULL;
     /* Out of memory, the engine may have thrown null in place of its error. */
-    if (!(handle->memory_refused && JS_IsNull(exception)))
-        message = JS_ToCStringLen(ctx, &message_length, exception);
+    if (!(handle->memory_refused && JS_IsNull(exception))) message = JS_ToCStringLen(ctx, &message_length, exception);
     if (!message) {
         discard_pending_exception(ctx);
         text = handle->memory_refused ? copy_text(out_of_memory, strlen(out_of_memory))
@@ -64,8 +57,7 @@ static void qjs_capture_error(qjs_handle* handle)
             stack_value = JS_GetPropertyStr(ctx, exception, "stack");
             if (JS_IsException(stack_value))
                 discard_pending_exception(ctx);
-            else if (JS_IsString(stack_value) &&
-                     !(stack = JS_ToCStringLen(ctx, &stack_length, stack_value)))
+            else if (JS_IsString(stack_value) && !(stack = JS_ToCStringLen(ctx, &stack_length, stack_value)))
                 discard_pending_exception(ctx);
         }
         if (stack) {
@@ -89,12 +81,10 @@ static void qjs_capture_error(qjs_handle* handle)
     JS_FreeValue(ctx, exception);
 }
 
-qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_size,
-                    qjs_host_callback callback)
+qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_size, qjs_host_callback callback)
 {
     qjs_handle* handle = calloc(1, sizeof(qjs_handle));
-    if (!handle)
-        return NULL;
+    if (!handle) return NULL;
     handle->user_data = user_data;
     handle->callback = callback;
 
@@ -103,8 +93,7 @@ qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_siz
         free(handle);
         return NULL;
     }
-    if (max_stack_size != 0)
-        JS_SetMaxStackSize(handle->runtime, max_stack_size);
+    if (max_stack_size != 0) JS_SetMaxStackSize(handle->runtime, max_stack_size);
     JS_SetInterruptHandler(handle->runtime, qjs_interrupt, handle);
     /* A NULL normaliser selects the engine's own rule: names beginning with
      * "." resolve against the importing module's folder. */
@@ -154,8 +143,7 @@ static int end_entry(qjs_handle* handle, int status)
      * collection threshold is passed, which may lie beyond the limit. After
      * an entry that ran out of memory, collect it now, or every later entry
      * would run out as well. */
-    if (handle->memory_refused)
-        JS_RunGC(handle->runtime);
+    if (handle->memory_refused) JS_RunGC(handle->runtime);
     return status;
 }
 
@@ -177,8 +165,7 @@ int qjs_pump(qjs_handle* handle)
     for (;;) {
         JSContext* job_context = NULL;
         int ran = JS_ExecutePendingJob(handle->runtime, &job_context);
-        if (ran == 0)
-            return end_entry(handle, 0);
+        if (ran == 0) return end_entry(handle, 0);
         if (ran < 0) {
             qjs_capture_error(handle);
             return end_entry(handle, 1);
@@ -194,10 +181,7 @@ int qjs_pump(qjs_handle* handle)
     }
 }
 
-const char* qjs_error(qjs_handle* handle)
-{
-    return handle->last_error ? handle->last_error : "";
-}
+const char* qjs_error(qjs_handle* handle) { return handle->last_error ? handle->last_error : ""; }
 
 void qjs_set_budget(qjs_handle* handle, int64_t milliseconds)
 {
@@ -213,8 +197,7 @@ int64_t qjs_memory(qjs_handle* handle)
 
 void qjs_free(qjs_handle* handle)
 {
-    if (!handle)
-        return;
+    if (!handle) return;
     JS_FreeContext(handle->context);
     JS_FreeRuntime(handle->runtime);
     qjs_clear_reply(handle);
@@ -222,6 +205,4 @@ void qjs_free(qjs_handle* handle)
     free(handle);
 }
 
-void mlv_mpv_detach_all(void)
-{
-}
+void mlv_mpv_detach_all(void) {}

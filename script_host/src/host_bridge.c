@@ -22,21 +22,16 @@ void qjs_reply(qjs_handle* handle, const uint8_t* data, size_t length, int is_er
 {
     qjs_clear_reply(handle);
     handle->reply_is_error = is_error;
-    if (!data)
-        return;
+    if (!data) return;
     uint8_t* copy = malloc(length + 1);
-    if (!copy)
-        return;
+    if (!copy) return;
     memcpy(copy, data, length);
     copy[length] = '\0';
     handle->reply = copy;
     handle->reply_length = length;
 }
 
-static const char* reply_text(const qjs_handle* handle)
-{
-    return handle->reply ? (const char*)handle->reply : "";
-}
+static const char* reply_text(const qjs_handle* handle) { return handle->reply ? (const char*)handle->reply : ""; }
 
 /* Runs the host callback for one request; the host answers through
  * qjs_reply while it runs. Returns the error flag. */
@@ -52,23 +47,19 @@ static JSValue throw_plain_error(JSContext* ctx, const char* message)
     char text[ERROR_MESSAGE_CAPACITY];
     snprintf(text, sizeof text, "%s", message);
     JSValue error = JS_NewError(ctx);
-    if (JS_IsException(error))
-        return error;
+    if (JS_IsException(error)) return error;
     /* The stack is added once the error passes the calling script frame. */
-    JS_DefinePropertyValueStr(ctx, error, "message", JS_NewString(ctx, text),
-                              JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
+    JS_DefinePropertyValueStr(ctx, error, "message", JS_NewString(ctx, text), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
     return JS_Throw(ctx, error);
 }
 
 JSValue qjs_host_fn(JSContext* ctx, JSValueConst this_val, int argc, JSValueConst* argv)
 {
     qjs_handle* handle = JS_GetContextOpaque(ctx);
-    if (argc < 2)
-        return JS_ThrowTypeError(ctx, "__host(op, json)");
+    if (argc < 2) return JS_ThrowTypeError(ctx, "__host(op, json)");
 
     const char* op = JS_ToCString(ctx, argv[0]);
-    if (!op)
-        return JS_EXCEPTION;
+    if (!op) return JS_EXCEPTION;
     size_t length = 0;
     const char* data = JS_ToCStringLen(ctx, &length, argv[1]);
     if (!data) {
@@ -97,12 +88,10 @@ JSValue qjs_host_fn(JSContext* ctx, JSValueConst this_val, int argc, JSValueCons
 JSModuleDef* qjs_module_loader(JSContext* ctx, const char* module_name, void* opaque)
 {
     qjs_handle* handle = opaque;
-    int is_error =
-        qjs_host_call(handle, "module", (const uint8_t*)module_name, strlen(module_name));
+    int is_error = qjs_host_call(handle, "module", (const uint8_t*)module_name, strlen(module_name));
 
     if (is_error || !handle->reply) {
-        JS_ThrowReferenceError(ctx, "could not load module '%s': %s", module_name,
-                               reply_text(handle));
+        JS_ThrowReferenceError(ctx, "could not load module '%s': %s", module_name, reply_text(handle));
         qjs_clear_reply(handle);
         return NULL;
     }
@@ -110,8 +99,7 @@ JSModuleDef* qjs_module_loader(JSContext* ctx, const char* module_name, void* op
     JSValue compiled = JS_Eval(ctx, (const char*)handle->reply, handle->reply_length, module_name,
                                JS_EVAL_TYPE_MODULE | JS_EVAL_FLAG_COMPILE_ONLY);
     qjs_clear_reply(handle);
-    if (JS_IsException(compiled))
-        return NULL;
+    if (JS_IsException(compiled)) return NULL;
     /* The engine keeps the module alive in its module list; it links and
      * evaluates it as part of the import. */
     JSModuleDef* module = JS_VALUE_GET_PTR(compiled);

@@ -18,18 +18,14 @@ enum { BLOCK_OVERHEAD = 8 };
 
 enum { EMERGENCY_RESERVE = 16 * 1024 };
 
-static size_t block_size(const void* block)
-{
-    return malloc_usable_size((void*)block);
-}
+static size_t block_size(const void* block) { return malloc_usable_size((void*)block); }
 
 /* The runtime's limit, raised by the reserve while the reserve is open. */
 static size_t limit_in_force(JSMallocState* state)
 {
     qjs_handle* handle = state->opaque;
     size_t limit = state->malloc_limit;
-    if (!handle->reserve_open)
-        return limit;
+    if (!handle->reserve_open) return limit;
     if (limit >= EMERGENCY_RESERVE && state->malloc_size <= limit - EMERGENCY_RESERVE) {
         handle->reserve_open = 0;
         return limit;
@@ -40,8 +36,7 @@ static size_t limit_in_force(JSMallocState* state)
 static int fits(JSMallocState* state, size_t growth)
 {
     size_t limit = limit_in_force(state);
-    if (state->malloc_size <= limit && growth <= limit - state->malloc_size)
-        return 1;
+    if (state->malloc_size <= limit && growth <= limit - state->malloc_size) return 1;
     qjs_handle* handle = state->opaque;
     handle->memory_refused = 1;
     handle->reserve_open = 1;
@@ -50,11 +45,9 @@ static int fits(JSMallocState* state, size_t growth)
 
 static void* limited_malloc(JSMallocState* state, size_t size)
 {
-    if (!fits(state, size))
-        return NULL;
+    if (!fits(state, size)) return NULL;
     void* block = malloc(size);
-    if (!block)
-        return NULL;
+    if (!block) return NULL;
     state->malloc_count++;
     state->malloc_size += block_size(block) + BLOCK_OVERHEAD;
     return block;
@@ -62,8 +55,7 @@ static void* limited_malloc(JSMallocState* state, size_t size)
 
 static void limited_free(JSMallocState* state, void* block)
 {
-    if (!block)
-        return;
+    if (!block) return;
     state->malloc_count--;
     state->malloc_size -= block_size(block) + BLOCK_OVERHEAD;
     free(block);
@@ -71,18 +63,15 @@ static void limited_free(JSMallocState* state, void* block)
 
 static void* limited_realloc(JSMallocState* state, void* block, size_t size)
 {
-    if (!block)
-        return size == 0 ? NULL : limited_malloc(state, size);
+    if (!block) return size == 0 ? NULL : limited_malloc(state, size);
     if (size == 0) {
         limited_free(state, block);
         return NULL;
     }
     size_t old_size = block_size(block);
-    if (size > old_size && !fits(state, size - old_size))
-        return NULL;
+    if (size > old_size && !fits(state, size - old_size)) return NULL;
     void* moved = realloc(block, size);
-    if (!moved)
-        return NULL;
+    if (!moved) return NULL;
     state->malloc_size = state->malloc_size - old_size + block_size(moved);
     return moved;
 }

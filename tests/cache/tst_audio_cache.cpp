@@ -13,9 +13,9 @@
 
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
-#include "support/test_files.h"
 #include "support/fake_clock.h"
 #include "support/http_test_server.h"
+#include "support/test_files.h"
 
 Q_DECLARE_METATYPE(HttpTestResponse)
 
@@ -46,7 +46,8 @@ QByteArray audioBytes(int size, char fill = 'a')
 bool anyTemporaryFile(const QString& root)
 {
     const QStringList names = filesBelow(root);
-    return std::any_of(names.cbegin(), names.cend(), [](const QString& name) { return name.endsWith(QLatin1String(".tmp")); });
+    return std::any_of(names.cbegin(), names.cend(),
+                       [](const QString& name) { return name.endsWith(QLatin1String(".tmp")); });
 }
 
 // <namespace>/<stem> of a key, relative to the cache folder.
@@ -97,17 +98,28 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("cacheable");
-        QTest::newRow("http") << "http://host/a.mp3" << "" << true;
-        QTest::newRow("https with a type") << "https://host/get?id=1" << "flac" << true;
-        QTest::newRow("hls type") << "https://host/a" << " HLS " << false;
-        QTest::newRow("m3u8 type") << "https://host/a" << "m3u8" << false;
-        QTest::newRow("dash type") << "https://host/a" << "dash" << false;
-        QTest::newRow("mpd type") << "https://host/a" << "mpd" << false;
-        QTest::newRow("m3u8 path") << "https://host/list.M3U8?x=1" << "" << false;
-        QTest::newRow("mpd path") << "https://host/manifest.mpd" << "" << false;
-        QTest::newRow("file URI") << "file:///music/a.mp3" << "" << false;
-        QTest::newRow("other scheme") << "ftp://host/a.mp3" << "" << false;
-        QTest::newRow("not a URL") << "http://[bad" << "" << false;
+        QTest::newRow("http") << "http://host/a.mp3"
+                              << "" << true;
+        QTest::newRow("https with a type") << "https://host/get?id=1"
+                                           << "flac" << true;
+        QTest::newRow("hls type") << "https://host/a"
+                                  << " HLS " << false;
+        QTest::newRow("m3u8 type") << "https://host/a"
+                                   << "m3u8" << false;
+        QTest::newRow("dash type") << "https://host/a"
+                                   << "dash" << false;
+        QTest::newRow("mpd type") << "https://host/a"
+                                  << "mpd" << false;
+        QTest::newRow("m3u8 path") << "https://host/list.M3U8?x=1"
+                                   << "" << false;
+        QTest::newRow("mpd path") << "https://host/manifest.mpd"
+                                  << "" << false;
+        QTest::newRow("file URI") << "file:///music/a.mp3"
+                                  << "" << false;
+        QTest::newRow("other scheme") << "ftp://host/a.mp3"
+                                      << "" << false;
+        QTest::newRow("not a URL") << "http://[bad"
+                                   << "" << false;
     }
 
     void cacheableStreams()
@@ -124,19 +136,50 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("type before path") << "MP3" << "http://h/a.flac" << "audio/flac" << "mp3";
-        QTest::newRow("type with a dot and blanks") << " .Opus " << "http://h/get" << "" << "opus";
-        QTest::newRow("type too long") << "flacflacflac" << "http://h/a.FLAC" << "" << "flac";
-        QTest::newRow("type with other characters") << "mp-3" << "http://h/get" << "audio/mpeg" << "mp3";
-        QTest::newRow("last extension of the path") << "" << "http://h/a.tar.gz?x=y.mp3" << "" << "gz";
-        QTest::newRow("dot folder is not an extension") << "" << "http://h/x.y/get" << "audio/ogg" << "ogg";
-        QTest::newRow("hidden-file name") << "" << "http://h/.mp3" << "audio/aac" << "aac";
-        for (const auto& [mime, extension] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"audio/mpeg", "mp3"}, {"audio/flac", "flac"}, {"audio/x-flac", "flac"}, {"audio/mp4", "m4a"},
-                 {"audio/x-m4a", "m4a"}, {"audio/ogg", "ogg"}, {"audio/wav", "wav"}, {"audio/x-wav", "wav"},
-                 {"audio/aac", "aac"}, {"audio/opus", "opus"}, {"audio/webm", "webm"},
-                 {"application/octet-stream", "audio"}, {"", "audio"}})
-            QTest::addRow("MIME %s", mime) << "" << "http://h/get" << mime << extension;
+        QTest::newRow("type before path") << "MP3"
+                                          << "http://h/a.flac"
+                                          << "audio/flac"
+                                          << "mp3";
+        QTest::newRow("type with a dot and blanks") << " .Opus "
+                                                    << "http://h/get"
+                                                    << ""
+                                                    << "opus";
+        QTest::newRow("type too long") << "flacflacflac"
+                                       << "http://h/a.FLAC"
+                                       << ""
+                                       << "flac";
+        QTest::newRow("type with other characters") << "mp-3"
+                                                    << "http://h/get"
+                                                    << "audio/mpeg"
+                                                    << "mp3";
+        QTest::newRow("last extension of the path") << ""
+                                                    << "http://h/a.tar.gz?x=y.mp3"
+                                                    << ""
+                                                    << "gz";
+        QTest::newRow("dot folder is not an extension") << ""
+                                                        << "http://h/x.y/get"
+                                                        << "audio/ogg"
+                                                        << "ogg";
+        QTest::newRow("hidden-file name") << ""
+                                          << "http://h/.mp3"
+                                          << "audio/aac"
+                                          << "aac";
+        for (const auto& [mime, extension] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"audio/mpeg", "mp3"},
+                                                                        {"audio/flac", "flac"},
+                                                                        {"audio/x-flac", "flac"},
+                                                                        {"audio/mp4", "m4a"},
+                                                                        {"audio/x-m4a", "m4a"},
+                                                                        {"audio/ogg", "ogg"},
+                                                                        {"audio/wav", "wav"},
+                                                                        {"audio/x-wav", "wav"},
+                                                                        {"audio/aac", "aac"},
+                                                                        {"audio/opus", "opus"},
+                                                                        {"audio/webm", "webm"},
+                                                                        {"application/octet-stream", "audio"},
+                                                                        {"", "audio"}})
+            QTest::addRow("MIME %s", mime) << ""
+                                           << "http://h/get" << mime << extension;
     }
 
     void extensions()
@@ -164,13 +207,22 @@ private slots:
         QTest::addColumn<bool>("announceLength");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("storedType");
-        QTest::newRow("stream type") << "MP3" << "/a.flac" << QByteArray("audio/flac") << true << "mp3" << "MP3";
-        QTest::newRow("MIME type") << "" << "/get" << QByteArray("audio/x-m4a") << true << "m4a" << "audio/x-m4a";
+        QTest::newRow("stream type") << "MP3"
+                                     << "/a.flac" << QByteArray("audio/flac") << true << "mp3"
+                                     << "MP3";
+        QTest::newRow("MIME type") << ""
+                                   << "/get" << QByteArray("audio/x-m4a") << true << "m4a"
+                                   << "audio/x-m4a";
         QTest::newRow("MIME type with parameters")
-            << "" << "/get" << QByteArray("Audio/MPEG; charset=binary") << true << "mp3" << "audio/mpeg";
-        QTest::newRow("unlisted MIME type")
-            << "" << "/get" << QByteArray("application/octet-stream") << true << "audio" << "application/octet-stream";
-        QTest::newRow("no announced length") << "" << "/song.ogg" << QByteArray("audio/ogg") << false << "ogg" << "audio/ogg";
+            << ""
+            << "/get" << QByteArray("Audio/MPEG; charset=binary") << true << "mp3"
+            << "audio/mpeg";
+        QTest::newRow("unlisted MIME type") << ""
+                                            << "/get" << QByteArray("application/octet-stream") << true << "audio"
+                                            << "application/octet-stream";
+        QTest::newRow("no announced length") << ""
+                                             << "/song.ogg" << QByteArray("audio/ogg") << false << "ogg"
+                                             << "audio/ogg";
     }
 
     void downloadsAreStoredUnderTheirExtension()
@@ -252,7 +304,8 @@ private slots:
         const std::optional<AudioStream> found = QCoro::waitFor(cache.get(QStringLiteral("demo@guest/7")));
         QVERIFY(found);
         AudioStream expected;
-        expected.url = QUrl::fromLocalFile(cache.stemPath(QStringLiteral("demo@guest/7")) + QStringLiteral(".flac")).toString();
+        expected.url =
+            QUrl::fromLocalFile(cache.stemPath(QStringLiteral("demo@guest/7")) + QStringLiteral(".flac")).toString();
         expected.type = QStringLiteral("audio/flac");
         expected.quality = QStringLiteral("lossless");
         expected.bitRate = 900;
@@ -441,11 +494,16 @@ private slots:
 
         auto running = cache.cache(key, streamAt(server_->url(QStringLiteral("/slow.mp3"))));
         QTRY_VERIFY_WITH_TIMEOUT(anyTemporaryFile(root()), kEventTimeoutMs);  // receiving has begun
-        if (action == QLatin1String("cancel")) cache.cancel(key);
-        else if (action == QLatin1String("cancelAll")) cache.cancelAll();
-        else if (action == QLatin1String("invalidate")) cache.invalidate(QStringLiteral("demo@"));
-        else if (action == QLatin1String("clear")) QCoro::waitFor(cache.clear());
-        else cache.dispose();
+        if (action == QLatin1String("cancel"))
+            cache.cancel(key);
+        else if (action == QLatin1String("cancelAll"))
+            cache.cancelAll();
+        else if (action == QLatin1String("invalidate"))
+            cache.invalidate(QStringLiteral("demo@"));
+        else if (action == QLatin1String("clear"))
+            QCoro::waitFor(cache.clear());
+        else
+            cache.dispose();
         QCoro::waitFor(running);
         // Nothing more can arrive once the server has let go of the connection.
         QTRY_VERIFY_WITH_TIMEOUT(serverConnectionsClosed(), kEventTimeoutMs);
@@ -545,7 +603,8 @@ private slots:
 
         QList<int> remaining;
         for (int i = 0; i < agesInSeconds.size(); ++i) {
-            if (QFile::exists(cache.metaPath(keyOf(i))) && QFile::exists(cache.stemPath(keyOf(i)) + QStringLiteral(".mp3")))
+            if (QFile::exists(cache.metaPath(keyOf(i))) &&
+                QFile::exists(cache.stemPath(keyOf(i)) + QStringLiteral(".mp3")))
                 remaining.append(i);
         }
         QCOMPARE(remaining, kept);

@@ -3,15 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
 #include "core/errors.h"
-#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
 using namespace std::chrono_literals;
 
@@ -128,8 +128,9 @@ private slots:
         // The first answer is an error, so the ninth download may only start
         // once slots are freed by failures as well as successes.
         server_->setHandler([](const HttpTestRequest& request) {
-            HttpTestResponse response = request.path() == "/0" ? HttpTestResponse::withStatus(404)
-                                                                : HttpTestResponse::ok(png(0xFF000000 | request.path().back()));
+            HttpTestResponse response = request.path() == "/0"
+                                            ? HttpTestResponse::withStatus(404)
+                                            : HttpTestResponse::ok(png(0xFF000000 | request.path().back()));
             response.hold = true;
             return response;
         });
@@ -242,7 +243,8 @@ private slots:
         blocker.close();
         const QByteArray image = png(0xFF123456);
         server_->route("/f.png", HttpTestResponse::ok(image));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^image cache: cannot create folder")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^image cache: Creation of folder failed")));
         QCOMPARE(waitTask(cache_->bytes(server_->url(QStringLiteral("/f.png")))), image);
         // The save runs on the pool after the bytes arrive; its warning comes
         // back to this thread once it ends.
@@ -275,7 +277,8 @@ private slots:
         QFETCH(int, extraBytes);
         QFETCH(QStringList, remaining);
         cache_->setMaxBytes(1000);
-        for (int i = 0; i < 10; ++i) writeFile(root() + QStringLiteral("/aa/f%1.img").arg(i), 100, std::chrono::seconds(100 - i));
+        for (int i = 0; i < 10; ++i)
+            writeFile(root() + QStringLiteral("/aa/f%1.img").arg(i), 100, std::chrono::seconds(100 - i));
         if (extraBytes > 0) writeFile(root() + QStringLiteral("/zz/newest.img"), extraBytes, 0s);
 
         waitTask(cache_->trim());

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "cache/swr.h"
+#include "core/errors.h"
 #include "support/fake_clock.h"
 #include "support/json_text.h"
 #include "support/test_files.h"
-#include "core/errors.h"
 
 Q_DECLARE_METATYPE(CachePolicy)
 
@@ -99,10 +99,12 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("relativePath");
-        QTest::newRow("namespace before the first slash")
-            << "demo@guest/en-US/album/42" << "demo@guest/b1413fd9d7f27c3ce733c4e6.json";
-        QTest::newRow("no slash") << "nokey" << "_/2bb4f3859381974184942d22.json";
-        QTest::newRow("unsafe characters") << "a b@c:d/x" << "a_b@c_d/ea80f12b137c1a6573f5336a.json";
+        QTest::newRow("namespace before the first slash") << "demo@guest/en-US/album/42"
+                                                          << "demo@guest/b1413fd9d7f27c3ce733c4e6.json";
+        QTest::newRow("no slash") << "nokey"
+                                  << "_/2bb4f3859381974184942d22.json";
+        QTest::newRow("unsafe characters") << "a b@c:d/x"
+                                           << "a_b@c_d/ea80f12b137c1a6573f5336a.json";
         QTest::newRow("digest of UTF-8") << QString::fromUtf8("demo@guest/de/album/Über")
                                          << "demo@guest/34c70f7bfbf36b1fb7ec7982.json";
     }
@@ -116,8 +118,8 @@ private slots:
         settle(store);
 
         QCOMPARE(filesBelow(root()), QStringList{relativePath});
-        const QByteArray expected = "{\"v\":1,\"key\":\"" + key.toUtf8() +
-                                    "\",\"at\":1700000000123,\"data\":{\"b\":1,\"a\":[1,2.5,\"x\"]}}";
+        const QByteArray expected =
+            "{\"v\":1,\"key\":\"" + key.toUtf8() + "\",\"at\":1700000000123,\"data\":{\"b\":1,\"a\":[1,2.5,\"x\"]}}";
         QCOMPARE(fileBytes(root() + QLatin1Char('/') + relativePath), expected);
     }
 
@@ -310,14 +312,20 @@ private slots:
         auto fetched = outcomeOf(store.fetch(key, gatedLoader(gate, &calls)));
         QTRY_COMPARE(calls, 1);
 
-        if (change == QLatin1String("put")) store.put(key, Json("put"));
-        else if (change == QLatin1String("invalidate")) store.invalidate(QStringLiteral("s@g/"));
-        else QCoro::waitFor(store.clear());
+        if (change == QLatin1String("put"))
+            store.put(key, Json("put"));
+        else if (change == QLatin1String("invalidate"))
+            store.invalidate(QStringLiteral("s@g/"));
+        else
+            QCoro::waitFor(store.clear());
 
-        if (loaderFails) gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
-        else gate->resolve(Json("loaded"));
+        if (loaderFails)
+            gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
+        else
+            gate->resolve(Json("loaded"));
         const Outcome outcome = QCoro::waitFor(fetched);
-        QCOMPARE(dumped(outcome.value), loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
+        QCOMPARE(dumped(outcome.value),
+                 loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
         settle(store);
 
         const CacheEntryPtr entry = store.peek(key, kPolicy);
@@ -357,8 +365,12 @@ private slots:
         QFETCH(QString, prefix);
         QFETCH(QStringList, remaining);
         QFETCH(QStringList, announced);
-        const QStringList allKeys = {"demo@guest/en/playlist/12", "demo@guest/en/playlist/123", "demo@guest/en/album/1",
-                                     "demo@guest/en/artist/9",    "demo@acct/en/x",             "other@guest/en/y"};
+        const QStringList allKeys = {"demo@guest/en/playlist/12",
+                                     "demo@guest/en/playlist/123",
+                                     "demo@guest/en/album/1",
+                                     "demo@guest/en/artist/9",
+                                     "demo@acct/en/x",
+                                     "other@guest/en/y"};
         {
             // A key that only the disk knows of.
             SwrStore other(root(), clock_.fn(), quietLimits());
@@ -428,7 +440,7 @@ private slots:
 
         SwrStore store(root(), clock_.fn(), limits);
         QVERIFY(store.peek(QStringLiteral("s@g/0"), kPolicy));  // reading from disk counts as use
-        store.put(QStringLiteral("s@g/new"), Json("n"));  // the trim follows this write
+        store.put(QStringLiteral("s@g/new"), Json("n"));        // the trim follows this write
         settle(store);
         QTRY_VERIFY(!QFile::exists(probe.filePath(QStringLiteral("s@g/1"))));
 
@@ -447,7 +459,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^swr write: .*s@g")));
         store.put(QStringLiteral("s@g/k"), Json(1));
         settle(store);
-        QCOMPARE(dumped(store.peek(QStringLiteral("s@g/k"), kPolicy)->data), QStringLiteral("1"));  // memory has it all the same
+        QCOMPARE(dumped(store.peek(QStringLiteral("s@g/k"), kPolicy)->data),
+                 QStringLiteral("1"));  // memory has it all the same
         QCOMPARE(filesBelow(root()), QStringList{"s@g"});
     }
 

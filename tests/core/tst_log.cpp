@@ -129,7 +129,7 @@ private slots:
         // line feed; the cap counts UTF-8 bytes, so 20 CJK characters are 60.
         AppLog::init(logsDir(), LogLimits{kMiB, 100});
         const QString wide = QString(20, QChar(0x65E5));
-        AppLog::write(AppLog::Level::Info, wide);                         // 87..90 bytes: fits
+        AppLog::write(AppLog::Level::Info, wide);                          // 87..90 bytes: fits
         AppLog::write(AppLog::Level::Info, QStringLiteral("0123456789"));  // 37..40 more: over the cap
         AppLog::write(AppLog::Level::Info, QStringLiteral("x"));           // after the cap: nothing
         AppLog::write(AppLog::Level::Error, QStringLiteral("y"));
@@ -147,17 +147,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("masked");
 
-        QTest::newRow("authorization header") << "Authorization: Bearer abc.def" << "Authorization: ***";
-        QTest::newRow("only the rest of that line")
-            << "GET /a\ncookie: sid=1; x=2\nAccept: */*" << "GET /a\ncookie: ***\nAccept: */*";
-        QTest::newRow("set-cookie with blanks") << "Set-Cookie:  a=b; Path=/" << "Set-Cookie:  ***";
-        QTest::newRow("proxy-authorization with equals")
-            << "proxy-authorization=Basic eHl6" << "proxy-authorization=***";
-        QTest::newRow("query parameter") << "/api?id=7&api_token=xyz&x=1" << "/api?id=7&api_token=***&x=1";
-        QTest::newRow("parameter up to a blank") << "refreshToken=abc next" << "refreshToken=*** next";
+        QTest::newRow("authorization header") << "Authorization: Bearer abc.def"
+                                              << "Authorization: ***";
+        QTest::newRow("only the rest of that line") << "GET /a\ncookie: sid=1; x=2\nAccept: */*"
+                                                    << "GET /a\ncookie: ***\nAccept: */*";
+        QTest::newRow("set-cookie with blanks") << "Set-Cookie:  a=b; Path=/"
+                                                << "Set-Cookie:  ***";
+        QTest::newRow("proxy-authorization with equals") << "proxy-authorization=Basic eHl6"
+                                                         << "proxy-authorization=***";
+        QTest::newRow("query parameter") << "/api?id=7&api_token=xyz&x=1"
+                                         << "/api?id=7&api_token=***&x=1";
+        QTest::newRow("parameter up to a blank") << "refreshToken=abc next"
+                                                 << "refreshToken=*** next";
         QTest::newRow("parameter names in capitals") << "PASSWORD=hunter2&Passwd=x"
                                                      << "PASSWORD=***&Passwd=***";
-        QTest::newRow("secret up to a quote") << "client_secret=s3cr3t\"" << "client_secret=***\"";
+        QTest::newRow("secret up to a quote") << "client_secret=s3cr3t\""
+                                              << "client_secret=***\"";
         QTest::newRow("key parameters") << "?api_key=k1&apikey=k2&apiKey=k3&page=2"
                                         << "?api_key=***&apikey=***&apiKey=***&page=2";
         QTest::newRow("json string member") << "{\"password\":\"hunter2\",\"id\":1}"
@@ -166,10 +171,12 @@ private slots:
                                                  << "{\"access_token\" : \"***\"}";
         QTest::newRow("json member with escaped quote") << "{\"secret\":\"ab\\\"cd\",\"n\":2}"
                                                         << "{\"secret\":\"***\",\"n\":2}";
-        QTest::newRow("json key member") << "{\"apiKey\":\"k\"}" << "{\"apiKey\":\"***\"}";
+        QTest::newRow("json key member") << "{\"apiKey\":\"k\"}"
+                                         << "{\"apiKey\":\"***\"}";
         QTest::newRow("json header map") << "{\"headers\":{\"Authorization\":\"Bearer x\",\"Cookie\":\"a=b\"}}"
                                          << "{\"headers\":{\"Authorization\":\"***\",\"Cookie\":\"***\"}}";
-        QTest::newRow("json number unchanged") << "{\"password\":12345}" << "{\"password\":12345}";
+        QTest::newRow("json number unchanged") << "{\"password\":12345}"
+                                               << "{\"password\":12345}";
         QTest::newRow("json list and object unchanged") << "{\"token\":[\"a\"],\"secret\":{\"b\":1}}"
                                                         << "{\"token\":[\"a\"],\"secret\":{\"b\":1}}";
         QTest::newRow("other names unchanged") << "tokens=3 tokenizer=x id=9 {\"name\":\"a\"}"
@@ -263,13 +270,15 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("E Bad state: boom"));
         QVERIFY(lines.size() > 1);  // the stack trace follows without prefixes
         QVERIFY(lines[1].startsWith(QStringLiteral("<no time> ")));
-        QVERIFY(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("未捕获的异常：Bad state: boom")));
+        QVERIFY(
+            QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("未捕获的异常：Bad state: boom")));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsSet(kCrashFolderVariable)) return throwUncaught(qEnvironmentVariable(kCrashFolderVariable));
+    if (qEnvironmentVariableIsSet(kCrashFolderVariable))
+        return throwUncaught(qEnvironmentVariable(kCrashFolderVariable));
     QGuiApplication app(argc, argv);
     TestLog test;
     return QTest::qExec(&test, argc, argv);

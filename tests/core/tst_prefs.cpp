@@ -36,7 +36,8 @@ private slots:
         const QString path = dir.filePath("prefs.json");
         writeBytes(path, R"({"volume":0.5,"foreign":{"a":1},"lang":"de","muted":true})");
         prefs::save(path, Json{{"lang", "fr"}, {"start", "/home"}});
-        QCOMPARE(fileBytes(path), QByteArray(R"({"volume":0.5,"foreign":{"a":1},"lang":"fr","muted":true,"start":"/home"})"));
+        QCOMPARE(fileBytes(path),
+                 QByteArray(R"({"volume":0.5,"foreign":{"a":1},"lang":"fr","muted":true,"start":"/home"})"));
         prefs::save(path, Json{{"start", nullptr}});
         QCOMPARE(dumped(prefs::read(path)["start"]), QStringLiteral("null"));
     }

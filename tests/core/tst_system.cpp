@@ -5,9 +5,9 @@
 #include <QTest>
 
 #include "core/errors.h"
-#include "support/temp_env.h"
 #include "core/system.h"
 #include "core/version.h"
+#include "support/temp_env.h"
 
 // Receives what QDesktopServices would hand to the desktop.
 class OpenedUrls : public QObject {
@@ -55,17 +55,28 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("result");
-        QTest::newRow("v prefix and missing part") << "v1.2" << "1.2.0" << 0;
-        QTest::newRow("capital V prefix") << "V1.2" << "1.2.0" << 0;
-        QTest::newRow("numbers, not text") << "1.10.0" << "1.9.9" << 1;
-        QTest::newRow("pre-release suffix ignored") << "1.2.3-beta.1" << "1.2.3" << 0;
-        QTest::newRow("build suffix ignored") << "3.0.0+42" << "3.0.0" << 0;
-        QTest::newRow("fourth part ignored") << "1.2.3.9" << "1.2.3" << 0;
-        QTest::newRow("no digits counts as zero") << "latest" << "0.0.1" << -1;
-        QTest::newRow("blanks trimmed") << " v2.0.0 " << "1.9" << 1;
-        QTest::newRow("difference of the first unequal part") << "2.0" << "10.0" << -8;
-        QTest::newRow("older minor") << "3.0.0" << "3.1.0" << -1;
-        QTest::newRow("equal") << "3.0.0" << "3.0.0" << 0;
+        QTest::newRow("v prefix and missing part") << "v1.2"
+                                                   << "1.2.0" << 0;
+        QTest::newRow("capital V prefix") << "V1.2"
+                                          << "1.2.0" << 0;
+        QTest::newRow("numbers, not text") << "1.10.0"
+                                           << "1.9.9" << 1;
+        QTest::newRow("pre-release suffix ignored") << "1.2.3-beta.1"
+                                                    << "1.2.3" << 0;
+        QTest::newRow("build suffix ignored") << "3.0.0+42"
+                                              << "3.0.0" << 0;
+        QTest::newRow("fourth part ignored") << "1.2.3.9"
+                                             << "1.2.3" << 0;
+        QTest::newRow("no digits counts as zero") << "latest"
+                                                  << "0.0.1" << -1;
+        QTest::newRow("blanks trimmed") << " v2.0.0 "
+                                        << "1.9" << 1;
+        QTest::newRow("difference of the first unequal part") << "2.0"
+                                                              << "10.0" << -8;
+        QTest::newRow("older minor") << "3.0.0"
+                                     << "3.1.0" << -1;
+        QTest::newRow("equal") << "3.0.0"
+                               << "3.0.0" << 0;
     }
 
     void compareVersions()
@@ -88,13 +99,14 @@ private slots:
         const QByteArray unset;
         QTest::newRow("APPDATA first") << QByteArray("/data/roaming") << QByteArray("/home/u") << unset << "/home/u"
                                        << "/data/roaming/Melvanto";
-        QTest::newRow("HOME without APPDATA") << unset << QByteArray("/home/u") << QByteArray("/profile")
-                                              << "/home/u" << "/home/u/Melvanto";
+        QTest::newRow("HOME without APPDATA") << unset << QByteArray("/home/u") << QByteArray("/profile") << "/home/u"
+                                              << "/home/u/Melvanto";
         QTest::newRow("USERPROFILE last") << unset << unset << QByteArray("/profile") << "/profile"
                                           << "/profile/Melvanto";
         QTest::newRow("trailing slash") << unset << QByteArray("/home/u/") << unset << "/home/u/"
                                         << "/home/u/Melvanto";
-        QTest::newRow("nothing set") << unset << unset << unset << "" << "Melvanto";
+        QTest::newRow("nothing set") << unset << unset << unset << ""
+                                     << "Melvanto";
     }
 
     void folders()
@@ -113,17 +125,28 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("opened");  // "" when refused
-        QTest::newRow("https") << "https://github.com/melvanto/melvanto" << "https://github.com/melvanto/melvanto";
-        QTest::newRow("http with query") << "http://music.example/a?b=c" << "http://music.example/a?b=c";
-        QTest::newRow("non-ASCII path") << "https://music.example/搜索?q=歌" << "https://music.example/搜索?q=歌";
-        QTest::newRow("blanks trimmed") << "  https://music.example/  " << "https://music.example/";
-        QTest::newRow("file address") << "file:///etc/passwd" << "";
-        QTest::newRow("script address") << "javascript:alert(1)" << "";
-        QTest::newRow("ftp") << "ftp://files.example/x" << "";
-        QTest::newRow("no host") << "https://" << "";
-        QTest::newRow("plain path") << "/usr/bin/xterm" << "";
-        QTest::newRow("program name") << "calc.exe" << "";
-        QTest::newRow("command text") << "https://a.example/ & rm -rf ~" << "";
+        QTest::newRow("https") << "https://github.com/melvanto/melvanto"
+                               << "https://github.com/melvanto/melvanto";
+        QTest::newRow("http with query") << "http://music.example/a?b=c"
+                                         << "http://music.example/a?b=c";
+        QTest::newRow("non-ASCII path") << "https://music.example/搜索?q=歌"
+                                        << "https://music.example/搜索?q=歌";
+        QTest::newRow("blanks trimmed") << "  https://music.example/  "
+                                        << "https://music.example/";
+        QTest::newRow("file address") << "file:///etc/passwd"
+                                      << "";
+        QTest::newRow("script address") << "javascript:alert(1)"
+                                        << "";
+        QTest::newRow("ftp") << "ftp://files.example/x"
+                             << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("plain path") << "/usr/bin/xterm"
+                                    << "";
+        QTest::newRow("program name") << "calc.exe"
+                                      << "";
+        QTest::newRow("command text") << "https://a.example/ & rm -rf ~"
+                                      << "";
     }
 
     void openExternalPassesOnlyWebAddresses()

@@ -11,9 +11,9 @@
 #include "cache/image_cache.h"
 #include "covers/cover_color.h"
 #include "covers/cover_tone.h"
-#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
 using namespace std::chrono_literals;
 

@@ -9,8 +9,8 @@
 
 #include "covers/cover_file.h"
 #include "covers/image_decoding.h"
-#include "support/test_files.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
 namespace {
 

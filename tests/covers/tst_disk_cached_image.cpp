@@ -5,16 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "covers/disk_cached_image.h"
 #include "cache/image_cache.h"
+#include "covers/disk_cached_image.h"
 #include "covers/image_decoding.h"
-#include "support/test_files.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
+#include "support/test_files.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class TestDiskCachedImage : public QObject {
     Q_OBJECT
@@ -26,8 +24,10 @@ private slots:
 
     void equalByUrl()
     {
-        QCOMPARE(DiskCachedImage(QStringLiteral("https://h/a.png")), DiskCachedImage(QStringLiteral("https://h/a.png")));
-        QVERIFY(DiskCachedImage(QStringLiteral("https://h/a.png")) != DiskCachedImage(QStringLiteral("https://h/A.png")));
+        QCOMPARE(DiskCachedImage(QStringLiteral("https://h/a.png")),
+                 DiskCachedImage(QStringLiteral("https://h/a.png")));
+        QVERIFY(DiskCachedImage(QStringLiteral("https://h/a.png")) !=
+                DiskCachedImage(QStringLiteral("https://h/A.png")));
         QCOMPARE(qHash(DiskCachedImage(QStringLiteral("https://h/a.png"))), qHash(QStringLiteral("https://h/a.png")));
     }
 

@@ -49,7 +49,8 @@ private slots:
         QTest::addColumn<QString>("traditional");
         QTest::addColumn<QString>("japanese");
         QTest::addColumn<QString>("korean");
-        auto row = [](qint64 count, const char* latin, const char* zhs, const char* zht, const char* jp, const char* kr) {
+        auto row = [](qint64 count, const char* latin, const char* zhs, const char* zht, const char* jp,
+                      const char* kr) {
             QTest::addRow("%lld", count) << count << QString::fromUtf8(latin) << QString::fromUtf8(zhs)
                                          << QString::fromUtf8(zht) << QString::fromUtf8(jp) << QString::fromUtf8(kr);
         };

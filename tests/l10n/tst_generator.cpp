@@ -54,8 +54,7 @@ class TestGenerator : public QObject {
     void writeValidTables(const QString& folder)
     {
         writeJson(folder + "/schema.json",
-                  object({{"plain", QJsonObject()},
-                          {"withArgs", object({{"name", "text"}, {"count", "integer"}})}}));
+                  object({{"plain", QJsonObject()}, {"withArgs", object({{"name", "text"}, {"count", "integer"}})}}));
         for (const QString& language : fullLanguages) {
             writeJson(folder + "/" + language + ".json",
                       object({{"plain", "Plain " + language}, {"withArgs", "{name} has {count} (" + language + ")"}}));
@@ -88,24 +87,35 @@ private slots:
         QTest::addColumn<QJsonValue>("value");  // undefined: remove the key
         QTest::addColumn<QString>("complaint");
         const QJsonValue remove(QJsonValue::Undefined);
-        QTest::newRow("full table lacks a key") << "de" << "withArgs" << remove << "de.json: missing key \"withArgs\"";
-        QTest::newRow("full table has an unknown key") << "fr" << "extra" << QJsonValue("x")
-                                                       << "fr.json: unknown key \"extra\"";
-        QTest::newRow("text lacks an argument") << "ja" << "withArgs" << QJsonValue("{name} only")
-                                                << "ja.json: \"withArgs\" uses arguments";
-        QTest::newRow("text has an unknown argument") << "en" << "plain" << QJsonValue("Hi {who}")
-                                                      << "en.json: \"plain\" uses arguments";
-        QTest::newRow("override of an unknown key") << "zh-Hant" << "gone" << QJsonValue("x")
-                                                    << "zh-Hant.json: unknown key \"gone\"";
-        QTest::newRow("override with other arguments") << "zh-Hant" << "withArgs" << QJsonValue("{count}")
-                                                       << "zh-Hant.json: \"withArgs\" uses arguments";
-        QTest::newRow("lone closing brace") << "ko" << "plain" << QJsonValue("a } b") << "ko.json: \"plain\": lone";
-        QTest::newRow("unclosed argument") << "ru" << "plain" << QJsonValue("a {b") << "ru.json: \"plain\": unclosed";
-        QTest::newRow("text that is no text") << "es" << "plain" << QJsonValue(3) << "es.json: \"plain\" must be a text";
-        QTest::newRow("unknown argument kind") << "schema" << "plain" << QJsonValue(object({{"n", "number"}}))
+        QTest::newRow("full table lacks a key") << "de"
+                                                << "withArgs" << remove << "de.json: missing key \"withArgs\"";
+        QTest::newRow("full table has an unknown key")
+            << "fr"
+            << "extra" << QJsonValue("x") << "fr.json: unknown key \"extra\"";
+        QTest::newRow("text lacks an argument")
+            << "ja"
+            << "withArgs" << QJsonValue("{name} only") << "ja.json: \"withArgs\" uses arguments";
+        QTest::newRow("text has an unknown argument")
+            << "en"
+            << "plain" << QJsonValue("Hi {who}") << "en.json: \"plain\" uses arguments";
+        QTest::newRow("override of an unknown key")
+            << "zh-Hant"
+            << "gone" << QJsonValue("x") << "zh-Hant.json: unknown key \"gone\"";
+        QTest::newRow("override with other arguments")
+            << "zh-Hant"
+            << "withArgs" << QJsonValue("{count}") << "zh-Hant.json: \"withArgs\" uses arguments";
+        QTest::newRow("lone closing brace") << "ko"
+                                            << "plain" << QJsonValue("a } b") << "ko.json: \"plain\": lone";
+        QTest::newRow("unclosed argument") << "ru"
+                                           << "plain" << QJsonValue("a {b") << "ru.json: \"plain\": unclosed";
+        QTest::newRow("text that is no text") << "es"
+                                              << "plain" << QJsonValue(3) << "es.json: \"plain\" must be a text";
+        QTest::newRow("unknown argument kind") << "schema"
+                                               << "plain" << QJsonValue(object({{"n", "number"}}))
                                                << "schema.json: key \"plain\": argument \"n\" has kind \"number\"";
-        QTest::newRow("key that is no C++ name") << "schema" << "Bad-Key" << QJsonValue(QJsonObject())
-                                                 << "schema.json: key \"Bad-Key\": not a usable";
+        QTest::newRow("key that is no C++ name")
+            << "schema"
+            << "Bad-Key" << QJsonValue(QJsonObject()) << "schema.json: key \"Bad-Key\": not a usable";
     }
 
     void refusesBrokenTables()

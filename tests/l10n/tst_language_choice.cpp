@@ -30,14 +30,46 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("text");
-        QTest::newRow("language") << "en" << "en" << "" << "" << "en";
-        QTest::newRow("country") << "en-US" << "en" << "" << "US" << "en_US";
-        QTest::newRow("underscore, odd case") << "ZH_tw" << "zh" << "" << "TW" << "zh_TW";
-        QTest::newRow("script") << "zh-hant" << "zh" << "Hant" << "" << "zh_Hant";
-        QTest::newRow("script and country") << "zh-Hans-HK" << "zh" << "Hans" << "HK" << "zh_Hans_HK";
-        QTest::newRow("numeric region") << "es-419" << "es" << "" << "419" << "es_419";
-        QTest::newRow("variant ignored") << "de-DE-1996" << "de" << "" << "DE" << "de_DE";
-        QTest::newRow("empty") << "" << "" << "" << "" << "";
+        QTest::newRow("language") << "en"
+                                  << "en"
+                                  << ""
+                                  << ""
+                                  << "en";
+        QTest::newRow("country") << "en-US"
+                                 << "en"
+                                 << ""
+                                 << "US"
+                                 << "en_US";
+        QTest::newRow("underscore, odd case") << "ZH_tw"
+                                              << "zh"
+                                              << ""
+                                              << "TW"
+                                              << "zh_TW";
+        QTest::newRow("script") << "zh-hant"
+                                << "zh"
+                                << "Hant"
+                                << ""
+                                << "zh_Hant";
+        QTest::newRow("script and country") << "zh-Hans-HK"
+                                            << "zh"
+                                            << "Hans"
+                                            << "HK"
+                                            << "zh_Hans_HK";
+        QTest::newRow("numeric region") << "es-419"
+                                        << "es"
+                                        << ""
+                                        << "419"
+                                        << "es_419";
+        QTest::newRow("variant ignored") << "de-DE-1996"
+                                         << "de"
+                                         << ""
+                                         << "DE"
+                                         << "de_DE";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "";
     }
 
     void readsTags()
@@ -58,8 +90,10 @@ private slots:
     void equalityUsesCanonicalCodes()
     {
         QCOMPARE(Locale(QStringLiteral("iw")), Locale(QStringLiteral("he")));
-        QCOMPARE(Locale(QStringLiteral("in"), {}, QStringLiteral("ID")), Locale(QStringLiteral("id"), {}, QStringLiteral("ID")));
-        QCOMPARE(Locale(QStringLiteral("my"), {}, QStringLiteral("BU")), Locale(QStringLiteral("my"), {}, QStringLiteral("MM")));
+        QCOMPARE(Locale(QStringLiteral("in"), {}, QStringLiteral("ID")),
+                 Locale(QStringLiteral("id"), {}, QStringLiteral("ID")));
+        QCOMPARE(Locale(QStringLiteral("my"), {}, QStringLiteral("BU")),
+                 Locale(QStringLiteral("my"), {}, QStringLiteral("MM")));
         QVERIFY(!(Locale(QStringLiteral("zh")) == Locale(QStringLiteral("zh"), QStringLiteral("Hant"))));
         // Codes given in another case are kept in their usual one.
         const Locale shouted(QStringLiteral("ZH"), QStringLiteral("HANT"), QStringLiteral("tw"));
@@ -72,22 +106,38 @@ private slots:
     {
         QTest::addColumn<QString>("preferred");
         QTest::addColumn<QString>("resolved");
-        QTest::newRow("en-US drops the country") << "en-US" << "en";
-        QTest::newRow("zh-TW") << "zh-TW" << "zh-Hant";
-        QTest::newRow("zh-HK") << "zh-HK" << "zh-Hant";
-        QTest::newRow("zh-MO") << "zh-MO" << "zh-Hant";
-        QTest::newRow("zh-Hant-CN") << "zh-Hant-CN" << "zh-Hant";
-        QTest::newRow("zh-CN") << "zh-CN" << "zh";
-        QTest::newRow("zh-SG") << "zh-SG" << "zh";
-        QTest::newRow("zh-Hans") << "zh-Hans" << "zh";
-        QTest::newRow("zh-Hans-TW: the country decides") << "zh-Hans-TW" << "zh-Hant";
-        QTest::newRow("first match wins") << "it-IT, fr-FR" << "fr";
-        QTest::newRow("no match") << "it-IT" << "en";
-        QTest::newRow("empty list") << "" << "en";
-        QTest::newRow("zh always matches") << "pt-BR, zh-TW" << "zh-Hant";
-        QTest::newRow("earlier match beats zh") << "ja-JP, zh-CN" << "ja";
-        QTest::newRow("deprecated code is not supported") << "iw-IL, ko-KR" << "ko";
-        QTest::newRow("every supported language") << "ru-RU" << "ru";
+        QTest::newRow("en-US drops the country") << "en-US"
+                                                 << "en";
+        QTest::newRow("zh-TW") << "zh-TW"
+                               << "zh-Hant";
+        QTest::newRow("zh-HK") << "zh-HK"
+                               << "zh-Hant";
+        QTest::newRow("zh-MO") << "zh-MO"
+                               << "zh-Hant";
+        QTest::newRow("zh-Hant-CN") << "zh-Hant-CN"
+                                    << "zh-Hant";
+        QTest::newRow("zh-CN") << "zh-CN"
+                               << "zh";
+        QTest::newRow("zh-SG") << "zh-SG"
+                               << "zh";
+        QTest::newRow("zh-Hans") << "zh-Hans"
+                                 << "zh";
+        QTest::newRow("zh-Hans-TW: the country decides") << "zh-Hans-TW"
+                                                         << "zh-Hant";
+        QTest::newRow("first match wins") << "it-IT, fr-FR"
+                                          << "fr";
+        QTest::newRow("no match") << "it-IT"
+                                  << "en";
+        QTest::newRow("empty list") << ""
+                                    << "en";
+        QTest::newRow("zh always matches") << "pt-BR, zh-TW"
+                                           << "zh-Hant";
+        QTest::newRow("earlier match beats zh") << "ja-JP, zh-CN"
+                                                << "ja";
+        QTest::newRow("deprecated code is not supported") << "iw-IL, ko-KR"
+                                                          << "ko";
+        QTest::newRow("every supported language") << "ru-RU"
+                                                  << "ru";
     }
 
     void resolvesTheAppLocale()
@@ -126,12 +176,18 @@ private slots:
             QTest::newRow(tag) << tag << "zh_Hant";
         for (const char* tag : {"zh", "zh-CN", "zh_Hans", "ZH"}) QTest::newRow(tag) << tag << "zh";
         for (const char* tag : {"EN", "en-US", "pt-BR", "", "iw"}) QTest::newRow(tag) << tag << "en";
-        QTest::newRow("de-AT") << "de-AT" << "de";
-        QTest::newRow("ja_JP") << "ja_JP" << "ja";
-        QTest::newRow("ko-KR") << "ko-KR" << "ko";
-        QTest::newRow("es-419") << "es-419" << "es";
-        QTest::newRow("fr-CA") << "fr-CA" << "fr";
-        QTest::newRow("ru") << "ru" << "ru";
+        QTest::newRow("de-AT") << "de-AT"
+                               << "de";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "ja";
+        QTest::newRow("ko-KR") << "ko-KR"
+                               << "ko";
+        QTest::newRow("es-419") << "es-419"
+                                << "es";
+        QTest::newRow("fr-CA") << "fr-CA"
+                               << "fr";
+        QTest::newRow("ru") << "ru"
+                            << "ru";
     }
 
     void picksTheTableForATag()
@@ -169,7 +225,8 @@ private slots:
         QTest::addColumn<Locale>("locale");
         QTest::addColumn<QString>("table");
         QTest::newRow("zh-Hant") << Locale(QStringLiteral("zh"), QStringLiteral("Hant")) << "zh_Hant";
-        QTest::newRow("zh-Hant-TW") << Locale(QStringLiteral("zh"), QStringLiteral("Hant"), QStringLiteral("TW")) << "zh_Hant";
+        QTest::newRow("zh-Hant-TW") << Locale(QStringLiteral("zh"), QStringLiteral("Hant"), QStringLiteral("TW"))
+                                    << "zh_Hant";
         QTest::newRow("zh with country TW only") << Locale(QStringLiteral("zh"), {}, QStringLiteral("TW")) << "zh";
         QTest::newRow("zh-Hans") << Locale(QStringLiteral("zh"), QStringLiteral("Hans")) << "zh";
         QTest::newRow("en-GB") << Locale(QStringLiteral("en"), {}, QStringLiteral("GB")) << "en";

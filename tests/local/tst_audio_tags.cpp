@@ -38,26 +38,26 @@ class TestAudioTags : public QObject {
         bool written = false;
         QString path;
         switch (format) {
-        case Format::Mp3:
-            path = dir_.filePath(QStringLiteral("a.mp3"));
-            written = fixture::writeAudio(path, tags);
-            break;
-        case Format::Flac:
-            path = dir_.filePath(QStringLiteral("a.flac"));
-            written = fixture::writeAudio(path, tags);
-            break;
-        case Format::WavId3v2:
-            path = dir_.filePath(QStringLiteral("a.wav"));
-            written = fixture::writeAudio(path, tags);
-            break;
-        case Format::WavInfo:
-            path = dir_.filePath(QStringLiteral("info.wav"));
-            written = fixture::writeAudio(path, tags, fixture::WavTagKind::RiffInfo);
-            break;
-        case Format::MatroskaAsOpus:
-            path = dir_.filePath(QStringLiteral("matroska.opus"));
-            written = fixture::writeMatroska(path, tags);
-            break;
+            case Format::Mp3:
+                path = dir_.filePath(QStringLiteral("a.mp3"));
+                written = fixture::writeAudio(path, tags);
+                break;
+            case Format::Flac:
+                path = dir_.filePath(QStringLiteral("a.flac"));
+                written = fixture::writeAudio(path, tags);
+                break;
+            case Format::WavId3v2:
+                path = dir_.filePath(QStringLiteral("a.wav"));
+                written = fixture::writeAudio(path, tags);
+                break;
+            case Format::WavInfo:
+                path = dir_.filePath(QStringLiteral("info.wav"));
+                written = fixture::writeAudio(path, tags, fixture::WavTagKind::RiffInfo);
+                break;
+            case Format::MatroskaAsOpus:
+                path = dir_.filePath(QStringLiteral("matroska.opus"));
+                written = fixture::writeMatroska(path, tags);
+                break;
         }
         return written ? path : QString();
     }

@@ -12,10 +12,11 @@ private slots:
         QTest::addColumn<QByteArray>("localAppData");
         QTest::addColumn<QByteArray>("xdgCache");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("LOCALAPPDATA wins") << QByteArray("/tmp/lad") << QByteArray("/tmp/xdg") << "/tmp/lad/Melvanto/Cache";
+        QTest::newRow("LOCALAPPDATA wins")
+            << QByteArray("/tmp/lad") << QByteArray("/tmp/xdg") << "/tmp/lad/Melvanto/Cache";
         QTest::newRow("XDG cache folder") << QByteArray() << QByteArray("/tmp/xdg") << "/tmp/xdg/Melvanto";
-        QTest::newRow("empty LOCALAPPDATA counts as unset") << QByteArray("") << QByteArray("/tmp/xdg")
-                                                            << "/tmp/xdg/Melvanto";
+        QTest::newRow("empty LOCALAPPDATA counts as unset")
+            << QByteArray("") << QByteArray("/tmp/xdg") << "/tmp/xdg/Melvanto";
     }
     void followsTheEnvironment()
     {

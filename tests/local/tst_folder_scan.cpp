@@ -113,8 +113,8 @@ private slots:
 
     void readsTagsAndFileNames()
     {
-        fixture::Tags full = tagged(QStringLiteral("  Real Title "), {QStringLiteral("Solo")},
-                                    QStringLiteral("Album"), QStringLiteral("The Band"));
+        fixture::Tags full = tagged(QStringLiteral("  Real Title "), {QStringLiteral("Solo")}, QStringLiteral("Album"),
+                                    QStringLiteral("The Band"));
         full.date = QStringLiteral("1999-12-31");
         full.track = 4;
         full.disc = 2;
@@ -150,12 +150,14 @@ private slots:
     {
         QVERIFY(write(QStringLiteral("1.mp3"), tagged(QStringLiteral("Split"), {QString::fromUtf8("A; B/C、D")})));
         QVERIFY(write(QStringLiteral("2.mp3"), tagged(QStringLiteral("Amp"), {QStringLiteral("A & B")})));
-        QVERIFY(write(QStringLiteral("3.flac"), tagged(QStringLiteral("Multi"), {QStringLiteral("X"), QStringLiteral("Y/Z")})));
+        QVERIFY(write(QStringLiteral("3.flac"),
+                      tagged(QStringLiteral("Multi"), {QStringLiteral("X"), QStringLiteral("Y/Z")})));
         fixture::Tags performers = tagged(QStringLiteral("Performers"), {});
         performers.performers = {QStringLiteral("P1; P2")};
         QVERIFY(write(QStringLiteral("4.flac"), performers));
         QVERIFY(write(QStringLiteral("Name Artist - Tagged.flac"), tagged(QStringLiteral("Tagged"), {})));
-        QVERIFY(write(QStringLiteral("6.flac"), tagged(QStringLiteral("Album only"), {}, QStringLiteral("Alb"), QStringLiteral("AA"))));
+        QVERIFY(write(QStringLiteral("6.flac"),
+                      tagged(QStringLiteral("Album only"), {}, QStringLiteral("Alb"), QStringLiteral("AA"))));
 
         const QList<LocalEntry> entries = scanMusic();
         QCOMPARE(byTitle(entries, QStringLiteral("Split")).artists, (QStringList{"A", "B", "C", "D"}));
@@ -168,25 +170,32 @@ private slots:
 
     void albumArtistOnlyWithAnAlbum()
     {
-        QVERIFY(write(QStringLiteral("a.mp3"), tagged(QStringLiteral("T"), {QStringLiteral("A")}, {}, QStringLiteral("AA"))));
+        QVERIFY(write(QStringLiteral("a.mp3"),
+                      tagged(QStringLiteral("T"), {QStringLiteral("A")}, {}, QStringLiteral("AA"))));
         QCOMPARE(scanMusic().front().albumArtist, QString());
     }
 
     void discFoldersFormOneAlbum()
     {
         const QString album = QStringLiteral("Double");
-        QVERIFY(write(QStringLiteral("Double/CD1/1.mp3"), tagged(QStringLiteral("1"), {QStringLiteral("Guest")}, album)));
-        QVERIFY(write(QStringLiteral("Double/CD1/2.mp3"), tagged(QStringLiteral("2"), {QStringLiteral("Main; Guest")}, album)));
-        QVERIFY(write(QStringLiteral("Double/Disc 2/1.mp3"), tagged(QStringLiteral("3"), {QStringLiteral("Main")}, album)));
+        QVERIFY(
+            write(QStringLiteral("Double/CD1/1.mp3"), tagged(QStringLiteral("1"), {QStringLiteral("Guest")}, album)));
+        QVERIFY(write(QStringLiteral("Double/CD1/2.mp3"),
+                      tagged(QStringLiteral("2"), {QStringLiteral("Main; Guest")}, album)));
+        QVERIFY(
+            write(QStringLiteral("Double/Disc 2/1.mp3"), tagged(QStringLiteral("3"), {QStringLiteral("Main")}, album)));
         QVERIFY(write(QStringLiteral("Double/Disc 2/2.mp3"), tagged(QStringLiteral("4"), {}, album)));
         // Same album name in another folder: a group of its own.
-        QVERIFY(write(QStringLiteral("Elsewhere/1.mp3"), tagged(QStringLiteral("5"), {QStringLiteral("Other")}, album)));
+        QVERIFY(
+            write(QStringLiteral("Elsewhere/1.mp3"), tagged(QStringLiteral("5"), {QStringLiteral("Other")}, album)));
 
         const QList<LocalEntry> entries = scanMusic();
-        for (const QString& title : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+        for (const QString& title :
+             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
             QCOMPARE(byTitle(entries, title).albumArtist, QStringLiteral("Main"));
         QCOMPARE(byTitle(entries, QStringLiteral("5")).albumArtist, QStringLiteral("Other"));
-        QCOMPARE(local::albumId(byTitle(entries, QStringLiteral("1"))), local::albumId(byTitle(entries, QStringLiteral("4"))));
+        QCOMPARE(local::albumId(byTitle(entries, QStringLiteral("1"))),
+                 local::albumId(byTitle(entries, QStringLiteral("4"))));
     }
 
     void albumArtistRule_data()
@@ -269,11 +278,11 @@ private slots:
         QVERIFY(write(QStringLiteral("single.flac"), single));
 
         const QList<LocalEntry> entries = scanMusic();
-        const QString albumFile = coversDir() + QLatin1Char('/')
-                                  + local::fnv1a(path(QStringLiteral("Alb")) + QChar(1) + QStringLiteral("alb"))
-                                  + QStringLiteral(".png");
-        const QString singleFile =
-            coversDir() + QLatin1Char('/') + local::fnv1a(path(QStringLiteral("single.flac"))) + QStringLiteral(".webp");
+        const QString albumFile = coversDir() + QLatin1Char('/') +
+                                  local::fnv1a(path(QStringLiteral("Alb")) + QChar(1) + QStringLiteral("alb")) +
+                                  QStringLiteral(".png");
+        const QString singleFile = coversDir() + QLatin1Char('/') + local::fnv1a(path(QStringLiteral("single.flac"))) +
+                                   QStringLiteral(".webp");
         QCOMPARE(byTitle(entries, QStringLiteral("1")).cover, albumFile);
         QCOMPARE(byTitle(entries, QStringLiteral("2")).cover, albumFile);
         QCOMPARE(byTitle(entries, QStringLiteral("Single")).cover, singleFile);

@@ -87,8 +87,8 @@ class TestLocalSource : public QObject {
     // previous one.
     bool buildLibrary()
     {
-        fixture::Tags alpha = tags(QStringLiteral("Alpha"), {QStringLiteral("Artist A")}, QStringLiteral("Album One"), 1,
-                                   QStringLiteral("2001-05-01"));
+        fixture::Tags alpha = tags(QStringLiteral("Alpha"), {QStringLiteral("Artist A")}, QStringLiteral("Album One"),
+                                   1, QStringLiteral("2001-05-01"));
         alpha.pictures = {fixture::Picture{true, QStringLiteral("image/png"), QByteArray("one-cover")}};
         fixture::Tags hitThree = tags(QStringLiteral("Hit Three"), {QStringLiteral("Zed")}, QStringLiteral("Hits"), 1);
         hitThree.disc = 2;
@@ -108,9 +108,8 @@ class TestLocalSource : public QObject {
             {QStringLiteral("Artist A/Album One/02 - y.mp3"),
              tags(QStringLiteral("Beta"), {QStringLiteral("Artist A"), QStringLiteral("guest")},
                   QStringLiteral("Album One"), 2, QStringLiteral("2001"))},
-            {QStringLiteral("Artist A/Album Two/1.flac"),
-             tags(QStringLiteral("Gamma"), {QStringLiteral("Artist A")}, QStringLiteral("Album Two"), 1,
-                  QStringLiteral("2010"))},
+            {QStringLiteral("Artist A/Album Two/1.flac"), tags(QStringLiteral("Gamma"), {QStringLiteral("Artist A")},
+                                                               QStringLiteral("Album Two"), 1, QStringLiteral("2010"))},
             {QStringLiteral("Artist A/No Year/1.flac"),
              tags(QStringLiteral("Delta"), {QStringLiteral("Artist A")}, QStringLiteral("no year"), 1)},
             {QStringLiteral("Hits/CD1/1.flac"), hitOne},
@@ -126,11 +125,11 @@ class TestLocalSource : public QObject {
             if (!setModified(path(files[i].first), baseSeconds + 10 * i)) return false;
         }
         // Beta is the newest file, with microseconds.
-        return setModified(path(QStringLiteral("Artist A/Album One/02 - y.mp3")), baseSeconds + 1000, 5)
-               && fixture::writeFile(path(QStringLiteral("Artist A/Album One/01 - x.lrc")), "[00:01.00]hello")
-               && fixture::writeFile(path(QStringLiteral("Artist A/Album One/01 - x.trans.lrc")),
-                                     QString::fromUtf8("[00:01.00]你好").toUtf8())
-               && fixture::writeFile(path(QStringLiteral("Lyrics/broken.lrc")), QByteArray("\xff\xfe[00:01]x", 10));
+        return setModified(path(QStringLiteral("Artist A/Album One/02 - y.mp3")), baseSeconds + 1000, 5) &&
+               fixture::writeFile(path(QStringLiteral("Artist A/Album One/01 - x.lrc")), "[00:01.00]hello") &&
+               fixture::writeFile(path(QStringLiteral("Artist A/Album One/01 - x.trans.lrc")),
+                                  QString::fromUtf8("[00:01.00]你好").toUtf8()) &&
+               fixture::writeFile(path(QStringLiteral("Lyrics/broken.lrc")), QByteArray("\xff\xfe[00:01]x", 10));
     }
 
 private slots:
@@ -170,8 +169,8 @@ private slots:
         QCOMPARE(beta.id, path(QStringLiteral("Artist A/Album One/02 - y.mp3")));
         QCOMPARE(beta.key(), QStringLiteral("local:") + beta.id);
         QCOMPARE(beta.source, QStringLiteral("local"));
-        QCOMPARE(beta.artists, (QList<Artist>{Artist{"ar:artist a", "Artist A", {}, false},
-                                              Artist{"ar:guest", "guest", {}, false}}));
+        QCOMPARE(beta.artists,
+                 (QList<Artist>{Artist{"ar:artist a", "Artist A", {}, false}, Artist{"ar:guest", "guest", {}, false}}));
         QCOMPARE(beta.album.id, QStringLiteral("al:artist a") + sep + QStringLiteral("album one"));
         QVERIFY(beta.duration > 900);
         QCOMPARE(beta.added, local::timeText((baseSeconds + 1000) * 1000000 + 5));
@@ -204,8 +203,8 @@ private slots:
     void libraryPages()
     {
         const SearchResult tracks = waitTask(source_->library(SearchKind::tracks, 0));
-        QCOMPARE(names(tracks.tracks), (QStringList{"Alpha", "Beta", "Gamma", "Delta", "Hit One", "Hit Two", "Hit Three",
-                                                    "Loose Song", "Broken sidecar", "Embedded", "Plain"}));
+        QCOMPARE(names(tracks.tracks), (QStringList{"Alpha", "Beta", "Gamma", "Delta", "Hit One", "Hit Two",
+                                                    "Hit Three", "Loose Song", "Broken sidecar", "Embedded", "Plain"}));
         QVERIFY(tracks.albums.isEmpty() && !tracks.more && tracks.total == 0);
         QCOMPARE(names(waitTask(source_->library(SearchKind::albums, 0)).albums),
                  (QStringList{"Album One", "Album Two", "no year", "Hits"}));
@@ -221,8 +220,8 @@ private slots:
         QTest::addColumn<SearchKind>("kind");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("track title") << "ALPHA" << SearchKind::tracks << QStringList{"Alpha"};
-        QTest::newRow("track artist, folded") << "  artist   A " << SearchKind::tracks
-                                              << QStringList{"Alpha", "Beta", "Gamma", "Delta", "Embedded"};
+        QTest::newRow("track artist, folded")
+            << "  artist   A " << SearchKind::tracks << QStringList{"Alpha", "Beta", "Gamma", "Delta", "Embedded"};
         QTest::newRow("track album") << "album" << SearchKind::tracks << QStringList{"Alpha", "Beta", "Gamma"};
         QTest::newRow("album by name") << "album" << SearchKind::albums << QStringList{"Album One", "Album Two"};
         QTest::newRow("album by filled album artist") << "zed" << SearchKind::albums << QStringList{"Hits"};
@@ -261,9 +260,10 @@ private slots:
         QCOMPARE(page.album.artists, (QList<Artist>{Artist{"ar:artist a", "Artist A", {}, false}}));
         QCOMPARE(page.album.released, QStringLiteral("2001"));
         QCOMPARE(page.album.added, local::timeText((baseSeconds + 1000) * 1000000 + 5));
-        const QString cover = cache_ + QStringLiteral("/covers/")
-                              + local::fnv1a(path(QStringLiteral("Artist A/Album One")) + sep + QStringLiteral("album one"))
-                              + QStringLiteral(".png");
+        const QString cover =
+            cache_ + QStringLiteral("/covers/") +
+            local::fnv1a(path(QStringLiteral("Artist A/Album One")) + sep + QStringLiteral("album one")) +
+            QStringLiteral(".png");
         QCOMPARE(page.album.imageUrl, local::fileUri(cover));
         QVERIFY(QFile::exists(cover));
         QCOMPARE(names(page.tracks), (QStringList{"Alpha", "Beta"}));
@@ -297,12 +297,20 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("lrc");
         QTest::addColumn<QString>("translation");
-        QTest::newRow("sidecar with translation") << "Artist A/Album One/01 - x.mp3" << "[00:01.00]hello"
-                                                  << QString::fromUtf8("[00:01.00]你好");
-        QTest::newRow("nothing") << "Artist A/Album One/02 - y.mp3" << "" << "";
-        QTest::newRow("timed lyrics tag") << "Lyrics/embedded.flac" << "[00:01]embedded line" << "";
-        QTest::newRow("plain lyrics tag counts as none") << "Lyrics/plain.flac" << "" << "";
-        QTest::newRow("sidecar not UTF-8 falls back to the tag") << "Lyrics/broken.flac" << "[00:02]from tag" << "";
+        QTest::newRow("sidecar with translation") << "Artist A/Album One/01 - x.mp3"
+                                                  << "[00:01.00]hello" << QString::fromUtf8("[00:01.00]你好");
+        QTest::newRow("nothing") << "Artist A/Album One/02 - y.mp3"
+                                 << ""
+                                 << "";
+        QTest::newRow("timed lyrics tag") << "Lyrics/embedded.flac"
+                                          << "[00:01]embedded line"
+                                          << "";
+        QTest::newRow("plain lyrics tag counts as none") << "Lyrics/plain.flac"
+                                                         << ""
+                                                         << "";
+        QTest::newRow("sidecar not UTF-8 falls back to the tag") << "Lyrics/broken.flac"
+                                                                 << "[00:02]from tag"
+                                                                 << "";
     }
     void lyrics()
     {
@@ -377,7 +385,8 @@ private slots:
     {
         const QString folder = dir_.filePath(QStringLiteral("bulk"));
         for (int i = 0; i < 60; ++i) {
-            const QString file = folder + QStringLiteral("/%1 - Bulk - Song %2.flac").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+            const QString file =
+                folder + QStringLiteral("/%1 - Bulk - Song %2.flac").arg(i, 2, 10, QLatin1Char('0')).arg(i);
             QVERIFY(fixture::writeAudio(file));
             QVERIFY(setModified(file, baseSeconds + i));
         }

@@ -12,11 +12,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("folded");
-        QTest::newRow("case and blanks") << "  The   BEATLES \t" << "the beatles";
-        QTest::newRow("tabs and newlines inside") << "a\t\nb" << "a b";
+        QTest::newRow("case and blanks") << "  The   BEATLES \t"
+                                         << "the beatles";
+        QTest::newRow("tabs and newlines inside") << "a\t\nb"
+                                                  << "a b";
         QTest::newRow("unicode space") << QString::fromUtf8("Ä\u3000Ö") << QString::fromUtf8("ä ö");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank only") << "   " << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank only") << "   "
+                                    << "";
     }
     void fold()
     {
@@ -55,14 +59,30 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("artist");
-        QTest::newRow("number, artist and title") << "01. Artist - Title" << "Title" << "Artist";
-        QTest::newRow("title only") << "Title" << "Title" << "";
-        QTest::newRow("four digits are no track number") << "2024 - X" << "X" << "2024";
-        QTest::newRow("number with underscore") << "7_Song" << "Song" << "";
-        QTest::newRow("number with dash") << "12 - A - B" << "B" << "A";
-        QTest::newRow("first dash splits") << "A - B - C" << "B - C" << "A";
-        QTest::newRow("dash at the start is no split") << " - X" << "- X" << "";
-        QTest::newRow("dash without blanks") << "A-B" << "A-B" << "";
+        QTest::newRow("number, artist and title") << "01. Artist - Title"
+                                                  << "Title"
+                                                  << "Artist";
+        QTest::newRow("title only") << "Title"
+                                    << "Title"
+                                    << "";
+        QTest::newRow("four digits are no track number") << "2024 - X"
+                                                         << "X"
+                                                         << "2024";
+        QTest::newRow("number with underscore") << "7_Song"
+                                                << "Song"
+                                                << "";
+        QTest::newRow("number with dash") << "12 - A - B"
+                                          << "B"
+                                          << "A";
+        QTest::newRow("first dash splits") << "A - B - C"
+                                           << "B - C"
+                                           << "A";
+        QTest::newRow("dash at the start is no split") << " - X"
+                                                       << "- X"
+                                                       << "";
+        QTest::newRow("dash without blanks") << "A-B"
+                                             << "A-B"
+                                             << "";
     }
     void fieldsFromFileName()
     {
@@ -78,11 +98,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("empty") << "" << "cbf29ce484222325";
-        QTest::newRow("ascii") << "abc" << "e71fa2190541574b";
+        QTest::newRow("empty") << ""
+                               << "cbf29ce484222325";
+        QTest::newRow("ascii") << "abc"
+                               << "e71fa2190541574b";
         QTest::newRow("code unit, not bytes") << QString::fromUtf8("中") << "afada04c867f4498";
-        QTest::newRow("single letter") << "a" << "af63dc4c8601ec8c";
-        QTest::newRow("leading zero digits kept") << "baa" << "0039231913392937";
+        QTest::newRow("single letter") << "a"
+                                       << "af63dc4c8601ec8c";
+        QTest::newRow("leading zero digits kept") << "baa"
+                                                  << "0039231913392937";
     }
     void fnv1a()
     {
@@ -103,12 +127,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("dir");
-        QTest::newRow("plain folder") << "/m/Album/01.flac" << "/m/Album";
-        QTest::newRow("CD1") << "/m/Album/CD1/01.flac" << "/m/Album";
-        QTest::newRow("Disc 2") << "/m/Album/Disc 2/01.flac" << "/m/Album";
-        QTest::newRow("disk03 lower case") << "/m/Album/disk03/01.flac" << "/m/Album";
-        QTest::newRow("not a disc folder") << "/m/Album/Discography/01.flac" << "/m/Album/Discography";
-        QTest::newRow("disc without number") << "/m/Album/Disc/01.flac" << "/m/Album/Disc";
+        QTest::newRow("plain folder") << "/m/Album/01.flac"
+                                      << "/m/Album";
+        QTest::newRow("CD1") << "/m/Album/CD1/01.flac"
+                             << "/m/Album";
+        QTest::newRow("Disc 2") << "/m/Album/Disc 2/01.flac"
+                                << "/m/Album";
+        QTest::newRow("disk03 lower case") << "/m/Album/disk03/01.flac"
+                                           << "/m/Album";
+        QTest::newRow("not a disc folder") << "/m/Album/Discography/01.flac"
+                                           << "/m/Album/Discography";
+        QTest::newRow("disc without number") << "/m/Album/Disc/01.flac"
+                                             << "/m/Album/Disc";
     }
     void albumDir()
     {

@@ -44,8 +44,10 @@ private slots:
         config.enabled = true;
         config.port = 20000;
         config.token = QStringLiteral("t");
-        QCOMPARE(QString::fromStdString(config.toJson().dump()),
-                 QStringLiteral(R"({"enabled":true,"port":20000,"lazyLoading":true,"readOnly":false,"requireAuth":false,"token":"t"})"));
+        QCOMPARE(
+            QString::fromStdString(config.toJson().dump()),
+            QStringLiteral(
+                R"({"enabled":true,"port":20000,"lazyLoading":true,"readOnly":false,"requireAuth":false,"token":"t"})"));
         QCOMPARE(McpConfig::fromJson(config.toJson()), config);
         QCOMPARE(qHash(McpConfig::fromJson(config.toJson())), qHash(config));
     }

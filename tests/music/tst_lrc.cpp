@@ -32,30 +32,47 @@ private slots:
     {
         QTest::addColumn<QString>("lrc");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one-digit fraction is tenths") << "[00:12.5]Hello" << "12500|Hello|";
-        QTest::newRow("two-digit fraction is hundredths") << "[00:12.05]x" << "12050|x|";
-        QTest::newRow("three-digit fraction") << "[00:12.123]x" << "12123|x|";
-        QTest::newRow("colon before fraction") << "[01:02:03]x" << "62030|x|";
-        QTest::newRow("no fraction") << "[2:03]x" << "123000|x|";
-        QTest::newRow("three-digit minutes") << "[100:00]x" << "6000000|x|";
-        QTest::newRow("seconds above 59") << "[00:75.00]x" << "75000|x|";
-        QTest::newRow("several stamps") << "[00:30.00][00:01.00]Chorus" << "1000|Chorus|\n30000|Chorus|";
-        QTest::newRow("sorted, equal starts keep text order")
-            << "[00:02]b\n[00:01]a\n[00:02]c" << "1000|a|\n2000|b|\n2000|c|";
-        QTest::newRow("carriage returns and blanks") << "  [00:01.00]  a b  \r\n\r\n[00:02]c\r" << "1000|a b|\n2000|c|";
+        QTest::newRow("one-digit fraction is tenths") << "[00:12.5]Hello"
+                                                      << "12500|Hello|";
+        QTest::newRow("two-digit fraction is hundredths") << "[00:12.05]x"
+                                                          << "12050|x|";
+        QTest::newRow("three-digit fraction") << "[00:12.123]x"
+                                              << "12123|x|";
+        QTest::newRow("colon before fraction") << "[01:02:03]x"
+                                               << "62030|x|";
+        QTest::newRow("no fraction") << "[2:03]x"
+                                     << "123000|x|";
+        QTest::newRow("three-digit minutes") << "[100:00]x"
+                                             << "6000000|x|";
+        QTest::newRow("seconds above 59") << "[00:75.00]x"
+                                          << "75000|x|";
+        QTest::newRow("several stamps") << "[00:30.00][00:01.00]Chorus"
+                                        << "1000|Chorus|\n30000|Chorus|";
+        QTest::newRow("sorted, equal starts keep text order") << "[00:02]b\n[00:01]a\n[00:02]c"
+                                                              << "1000|a|\n2000|b|\n2000|c|";
+        QTest::newRow("carriage returns and blanks") << "  [00:01.00]  a b  \r\n\r\n[00:02]c\r"
+                                                     << "1000|a b|\n2000|c|";
         QTest::newRow("tags, plain text and broken stamps skipped")
-            << "[ti:Song]\n[ar:Someone]\nplain words\n[0:1.2345]x\n[aa:bb]y\nx[00:01]z\n[00:03]ok" << "3000|ok|";
-        QTest::newRow("empty text kept") << "[00:04.00]" << "4000||";
-        QTest::newRow("positive offset moves earlier") << "[offset:+500]\n[00:01.00]a" << "500|a|";
-        QTest::newRow("offset tag in capitals, negative") << "[OFFSET:-500]\n[00:01.00]a" << "1500|a|";
-        QTest::newRow("offset with blanks") << "[offset:  250 ]\n[00:01.00]a" << "750|a|";
-        QTest::newRow("offset above the stamp clamps to 0") << "[offset:5000]\n[00:01.00]a" << "0|a|";
-        QTest::newRow("offset only moves later lines") << "[00:01.00]a\n[offset:500]\n[00:02.00]b" << "1000|a|\n1500|b|";
-        QTest::newRow("later offset replaces earlier")
-            << "[offset:100]\n[00:01.00]a\n[offset:-100]\n[00:01.00]b" << "900|a|\n1100|b|";
-        QTest::newRow("huge negative offset clamps to 2^31")
-            << "[offset:-9223372036854775808]\n[00:01.00]a" << "2147483648|a|";
-        QTest::newRow("start clamps to 2^31") << "[offset:-2147483000]\n[00:01.00]a" << "2147483648|a|";
+            << "[ti:Song]\n[ar:Someone]\nplain words\n[0:1.2345]x\n[aa:bb]y\nx[00:01]z\n[00:03]ok"
+            << "3000|ok|";
+        QTest::newRow("empty text kept") << "[00:04.00]"
+                                         << "4000||";
+        QTest::newRow("positive offset moves earlier") << "[offset:+500]\n[00:01.00]a"
+                                                       << "500|a|";
+        QTest::newRow("offset tag in capitals, negative") << "[OFFSET:-500]\n[00:01.00]a"
+                                                          << "1500|a|";
+        QTest::newRow("offset with blanks") << "[offset:  250 ]\n[00:01.00]a"
+                                            << "750|a|";
+        QTest::newRow("offset above the stamp clamps to 0") << "[offset:5000]\n[00:01.00]a"
+                                                            << "0|a|";
+        QTest::newRow("offset only moves later lines") << "[00:01.00]a\n[offset:500]\n[00:02.00]b"
+                                                       << "1000|a|\n1500|b|";
+        QTest::newRow("later offset replaces earlier") << "[offset:100]\n[00:01.00]a\n[offset:-100]\n[00:01.00]b"
+                                                       << "900|a|\n1100|b|";
+        QTest::newRow("huge negative offset clamps to 2^31") << "[offset:-9223372036854775808]\n[00:01.00]a"
+                                                             << "2147483648|a|";
+        QTest::newRow("start clamps to 2^31") << "[offset:-2147483000]\n[00:01.00]a"
+                                              << "2147483648|a|";
     }
     void parsesLines()
     {
@@ -75,13 +92,18 @@ private slots:
         QTest::addColumn<QString>("lrc");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("words");
-        QTest::newRow("words with open last stamp")
-            << "[00:01.00]<00:01.00>Hel<00:01.50>lo <00:02.00>" << "Hello" << "1000-1500[Hel] 1500-2000[lo ]";
-        QTest::newRow("text before the first word stamp dropped")
-            << "[00:01.00]Intro <00:01.50>word" << "word" << "1500-0[word]";
-        QTest::newRow("offset shifts words, open end stays 0")
-            << "[offset:500]\n[00:01.00]<00:01.00>a<00:02.00>b" << "ab" << "500-1500[a] 1500-0[b]";
-        QTest::newRow("only empty words") << "[00:01.00]<00:01.00><00:02.00>" << "" << "";
+        QTest::newRow("words with open last stamp") << "[00:01.00]<00:01.00>Hel<00:01.50>lo <00:02.00>"
+                                                    << "Hello"
+                                                    << "1000-1500[Hel] 1500-2000[lo ]";
+        QTest::newRow("text before the first word stamp dropped") << "[00:01.00]Intro <00:01.50>word"
+                                                                  << "word"
+                                                                  << "1500-0[word]";
+        QTest::newRow("offset shifts words, open end stays 0") << "[offset:500]\n[00:01.00]<00:01.00>a<00:02.00>b"
+                                                               << "ab"
+                                                               << "500-1500[a] 1500-0[b]";
+        QTest::newRow("only empty words") << "[00:01.00]<00:01.00><00:02.00>"
+                                          << ""
+                                          << "";
     }
     void wordStamps()
     {
@@ -107,23 +129,33 @@ private slots:
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("expected");
         QTest::newRow("second line under one stamp is the translation")
-            << "[00:05.00]Hello\n[00:05.00]你好\n[00:06.00]Next" << "" << "5000|Hello|你好\n6000|Next|";
-        QTest::newRow("third line under one stamp stays a line")
-            << "[00:05.00]a\n[00:05.00]b\n[00:05.00]c" << "" << "5000|a|b\n5000|c|b";
-        QTest::newRow("empty text pairs with nothing")
-            << "[00:05.00]\n[00:05.00]b" << "" << "5000||\n5000|b|";
-        QTest::newRow("several stamps then a translated line")
-            << "[00:01][00:09]Chorus\n[00:09]副歌" << "" << "1000|Chorus|\n9000|Chorus|副歌";
-        QTest::newRow("separate text, exact and near matches")
-            << "[00:01.00]a\n[00:01.05]b\n[00:01.20]c" << "[00:01.00]A" << "1000|a|A\n1050|b|A\n1200|c|";
-        QTest::newRow("near match looks 100 ms either way")
-            << "[00:00.90]a\n[00:02.00]b" << "[00:01.00]A\n[00:01.90]B" << "900|a|A\n2000|b|B";
-        QTest::newRow("near match takes the earliest entry in reach")
-            << "[00:01.00]a" << "[00:01.09]late\n[00:00.95]early" << "1000|a|early";
-        QTest::newRow("later translation with the same start replaces")
-            << "[00:01]a" << "[00:01]one\n[00:01]two\n[00:01]" << "1000|a|two";
-        QTest::newRow("separate text keeps lines with equal stamps")
-            << "[00:01]a\n[00:01]b" << "[00:01]A" << "1000|a|A\n1000|b|A";
+            << "[00:05.00]Hello\n[00:05.00]你好\n[00:06.00]Next"
+            << ""
+            << "5000|Hello|你好\n6000|Next|";
+        QTest::newRow("third line under one stamp stays a line") << "[00:05.00]a\n[00:05.00]b\n[00:05.00]c"
+                                                                 << ""
+                                                                 << "5000|a|b\n5000|c|b";
+        QTest::newRow("empty text pairs with nothing") << "[00:05.00]\n[00:05.00]b"
+                                                       << ""
+                                                       << "5000||\n5000|b|";
+        QTest::newRow("several stamps then a translated line") << "[00:01][00:09]Chorus\n[00:09]副歌"
+                                                               << ""
+                                                               << "1000|Chorus|\n9000|Chorus|副歌";
+        QTest::newRow("separate text, exact and near matches") << "[00:01.00]a\n[00:01.05]b\n[00:01.20]c"
+                                                               << "[00:01.00]A"
+                                                               << "1000|a|A\n1050|b|A\n1200|c|";
+        QTest::newRow("near match looks 100 ms either way") << "[00:00.90]a\n[00:02.00]b"
+                                                            << "[00:01.00]A\n[00:01.90]B"
+                                                            << "900|a|A\n2000|b|B";
+        QTest::newRow("near match takes the earliest entry in reach") << "[00:01.00]a"
+                                                                      << "[00:01.09]late\n[00:00.95]early"
+                                                                      << "1000|a|early";
+        QTest::newRow("later translation with the same start replaces") << "[00:01]a"
+                                                                        << "[00:01]one\n[00:01]two\n[00:01]"
+                                                                        << "1000|a|two";
+        QTest::newRow("separate text keeps lines with equal stamps") << "[00:01]a\n[00:01]b"
+                                                                     << "[00:01]A"
+                                                                     << "1000|a|A\n1000|b|A";
     }
     void mergesTranslations()
     {

@@ -20,14 +20,22 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("null") << "null" << "";
-        QTest::newRow("text") << "\"abc\"" << "abc";
-        QTest::newRow("integer") << "12345" << "12345";
-        QTest::newRow("whole real") << "3.0" << "3.0";
-        QTest::newRow("real") << "2.5" << "2.5";
-        QTest::newRow("true") << "true" << "true";
-        QTest::newRow("false") << "false" << "false";
-        QTest::newRow("negative") << "-7" << "-7";
+        QTest::newRow("null") << "null"
+                              << "";
+        QTest::newRow("text") << "\"abc\""
+                              << "abc";
+        QTest::newRow("integer") << "12345"
+                                 << "12345";
+        QTest::newRow("whole real") << "3.0"
+                                    << "3.0";
+        QTest::newRow("real") << "2.5"
+                              << "2.5";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("negative") << "-7"
+                                  << "-7";
     }
     void textReader()
     {
@@ -103,17 +111,28 @@ private slots:
         QTest::addColumn<int>("artistCount");
         QTest::addColumn<bool>("unavailable");
         QTest::addColumn<QString>("albumName");
-        QTest::newRow("numeric id") << R"({"id":12345})" << "12345" << qint64(0) << 0 << false << "";
-        QTest::newRow("duration text") << R"({"duration":"215000"})" << "" << qint64(215000) << 0 << false << "";
-        QTest::newRow("duration real") << R"({"duration":215000.7})" << "" << qint64(215000) << 0 << false << "";
-        QTest::newRow("duration real text") << R"({"duration":"215000.7"})" << "" << qint64(0) << 0 << false << "";
-        QTest::newRow("unavailable text") << R"({"unavailable":"true"})" << "" << qint64(0) << 0 << false << "";
-        QTest::newRow("unavailable") << R"({"unavailable":true})" << "" << qint64(0) << 0 << true << "";
-        QTest::newRow("album text") << R"({"album":"A"})" << "" << qint64(0) << 0 << false << "";
-        QTest::newRow("album list") << R"({"album":[{"name":"A"}]})" << "" << qint64(0) << 0 << false << "";
-        QTest::newRow("album map") << R"({"album":{"name":"A"}})" << "" << qint64(0) << 0 << false << "A";
-        QTest::newRow("artists object") << R"({"artists":{"name":"x"}})" << "" << qint64(0) << 0 << false << "";
-        QTest::newRow("artists mixed") << R"({"artists":["x",{"name":"y"},3,null]})" << "" << qint64(0) << 1 << false << "";
+        QTest::newRow("numeric id") << R"({"id":12345})"
+                                    << "12345" << qint64(0) << 0 << false << "";
+        QTest::newRow("duration text") << R"({"duration":"215000"})"
+                                       << "" << qint64(215000) << 0 << false << "";
+        QTest::newRow("duration real") << R"({"duration":215000.7})"
+                                       << "" << qint64(215000) << 0 << false << "";
+        QTest::newRow("duration real text") << R"({"duration":"215000.7"})"
+                                            << "" << qint64(0) << 0 << false << "";
+        QTest::newRow("unavailable text") << R"({"unavailable":"true"})"
+                                          << "" << qint64(0) << 0 << false << "";
+        QTest::newRow("unavailable") << R"({"unavailable":true})"
+                                     << "" << qint64(0) << 0 << true << "";
+        QTest::newRow("album text") << R"({"album":"A"})"
+                                    << "" << qint64(0) << 0 << false << "";
+        QTest::newRow("album list") << R"({"album":[{"name":"A"}]})"
+                                    << "" << qint64(0) << 0 << false << "";
+        QTest::newRow("album map") << R"({"album":{"name":"A"}})"
+                                   << "" << qint64(0) << 0 << false << "A";
+        QTest::newRow("artists object") << R"({"artists":{"name":"x"}})"
+                                        << "" << qint64(0) << 0 << false << "";
+        QTest::newRow("artists mixed") << R"({"artists":["x",{"name":"y"},3,null]})"
+                                       << "" << qint64(0) << 1 << false << "";
     }
     void trackReading()
     {
@@ -138,11 +157,12 @@ private slots:
             "added":"a","saved":true,"released":"2019","artists":[{"following":true,"imageUrl":"i","name":"n","id":"1"}],
             "imageUrl":"ai","name":"an","id":"al"},"artists":[{"name":"n2"}],"name":"t","source":"src","id":"9"})"));
         QCOMPARE(dumped(full.toJson()),
-                 QStringLiteral(R"({"id":"9","source":"src","name":"t","artists":[{"name":"n2"}],"album":{"id":"al",)"
-                                R"("name":"an","imageUrl":"ai","artists":[{"id":"1","name":"n","imageUrl":"i","following":true}],)"
-                                R"("released":"2019","saved":true,"added":"a","kind":"ep","trackCount":3,"copyright":"c"},)"
-                                R"("duration":5,"url":"u","unavailable":true,"showId":"s","description":"d","published":"p",)"
-                                R"("added":"2024-01-01T00:00:00Z"})"));
+                 QStringLiteral(
+                     R"({"id":"9","source":"src","name":"t","artists":[{"name":"n2"}],"album":{"id":"al",)"
+                     R"("name":"an","imageUrl":"ai","artists":[{"id":"1","name":"n","imageUrl":"i","following":true}],)"
+                     R"("released":"2019","saved":true,"added":"a","kind":"ep","trackCount":3,"copyright":"c"},)"
+                     R"("duration":5,"url":"u","unavailable":true,"showId":"s","description":"d","published":"p",)"
+                     R"("added":"2024-01-01T00:00:00Z"})"));
         QCOMPARE(Track::fromJson(full.toJson()), full);
         QCOMPARE(Album::fromJson(full.album.toJson()), full.album);
         QCOMPARE(Artist::fromJson(full.album.artists[0].toJson()), full.album.artists[0]);
@@ -171,7 +191,8 @@ private slots:
 
     void trackIdentityAndCopies()
     {
-        const Track t = Track::fromJson(j(R"({"id":"1","source":"a","artists":[{"name":"X"},{"name":""},{"name":"Y"}]})"));
+        const Track t =
+            Track::fromJson(j(R"({"id":"1","source":"a","artists":[{"name":"X"},{"name":""},{"name":"Y"}]})"));
         QCOMPARE(t.key(), QStringLiteral("a:1"));
         QCOMPARE(t.artistNames(), QStringLiteral("X, , Y"));
         QCOMPARE(t.withSource(QStringLiteral("a")), t);
@@ -209,7 +230,8 @@ private slots:
 
     void menuResults()
     {
-        const MenuResult r = MenuResult::fromJson(j(R"({"open":"x","station":{"id":"s"},"toast":"t","tracks":[{"id":"1"}]})"));
+        const MenuResult r =
+            MenuResult::fromJson(j(R"({"open":"x","station":{"id":"s"},"toast":"t","tracks":[{"id":"1"}]})"));
         QVERIFY(r.openKind.isEmpty() && r.openId.isEmpty());
         QCOMPARE(r.stationId, QStringLiteral("s"));
         QVERIFY(r.stationSeed.isEmpty());
@@ -223,7 +245,8 @@ private slots:
 
     void lyricsAndSettings()
     {
-        const LyricLine line = LyricLine::fromJson(j(R"({"words":[{"text":"Hel","start":0},{"text":"lo","start":5}]})"));
+        const LyricLine line =
+            LyricLine::fromJson(j(R"({"words":[{"text":"Hel","start":0},{"text":"lo","start":5}]})"));
         QCOMPARE(line.text, QStringLiteral("Hello"));
         QCOMPARE(line.start, 0);
         QCOMPARE(LyricLine::fromJson(j(R"({"text":"T","words":[{"text":"w"}]})")).text, QStringLiteral("T"));
@@ -239,7 +262,8 @@ private slots:
 
     void streamHeaders()
     {
-        const AudioStream s = AudioStream::fromJson(j("{\"url\":\"http:\\/\\/x\",\"headers\":{\"a\":\"r\",\"b\":5,\"c\":null},\"peak\":\"0.5\"}"));
+        const AudioStream s = AudioStream::fromJson(
+            j("{\"url\":\"http:\\/\\/x\",\"headers\":{\"a\":\"r\",\"b\":5,\"c\":null},\"peak\":\"0.5\"}"));
         QCOMPARE(s.url, QStringLiteral("http://x"));
         QCOMPARE(s.headers.value("a"), QStringLiteral("r"));
         QCOMPARE(s.headers.value("b"), QStringLiteral("5"));
@@ -272,7 +296,8 @@ private slots:
 
     void commentsAndBrowse()
     {
-        const Comment c = Comment::fromJson(j(R"({"user":{"id":"u","name":"N"},"replyTo":{"userName":"Q","text":"hi"}})"));
+        const Comment c =
+            Comment::fromJson(j(R"({"user":{"id":"u","name":"N"},"replyTo":{"userName":"Q","text":"hi"}})"));
         QCOMPARE(c.userId, QStringLiteral("u"));
         QVERIFY(c.replyTo.has_value());
         QCOMPARE(c.replyTo->name, QStringLiteral("Q"));

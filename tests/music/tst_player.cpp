@@ -116,11 +116,11 @@ QString describe(const QList<Duration>& positions)
 }  // namespace
 
 // Waits for a task of the engine and fails the test with its error.
-#define AWAIT_OK(task)                                                                   \
-    do {                                                                                 \
-        const auto outcome_ = start(task);                                               \
-        QVERIFY2(settles(outcome_), "the call did not complete");                        \
-        QVERIFY2(outcome_->error.isEmpty(), qPrintable(outcome_->error));                \
+#define AWAIT_OK(task)                                                    \
+    do {                                                                  \
+        const auto outcome_ = start(task);                                \
+        QVERIFY2(settles(outcome_), "the call did not complete");         \
+        QVERIFY2(outcome_->error.isEmpty(), qPrintable(outcome_->error)); \
     } while (false)
 
 class TestPlayer : public QObject {
@@ -186,17 +186,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");  // null: not an error
         QTest::newRow("stream") << QByteArray("stream") << QByteArray("error")
-                                << QStringLiteral("Failed to open http://h/a.\n") << QStringLiteral("Failed to open http://h/a.");
+                                << QStringLiteral("Failed to open http://h/a.\n")
+                                << QStringLiteral("Failed to open http://h/a.");
         QTest::newRow("cplayer") << QByteArray("cplayer") << QByteArray("error") << QStringLiteral(" x ")
                                  << QStringLiteral("x");
-        QTest::newRow("file") << QByteArray("file") << QByteArray("error") << QStringLiteral("f") << QStringLiteral("f");
+        QTest::newRow("file") << QByteArray("file") << QByteArray("error") << QStringLiteral("f")
+                              << QStringLiteral("f");
         QTest::newRow("audio decoder") << QByteArray("ad") << QByteArray("error") << QStringLiteral("a")
                                        << QStringLiteral("a");
         QTest::newRow("video decoder") << QByteArray("vd") << QByteArray("error") << QStringLiteral("v")
                                        << QStringLiteral("v");
-        QTest::newRow("ffmpeg connection") << QByteArray("ffmpeg") << QByteArray("error")
-                                           << QStringLiteral("tcp: Connection refused\n")
-                                           << QStringLiteral("tcp: Connection refused");
+        QTest::newRow("ffmpeg connection")
+            << QByteArray("ffmpeg") << QByteArray("error") << QStringLiteral("tcp: Connection refused\n")
+            << QStringLiteral("tcp: Connection refused");
         QTest::newRow("ffmpeg other") << QByteArray("ffmpeg") << QByteArray("error")
                                       << QStringLiteral("http: HTTP error 404") << QString();
         QTest::newRow("other module") << QByteArray("lavf") << QByteArray("error")
@@ -401,7 +403,8 @@ private slots:
         Reports reports;
         reports.listenTo(engine);
 
-        const auto outcome = start(engine.open(streamOf(server.url(QStringLiteral("/missing.wav"))), true, std::nullopt));
+        const auto outcome =
+            start(engine.open(streamOf(server.url(QStringLiteral("/missing.wav"))), true, std::nullopt));
         QVERIFY(settles(outcome));
         QVERIFY(!outcome->error.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!reports.errors.isEmpty(), kEventTimeoutMs);
@@ -431,7 +434,9 @@ private slots:
         HttpTestServer proxy;
         proxy.setHandler([](const HttpTestRequest&) { return HttpTestResponse::ok(makeWav(300), "audio/wav"); });
         AudioEngine engine(withProxy(proxy.url(QString())));
-        AWAIT_OK(engine.open(streamOf(QStringLiteral("http://media.invalid/track.wav"), {{QStringLiteral("X-Key"), QStringLiteral("k")}}), false, std::nullopt));
+        AWAIT_OK(engine.open(streamOf(QStringLiteral("http://media.invalid/track.wav"),
+                                      {{QStringLiteral("X-Key"), QStringLiteral("k")}}),
+                             false, std::nullopt));
         QVERIFY(proxy.requestCount() >= 1);
         const QUrl requested(QString::fromUtf8(proxy.requests().first().target));
         QCOMPARE(requested.host(), QStringLiteral("media.invalid"));

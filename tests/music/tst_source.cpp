@@ -16,8 +16,7 @@ class FakeSource : public Source {
 public:
     FakeSource(QString id, QString name, QStringList* closeLog = nullptr, QSet<QString> ops = {})
         : id_(std::move(id)), name_(std::move(name)), closeLog_(closeLog), ops_(std::move(ops))
-    {
-    }
+    {}
 
     bool slowClose = false;
     bool failClose = false;
@@ -88,9 +87,11 @@ private slots:
         QTest::newRow("signIn, no message") << SourceErrorKind::signIn << QString() << "SourceError(signIn)";
         QTest::newRow("signIn, message") << SourceErrorKind::signIn << "Log in first"
                                          << "SourceError(signIn): Log in first";
-        QTest::newRow("unsupported") << SourceErrorKind::unsupported << "x" << "SourceError(unsupported): x";
+        QTest::newRow("unsupported") << SourceErrorKind::unsupported << "x"
+                                     << "SourceError(unsupported): x";
         QTest::newRow("failed") << SourceErrorKind::failed << QString() << "SourceError(failed)";
-        QTest::newRow("setup") << SourceErrorKind::setup << "two ids" << "SourceError(setup): two ids";
+        QTest::newRow("setup") << SourceErrorKind::setup << "two ids"
+                               << "SourceError(setup): two ids";
         QTest::newRow("unavailable") << SourceErrorKind::unavailable << QString() << "SourceError(unavailable)";
     }
 

@@ -8,8 +8,8 @@ using net::HttpProxy;
 
 namespace {
 
-const char* const kVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy",
-                                  "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+const char* const kVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
+                                  "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
 
 // Clears every proxy variable, then sets the given "NAME=value" pairs.
 class ProxyEnv {
@@ -52,20 +52,21 @@ private slots:
             << QStringList{"ALL_PROXY=http://all.example:1", "http_proxy=http://http.example:2",
                            "HTTPS_PROXY=http://https.example:3"}
             << true << "https.example" << 3 << QStringList{};
-        QTest::newRow("no port means 80") << QStringList{"http_proxy=http://proxy.example"} << true << "proxy.example"
-                                          << 80 << QStringList{};
-        QTest::newRow("two slashes and a host") << QStringList{"all_proxy=//10.0.0.5:3128"} << true << "10.0.0.5"
-                                                << 3128 << QStringList{};
+        QTest::newRow("no port means 80")
+            << QStringList{"http_proxy=http://proxy.example"} << true << "proxy.example" << 80 << QStringList{};
+        QTest::newRow("two slashes and a host")
+            << QStringList{"all_proxy=//10.0.0.5:3128"} << true << "10.0.0.5" << 3128 << QStringList{};
         QTest::newRow("socks skipped") << QStringList{"ALL_PROXY=socks5://s.example:1080"} << false << "" << 0
                                        << QStringList{};
-        QTest::newRow("bare host and port skipped") << QStringList{"http_proxy=proxy.example:3128"} << false << ""
-                                                    << 0 << QStringList{};
-        QTest::newRow("bad port skipped") << QStringList{"http_proxy=http://p.example:99999",
-                                                         "HTTP_PROXY=http://q.example:81"}
-                                          << true << "q.example" << 81 << QStringList{};
-        QTest::newRow("no_proxy pieces")
-            << QStringList{"http_proxy=http://p.example:8", "no_proxy= .corp.example, ,10.0.0.0/8 ,intranet,"}
-            << true << "p.example" << 8 << QStringList{"*.corp.example", "10.0.0.0/8", "intranet"};
+        QTest::newRow("bare host and port skipped")
+            << QStringList{"http_proxy=proxy.example:3128"} << false << "" << 0 << QStringList{};
+        QTest::newRow("bad port skipped")
+            << QStringList{"http_proxy=http://p.example:99999", "HTTP_PROXY=http://q.example:81"} << true << "q.example"
+            << 81 << QStringList{};
+        QTest::newRow("no_proxy pieces") << QStringList{"http_proxy=http://p.example:8",
+                                                        "no_proxy= .corp.example, ,10.0.0.0/8 ,intranet,"}
+                                         << true << "p.example" << 8
+                                         << QStringList{"*.corp.example", "10.0.0.0/8", "intranet"};
         QTest::newRow("NO_PROXY when no_proxy is unset")
             << QStringList{"http_proxy=http://p.example:8", "NO_PROXY=intranet"} << true << "p.example" << 8
             << QStringList{"intranet"};
@@ -124,8 +125,8 @@ private slots:
         QTest::newRow("two slashes never match") << QStringList{"10.0.0.0/8/1"} << "10.1.2.3" << false;
         QTest::newRow("part above 255 is no address") << QStringList{"0.0.0.0/0"} << "256.1.1.1" << false;
         QTest::newRow("five parts is no address") << QStringList{"0.0.0.0/0"} << "1.2.3.4.5" << false;
-        QTest::newRow("later entry matches") << QStringList{"", "x.example", "*.corp.example", "10.0.0.0/8"}
-                                             << "10.9.9.9" << true;
+        QTest::newRow("later entry matches")
+            << QStringList{"", "x.example", "*.corp.example", "10.0.0.0/8"} << "10.9.9.9" << true;
     }
 
     void bypassDecision()

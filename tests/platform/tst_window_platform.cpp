@@ -71,8 +71,7 @@ private slots:
         QProcess daemon;
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!daemon.waitForStarted(5000))
-            QSKIP("dbus-daemon is not available");
+        if (!daemon.waitForStarted(5000)) QSKIP("dbus-daemon is not available");
         QTRY_VERIFY(daemon.canReadLine());
         const QByteArray address = daemon.readLine().trimmed();
         ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
@@ -112,7 +111,8 @@ private slots:
         QTRY_COMPARE(changes, 2);
 
         service.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QMetaObject::invokeMethod(desktop, [desktop] { delete desktop; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            desktop, [desktop] { delete desktop; }, Qt::BlockingQueuedConnection);
         serviceThread.quit();
         serviceThread.wait();
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));

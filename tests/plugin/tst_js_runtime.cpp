@@ -76,13 +76,13 @@ private slots:
         Host host;
         host.answer = [kind](const QString&, const QString&) -> std::optional<QString> {
             switch (kind) {
-            case 0: return QStringLiteral("pong");
-            case 1: return std::nullopt;
-            case 2: throw HostError(QStringLiteral("storage is full (8 MB)"));
-            case 3: throw StateError(QStringLiteral("not now"));
-            case 4: throw std::runtime_error("plain failure");
-            case 5: return QString::fromUtf8("中文😀");
-            default: throw HostError(QString::fromUtf8("找不到"));
+                case 0: return QStringLiteral("pong");
+                case 1: return std::nullopt;
+                case 2: throw HostError(QStringLiteral("storage is full (8 MB)"));
+                case 3: throw StateError(QStringLiteral("not now"));
+                case 4: throw std::runtime_error("plain failure");
+                case 5: return QString::fromUtf8("中文😀");
+                default: throw HostError(QString::fromUtf8("找不到"));
             }
         };
         JsRuntime runtime(host.function());
@@ -118,7 +118,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shownName");
         QTest::newRow("default") << QString() << "<eval>";
-        QTest::newRow("given") << "plugins/demo/main.js" << "plugins/demo/main.js";
+        QTest::newRow("given") << "plugins/demo/main.js"
+                               << "plugins/demo/main.js";
     }
     void scriptErrorsNameTheScript()
     {
@@ -230,9 +231,10 @@ private slots:
             return std::nullopt;
         };
         JsRuntime runtime(host.function());
-        runtime.eval("import('../util.js').then(m => __host('out', 'answer ' + m.answer));"
-                     "import('./gone.js').catch(e => __host('out', e.name + ': ' + e.message))",
-                     "plugins/demo/lib/main.js");
+        runtime.eval(
+            "import('../util.js').then(m => __host('out', 'answer ' + m.answer));"
+            "import('./gone.js').catch(e => __host('out', e.name + ': ' + e.message))",
+            "plugins/demo/lib/main.js");
         QVERIFY(host.out.isEmpty());
         runtime.pump();
         QCOMPARE(host.out, (QStringList{"answer 42",
@@ -249,8 +251,8 @@ private slots:
         QVERIFY(runtime.disposed());
         runtime.dispose();
         QVERIFY(runtime.disposed());
-        for (const auto& enter : {std::function<void()>([&] { runtime.eval("1"); }),
-                                  std::function<void()>([&] { runtime.pump(); })}) {
+        for (const auto& enter :
+             {std::function<void()>([&] { runtime.eval("1"); }), std::function<void()>([&] { runtime.pump(); })}) {
             try {
                 enter();
                 QFAIL("entered a released runtime");
@@ -282,8 +284,9 @@ private slots:
             Host host;
             JsRuntime runtime(host.function());
             try {
-                runtime.eval("function depth(n) { return n ? depth(n - 1) + 1 : 0 }"
-                             "__host('out', String(depth(500)))");
+                runtime.eval(
+                    "function depth(n) { return n ? depth(n - 1) + 1 : 0 }"
+                    "__host('out', String(depth(500)))");
                 runtime.eval("depth(1e9)");
             } catch (const JsError& error) {
                 host.out.append(error.message().section('\n', 0, 0));

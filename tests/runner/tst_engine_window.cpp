@@ -25,8 +25,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (record_.paints++ == 0)
-            record_.windowVisibleAtFirstPaint = window()->isVisible();
+        if (record_.paints++ == 0) record_.windowVisibleAtFirstPaint = window()->isVisible();
         QPainter(this).fillRect(rect(), QColor(0xFF0B0B0D));
     }
 
@@ -83,8 +82,7 @@ private slots:
         runner::EngineWindow window(project(record));
         QVERIFY(window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900)));
         QCOMPARE(window.controller()->engine()->registeredPlugins(),
-                 (QStringList{QLatin1String(platform::kAutoUpdaterPlugin),
-                              QLatin1String(platform::kFolderPickerPlugin),
+                 (QStringList{QLatin1String(platform::kAutoUpdaterPlugin), QLatin1String(platform::kFolderPickerPlugin),
                               QLatin1String(platform::kMediaPlayerLibsPlugin)}));
     }
 
@@ -105,14 +103,12 @@ private slots:
         QFETCH(bool, entryRunsNoRoot);
         RootRecord record;
         EngineProject broken = project(record);
-        if (assetsMissing)
-            broken.assetsPath = assets_.filePath(QStringLiteral("missing"));
+        if (assetsMissing) broken.assetsPath = assets_.filePath(QStringLiteral("missing"));
         if (entryThrows) {
             broken.entrypoint = [](const QList<QByteArray>&) { throw std::runtime_error("no content"); };
             QTest::ignoreMessage(QtCriticalMsg, "engine: the application did not start: no content");
         }
-        if (entryRunsNoRoot)
-            broken.entrypoint = [](const QList<QByteArray>&) {};
+        if (entryRunsNoRoot) broken.entrypoint = [](const QList<QByteArray>&) {};
 
         runner::EngineWindow window(std::move(broken));
         QVERIFY(!window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900)));

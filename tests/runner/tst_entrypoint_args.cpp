@@ -13,10 +13,8 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("argv");
         QTest::addColumn<ArgList>("expected");
         QTest::newRow("no arguments") << ArgList{"/opt/melvanto/melvanto"} << ArgList{};
-        QTest::newRow("empty argument keeps its place")
-            << ArgList{"melvanto", "a", "", "b"} << ArgList{"a", "", "b"};
-        QTest::newRow("non-ASCII text") << ArgList{"melvanto", "简体中文", "Русский"}
-                                        << ArgList{"简体中文", "Русский"};
+        QTest::newRow("empty argument keeps its place") << ArgList{"melvanto", "a", "", "b"} << ArgList{"a", "", "b"};
+        QTest::newRow("non-ASCII text") << ArgList{"melvanto", "简体中文", "Русский"} << ArgList{"简体中文", "Русский"};
         QTest::newRow("options Qt would take are kept")
             << ArgList{"melvanto", "-platform", "offscreen", "--x"} << ArgList{"-platform", "offscreen", "--x"};
         QTest::newRow("invalid UTF-8 becomes empty in place")
@@ -32,8 +30,7 @@ private slots:
         QFETCH(QList<QByteArray>, argv);
         QFETCH(ArgList, expected);
         std::vector<const char*> pointers;
-        for (const QByteArray& argument : argv)
-            pointers.push_back(argument.constData());
+        for (const QByteArray& argument : argv) pointers.push_back(argument.constData());
         pointers.push_back(nullptr);
         QCOMPARE(runner::entrypointArgs(int(argv.size()), pointers.data()), expected);
     }
@@ -47,8 +44,8 @@ private slots:
         QTest::newRow("empty") << QString() << QByteArray();
         QTest::newRow("ASCII") << QStringLiteral("play") << QByteArray("play");
         QTest::newRow("surrogate pair") << QString::fromUtf8("a\xf0\x9f\x8e\xb5") << QByteArray("a\xf0\x9f\x8e\xb5");
-        QTest::newRow("lone high surrogate") << (QStringLiteral("a") + QChar(0xD83C) + QStringLiteral("b"))
-                                             << QByteArray();
+        QTest::newRow("lone high surrogate")
+            << (QStringLiteral("a") + QChar(0xD83C) + QStringLiteral("b")) << QByteArray();
         QTest::newRow("lone low surrogate at the end") << (QStringLiteral("ab") + QChar(0xDFB5)) << QByteArray();
         QTest::newRow("high surrogate at the end") << (QStringLiteral("ab") + QChar(0xD83C)) << QByteArray();
     }

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "engine_window.h"
 #include "core/log.h"
+#include "engine_window.h"
 #include "shell/melvanto.h"
 #include "support/temp_env.h"
 

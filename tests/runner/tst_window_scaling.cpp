@@ -51,9 +51,9 @@ private slots:
 
     void mulDivRoundsHalvesAwayFromZero()
     {
-        QCOMPARE(runner::mulDiv(3, 1, 2), 2);     // 1.5
-        QCOMPARE(runner::mulDiv(-3, 1, 2), -2);   // -1.5
-        QCOMPARE(runner::mulDiv(5, 1, 4), 1);     // 1.25
+        QCOMPARE(runner::mulDiv(3, 1, 2), 2);    // 1.5
+        QCOMPARE(runner::mulDiv(-3, 1, 2), -2);  // -1.5
+        QCOMPARE(runner::mulDiv(5, 1, 4), 1);    // 1.25
         QCOMPARE(runner::mulDiv(1280, 0, 96), 0);
         QCOMPARE(runner::mulDiv(1280, 96, 0), -1);
         // The product does not overflow 32 bits.

@@ -21,8 +21,7 @@ public:
 
     explicit Engine(size_t memoryLimit = 0, size_t maxStackSize = 0)
         : handle(qjs_new(reinterpret_cast<intptr_t>(this), memoryLimit, maxStackSize, &Engine::onHost))
-    {
-    }
+    {}
     ~Engine() { qjs_free(handle); }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -69,7 +68,6 @@ private:
 inline Engine::Answer replyWith(const QByteArray& text, bool isError = false)
 {
     return [text, isError](qjs_handle* handle, const Engine::Call&) {
-        qjs_reply(handle, reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()),
-                  isError ? 1 : 0);
+        qjs_reply(handle, reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()), isError ? 1 : 0);
     };
 }

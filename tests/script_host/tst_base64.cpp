@@ -29,14 +29,17 @@ private slots:
         QTest::newRow("atob length leaving one digit")
             << QByteArray("atob('aGVsb')") << "threw InvalidCharacterError: atob: the string is not correctly encoded";
         QTest::newRow("atob padding in the middle")
-            << QByteArray("atob('aG=sbG8=')") << "threw InvalidCharacterError: atob: the string is not correctly encoded";
+            << QByteArray("atob('aG=sbG8=')")
+            << "threw InvalidCharacterError: atob: the string is not correctly encoded";
         QTest::newRow("atob too much padding")
-            << QByteArray("atob('aGVsbG8==')") << "threw InvalidCharacterError: atob: the string is not correctly encoded";
-        QTest::newRow("atob non-ASCII")
-            << QByteArray("atob('\\u00e9AAA')") << "threw InvalidCharacterError: atob: the string is not correctly encoded";
+            << QByteArray("atob('aGVsbG8==')")
+            << "threw InvalidCharacterError: atob: the string is not correctly encoded";
+        QTest::newRow("atob non-ASCII") << QByteArray("atob('\\u00e9AAA')")
+                                        << "threw InvalidCharacterError: atob: the string is not correctly encoded";
         QTest::newRow("all bytes round-trip")
-            << QByteArray("(() => { let s = ''; for (let i = 0; i < 256; i++) s += String.fromCharCode(i);"
-                          " return atob(btoa(s)) === s && btoa(s).length })()")
+            << QByteArray(
+                   "(() => { let s = ''; for (let i = 0; i < 256; i++) s += String.fromCharCode(i);"
+                   " return atob(btoa(s)) === s && btoa(s).length })()")
             << "344";
     }
     void behavesLikeTheWebGlobals()

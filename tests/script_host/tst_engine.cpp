@@ -74,9 +74,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QString>("expected");  // the whole text, or its start when it ends in "..."
-        QTest::newRow("error with stack")
-            << QByteArray("function boom() { throw new TypeError('bad') }\nboom()")
-            << "TypeError: bad\n    at boom (lib/a.js)\n    at <eval> (lib/a.js:2)\n";
+        QTest::newRow("error with stack") << QByteArray("function boom() { throw new TypeError('bad') }\nboom()")
+                                          << "TypeError: bad\n    at boom (lib/a.js)\n    at <eval> (lib/a.js:2)\n";
         QTest::newRow("thrown string") << QByteArray("throw 'plain'") << "plain";
         QTest::newRow("thrown null") << QByteArray("throw null") << "null";
         QTest::newRow("syntax error") << QByteArray("let = ;") << "SyntaxError: ...";

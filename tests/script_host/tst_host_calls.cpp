@@ -56,17 +56,13 @@ private slots:
         QTest::addColumn<QList<bool>>("errorFlags");
         QTest::addColumn<QString>("expected");
         QTest::newRow("text") << QByteArrayList{"pong"} << QList<bool>{false} << "string pong 4";
-        QTest::newRow("empty text") << QByteArrayList{QByteArray("")} << QList<bool>{false}
-                                    << "string  0";
-        QTest::newRow("utf-8 text") << QByteArrayList{"\xe4\xb8\xad\xf0\x9f\x98\x80"}
-                                    << QList<bool>{false}
+        QTest::newRow("empty text") << QByteArrayList{QByteArray("")} << QList<bool>{false} << "string  0";
+        QTest::newRow("utf-8 text") << QByteArrayList{"\xe4\xb8\xad\xf0\x9f\x98\x80"} << QList<bool>{false}
                                     << QString::fromUtf8("string \xe4\xb8\xad\xf0\x9f\x98\x80 3");
-        QTest::newRow("no reply") << QByteArrayList{QByteArray()} << QList<bool>{false}
-                                  << "undefined undefined -";
-        QTest::newRow("qjs_reply not called") << QByteArrayList{} << QList<bool>{}
-                                              << "undefined undefined -";
-        QTest::newRow("no reply with error flag") << QByteArrayList{QByteArray()} << QList<bool>{true}
-                                                  << "threw Error: ";
+        QTest::newRow("no reply") << QByteArrayList{QByteArray()} << QList<bool>{false} << "undefined undefined -";
+        QTest::newRow("qjs_reply not called") << QByteArrayList{} << QList<bool>{} << "undefined undefined -";
+        QTest::newRow("no reply with error flag")
+            << QByteArrayList{QByteArray()} << QList<bool>{true} << "threw Error: ";
         QTest::newRow("error text") << QByteArrayList{"nope"} << QList<bool>{true} << "threw Error: nope";
         QTest::newRow("later reply replaces earlier")
             << QByteArrayList{"first", "second"} << QList<bool>{true, false} << "string second 6";

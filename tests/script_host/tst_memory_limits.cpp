@@ -16,10 +16,7 @@ constexpr size_t kHighestLimit = 352 * kKiB;
 
 // Wraps the body in a function, so that what it allocated is released when
 // the exception leaves it.
-QByteArray inFunction(const QByteArray& body)
-{
-    return "(() => { " + body + " })()";
-}
+QByteArray inFunction(const QByteArray& body) { return "(() => { " + body + " })()"; }
 
 // Grows until the limit refuses, catches that and goes on growing, past the
 // reserve beyond the limit too, and after every refusal makes the engine
@@ -27,8 +24,8 @@ QByteArray inFunction(const QByteArray& body)
 // no memory left. After enough refusals it throws the exhaustion.
 QByteArray nearTheLimit(const QByteArray& growth, const QByteArray& provoke)
 {
-    return inFunction("const a = []; let misses = 0; for (;;) { try { " + growth + " } catch (e) { try { " +
-                      provoke + " } catch (f) {} if (++misses > 100) throw e } }");
+    return inFunction("const a = []; let misses = 0; for (;;) { try { " + growth + " } catch (e) { try { " + provoke +
+                      " } catch (f) {} if (++misses > 100) throw e } }");
 }
 
 }  // namespace
@@ -52,8 +49,9 @@ private slots:
         // Powers are slow: memory is filled with strings first, and the
         // powers take the last few hundred bytes.
         QTest::newRow("big integer powers")
-            << inFunction("const a = []; try { for (;;) a.push('b'.repeat(64) + a.length) } catch (e) {}"
-                          " a.length -= 16; for (;;) a.push(BigInt(a.length) ** 40n)")
+            << inFunction(
+                   "const a = []; try { for (;;) a.push('b'.repeat(64) + a.length) } catch (e) {}"
+                   " a.length -= 16; for (;;) a.push(BigInt(a.length) ** 40n)")
             << outOfMemory;
 
         // Error objects, their messages and backtraces built with almost no
@@ -62,21 +60,20 @@ private slots:
         QTest::newRow("engine error near the limit")
             << nearTheLimit("a.push({ n: a.length, s: 'o'.repeat(misses) })", "null.x") << outOfMemory;
         QTest::newRow("native errors near the limit")
-            << nearTheLimit("a.push([a.length, '\xc3\xa9'.repeat(misses + 1)])",
-                            "JSON.parse('{'); new Array(-1)")
+            << nearTheLimit("a.push([a.length, '\xc3\xa9'.repeat(misses + 1)])", "JSON.parse('{'); new Array(-1)")
             << outOfMemory;
         QTest::newRow("syntax error near the limit")
             << nearTheLimit("a.push('s'.repeat(40 + misses) + a.length)", "eval('let = ;')") << outOfMemory;
         // The compiler runs out of memory at every point of its work.
         QTest::newRow("code compiled near the limit")
-            << nearTheLimit("a.push({ n: a.length, s: 'c'.repeat(misses) })",
-                            "new Function('x', source)(1)")
-                   .prepend("const source = 'class K { #v = 1; m(k) { switch (k) { case 1: return this.#v;"
-                            " default: for (let i = 0; i < 2; i++) { try { outer: for (const j of [i])"
-                            " { continue outer } } finally {} } } return `t${k}` } }"
-                            " const { a: [b, c = 3] = [], ...rest } = { a: [x] };"
-                            " function* g() { yield* [b, c] } if (x) { let y = [...g()]; while (y.length) y.pop() }"
-                            " return new K().m(x) ?? /a+b/.test(String(rest))';")
+            << nearTheLimit("a.push({ n: a.length, s: 'c'.repeat(misses) })", "new Function('x', source)(1)")
+                   .prepend(
+                       "const source = 'class K { #v = 1; m(k) { switch (k) { case 1: return this.#v;"
+                       " default: for (let i = 0; i < 2; i++) { try { outer: for (const j of [i])"
+                       " { continue outer } } finally {} } } return `t${k}` } }"
+                       " const { a: [b, c = 3] = [], ...rest } = { a: [x] };"
+                       " function* g() { yield* [b, c] } if (x) { let y = [...g()]; while (y.length) y.pop() }"
+                       " return new K().m(x) ?? /a+b/.test(String(rest))';")
             << outOfMemory;
         QTest::newRow("errors kept near the limit")
             << nearTheLimit("a.push(new Error('e' + a.length))", "try { missingName } catch (f) { a.push(f) }")
@@ -87,10 +84,11 @@ private slots:
             << outOfMemory;
         // Long non-ASCII function names make the backtrace itself allocate.
         QTest::newRow("error deep in a stack of long names")
-            << inFunction("const name = '\xe5\x90\x8d'.repeat(200); const a = []; let misses = 0;"
-                          " const f = { [name](n) { if (n) return f(n - 1); for (;;) { try { a.push({}) }"
-                          " catch (e) { try { null.x } catch (g) {} if (++misses > 100) throw e } } } }[name];"
-                          " f(10)")
+            << inFunction(
+                   "const name = '\xe5\x90\x8d'.repeat(200); const a = []; let misses = 0;"
+                   " const f = { [name](n) { if (n) return f(n - 1); for (;;) { try { a.push({}) }"
+                   " catch (e) { try { null.x } catch (g) {} if (++misses > 100) throw e } } } }[name];"
+                   " f(10)")
             << outOfMemory;
     }
     void everyLimitEndsTheScriptCleanly()
@@ -170,9 +168,9 @@ private slots:
             // exhaustion inside its job machinery, the script went on and the
             // reserve was spent too; nothing when not even the handler's job
             // could be queued.
-            QVERIFY2(engine.out.startsWith("InternalError: out of memory") || engine.out == "null" ||
-                         engine.out.isEmpty(),
-                     at + engine.out);
+            QVERIFY2(
+                engine.out.startsWith("InternalError: out of memory") || engine.out == "null" || engine.out.isEmpty(),
+                at + engine.out);
             QVERIFY2(engine.value("'alive'") == "alive", at + "the engine is not usable afterwards");
         }
     }

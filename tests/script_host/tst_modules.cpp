@@ -14,8 +14,7 @@ Engine::Answer serve(QHash<QByteArray, QByteArray> modules)
         if (call.op != "module") return;
         const bool known = modules.contains(call.data);
         const QByteArray reply = known ? modules.value(call.data) : QByteArray("no such file");
-        qjs_reply(handle, reinterpret_cast<const uint8_t*>(reply.constData()), size_t(reply.size()),
-                  known ? 0 : 1);
+        qjs_reply(handle, reinterpret_cast<const uint8_t*>(reply.constData()), size_t(reply.size()), known ? 0 : 1);
     };
 }
 
@@ -55,14 +54,14 @@ private slots:
                                      << QByteArray("plugins/demo/lib/util.js");
         QTest::newRow("parent folder") << QByteArray("plugins/demo/lib/main.js") << QByteArray("../util.js")
                                        << QByteArray("plugins/demo/util.js");
-        QTest::newRow("two parents") << QByteArray("plugins/demo/lib/main.js")
-                                     << QByteArray("../../shared.js") << QByteArray("plugins/shared.js");
-        QTest::newRow("importer without folder") << QByteArray("main.js") << QByteArray("./util.js")
-                                                 << QByteArray("util.js");
+        QTest::newRow("two parents") << QByteArray("plugins/demo/lib/main.js") << QByteArray("../../shared.js")
+                                     << QByteArray("plugins/shared.js");
+        QTest::newRow("importer without folder")
+            << QByteArray("main.js") << QByteArray("./util.js") << QByteArray("util.js");
         QTest::newRow("parent beyond the first folder stays")
             << QByteArray("demo/main.js") << QByteArray("../../util.js") << QByteArray("../util.js");
-        QTest::newRow("bare name unchanged") << QByteArray("plugins/demo/main.js")
-                                             << QByteArray("shared/util.js") << QByteArray("shared/util.js");
+        QTest::newRow("bare name unchanged")
+            << QByteArray("plugins/demo/main.js") << QByteArray("shared/util.js") << QByteArray("shared/util.js");
     }
     void namesAreNormalisedAgainstTheImporter()
     {
@@ -83,8 +82,7 @@ private slots:
             {"plugins/demo/config.js", "export const base = 21"},
         });
         QCOMPARE(importFrom(engine, "plugins/demo/main.js", "./lib/api.js"), QString("value 42"));
-        QCOMPARE(requestedModules(engine),
-                 (QByteArrayList{"plugins/demo/lib/api.js", "plugins/demo/config.js"}));
+        QCOMPARE(requestedModules(engine), (QByteArrayList{"plugins/demo/lib/api.js", "plugins/demo/config.js"}));
     }
 
     void failedLoadsRejectTheImport_data()
@@ -93,8 +91,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("host reports an error")
             << QByteArray() << "rejected ReferenceError: could not load module 'lib/x.js': no such file";
-        QTest::newRow("syntax error in the module")
-            << QByteArray("export const = 1") << "rejected SyntaxError: ...";
+        QTest::newRow("syntax error in the module") << QByteArray("export const = 1") << "rejected SyntaxError: ...";
         QTest::newRow("module throws while it runs")
             << QByteArray("throw new RangeError('at start')") << "rejected RangeError: at start";
     }

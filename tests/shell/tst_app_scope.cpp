@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "shell/app_scope.h"
 #include "core/errors.h"
+#include "shell/app_scope.h"
 #include "state/app_state.h"
 #include "support/temp_env.h"
 

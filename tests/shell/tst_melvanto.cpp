@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "shell/app_scope.h"
 #include "l10n/l10n.h"
+#include "shell/app_scope.h"
 #include "shell/melvanto.h"
 #include "shell/shell.h"
 #include "support/temp_env.h"
@@ -14,8 +14,7 @@ class RebuildProbe : public QWidget {
 
 public:
     RebuildProbe(QString name, QStringList& log, QWidget* parent) : QWidget(parent), name_(std::move(name)), log_(log)
-    {
-    }
+    {}
 
 public slots:
     void rebuild() { log_ << name_; }
@@ -105,18 +104,13 @@ private slots:
         new RebuildProbe(QStringLiteral("inner"), rebuilt, outer);
         new RebuildProbe(QStringLiteral("sibling"), rebuilt, shell);
 
-        if (change == QLatin1String("accent") || change == QLatin1String("both"))
-            app.accentIndex = 3;
-        if (change == QLatin1String("lang") || change == QLatin1String("both"))
-            app.lang = QStringLiteral("de");
-        if (change == QLatin1String("other"))
-            app.miniLyric = false;
-        if (change == QLatin1String("sameAccent"))
-            app.accentIndex = 0;
+        if (change == QLatin1String("accent") || change == QLatin1String("both")) app.accentIndex = 3;
+        if (change == QLatin1String("lang") || change == QLatin1String("both")) app.lang = QStringLiteral("de");
+        if (change == QLatin1String("other")) app.miniLyric = false;
+        if (change == QLatin1String("sameAccent")) app.accentIndex = 0;
         // Not a table code: the frame falls back to the system's choice,
         // which resolves to English here.
-        if (change == QLatin1String("unknownLang"))
-            app.lang = QStringLiteral("pt");
+        if (change == QLatin1String("unknownLang")) app.lang = QStringLiteral("pt");
         app.notifyListeners();
 
         QCOMPARE(root.frameBuilds(), frameBuilds);

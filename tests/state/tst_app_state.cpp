@@ -1,15 +1,15 @@
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "cache/image_cache.h"
 #include "mcp/mcp_server.h"
 #include "state/app_state.h"
-#include "support/test_files.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 using namespace std::chrono_literals;
 
@@ -53,15 +53,25 @@ private slots:
         QTest::addColumn<bool>("muted");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("lang");
-        QTest::newRow("volume above one") << QByteArray(R"({"volume":1.5})") << 1.0 << false << "/library/albums" << "system";
-        QTest::newRow("volume below zero") << QByteArray(R"({"volume":-1})") << 0.0 << false << "/library/albums" << "system";
-        QTest::newRow("volume as text") << QByteArray(R"({"volume":"0.5"})") << 0.72 << false << "/library/albums" << "system";
-        QTest::newRow("muted as text") << QByteArray(R"({"muted":"true"})") << 0.72 << false << "/library/albums" << "system";
-        QTest::newRow("muted") << QByteArray(R"({"muted":true,"volume":0.25})") << 0.25 << true << "/library/albums" << "system";
-        QTest::newRow("saved start and language") << QByteArray(R"({"start":"/home","lang":"de"})") << 0.72 << false << "/home" << "de";
-        QTest::newRow("wrong kinds") << QByteArray(R"({"start":5,"lang":["de"]})") << 0.72 << false << "/library/albums" << "system";
-        QTest::newRow("not an object") << QByteArray("[1]") << 0.72 << false << "/library/albums" << "system";
-        QTest::newRow("unparsable") << QByteArray("{\"volume\":") << 0.72 << false << "/library/albums" << "system";
+        QTest::newRow("volume above one") << QByteArray(R"({"volume":1.5})") << 1.0 << false << "/library/albums"
+                                          << "system";
+        QTest::newRow("volume below zero") << QByteArray(R"({"volume":-1})") << 0.0 << false << "/library/albums"
+                                           << "system";
+        QTest::newRow("volume as text") << QByteArray(R"({"volume":"0.5"})") << 0.72 << false << "/library/albums"
+                                        << "system";
+        QTest::newRow("muted as text") << QByteArray(R"({"muted":"true"})") << 0.72 << false << "/library/albums"
+                                       << "system";
+        QTest::newRow("muted") << QByteArray(R"({"muted":true,"volume":0.25})") << 0.25 << true << "/library/albums"
+                               << "system";
+        QTest::newRow("saved start and language")
+            << QByteArray(R"({"start":"/home","lang":"de"})") << 0.72 << false << "/home"
+            << "de";
+        QTest::newRow("wrong kinds") << QByteArray(R"({"start":5,"lang":["de"]})") << 0.72 << false << "/library/albums"
+                                     << "system";
+        QTest::newRow("not an object") << QByteArray("[1]") << 0.72 << false << "/library/albums"
+                                       << "system";
+        QTest::newRow("unparsable") << QByteArray("{\"volume\":") << 0.72 << false << "/library/albums"
+                                    << "system";
     }
     void settingsAreReadLeniently()
     {

@@ -89,8 +89,8 @@ private slots:
         QTest::newRow("utc") << QStringLiteral("2024-03-01T10:00:00Z") << utc;
         QTest::newRow("offset") << QStringLiteral("2024-03-01T12:00:00+02:00") << utc;
         QTest::newRow("milliseconds") << QStringLiteral("2024-03-01T10:00:00.250Z") << utc.addMSecs(250);
-        QTest::newRow("no zone is local") << QStringLiteral("2024-03-01 10:00:00")
-                                          << QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime);
+        QTest::newRow("no zone is local")
+            << QStringLiteral("2024-03-01 10:00:00") << QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime);
     }
 
     void addedIsReadAsLocalTime()
@@ -113,7 +113,8 @@ private slots:
         ::Track other = domainTrack(QStringLiteral("plex"), QStringLiteral("42"), QStringLiteral("Other"));
         other.duration = 1000;
         QCOMPARE(data::Track::of(one).key(), data::Track::of(other).key());
-        QVERIFY(data::Track::of(one).key() != data::Track::of(domainTrack(QStringLiteral("emby"), QStringLiteral("42"))).key());
+        QVERIFY(data::Track::of(one).key() !=
+                data::Track::of(domainTrack(QStringLiteral("emby"), QStringLiteral("42"))).key());
 
         // Without a domain track: name, artists and the flag.
         QCOMPARE(data::Track().key(), QStringLiteral("||false"));
@@ -160,10 +161,14 @@ private slots:
         QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("location");
         QTest::newRow("http") << QStringLiteral("http://h/a.jpg") << true << QStringLiteral("http://h/a.jpg");
-        QTest::newRow("https") << QStringLiteral("https://h/a.jpg?s=1") << true << QStringLiteral("https://h/a.jpg?s=1");
-        QTest::newRow("upper-case scheme is a path") << QStringLiteral("HTTP://h/a.jpg") << false << QStringLiteral("HTTP://h/a.jpg");
-        QTest::newRow("file uri") << QStringLiteral("file:///music/a%20b/cover.jpg") << false << QStringLiteral("/music/a b/cover.jpg");
-        QTest::newRow("plain path") << QStringLiteral("/music/x/folder.png") << false << QStringLiteral("/music/x/folder.png");
+        QTest::newRow("https") << QStringLiteral("https://h/a.jpg?s=1") << true
+                               << QStringLiteral("https://h/a.jpg?s=1");
+        QTest::newRow("upper-case scheme is a path")
+            << QStringLiteral("HTTP://h/a.jpg") << false << QStringLiteral("HTTP://h/a.jpg");
+        QTest::newRow("file uri") << QStringLiteral("file:///music/a%20b/cover.jpg") << false
+                                  << QStringLiteral("/music/a b/cover.jpg");
+        QTest::newRow("plain path") << QStringLiteral("/music/x/folder.png") << false
+                                    << QStringLiteral("/music/x/folder.png");
     }
 
     void coverImageSources()
@@ -173,8 +178,10 @@ private slots:
         QFETCH(QString, location);
         const data::CoverImage image = data::coverImage(cover);
         QCOMPARE(std::holds_alternative<DiskCachedImage>(image), network);
-        if (network) QCOMPARE(std::get<DiskCachedImage>(image).url(), location);
-        else QCOMPARE(std::get<images::FileImage>(image).path(), location);
+        if (network)
+            QCOMPARE(std::get<DiskCachedImage>(image).url(), location);
+        else
+            QCOMPARE(std::get<images::FileImage>(image).path(), location);
     }
 };
 

@@ -119,7 +119,7 @@ private slots:
         const auto req = DataReq<>::album("demo", "42");
 
         QVERIFY(!f.app->peekData(req));
-        QCOMPARE(f.demo->rawCalls.size(), 0);  // the fetch runs on a later turn
+        QCOMPARE(f.demo->rawCalls.size(), 0);   // the fetch runs on a later turn
         QTRY_COMPARE(notifications.size(), 1);  // the stored result notifies once
         QCOMPARE(f.demo->rawCalls.size(), 1);
         QCOMPARE(f.demo->rawCalls[0].op, QStringLiteral("album"));

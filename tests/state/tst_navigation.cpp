@@ -3,14 +3,14 @@
 #include <QTest>
 
 #include "plugin/plugin_language.h"
-#include "state/routes.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
-#include "support/test_files.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 
 using namespace std::chrono_literals;
 
@@ -46,7 +46,7 @@ private slots:
         AppState app;
         QSignalSpy notifications(&app, &AppState::changed);
 
-        app.back();  // a single route: nothing
+        app.back();        // a single route: nothing
         app.go(kLibrary);  // the current route: nothing
         QCOMPARE(app.navSerial, 0);
         QCOMPARE(notifications.size(), 0);
@@ -182,8 +182,8 @@ private slots:
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("expected");
         QTest::newRow("remote artist") << AppState::remoteRoute("artist", "demo", "a 1") << "/artist/@demo/a%201";
-        QTest::newRow("unreserved characters stay") << AppState::remoteRoute("playlist", "d", "a-_.!~*'()z")
-                                                    << "/playlist/@d/a-_.!~*'()z";
+        QTest::newRow("unreserved characters stay")
+            << AppState::remoteRoute("playlist", "d", "a-_.!~*'()z") << "/playlist/@d/a-_.!~*'()z";
         QTest::newRow("non-ASCII as UTF-8") << AppState::remoteRoute("album", "d", "中") << "/album/@d/%E4%B8%AD";
         QTest::newRow("album key with a slash in its id") << AppState::albumRoute("@demo/x/y") << "/album/@demo/x%2Fy";
         QTest::newRow("slash right after the at sign") << AppState::albumRoute("@/x") << "/album/%40%2Fx";
@@ -199,20 +199,44 @@ private slots:
     void routesFromOutsideDecodeSafely_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::addColumn<QString>("item");     // kind|source|id, or empty for none
+        QTest::addColumn<QString>("item");      // kind|source|id, or empty for none
         QTest::addColumn<QString>("albumKey");  // "<none>" for none
-        QTest::newRow("remote album") << "/album/@src/a%2Fb" << "album|src|a/b" << "<none>";
-        QTest::newRow("extra parts ignored") << "/playlist/@src/1/more" << "playlist|src|1" << "<none>";
-        QTest::newRow("raw non-ASCII id") << "/artist/@src/周" << "artist|src|周" << "<none>";
-        QTest::newRow("plus stays plus") << "/artist/@src/a+b" << "artist|src|a+b" << "<none>";
-        QTest::newRow("truncated escape") << "/album/@src/bad%2" << "" << "<none>";
-        QTest::newRow("not hexadecimal") << "/album/@src/%zz" << "" << "<none>";
-        QTest::newRow("not UTF-8") << "/artist/@src/%FF%FE" << "" << "<none>";
-        QTest::newRow("artist without the at form") << "/artist/123" << "" << "<none>";
-        QTest::newRow("local album") << "/album/Blue%7CAnn" << "" << "Blue|Ann";
-        QTest::newRow("local album, bad escape") << "/album/50%" << "" << "<none>";
-        QTest::newRow("album key that starts with an at sign") << "/album/@x" << "" << "@x";
-        QTest::newRow("album without a key") << "/album" << "" << "<none>";
+        QTest::newRow("remote album") << "/album/@src/a%2Fb"
+                                      << "album|src|a/b"
+                                      << "<none>";
+        QTest::newRow("extra parts ignored") << "/playlist/@src/1/more"
+                                             << "playlist|src|1"
+                                             << "<none>";
+        QTest::newRow("raw non-ASCII id") << "/artist/@src/周"
+                                          << "artist|src|周"
+                                          << "<none>";
+        QTest::newRow("plus stays plus") << "/artist/@src/a+b"
+                                         << "artist|src|a+b"
+                                         << "<none>";
+        QTest::newRow("truncated escape") << "/album/@src/bad%2"
+                                          << ""
+                                          << "<none>";
+        QTest::newRow("not hexadecimal") << "/album/@src/%zz"
+                                         << ""
+                                         << "<none>";
+        QTest::newRow("not UTF-8") << "/artist/@src/%FF%FE"
+                                   << ""
+                                   << "<none>";
+        QTest::newRow("artist without the at form") << "/artist/123"
+                                                    << ""
+                                                    << "<none>";
+        QTest::newRow("local album") << "/album/Blue%7CAnn"
+                                     << ""
+                                     << "Blue|Ann";
+        QTest::newRow("local album, bad escape") << "/album/50%"
+                                                 << ""
+                                                 << "<none>";
+        QTest::newRow("album key that starts with an at sign") << "/album/@x"
+                                                               << ""
+                                                               << "@x";
+        QTest::newRow("album without a key") << "/album"
+                                             << ""
+                                             << "<none>";
     }
     void routesFromOutsideDecodeSafely()
     {
@@ -233,15 +257,24 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("empty") << "" << "/";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("library tab") << "/library/albums" << "/library/albums";
-        QTest::newRow("library alone") << "/library" << "/library";
-        QTest::newRow("library with a query") << "/library?x=1" << "/library";
-        QTest::newRow("remote album") << "/album/@demo/a%2Fb" << "/album";
-        QTest::newRow("settings tab") << "/settings/mcp" << "/settings";
-        QTest::newRow("search with a query") << "/search?q=x/y" << "/search";
-        QTest::newRow("doubled slashes") << "//library//songs" << "/library/songs";
+        QTest::newRow("empty") << ""
+                               << "/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("library tab") << "/library/albums"
+                                     << "/library/albums";
+        QTest::newRow("library alone") << "/library"
+                                       << "/library";
+        QTest::newRow("library with a query") << "/library?x=1"
+                                              << "/library";
+        QTest::newRow("remote album") << "/album/@demo/a%2Fb"
+                                      << "/album";
+        QTest::newRow("settings tab") << "/settings/mcp"
+                                      << "/settings";
+        QTest::newRow("search with a query") << "/search?q=x/y"
+                                             << "/search";
+        QTest::newRow("doubled slashes") << "//library//songs"
+                                         << "/library/songs";
     }
     void pageKinds()
     {
@@ -411,7 +444,8 @@ private slots:
         app.rememberHomeLayout("demo/discover", {});
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
         QCOMPARE(app.savedHomeLayout("demo/discover"), std::optional<QStringList>(QStringList()));
-        QCOMPARE(fileBytes(AppState::_prefsPath()), QByteArray(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
+        QCOMPARE(fileBytes(AppState::_prefsPath()),
+                 QByteArray(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
         QCOMPARE(notifications.size(), 0);
 
         QFile::remove(AppState::_prefsPath());

@@ -31,7 +31,7 @@ QByteArray fiveTracks()
 AppStateOptions noEngineOptions()
 {
     AppStateOptions options;
-    options.makeEngine = [] () -> std::unique_ptr<AudioBackend> {
+    options.makeEngine = []() -> std::unique_ptr<AudioBackend> {
         qFatal("a restore must not start the engine");
         return nullptr;
     };
@@ -165,15 +165,15 @@ private slots:
         QTest::addColumn<double>("position");
         QTest::addColumn<bool>("shuffle");
         QTest::addColumn<bool>("repeat");
-        QTest::newRow("index and position past the end") << QByteArray(R"("index":7,"position":95.7)") << qint64(4)
-                                                         << 90.0 << false << true;
-        QTest::newRow("fractional index") << QByteArray(R"("index":2.9,"position":12.5)") << qint64(2) << 12.5 << false
-                                          << true;
+        QTest::newRow("index and position past the end")
+            << QByteArray(R"("index":7,"position":95.7)") << qint64(4) << 90.0 << false << true;
+        QTest::newRow("fractional index")
+            << QByteArray(R"("index":2.9,"position":12.5)") << qint64(2) << 12.5 << false << true;
         QTest::newRow("negative") << QByteArray(R"("index":-3,"position":-4)") << qint64(0) << 0.0 << false << true;
         QTest::newRow("missing") << QByteArray(R"("from":"library")") << qint64(0) << 0.0 << false << true;
         QTest::newRow("flags") << QByteArray(R"("shuffle":true,"repeat":false)") << qint64(0) << 0.0 << true << false;
-        QTest::newRow("flags that are not flags") << QByteArray(R"("shuffle":"yes","repeat":0)") << qint64(0) << 0.0
-                                                  << false << true;
+        QTest::newRow("flags that are not flags")
+            << QByteArray(R"("shuffle":"yes","repeat":0)") << qint64(0) << 0.0 << false << true;
     }
     void restoreClampsAndReadsFlagsLeniently()
     {
@@ -193,7 +193,8 @@ private slots:
     void restoreSkipsWhatIsNotATrack()
     {
         TempHome home;
-        writeBytes(AppState::_playerPath(), R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
+        writeBytes(AppState::_playerPath(),
+                   R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
         AppState app(noEngineOptions());
         QCOMPARE(app.queue.size(), 1);
         QCOMPARE(app.index, 0);
@@ -217,9 +218,9 @@ private slots:
         QTest::newRow("from not a text") << QByteArray(R"({"tracks":[)" + trackJson("a", 10) +
                                                        R"(],"from":3,"shuffle":true})")
                                          << 1 << "" << true;
-        QTest::newRow("index not a number") << QByteArray(R"({"tracks":[)" + trackJson("a", 10) +
-                                                          R"(],"index":"1","from":"library"})")
-                                            << 1 << "" << true;
+        QTest::newRow("index not a number")
+            << QByteArray(R"({"tracks":[)" + trackJson("a", 10) + R"(],"index":"1","from":"library"})") << 1 << ""
+            << true;
     }
     void restoreFailures()
     {

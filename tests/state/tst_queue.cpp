@@ -12,7 +12,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // Waits until the engine has the current item open.
-bool settled(PlayerFixture& p) { return QTest::qWaitFor([&] { return p->_engineOnTrack(); }, 5000); }
+bool settled(PlayerFixture& p)
+{
+    return QTest::qWaitFor([&] { return p->_engineOnTrack(); }, 5000);
+}
 
 }  // namespace
 
@@ -30,10 +33,10 @@ private slots:
         QTest::addColumn<QStringList>("expectedQueue");
         QTest::addColumn<qint64>("expectedIndex");
         QTest::newRow("empty queue") << QStringList{} << qint64(0) << "x" << QStringList{"x"} << qint64(0);
-        QTest::newRow("after the current item") << QStringList{"a", "b", "c"} << qint64(1) << "x"
-                                                << QStringList{"a", "b", "x", "c"} << qint64(2);
-        QTest::newRow("already queued: first such item") << QStringList{"a", "x", "b", "x"} << qint64(2) << "x"
-                                                         << QStringList{"a", "x", "b", "x"} << qint64(1);
+        QTest::newRow("after the current item")
+            << QStringList{"a", "b", "c"} << qint64(1) << "x" << QStringList{"a", "b", "x", "c"} << qint64(2);
+        QTest::newRow("already queued: first such item")
+            << QStringList{"a", "x", "b", "x"} << qint64(2) << "x" << QStringList{"a", "x", "b", "x"} << qint64(1);
     }
     void playTrackPlaysAQueuedTrackOrInsertsIt()
     {
@@ -184,8 +187,10 @@ private slots:
         QTest::addColumn<QStringList>("expectedQueue");
         QTest::addColumn<qint64>("expectedIndex");
         QTest::addColumn<bool>("resynced");
-        QTest::newRow("before the current item") << qint64(2) << qint64(0) << QStringList{"b", "c"} << qint64(1) << false;
-        QTest::newRow("after the current item") << qint64(0) << qint64(1) << QStringList{"a", "c"} << qint64(0) << false;
+        QTest::newRow("before the current item")
+            << qint64(2) << qint64(0) << QStringList{"b", "c"} << qint64(1) << false;
+        QTest::newRow("after the current item")
+            << qint64(0) << qint64(1) << QStringList{"a", "c"} << qint64(0) << false;
         QTest::newRow("the current item") << qint64(1) << qint64(1) << QStringList{"a", "c"} << qint64(1) << true;
         QTest::newRow("the current last item") << qint64(2) << qint64(2) << QStringList{"a", "b"} << qint64(1) << true;
         QTest::newRow("outside") << qint64(1) << qint64(3) << QStringList{"a", "b", "c"} << qint64(1) << false;
@@ -265,9 +270,10 @@ private slots:
         QTest::addColumn<double>("expectedPosition");
         // next(): starts from a paused queue, so "playing" shows what it turned on.
         QTest::newRow("next in the middle") << 3 << qint64(1) << true << 50.0 << "next" << qint64(2) << true << 0.0;
-        QTest::newRow("next at the end, repeat") << 3 << qint64(2) << true << 50.0 << "next" << qint64(0) << true << 0.0;
-        QTest::newRow("next at the end, no repeat") << 3 << qint64(2) << false << 50.0 << "next" << qint64(2) << false
-                                                    << 0.0;
+        QTest::newRow("next at the end, repeat")
+            << 3 << qint64(2) << true << 50.0 << "next" << qint64(0) << true << 0.0;
+        QTest::newRow("next at the end, no repeat")
+            << 3 << qint64(2) << false << 50.0 << "next" << qint64(2) << false << 0.0;
         QTest::newRow("next, one item, repeat") << 1 << qint64(0) << true << 50.0 << "next" << qint64(0) << true << 0.0;
         // prev() keeps the play state.
         QTest::newRow("prev at exactly 3 s") << 3 << qint64(1) << true << 3.0 << "prev" << qint64(0) << false << 0.0;
@@ -506,11 +512,15 @@ private slots:
     {
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("route");  // null: none
-        QTest::newRow("remote album") << "album:@demo/7" << "/album/@demo/7";
-        QTest::newRow("local album") << "album:abc" << "/album/abc";
+        QTest::newRow("remote album") << "album:@demo/7"
+                                      << "/album/@demo/7";
+        QTest::newRow("local album") << "album:abc"
+                                     << "/album/abc";
         QTest::newRow("album without key") << "album:" << QString();
-        QTest::newRow("playlist") << "playlist:demo/p1" << "/playlist/@demo/p1";
-        QTest::newRow("playlist id with a slash") << "playlist:demo/a/b" << "/playlist/@demo/a%2Fb";
+        QTest::newRow("playlist") << "playlist:demo/p1"
+                                  << "/playlist/@demo/p1";
+        QTest::newRow("playlist id with a slash") << "playlist:demo/a/b"
+                                                  << "/playlist/@demo/a%2Fb";
         QTest::newRow("playlist without source") << "playlist:/p1" << QString();
         QTest::newRow("playlist without id part") << "playlist:demo" << QString();
         QTest::newRow("station") << "station:demo/1" << QString();

@@ -42,7 +42,10 @@ Made makeRequest(const QString& maker, const QString& argument)
     return made(DataReq<>::hotSearches(source));
 }
 
-qint64 seconds(std::chrono::milliseconds duration) { return std::chrono::duration_cast<std::chrono::seconds>(duration).count(); }
+qint64 seconds(std::chrono::milliseconds duration)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+}
 
 template <typename T>
 QString decodeError(const DataReq<T>& req, const Json& raw)
@@ -73,25 +76,56 @@ private slots:
         QTest::addColumn<qint64>("maxAge");
         QTest::addColumn<QString>("sourceCall");
 
-        QTest::newRow("home") << "home" << "" << "home" << "home" << "{}" << false << 300LL << 604800LL << "home ";
-        QTest::newRow("browse, first page")
-            << "browse" << "" << "browse" << "browse" << R"({"page":""})" << false << 600LL << 259200LL << "browse ";
-        QTest::newRow("browse, named page") << "browse" << "new/2" << "browse/new/2" << "browse" << R"({"page":"new/2"})"
-                                            << false << 600LL << 259200LL << "browse new/2";
-        QTest::newRow("artist") << "artist" << "a 1" << "artist/a 1" << "artist" << R"({"id":"a 1"})" << false << 3600LL
-                                << 1209600LL << "artist a 1";
-        QTest::newRow("album") << "album" << "42" << "album/42" << "album" << R"({"id":"42"})" << false << 86400LL
-                               << 2592000LL << "album 42";
-        QTest::newRow("playlist") << "playlist" << "p/9" << "playlist/p/9" << "playlist" << R"({"id":"p/9"})" << false
-                                  << 600LL << 604800LL << "playlist p/9";
-        QTest::newRow("lyrics") << "lyrics" << "t1" << "lyrics/t1" << "lyrics" << R"({"id":"t1"})" << false
-                                << 315360000LL << 7776000LL << "lyrics t1";
-        QTest::newRow("similar") << "similar" << "t1" << "similar/t1" << "similar" << R"({"id":"t1"})" << true << 86400LL
-                                 << 604800LL << "similar t1";
-        QTest::newRow("profile") << "profile" << "" << "profile" << "profile" << "{}" << false << 0LL << 2592000LL
-                                 << "profile ";
-        QTest::newRow("hot searches") << "hotSearches" << "" << "hotSearches" << "hotSearches" << "{}" << false << 3600LL
-                                      << 86400LL << "hotSearches ";
+        QTest::newRow("home") << "home"
+                              << ""
+                              << "home"
+                              << "home"
+                              << "{}" << false << 300LL << 604800LL << "home ";
+        QTest::newRow("browse, first page") << "browse"
+                                            << ""
+                                            << "browse"
+                                            << "browse"
+                                            << R"({"page":""})" << false << 600LL << 259200LL << "browse ";
+        QTest::newRow("browse, named page") << "browse"
+                                            << "new/2"
+                                            << "browse/new/2"
+                                            << "browse"
+                                            << R"({"page":"new/2"})" << false << 600LL << 259200LL << "browse new/2";
+        QTest::newRow("artist") << "artist"
+                                << "a 1"
+                                << "artist/a 1"
+                                << "artist"
+                                << R"({"id":"a 1"})" << false << 3600LL << 1209600LL << "artist a 1";
+        QTest::newRow("album") << "album"
+                               << "42"
+                               << "album/42"
+                               << "album"
+                               << R"({"id":"42"})" << false << 86400LL << 2592000LL << "album 42";
+        QTest::newRow("playlist") << "playlist"
+                                  << "p/9"
+                                  << "playlist/p/9"
+                                  << "playlist"
+                                  << R"({"id":"p/9"})" << false << 600LL << 604800LL << "playlist p/9";
+        QTest::newRow("lyrics") << "lyrics"
+                                << "t1"
+                                << "lyrics/t1"
+                                << "lyrics"
+                                << R"({"id":"t1"})" << false << 315360000LL << 7776000LL << "lyrics t1";
+        QTest::newRow("similar") << "similar"
+                                 << "t1"
+                                 << "similar/t1"
+                                 << "similar"
+                                 << R"({"id":"t1"})" << true << 86400LL << 604800LL << "similar t1";
+        QTest::newRow("profile") << "profile"
+                                 << ""
+                                 << "profile"
+                                 << "profile"
+                                 << "{}" << false << 0LL << 2592000LL << "profile ";
+        QTest::newRow("hot searches") << "hotSearches"
+                                      << ""
+                                      << "hotSearches"
+                                      << "hotSearches"
+                                      << "{}" << false << 3600LL << 86400LL << "hotSearches ";
     }
     void makersDescribeTheirRequests()
     {
@@ -117,10 +151,14 @@ private slots:
     {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("error");
-        QTest::newRow("null") << "null" << "Type error: expected a JSON object, got null";
-        QTest::newRow("list") << "[{}]" << "Type error: expected a JSON object, got array";
-        QTest::newRow("text") << R"("x")" << "Type error: expected a JSON object, got string";
-        QTest::newRow("object") << R"({"album":{"name":"A"}})" << "";
+        QTest::newRow("null") << "null"
+                              << "Type error: expected a JSON object, got null";
+        QTest::newRow("list") << "[{}]"
+                              << "Type error: expected a JSON object, got array";
+        QTest::newRow("text") << R"("x")"
+                              << "Type error: expected a JSON object, got string";
+        QTest::newRow("object") << R"({"album":{"name":"A"}})"
+                                << "";
     }
     void objectDecodersRejectOtherShapes()
     {
@@ -136,8 +174,9 @@ private slots:
 
     void objectDecodersReadTheRecords()
     {
-        const AlbumPage page = DataReq<>::album("demo", "1").decode(
-            json::parse(R"({"album":{"id":"1","name":"Blue"},"tracks":[{"id":"t","name":"One"}]})"));
+        const AlbumPage page =
+            DataReq<>::album("demo", "1")
+                .decode(json::parse(R"({"album":{"id":"1","name":"Blue"},"tracks":[{"id":"t","name":"One"}]})"));
         QCOMPARE(page.album.name, QStringLiteral("Blue"));
         QCOMPARE(page.tracks.size(), 1);
         QCOMPARE(DataReq<>::home("demo").decode(json::parse(R"({"title":"Today"})")).title, QStringLiteral("Today"));

@@ -97,11 +97,12 @@ private slots:
         app.rememberHit(SearchHit{"artist", "demo", "a1", "Ann", "", "", std::nullopt});
         app.rememberHit(SearchHit::ofTrack(sampleTrack()));
         const QString trackJson = dumped(sampleTrack().toJson());
-        QCOMPARE(QString::fromUtf8(fileBytes(AppState::_historyPath())),
-                 QStringLiteral(R"({"queries":["rain"],"hits":[{"kind":"track","source":"demo","id":"t1","title":"Song",)"
-                                R"("sub":"Ann, Bo","cover":"https://img.example/al.jpg","track":%1},)"
-                                R"({"kind":"artist","source":"demo","id":"a1","title":"Ann"}]})")
-                     .arg(trackJson));
+        QCOMPARE(
+            QString::fromUtf8(fileBytes(AppState::_historyPath())),
+            QStringLiteral(R"({"queries":["rain"],"hits":[{"kind":"track","source":"demo","id":"t1","title":"Song",)"
+                           R"("sub":"Ann, Bo","cover":"https://img.example/al.jpg","track":%1},)"
+                           R"({"kind":"artist","source":"demo","id":"a1","title":"Ann"}]})")
+                .arg(trackJson));
 
         AppState reread;
         QCOMPARE(reread.searchQueries, QStringList{"rain"});
@@ -138,7 +139,8 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[\"rain\"]") << QStringList();
         QTest::newRow("queries not a list") << QByteArray(R"({"queries":"rain"})") << QStringList();
         QTest::newRow("a hit with a title that is no text")
-            << QByteArray(R"({"queries":["rain"],"hits":[{"kind":"track","id":"1","title":5}]})") << QStringList{"rain"};
+            << QByteArray(R"({"queries":["rain"],"hits":[{"kind":"track","id":"1","title":5}]})")
+            << QStringList{"rain"};
     }
     void brokenFilesAreLogged()
     {

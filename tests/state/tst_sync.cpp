@@ -5,8 +5,8 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
-#include "support/fake_clock.h"
 #include "support/event_recorder.h"
+#include "support/fake_clock.h"
 #include "support/http_test_server.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
@@ -71,7 +71,8 @@ private slots:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("audioKey");
         QTest::newRow("guest") << QString() << "demo@guest/a";
-        QTest::newRow("remembered account") << "u1" << "demo@u1/a";
+        QTest::newRow("remembered account") << "u1"
+                                            << "demo@u1/a";
     }
     void aCachedTrackOpensFromDiskWithoutWaiting()
     {
@@ -272,10 +273,14 @@ private slots:
     {
         QTest::addColumn<QString>("failure");  // "source:<message>", "engine" or "unregistered"
         QTest::addColumn<QString>("toast");
-        QTest::newRow("source message") << "source:Not in your region" << "Not in your region";
-        QTest::newRow("source without message") << "source:" << "Cannot play \"B\"";
-        QTest::newRow("source not registered") << "unregistered" << "Source not found: gone";
-        QTest::newRow("engine") << "engine" << "Cannot play \"B\"";
+        QTest::newRow("source message") << "source:Not in your region"
+                                        << "Not in your region";
+        QTest::newRow("source without message") << "source:"
+                                                << "Cannot play \"B\"";
+        QTest::newRow("source not registered") << "unregistered"
+                                               << "Source not found: gone";
+        QTest::newRow("engine") << "engine"
+                                << "Cannot play \"B\"";
     }
     void failuresStopOnTheTrackWithAToast()
     {

@@ -4,8 +4,8 @@ FakeSource::FakeSource(QString id, QSet<QString> ops) : id_(std::move(id)), ops_
 
 QSet<QString> FakeSource::defaultOps()
 {
-    return {"home", "browse", "search", "library", "album", "artist", "playlist", "lyrics", "stream", "similar",
-            "profile", "hotSearches"};
+    return {"home",     "browse", "search", "library", "album",   "artist",
+            "playlist", "lyrics", "stream", "similar", "profile", "hotSearches"};
 }
 
 void FakeSource::hold()
@@ -18,7 +18,10 @@ void FakeSource::release()
     if (auto gate = std::exchange(gate_, nullptr)) gate->resolve({});
 }
 
-SourceInfo FakeSource::info() const { return SourceInfo{id_, id_ + QStringLiteral(" music"), QStringLiteral("1.0"), {}, {}}; }
+SourceInfo FakeSource::info() const
+{
+    return SourceInfo{id_, id_ + QStringLiteral(" music"), QStringLiteral("1.0"), {}, {}};
+}
 
 QCoro::Task<Json> FakeSource::answer(QString op, QString argument)
 {
@@ -39,10 +42,19 @@ QCoro::Task<SearchResult> FakeSource::library(SearchKind kind, qint64)
     co_return SearchResult::fromJson(co_await answer("library", searchKindName(kind)));
 }
 QCoro::Task<AlbumPage> FakeSource::album(QString id) { co_return AlbumPage::fromJson(co_await answer("album", id)); }
-QCoro::Task<ArtistPage> FakeSource::artist(QString id) { co_return ArtistPage::fromJson(co_await answer("artist", id)); }
-QCoro::Task<Playlist> FakeSource::playlist(QString id) { co_return Playlist::fromJson(co_await answer("playlist", id)); }
+QCoro::Task<ArtistPage> FakeSource::artist(QString id)
+{
+    co_return ArtistPage::fromJson(co_await answer("artist", id));
+}
+QCoro::Task<Playlist> FakeSource::playlist(QString id)
+{
+    co_return Playlist::fromJson(co_await answer("playlist", id));
+}
 QCoro::Task<Lyrics> FakeSource::lyrics(QString id) { co_return Lyrics::fromJson(co_await answer("lyrics", id)); }
-QCoro::Task<AudioStream> FakeSource::stream(QString id) { co_return AudioStream::fromJson(co_await answer("stream", id)); }
+QCoro::Task<AudioStream> FakeSource::stream(QString id)
+{
+    co_return AudioStream::fromJson(co_await answer("stream", id));
+}
 QCoro::Task<QList<Track>> FakeSource::similar(QString id)
 {
     co_return models::_list<Track>(co_await answer("similar", id));

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/shared_result.h"
 #include "core/json.h"
+#include "core/shared_result.h"
 #include "music/raw_call_source.h"
 #include "music/source.h"
 

@@ -8,17 +8,17 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+        case 200: return "OK";
+        case 204: return "No Content";
+        case 206: return "Partial Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
     }
 }
 
@@ -104,7 +104,8 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
     request.target = requestLine.value(1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.headers.value("content-length").toLongLong();
     if (buffer.size() < headerEnd + 4 + length) return;
@@ -115,8 +116,10 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
     emit requestReceived(request);
 
     HttpTestResponse response = HttpTestResponse::withStatus(404, "not found");
-    if (handler_) response = handler_(request);
-    else if (routes_.contains(request.path())) response = routes_.value(request.path());
+    if (handler_)
+        response = handler_(request);
+    else if (routes_.contains(request.path()))
+        response = routes_.value(request.path());
 
     if (response.hold) {
         held_.append({QPointer<QTcpSocket>(socket), response});

@@ -16,7 +16,7 @@ class QTcpSocket;
 // slowly in chunks.
 struct HttpTestRequest {
     QByteArray method;
-    QByteArray target;  // path with query, as sent
+    QByteArray target;                      // path with query, as sent
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 

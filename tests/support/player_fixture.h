@@ -4,8 +4,8 @@
 #include <chrono>
 #include <memory>
 
-#include "state/data.h"
 #include "state/app_state.h"
+#include "state/data.h"
 #include "support/engine_double.h"
 #include "support/fixed_source.h"
 #include "support/temp_env.h"

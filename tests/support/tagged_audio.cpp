@@ -27,7 +27,10 @@ namespace {
 
 TagLib::String tl(const QString& text) { return TagLib::String(text.toStdWString()); }
 
-TagLib::ByteVector tlBytes(const QByteArray& bytes) { return TagLib::ByteVector(bytes.constData(), uint(bytes.size())); }
+TagLib::ByteVector tlBytes(const QByteArray& bytes)
+{
+    return TagLib::ByteVector(bytes.constData(), uint(bytes.size()));
+}
 
 QByteArray encodedPath(const QString& path) { return QFile::encodeName(path); }
 
@@ -192,8 +195,8 @@ bool writeMatroska(const QString& path, const Tags& tags)
             static_cast<uint8_t*>(av_mallocz(size_t(picture.data.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         memcpy(attachment->codecpar->extradata, picture.data.constData(), size_t(picture.data.size()));
         attachment->codecpar->extradata_size = int(picture.data.size());
-        const QString extension = picture.mimeType.endsWith(QLatin1String("png")) ? QStringLiteral(".png")
-                                                                                   : QStringLiteral(".jpg");
+        const QString extension =
+            picture.mimeType.endsWith(QLatin1String("png")) ? QStringLiteral(".png") : QStringLiteral(".jpg");
         const QString name = (picture.front ? QStringLiteral("cover") : QStringLiteral("back")) + extension;
         av_dict_set(&attachment->metadata, "filename", name.toUtf8().constData(), 0);
         av_dict_set(&attachment->metadata, "mimetype", picture.mimeType.toUtf8().constData(), 0);

@@ -5,14 +5,18 @@
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
     : name_(name), previous_(qgetenv(name)), hadPrevious_(qEnvironmentVariableIsSet(name))
 {
-    if (value.isNull()) qunsetenv(name);
-    else qputenv(name, value);
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
 }
 
 ScopedEnv::~ScopedEnv()
 {
-    if (hadPrevious_) qputenv(name_.constData(), previous_);
-    else qunsetenv(name_.constData());
+    if (hadPrevious_)
+        qputenv(name_.constData(), previous_);
+    else
+        qunsetenv(name_.constData());
 }
 
 TempHome::TempHome()

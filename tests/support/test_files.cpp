@@ -6,8 +6,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QImage>
+#include <QTest>
 
 QStringList filesBelow(const QString& root)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QRgb>
 #include <QSize>
-#include <QDateTime>
 #include <QStringList>
 
 // The files below a folder, hidden ones included, as sorted relative paths.

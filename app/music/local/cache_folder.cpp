@@ -9,8 +9,8 @@ QString cacheFolder()
 {
     const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
     if (!localAppData.isEmpty()) return QDir::cleanPath(localAppData + QStringLiteral("/Melvanto/Cache"));
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                           + QStringLiteral("/Melvanto"));
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/Melvanto"));
 }
 
 }  // namespace local

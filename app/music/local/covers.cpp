@@ -1,10 +1,8 @@
 #include "music/local/covers.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <filesystem>
 
-#include "cache/cache_files.h"
 #include "core/files.h"
 #include "music/local/text_forms.h"
 
@@ -63,16 +61,13 @@ QString saveCover(const QList<EmbeddedPicture>& pictures, const QString& key, co
     const QString path = folder + QLatin1Char('/') + fnv1a(key) + extensionOf(chosen->mimeType);
     const QFileInfo existing(path);
     if (existing.isFile() && existing.size() == chosen->data.size()) return path;
-    if (!files::makeOwnerOnlyPath(folder)) return {};
     // A lost or torn cover is written again by the next scan (its size no
-    // longer matches), so covers skip the sync to disk of files::writeWhole,
-    // which costs a first scan more than reading all the tags. The temporary
-    // name is this writer's own: scans may run at once.
-    const QString temp =
-        path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // longer matches), so covers skip the sync to disk, which costs a first
+    // scan more than reading all the tags.
     try {
-        cache::writeReplacing(path, temp, chosen->data);
-    } catch (const cache::FileError&) {
+        files::makeFolder(folder, /*ownerOnly=*/true);
+        files::writeWhole(path, chosen->data, {.flush = files::Flush::ToSystem});
+    } catch (const files::FileError&) {
         return {};
     }
     return path;

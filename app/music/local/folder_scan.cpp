@@ -127,10 +127,7 @@ LocalEntry readEntry(const QString& path, CoverLookup& covers)
 
 }  // namespace
 
-QString albumGroupKey(const LocalEntry& entry)
-{
-    return albumDir(entry.path) + QChar(1) + fold(entry.album);
-}
+QString albumGroupKey(const LocalEntry& entry) { return albumDir(entry.path) + QChar(1) + fold(entry.album); }
 
 void fillAlbumArtists(QList<LocalEntry>& entries)
 {

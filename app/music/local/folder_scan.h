@@ -18,8 +18,7 @@ class FileSystemError : public AppError {
 public:
     FileSystemError(QString message, QString path, QString osError)
         : message_(std::move(message)), path_(std::move(path)), osError_(std::move(osError))
-    {
-    }
+    {}
     const QString& path() const { return path_; }
     QString text() const override
     {

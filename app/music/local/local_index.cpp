@@ -61,10 +61,10 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
             return x.path < y.path;
         });
     }
-    for (auto it = newest.constBegin(); it != newest.constEnd(); ++it) albumAdded_.insert(it.key(), timeText(it.value()));
+    for (auto it = newest.constBegin(); it != newest.constEnd(); ++it)
+        albumAdded_.insert(it.key(), timeText(it.value()));
     // An artist's id is its folded name behind a fixed prefix.
-    std::sort(artists_.begin(), artists_.end(),
-              [](const Artist& a, const Artist& b) { return a.id < b.id; });
+    std::sort(artists_.begin(), artists_.end(), [](const Artist& a, const Artist& b) { return a.id < b.id; });
 }
 
 const LocalEntry* LocalIndex::entry(const QString& path) const
@@ -148,10 +148,9 @@ QList<Track> LocalIndex::tracksMatching(const QString& foldedQuery) const
     QList<qsizetype> rows;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const LocalEntry& entry = entries_[i];
-        const bool matches = fold(entry.title).contains(foldedQuery) || fold(entry.album).contains(foldedQuery)
-                             || std::any_of(entry.artists.begin(), entry.artists.end(), [&](const QString& name) {
-                                    return fold(name).contains(foldedQuery);
-                                });
+        const bool matches = fold(entry.title).contains(foldedQuery) || fold(entry.album).contains(foldedQuery) ||
+                             std::any_of(entry.artists.begin(), entry.artists.end(),
+                                         [&](const QString& name) { return fold(name).contains(foldedQuery); });
         if (matches) rows.append(i);
     }
     return tracksOf(rows);
@@ -188,8 +187,8 @@ std::optional<ArtistPage> LocalIndex::artistPage(const QString& id) const
     const auto found = byArtist_.constFind(id);
     if (found == byArtist_.constEnd()) return std::nullopt;
     const LocalEntry& first = entries_[found->front()];
-    const auto name = std::find_if(first.artists.begin(), first.artists.end(),
-                                   [&id](const QString& n) { return artistId(n) == id; });
+    const auto name =
+        std::find_if(first.artists.begin(), first.artists.end(), [&id](const QString& n) { return artistId(n) == id; });
     ArtistPage page;
     page.artist = artistNamed(*name);
     page.tracks = tracksOf(*found);

@@ -59,8 +59,7 @@ QList<T> page(const QList<T>& all, qint64 offset, qsizetype size)
 
 LocalSource::LocalSource(QStringList folders, QString cacheDir)
     : folders_(std::move(folders)), cacheDir_(std::move(cacheDir))
-{
-}
+{}
 
 QCoro::Task<void> LocalSource::scan()
 {
@@ -76,8 +75,8 @@ SourceInfo LocalSource::info() const
 
 QSet<QString> LocalSource::ops() const
 {
-    static const QSet<QString> operations{QStringLiteral("home"),   QStringLiteral("search"), QStringLiteral("library"),
-                                          QStringLiteral("album"),  QStringLiteral("artist"), QStringLiteral("lyrics"),
+    static const QSet<QString> operations{QStringLiteral("home"),  QStringLiteral("search"), QStringLiteral("library"),
+                                          QStringLiteral("album"), QStringLiteral("artist"), QStringLiteral("lyrics"),
                                           QStringLiteral("stream")};
     return operations;
 }
@@ -105,26 +104,26 @@ QCoro::Task<SearchResult> LocalSource::search(QString query, SearchKind kind, qi
     if (q.isEmpty()) co_return result;
     qsizetype matches = 0;
     switch (kind) {
-    case SearchKind::tracks: {
-        const QList<Track> tracks = index_.tracksMatching(q);
-        matches = tracks.size();
-        result.tracks = page(tracks, offset, searchPageSize);
-        break;
-    }
-    case SearchKind::albums: {
-        const QList<Album> albums = index_.albumsMatching(q);
-        matches = albums.size();
-        result.albums = page(albums, offset, searchPageSize);
-        break;
-    }
-    case SearchKind::artists: {
-        const QList<Artist> artists = index_.artistsMatching(q);
-        matches = artists.size();
-        result.artists = page(artists, offset, searchPageSize);
-        break;
-    }
-    case SearchKind::playlists:
-    case SearchKind::shows: co_return result;
+        case SearchKind::tracks: {
+            const QList<Track> tracks = index_.tracksMatching(q);
+            matches = tracks.size();
+            result.tracks = page(tracks, offset, searchPageSize);
+            break;
+        }
+        case SearchKind::albums: {
+            const QList<Album> albums = index_.albumsMatching(q);
+            matches = albums.size();
+            result.albums = page(albums, offset, searchPageSize);
+            break;
+        }
+        case SearchKind::artists: {
+            const QList<Artist> artists = index_.artistsMatching(q);
+            matches = artists.size();
+            result.artists = page(artists, offset, searchPageSize);
+            break;
+        }
+        case SearchKind::playlists:
+        case SearchKind::shows: co_return result;
     }
     result.more = offset < matches - searchPageSize;
     co_return result;
@@ -135,11 +134,11 @@ QCoro::Task<SearchResult> LocalSource::library(SearchKind kind, qint64 offset)
     SearchResult result;
     if (offset > 0) co_return result;
     switch (kind) {
-    case SearchKind::tracks: result.tracks = index_.allTracks(); break;
-    case SearchKind::albums: result.albums = index_.allAlbums(); break;
-    case SearchKind::artists: result.artists = index_.artists(); break;
-    case SearchKind::playlists:
-    case SearchKind::shows: break;
+        case SearchKind::tracks: result.tracks = index_.allTracks(); break;
+        case SearchKind::albums: result.albums = index_.allAlbums(); break;
+        case SearchKind::artists: result.artists = index_.artists(); break;
+        case SearchKind::playlists:
+        case SearchKind::shows: break;
     }
     co_return result;
 }

@@ -41,11 +41,11 @@ QList<EmbeddedPicture> attachedPictures(const AVFormatContext* context)
         const AVDictionaryEntry* mime = av_dict_get(stream->metadata, "mimetype", nullptr, 0);
         const AVDictionaryEntry* name = av_dict_get(stream->metadata, "filename", nullptr, 0);
         // By Matroska convention the attachment named cover.* is the front.
-        const bool front = name && QFileInfo(QString::fromUtf8(name->value)).baseName().toLower()
-                                       == QLatin1String("cover");
-        pictures.append({front, mime ? QString::fromUtf8(mime->value) : QString(),
-                         QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data),
-                                    stream->attached_pic.size)});
+        const bool front =
+            name && QFileInfo(QString::fromUtf8(name->value)).baseName().toLower() == QLatin1String("cover");
+        pictures.append(
+            {front, mime ? QString::fromUtf8(mime->value) : QString(),
+             QByteArray(reinterpret_cast<const char*>(stream->attached_pic.data), stream->attached_pic.size)});
     }
     return pictures;
 }

@@ -1,8 +1,8 @@
 #include "music/local/taglib_tags.h"
 
+#include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
-#include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -109,10 +109,10 @@ void addXiphPictures(TagLib::Ogg::XiphComment* tag, QList<EmbeddedPicture>& pict
 QString mp4MimeType(TagLib::MP4::CoverArt::Format format)
 {
     switch (format) {
-    case TagLib::MP4::CoverArt::PNG: return QStringLiteral("image/png");
-    case TagLib::MP4::CoverArt::BMP: return QStringLiteral("image/bmp");
-    case TagLib::MP4::CoverArt::GIF: return QStringLiteral("image/gif");
-    default: return QStringLiteral("image/jpeg");
+        case TagLib::MP4::CoverArt::PNG: return QStringLiteral("image/png");
+        case TagLib::MP4::CoverArt::BMP: return QStringLiteral("image/bmp");
+        case TagLib::MP4::CoverArt::GIF: return QStringLiteral("image/gif");
+        default: return QStringLiteral("image/jpeg");
     }
 }
 
@@ -138,8 +138,7 @@ void addApePictures(TagLib::APE::Tag* tag, QList<EmbeddedPicture>& pictures)
         const QString mimeType = fileName.endsWith(QLatin1String(".png"))    ? QStringLiteral("image/png")
                                  : fileName.endsWith(QLatin1String(".webp")) ? QStringLiteral("image/webp")
                                                                              : QStringLiteral("image/jpeg");
-        pictures.append({name == QLatin1String("COVER ART (FRONT)"), mimeType,
-                         toQByteArray(bytes.mid(separator + 1))});
+        pictures.append({name == QLatin1String("COVER ART (FRONT)"), mimeType, toQByteArray(bytes.mid(separator + 1))});
     }
 }
 

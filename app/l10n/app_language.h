@@ -15,7 +15,7 @@ struct AppLanguage {
     // The chosen interface locale; none for "system", where the operating
     // system's language list decides.
     std::optional<l10n::Locale> locale;
-    QString tag;         // BCP-47 tag; empty for "system"
+    QString tag;  // BCP-47 tag; empty for "system"
 
     // The ten languages in menu order, "system" first.
     static const QList<AppLanguage>& all();

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/app_language.h"
+#include "l10n/app_language.h"
 
 class TestAppLanguage : public QObject {
     Q_OBJECT
@@ -9,8 +9,7 @@ private slots:
     void tableInMenuOrder()
     {
         QStringList codes;
-        for (const AppLanguage& language : AppLanguage::all())
-            codes << language.code;
+        for (const AppLanguage& language : AppLanguage::all()) codes << language.code;
         QCOMPARE(codes, (QStringList{"system", "zh", "zh_Hant", "en", "ja", "ko", "fr", "de", "es", "ru"}));
     }
 
@@ -20,16 +19,32 @@ private slots:
         QTest::addColumn<QString>("nativeName");
         QTest::addColumn<QString>("localeTag");  // "" for none
         QTest::addColumn<QString>("tag");
-        QTest::newRow("zh") << "zh" << QString::fromUtf8("简体中文") << "zh" << "zh-CN";
-        QTest::newRow("zh_Hant") << "zh_Hant" << QString::fromUtf8("繁體中文") << "zh-Hant" << "zh-TW";
-        QTest::newRow("en") << "en" << "English" << "en" << "en";
-        QTest::newRow("ja") << "ja" << QString::fromUtf8("日本語") << "ja" << "ja";
-        QTest::newRow("ko") << "ko" << QString::fromUtf8("한국어") << "ko" << "ko";
-        QTest::newRow("fr") << "fr" << QString::fromUtf8("Français") << "fr" << "fr";
-        QTest::newRow("de") << "de" << "Deutsch" << "de" << "de";
-        QTest::newRow("es") << "es" << QString::fromUtf8("Español") << "es" << "es";
-        QTest::newRow("ru") << "ru" << QString::fromUtf8("Русский") << "ru" << "ru";
-        QTest::newRow("system") << "system" << "" << "" << "";
+        QTest::newRow("zh") << "zh" << QString::fromUtf8("简体中文") << "zh"
+                            << "zh-CN";
+        QTest::newRow("zh_Hant") << "zh_Hant" << QString::fromUtf8("繁體中文") << "zh-Hant"
+                                 << "zh-TW";
+        QTest::newRow("en") << "en"
+                            << "English"
+                            << "en"
+                            << "en";
+        QTest::newRow("ja") << "ja" << QString::fromUtf8("日本語") << "ja"
+                            << "ja";
+        QTest::newRow("ko") << "ko" << QString::fromUtf8("한국어") << "ko"
+                            << "ko";
+        QTest::newRow("fr") << "fr" << QString::fromUtf8("Français") << "fr"
+                            << "fr";
+        QTest::newRow("de") << "de"
+                            << "Deutsch"
+                            << "de"
+                            << "de";
+        QTest::newRow("es") << "es" << QString::fromUtf8("Español") << "es"
+                            << "es";
+        QTest::newRow("ru") << "ru" << QString::fromUtf8("Русский") << "ru"
+                            << "ru";
+        QTest::newRow("system") << "system"
+                                << ""
+                                << ""
+                                << "";
     }
 
     void byCodeFindsEachEntry()
@@ -43,8 +58,7 @@ private slots:
         QCOMPARE(language.nativeName, nativeName);
         QCOMPARE(language.tag, tag);
         QCOMPARE(language.locale.has_value(), !localeTag.isEmpty());
-        if (language.locale)
-            QCOMPARE(language.locale->toLanguageTag(), localeTag);
+        if (language.locale) QCOMPARE(language.locale->toLanguageTag(), localeTag);
     }
 
     void anyOtherCodeGivesSystem_data()

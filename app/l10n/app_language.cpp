@@ -1,4 +1,4 @@
-#include "shell/app_language.h"
+#include "l10n/app_language.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ const AppLanguage& AppLanguage::byCode(QStringView code)
 {
     const QList<AppLanguage>& languages = all();
     for (const AppLanguage& language : languages) {
-        if (language.code == code)
-            return language;
+        if (language.code == code) return language;
     }
     return languages.constFirst();
 }
