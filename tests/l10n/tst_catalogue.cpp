@@ -79,6 +79,47 @@ const std::map<QString, Call>& calls()
         PLAIN(stateSigningIn),
         PLAIN(stateSigningInShort),
         ONE_TEXT(stateSaveFailed, error),
+        // Browse texts, menus, times, dates, counts and sort choices.
+        ONE_TEXT(albumReleasedOn, date),
+        ONE_TEXT(artistFollowed, name),
+        ONE_TEXT(artistHotTracksOf, name),
+        ONE_TEXT(npSimilarTo, name),
+        ONE_TEXT(playlistNoMatch, query),
+        ONE_TEXT(searchMcpQueueName, query),
+        ONE_TEXT(searchNoResults, query),
+        ONE_TEXT(searchQueueName, query),
+        ONE_TEXT(countComments, count),
+        ONE_TEXT(countPlays, count),
+        {"albumReleasedIn", [](const AppLocalizations& t) { return t.albumReleasedIn(2024); }},
+        {"albumTracksDuration", [](const AppLocalizations& t) { return t.albumTracksDuration(12, 47); }},
+        {"searchAllCount", [](const AppLocalizations& t) { return t.searchAllCount(40); }},
+        {"searchViewAllAlbums", [](const AppLocalizations& t) { return t.searchViewAllAlbums(40); }},
+        {"searchViewAllSongs", [](const AppLocalizations& t) { return t.searchViewAllSongs(40); }},
+        {"timeDaysAgo", [](const AppLocalizations& t) { return t.timeDaysAgo(3); }},
+        {"timeHoursAgo", [](const AppLocalizations& t) { return t.timeHoursAgo(5); }},
+        {"timeMinutesAgo", [](const AppLocalizations& t) { return t.timeMinutesAgo(7); }},
+        {"timeMonthsAgo", [](const AppLocalizations& t) { return t.timeMonthsAgo(2); }},
+        {"timeYearsAgo", [](const AppLocalizations& t) { return t.timeYearsAgo(1); }},
+        {"dateMonthDay", [](const AppLocalizations& t) { return t.dateMonthDay(12, 1); }},
+        {"dateYear", [](const AppLocalizations& t) { return t.dateYear(2024); }},
+        {"dateYearMonth", [](const AppLocalizations& t) { return t.dateYearMonth(2024, 3); }},
+        {"dateYearMonthDay", [](const AppLocalizations& t) { return t.dateYearMonthDay(2024, 3, 5); }},
+        {"countAlbums", [](const AppLocalizations& t) { return t.countAlbums(12); }},
+        {"countSongs", [](const AppLocalizations& t) { return t.countSongs(12); }},
+        {"countTracks", [](const AppLocalizations& t) { return t.countTracks(12); }},
+        {"durationHours", [](const AppLocalizations& t) { return t.durationHours(2); }},
+        {"durationMinutes", [](const AppLocalizations& t) { return t.durationMinutes(47); }},
+        PLAIN(sortAlbumAZ),
+        PLAIN(sortTitleAZ),
+        PLAIN(timeJustNow),
+        PLAIN(timeToday),
+        PLAIN(timeYesterday),
+        PLAIN(tabArtists),
+        PLAIN(tabArtistSearch),
+        PLAIN(libraryCollected),
+        PLAIN(stateSaved),
+        PLAIN(playlistColAlbum),
+        PLAIN(albumKindAlbum),
         // Plug-ins and toasts.
         {"pluginErrTooLarge", [](const AppLocalizations& t) { return t.pluginErrTooLarge(); }},
         {"pluginErrMinAppVersion",
@@ -488,6 +529,99 @@ private slots:
         addRow("actionSelect", "ko", u"선택");
         addRow("actionSelect", "ru", u"Выбрать");
         addRow("actionSelect", "zh", u"选择");
+
+        // Browse texts and the track menu: the keys that embed a value, with
+        // the numbers of the reference (12 tracks, 47 minutes, 40 results).
+        addRows("albumReleasedIn",
+                {u"Veröffentlicht 2024", u"Released in 2024", u"Publicado en 2024", u"Sorti en 2024",
+                 u"2024 年リリース", u"2024년 발매", u"Выпущен в 2024", u"发行于 2024 年", u"發行於 2024 年"});
+        addRows("albumReleasedOn",
+                {u"Veröffentlicht am ‹date›", u"Released ‹date›", u"Publicado el ‹date›", u"Sorti le ‹date›",
+                 u"‹date› リリース", u"‹date› 발매", u"Выпущен ‹date›", u"发行于 ‹date›", u"發行於 ‹date›"});
+        addRows("albumTracksDuration",
+                {u"12 Titel · 47 Min.", u"12 tracks · 47 min", u"12 canciones · 47 min", u"12 titres · 47 min",
+                 u"12 曲 · 47 分", u"12곡 · 47분", u"12 треков · 47 мин", u"12 首 · 47 分钟", u"12 首 · 47 分鐘"});
+        addRows("artistFollowed", {u"Sie folgen nun ‹name›", u"Followed ‹name›", u"Siguiendo a ‹name›",
+                                   u"Vous suivez ‹name›", u"‹name› をフォローしました", u"‹name›을(를) 팔로우했습니다",
+                                   u"Вы подписались на ‹name›", u"已关注 ‹name›", u"已追蹤 ‹name›"});
+        addRows("artistHotTracksOf", {u"Beliebte Titel von ‹name›", u"Top Tracks by ‹name›", u"Populares de ‹name›",
+                                      u"Titres populaires de ‹name›", u"‹name› の人気曲", u"‹name›의 인기곡",
+                                      u"Популярные треки ‹name›", u"‹name› 的热门歌曲", u"‹name› 的熱門歌曲"});
+        addRows("npSimilarTo", {u"Ähnlich wie ‹name›", u"Similar to ‹name›", u"Similares a ‹name›",
+                                u"Similaires à ‹name›", u"‹name› に似た曲", u"‹name›과(와) 비슷한 곡",
+                                u"Похожие на ‹name›", u"和 ‹name› 相似", u"與 ‹name› 相似"});
+        addRows("playlistNoMatch",
+                {u"Keine Treffer für „‹query›“", u"No matches for \"‹query›\"", u"Sin resultados para «‹query›»",
+                 u"Aucun résultat pour « ‹query› »", u"「‹query›」に一致する曲はありません",
+                 u"\"‹query›\"에 대한 결과가 없습니다", u"Ничего не найдено по запросу «‹query›»",
+                 u"没有找到「‹query›」", u"找不到「‹query›」"});
+        addRows("searchAllCount", {u"Alle 40", u"All 40", u"Todo (40)", u"Tout (40)", u"すべて 40", u"전체 40",
+                                   u"Все (40)", u"全部 40", nullptr});
+        addRows("searchMcpQueueName",
+                {u"Suche: ‹query›", u"Search: ‹query›", u"Buscar: ‹query›", u"Recherche : ‹query›", u"検索：‹query›",
+                 u"검색: ‹query›", u"Поиск: ‹query›", u"搜索：‹query›", u"搜尋：‹query›"});
+        addRows("searchNoResults",
+                {u"Keine Ergebnisse für „‹query›“", u"No results for \"‹query›\"", u"Sin resultados para «‹query›»",
+                 u"Aucun résultat pour « ‹query› »", u"「‹query›」の結果が見つかりませんでした",
+                 u"\"‹query›\"에 대한 검색 결과가 없습니다", u"Ничего не найдено по запросу «‹query›»",
+                 u"没有找到「‹query›」", u"找不到「‹query›」"});
+        addRows("searchQueueName",
+                {u"Suche „‹query›“", u"Search \"‹query›\"", u"Buscar «‹query›»", u"Recherche « ‹query› »",
+                 u"検索「‹query›」", u"검색 \"‹query›\"", u"Поиск «‹query›»", u"搜索「‹query›」", u"搜尋「‹query›」"});
+        addRows("searchViewAllAlbums", {u"Alle 40 Alben anzeigen", u"View all 40 albums", u"Ver los 40 álbumes",
+                                        u"Voir les 40 albums", u"全 40 アルバムを表示", u"앨범 40개 모두 보기",
+                                        u"Показать все 40 альбомов", u"查看全部 40 张专辑", u"檢視全部 40 張專輯"});
+        addRows("searchViewAllSongs", {u"Alle 40 Titel anzeigen", u"View all 40 songs", u"Ver las 40 canciones",
+                                       u"Voir les 40 titres", u"全 40 曲を表示", u"노래 40곡 모두 보기",
+                                       u"Показать все 40 треков", u"查看全部 40 首歌", u"檢視全部 40 首歌"});
+
+        // Relative times, dates (2024-3-5, 12/1, 2024-3, 2024), counts,
+        // durations, sort choices and the plain time words.
+        addRows("timeDaysAgo", {u"vor 3 T.", u"3d ago", u"hace 3 d", u"il y a 3 j", u"3 日前", u"3일 전",
+                                u"3 дн. назад", u"3 天前", nullptr});
+        addRows("timeHoursAgo", {u"vor 5 Std.", u"5 hr ago", u"hace 5 h", u"il y a 5 h", u"5 時間前", u"5시간 전",
+                                 u"5 ч. назад", u"5 小时前", u"5 小時前"});
+        addRows("timeMinutesAgo", {u"vor 7 Min.", u"7 min ago", u"hace 7 min", u"il y a 7 min", u"7 分前", u"7분 전",
+                                   u"7 мин. назад", u"7 分钟前", u"7 分鐘前"});
+        addRows("timeMonthsAgo", {u"vor 2 Mon.", u"2 mo ago", u"hace 2 mes(es)", u"il y a 2 mois", u"2 か月前",
+                                  u"2개월 전", u"2 мес. назад", u"2 个月前", u"2 個月前"});
+        addRows("timeYearsAgo", {u"vor 1 J.", u"1 yr ago", u"hace 1 año(s)", u"il y a 1 an(s)", u"1 年前", u"1년 전",
+                                 u"1 г. назад", u"1 年前", nullptr});
+        addRows("dateMonthDay",
+                {u"1.12.", u"12/1", u"1/12", u"1/12", u"12 月 1 日", u"12월 1일", u"1.12", u"12 月 1 日", nullptr});
+        addRows("dateYear",
+                {u"2024", u"2024", u"2024", u"2024", u"2024 年", u"2024년", u"2024 г.", u"2024 年", nullptr});
+        addRows("dateYearMonth", {u"3.2024", u"2024-3", u"3/2024", u"3/2024", u"2024 年 3 月", u"2024년 3월", u"3.2024",
+                                  u"2024 年 3 月", nullptr});
+        addRows("dateYearMonthDay", {u"5.3.2024", u"2024-3-5", u"5/3/2024", u"5/3/2024", u"2024 年 3 月 5 日",
+                                     u"2024년 3월 5일", u"5.3.2024", u"2024 年 3 月 5 日", nullptr});
+        addRows("countAlbums", {u"12 Alben", u"12 albums", u"12 álbumes", u"12 albums", u"12 アルバム", u"앨범 12개",
+                                u"12 альбомов", u"12 张专辑", u"12 張專輯"});
+        addRows("countComments", {u"‹count› Kommentare", u"‹count› comments", u"‹count› comentarios",
+                                  u"‹count› commentaires", u"‹count› 件のコメント", u"댓글 ‹count›개",
+                                  u"‹count› коммент.", u"‹count› 条评论", u"‹count› 則評論"});
+        addRows("countPlays", {u"‹count›× gespielt", u"‹count› plays", u"‹count› reproducciones", u"‹count› écoutes",
+                               u"‹count› 回", u"‹count›회", u"‹count› прослуш.", u"‹count› 次", nullptr});
+        addRows("countSongs", {u"12 Titel", u"12 songs", u"12 canciones", u"12 titres", u"12 曲", u"12곡", u"12 треков",
+                               u"12 首歌曲", nullptr});
+        addRows("countTracks", {u"12 Titel", u"12 tracks", u"12 canciones", u"12 titres", u"12 曲", u"12곡",
+                                u"12 треков", u"12 首", nullptr});
+        addRows("durationHours",
+                {u"2 Std.", u"2 hr", u"2 h", u"2 h", u"2 時間", u"2시간", u"2 ч", u"2 小时", u"2 小時"});
+        addRows("durationMinutes",
+                {u"47 Min.", u"47 min", u"47 min", u"47 min", u"47 分", u"47분", u"47 мин", u"47 分钟", u"47 分鐘"});
+        addRows("sortAlbumAZ", {u"Album A-Z", u"Album A-Z", u"Álbum A-Z", u"Album A-Z", u"アルバム A-Z", u"앨범 A-Z",
+                                u"Альбом А-Я", u"专辑 A-Z", u"專輯 A-Z"});
+        addRows("sortTitleAZ", {u"Titel A-Z", u"Title A-Z", u"Título A-Z", u"Titre A-Z", u"タイトル A-Z", u"제목 A-Z",
+                                u"Название А-Я", u"标题 A-Z", u"標題 A-Z"});
+        addRows("timeJustNow", {u"Gerade eben", u"Just now", u"Ahora mismo", u"À l'instant", u"たった今", u"방금 전",
+                                u"Только что", u"刚刚", u"剛剛"});
+        addRows("timeToday",
+                {u"Heute", u"Today", u"Hoy", u"Aujourd'hui", u"今日", u"오늘", u"Сегодня", u"今天", nullptr});
+        addRows("timeYesterday",
+                {u"Gestern", u"Yesterday", u"Ayer", u"Hier", u"昨日", u"어제", u"Вчера", u"昨天", nullptr});
+        addRow("tabArtistSearch", "zh", u"歌手");
+        addRow("tabArtists", "zh", u"艺人");
     }
 
     void referenceTexts()
@@ -578,6 +712,15 @@ private slots:
                                     << "stateSigningInShort" << QStringList{"en"} << QStringList{"de", "es", "zh"};
         QTest::newRow("select") << "statePleaseSelect"
                                 << "actionSelect" << QStringList{"en"} << QStringList{"ja", "ko", "ru", "zh"};
+        QTest::newRow("songs and tracks")
+            << "countSongs"
+            << "countTracks" << QStringList{"de", "es", "fr", "ja", "ko", "ru"} << QStringList{"en", "zh", "zh-Hant"};
+        QTest::newRow("artists") << "tabArtistSearch"
+                                 << "tabArtists" << QStringList{"en"} << QStringList{"zh"};
+        QTest::newRow("saved") << "libraryCollected"
+                               << "stateSaved" << QStringList{"en"} << QStringList{"zh"};
+        QTest::newRow("album") << "playlistColAlbum"
+                               << "albumKindAlbum" << QStringList{"en"} << QStringList();
     }
 
     void keyPairs()
@@ -621,6 +764,44 @@ private slots:
             QVERIFY(l10n::l10nForTag(tag).remoteErrorKind(QStringLiteral("failed")).contains(u"failed"));
         }
         QCOMPARE(en.remoteErrorKind(QStringLiteral("failed")), QStringLiteral("Error (failed)"));
+    }
+
+    void numbersAndValuesAreInsertedAsTheyStand()
+    {
+        const AppLocalizations& en = l10n::l10nForTag(QStringLiteral("en"));
+        QCOMPARE(en.searchViewAllSongs(1), QStringLiteral("View all 1 songs"));
+        QCOMPARE(en.countSongs(1), QStringLiteral("1 songs"));
+        QCOMPARE(en.countAlbums(0), QStringLiteral("0 albums"));
+        QCOMPARE(en.countTracks(1234567), QStringLiteral("1234567 tracks"));
+        QCOMPARE(en.timeYearsAgo(1), QStringLiteral("1 yr ago"));
+        QCOMPARE(en.timeDaysAgo(-2), QStringLiteral("-2d ago"));
+        QCOMPARE(en.dateYearMonthDay(2024, 1, 9), QStringLiteral("2024-1-9"));
+        QCOMPARE(en.countPlays(QStringLiteral("1,234")), QStringLiteral("1,234 plays"));
+        QCOMPARE(en.toastAddedToPlaylist(QStringLiteral("My \"best\"")), QStringLiteral("Added to \"My \"best\"\""));
+        QCOMPARE(en.toastPlaybackError(QString()), QStringLiteral("Playback error: "));
+
+        // An empty query still stands between the language's marks.
+        QCOMPARE(en.searchNoResults(QString()), QStringLiteral("No results for \"\""));
+        QCOMPARE(en.searchQueueName(QString()), QStringLiteral("Search \"\""));
+        QCOMPARE(en.playlistNoMatch(QString()), QStringLiteral("No matches for \"\""));
+        const AppLocalizations& fr = l10n::l10nForTag(QStringLiteral("fr"));
+        QCOMPARE(fr.searchNoResults(QString()), QStringLiteral("Aucun résultat pour «  »"));
+        const AppLocalizations& zh = l10n::l10nForTag(QStringLiteral("zh"));
+        QCOMPARE(zh.playlistNoMatch(QString()), QStringLiteral("没有找到「」"));
+    }
+
+    void sortChoicesKeepTheirAlphabetsRange()
+    {
+        const QString latin = QStringLiteral("A-Z");
+        const QString cyrillic = QString(QChar(0x0410)) + u'-' + QChar(0x042F);
+        for (const QString& tag : allTags()) {
+            for (const char* key : {"sortAlbumAZ", "sortTitleAZ"}) {
+                const QString label = text(key, tag);
+                const bool russian = tag == u"ru";
+                QVERIFY2(label.endsWith(russian ? cyrillic : latin), qPrintable(tag + " " + key));
+                QVERIFY2(!label.contains(russian ? latin : cyrillic), qPrintable(tag + " " + key));
+            }
+        }
     }
 
     void greetingByHour_data()
