@@ -2,19 +2,13 @@
 
 namespace l10n {
 
-QDateTime systemNow()
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime systemNow() { return QDateTime::currentDateTime(); }
 
 qint64 calendarDaysBetween(const QDateTime& from, const QDateTime& to)
 {
     return from.toLocalTime().date().daysTo(to.toLocalTime().date());
 }
 
-qint64 calendarDaysAgo(const QDateTime& time, const Clock& clock)
-{
-    return calendarDaysBetween(time, clock());
-}
+qint64 calendarDaysAgo(const QDateTime& time, const Clock& clock) { return calendarDaysBetween(time, clock()); }
 
 }  // namespace l10n

@@ -44,8 +44,8 @@ private slots:
         // 24 h 59 min across the autumn change stays on one date.
         QTest::newRow("autumn change") << local(2024, 10, 27, 0, 0) << local(2024, 10, 27, 23, 59) << qint64(0);
         // A UTC time counts by its local date: 23:30 UTC is 00:30 in Berlin.
-        QTest::newRow("utc input") << QDateTime(QDate(2024, 3, 4), QTime(23, 30), Qt::UTC)
-                                   << local(2024, 3, 5, 10, 0) << qint64(0);
+        QTest::newRow("utc input") << QDateTime(QDate(2024, 3, 4), QTime(23, 30), Qt::UTC) << local(2024, 3, 5, 10, 0)
+                                   << qint64(0);
     }
 
     void daysBetween()
