@@ -10,7 +10,12 @@
 
 namespace runner {
 
-EngineWindow::EngineWindow(EngineProject project) : project_(std::move(project)) {}
+EngineWindow::EngineWindow(EngineProject project) : project_(std::move(project))
+{
+    connect(&fonts_, &platform::FontChangeWatcher::fontsChanged, this, [this] {
+        if (controller_) controller_->engine()->reloadSystemFonts();
+    });
+}
 
 EngineWindow::~EngineWindow() { controller_.reset(); }
 

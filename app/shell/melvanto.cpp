@@ -10,6 +10,8 @@
 #include "shell/app_scope.h"
 #include "shell/shell.h"
 #include "shell/shortcuts.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
     setObjectName(QStringLiteral("melvanto"));
     setWindowTitle(QStringLiteral("Melvanto"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    theme::loadFonts();
+    app_->applyTheme();
+    // The default text style of every view below.
+    setFont(theme::ts(14).font);
     build();
     initState();
 }
@@ -83,6 +89,7 @@ void Melvanto::onState()
     const bool languageChanged = lang_ != lang;
     swatch_ = swatch;
     lang_ = lang;
+    app_->applyTheme();
     if (languageChanged) buildFrame();
     markViewsForRebuild();
 }

@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "shell/main.h"
+#include "ui/fonts.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ PluginRegistrar& UiEngine::registrarForPlugin(const QString& pluginName)
 }
 
 void UiEngine::setNextFrameCallback(std::function<void()> callback) { nextFrame_ = std::move(callback); }
+
+void UiEngine::reloadSystemFonts() { theme::reloadFonts(); }
 
 UiEngineView::UiEngineView(UiEngine& engine) : engine_(engine)
 {

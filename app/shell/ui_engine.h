@@ -61,6 +61,9 @@ public:
     // Called once, after the next frame of the view tree is drawn.
     void setNextFrameCallback(std::function<void()> callback);
 
+    // Picks up installed or removed system fonts and redraws.
+    void reloadSystemFonts();
+
 private:
     friend class PluginRegistrar;
     friend class UiEngineView;

@@ -208,6 +208,14 @@ public:
     QSet<QString> savedAlbumKeys;
     McpConfig mcpConfig;
 
+    // ---- Theme (theme.cpp) --------------------------------------------------
+    // Sets the views' palette to the dark one and their accent colour to the
+    // swatch at accentIndex. The theme lives above the state and installs
+    // itself as the applier; without one nothing happens.
+    void applyTheme();
+    using ThemeApplier = std::function<void(int swatch)>;
+    static ThemeApplier& themeApplier();
+
     // ---- Sources as navigation sees them (state_sources.cpp) ---------------
     // The chosen source when it is registered, else "local".
     QString sourceId() const;

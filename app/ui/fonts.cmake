@@ -1,0 +1,51 @@
+# The program's fonts: static instances of the variable Archivo font, made at
+# build time from the pinned npm package and compiled into the library as
+# resources under :/melvanto/fonts/. Nothing of the package is committed.
+include(NpmPackage)
+set(ARCHIVO_NPM_PACKAGE @fontsource-variable/archivo)
+set(ARCHIVO_NPM_VERSION 5.3.0)
+set(ARCHIVO_NPM_INTEGRITY
+    "sha512-HogK8FJelrD1o7TlZlkIVtHgc20bO5PZRWE7mUeUTdMN055alznQV6/00J00IBeu8FQAH4s3zW9UJNvKExXf+g==")
+melvanto_npm_tarball(ARCHIVO_TARBALL
+  PACKAGE ${ARCHIVO_NPM_PACKAGE} VERSION ${ARCHIVO_NPM_VERSION} INTEGRITY ${ARCHIVO_NPM_INTEGRITY})
+
+# Only the upright variable fonts of the three subsets are unpacked.
+set(ARCHIVO_SUBSET_FILES
+  ${ARCHIVO_TARBALL_DIR}/package/files/archivo-latin-standard-normal.woff2
+  ${ARCHIVO_TARBALL_DIR}/package/files/archivo-latin-ext-standard-normal.woff2
+  ${ARCHIVO_TARBALL_DIR}/package/files/archivo-vietnamese-standard-normal.woff2)
+set(archivo_unpacked TRUE)
+foreach(subset_file ${ARCHIVO_SUBSET_FILES})
+  if(NOT EXISTS "${subset_file}" OR "${ARCHIVO_TARBALL}" IS_NEWER_THAN "${subset_file}")
+    set(archivo_unpacked FALSE)
+  endif()
+endforeach()
+if(NOT archivo_unpacked)
+  file(REMOVE_RECURSE "${ARCHIVO_TARBALL_DIR}/package")
+  file(ARCHIVE_EXTRACT INPUT "${ARCHIVO_TARBALL}" DESTINATION "${ARCHIVO_TARBALL_DIR}"
+       PATTERNS package/files/archivo-*-standard-normal.woff2 package/LICENSE TOUCH)
+endif()
+
+# Debian's interpreter: python3-fonttools and python3-brotli install there,
+# while a python3 found earlier on PATH may lack them.
+set(MELVANTO_FONT_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with fontTools and brotli")
+set(ARCHIVO_INSTANCER ${CMAKE_SOURCE_DIR}/tools/fonts/archivo_instances.py)
+set(ARCHIVO_OUT ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+set(ARCHIVO_FONTS "")
+foreach(family Archivo ArchivoSemi ArchivoWide)
+  foreach(weight 400 500 600 700 800 900)
+    list(APPEND ARCHIVO_FONTS ${ARCHIVO_OUT}/${family}-${weight}.ttf)
+  endforeach()
+endforeach()
+add_custom_command(
+  OUTPUT ${ARCHIVO_FONTS}
+  COMMAND ${MELVANTO_FONT_PYTHON} ${ARCHIVO_INSTANCER} ${ARCHIVO_TARBALL_DIR}/package ${ARCHIVO_OUT}
+  DEPENDS ${ARCHIVO_INSTANCER} ${ARCHIVO_SUBSET_FILES}
+  COMMENT "Making the Archivo font instances"
+  VERBATIM)
+set_source_files_properties(${ARCHIVO_FONTS} PROPERTIES GENERATED TRUE)
+qt_add_resources(melvanto_app melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT} FILES ${ARCHIVO_FONTS})
+
+# fontconfig re-reads the system's fonts when they change.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(melvanto_app PRIVATE PkgConfig::FONTCONFIG)

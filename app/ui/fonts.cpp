@@ -1,0 +1,55 @@
+#include "ui/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPixmapCache>
+#include <QWidget>
+
+#include "core/log.h"
+#include "ui/theme.h"
+
+namespace theme {
+
+namespace {
+
+bool registered()
+{
+    const QStringList families = QFontDatabase::families();
+    for (F role : {F::body, F::semi, F::wide})
+        if (!families.contains(familyOf(role))) return false;
+    return true;
+}
+
+}  // namespace
+
+QStringList loadFonts()
+{
+    if (!registered()) {
+        const QDir dir(QStringLiteral(":/melvanto/fonts"));
+        for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+            if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0)
+                AppLog::write(AppLog::Level::Warning, QStringLiteral("fonts: could not load ") + name);
+        }
+    }
+    QStringList result;
+    const QStringList families = QFontDatabase::families();
+    for (F role : {F::body, F::semi, F::wide})
+        if (families.contains(familyOf(role))) result << familyOf(role);
+    return result;
+}
+
+void reloadFonts()
+{
+    // Let fontconfig see what was installed or removed, then have Qt read its
+    // database again (removing the application fonts does that).
+    FcInitBringUptoDate();
+    QFontDatabase::removeAllApplicationFonts();
+    loadFonts();
+    QPixmapCache::clear();
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+}
+
+}  // namespace theme

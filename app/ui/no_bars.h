@@ -1,0 +1,39 @@
+#pragma once
+
+// The program's scroll behaviour: no scroll bars, the wheel scrolls, a mouse
+// drag does not, no overscroll; plus an animated scroll to an offset.
+
+#include <QAbstractScrollArea>
+#include <QObject>
+#include <QPointer>
+
+#include "ui/motion.h"
+
+namespace theme {
+
+class NoBars : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kScrollMs = 300;
+
+    // Applies the behaviour to the area; the helper lives as its child.
+    static NoBars* apply(QAbstractScrollArea* area);
+    // The helper of an area it was applied to, or null.
+    static NoBars* of(QAbstractScrollArea* area);
+
+    // Scrolls vertically to the offset (clamped to the range) over kScrollMs.
+    void animateTo(int offset, int durationMs = kScrollMs);
+    bool animating() const { return offset_.running(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit NoBars(QAbstractScrollArea* area);
+
+    QPointer<QAbstractScrollArea> area_;
+    motion::AnimatedValue<double> offset_;
+};
+
+}  // namespace theme

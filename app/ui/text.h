@@ -1,0 +1,58 @@
+#pragma once
+
+// Painted text in a theme style: a maximum line count with an ellipsis on the
+// last line, soft wrapping only when more than one line is allowed, and
+// tabular digits drawn in cells of equal width (Qt has no font features).
+
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+#include "ui/theme.h"
+
+namespace theme {
+
+struct TxOptions {
+    TxOptions() = default;
+    // lines: the maximum line count; none: unlimited, wrapping freely and never cut.
+    TxOptions(std::optional<int> lines, Qt::Alignment align = Qt::AlignLeft) : lines(lines), align(align) {}
+
+    std::optional<int> lines = 1;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+// A text view: outside text is always plain.
+class Tx {
+public:
+    Tx(QString text, TextStyle style, TxOptions options = {});
+
+    const QString& text() const { return text_; }
+    const TextStyle& style() const { return style_; }
+    const TxOptions& options() const { return options_; }
+
+    // The lines as shown in a box of the width (the last one elided when cut).
+    QStringList lines(double width) const;
+    // The size the text takes at that width (width: the widest line).
+    QSizeF sizeFor(double width) const;
+    // The height of one line.
+    double lineHeight() const;
+    void paint(QPainter& painter, const QRectF& box) const;
+
+private:
+    QString text_;
+    TextStyle style_;
+    TxOptions options_;
+};
+
+// The design's text view: tx(text, size, {w, c, f, tnum, h}, {lines, align}).
+Tx tx(const QString& text, double size, const Ts& style = {}, const TxOptions& options = {});
+
+// Width of one digit cell of the font: its widest digit.
+double digitCell(const QFont& font);
+// The width of the text with every digit in a cell.
+double tabularWidth(const QFont& font, const QString& text);
+// Draws the text from the baseline's left point with every digit centred in a cell.
+void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, const QString& text);
+
+}  // namespace theme

@@ -1,0 +1,96 @@
+#include "ui/theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "l10n/app_localizations.h"
+#include "state/app_state.h"
+
+namespace theme {
+
+Palette P = kDark;
+QColor accent = QColor::fromRgba(kSwatches[0]);
+
+void apply(int swatch)
+{
+    P = kDark;
+    accent = QColor::fromRgba(kSwatches[std::clamp<std::size_t>(std::size_t(std::max(swatch, 0)), 0, 5)]);
+}
+
+namespace {
+
+// The state calls the theme through this applier (the theme lives above it).
+[[maybe_unused]] const bool installed = [] {
+    AppState::themeApplier() = &apply;
+    return true;
+}();
+
+}  // namespace
+
+QStringList swatchNamesOf(const AppLocalizations& l10n)
+{
+    return {l10n.swatchLilac(), l10n.swatchSky(),  l10n.swatchMint(),
+            l10n.swatchSun(),   l10n.swatchRose(), l10n.swatchFlame()};
+}
+
+QString familyOf(F role)
+{
+    switch (role) {
+    case F::semi: return QStringLiteral("ArchivoSemi");
+    case F::wide: return QStringLiteral("ArchivoWide");
+    case F::body: break;
+    }
+    return QStringLiteral("Archivo");
+}
+
+const QStringList& fallbackFamilies()
+{
+    static const QStringList families{
+        QStringLiteral("PingFang SC"),          QStringLiteral("PingFang TC"),   QStringLiteral("Hiragino Sans GB"),
+        QStringLiteral("Hiragino Sans"),        QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
+        QStringLiteral("Microsoft YaHei"),      QStringLiteral("Noto Sans CJK SC")};
+    return families;
+}
+
+QColor wa(double alpha) { return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0))); }
+QColor ba(double alpha) { return QColor::fromRgbF(0, 0, 0, float(std::clamp(alpha, 0.0, 1.0))); }
+
+TextStyle ts(double size, const Ts& options)
+{
+    TextStyle style;
+    QFont font;
+    font.setFamilies(QStringList{familyOf(options.role)} + fallbackFamilies());
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(QFont::Weight(std::clamp(options.weight, 100, 900)));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    style.font = font;
+    style.color = options.color.value_or(QColor::fromRgba(P.text));
+    style.tnum = options.tabular;
+    style.height = options.lineHeight;
+    style.size = size;
+    return style;
+}
+
+QColor glass(QColor target)
+{
+    const QColor base = QColor::fromRgba(P.bg);
+    const double b[3] = {base.redF(), base.greenF(), base.blueF()};
+    const double t[3] = {target.redF(), target.greenF(), target.blueF()};
+    const bool lighten = t[0] + t[1] + t[2] >= 35.0 / 255.0;
+    double alpha = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double room = lighten ? 1.0 - b[i] : b[i];
+        if (room > 0) alpha = std::max(alpha, std::abs(t[i] - b[i]) / room);
+    }
+    if (alpha == 0) {
+        QColor clear = target;
+        clear.setAlphaF(0);
+        return clear;
+    }
+    double c[3];
+    for (int i = 0; i < 3; ++i) c[i] = std::clamp(b[i] + (t[i] - b[i]) / alpha, 0.0, 1.0);
+    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(std::min(alpha, 1.0)));
+}
+
+}  // namespace theme

@@ -1,0 +1,130 @@
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTest>
+
+#include "ui/layer.h"
+#include "ui/shadow_painter.h"
+#include "ui/squircle.h"
+#include "ui/theme.h"
+
+namespace {
+
+QImage canvas(int w, int h, QColor fill = Qt::transparent)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    return image;
+}
+
+}  // namespace
+
+class TestPaint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void squircleCornersAreRoundedAndSmooth()
+    {
+        const QRectF box(10, 20, 100, 60);
+        const QPainterPath path = theme::squirclePath(box, 16);
+        QCOMPARE(path.boundingRect(), box);
+        QVERIFY(path.contains(box.center()));
+        // The very corner is outside; the middle of each edge inside.
+        QVERIFY(!path.contains(box.topLeft() + QPointF(1, 1)));
+        QVERIFY(!path.contains(box.bottomRight() - QPointF(1, 1)));
+        QVERIFY(path.contains(QPointF(box.center().x(), box.top() + 0.5)));
+        QVERIFY(path.contains(QPointF(box.left() + 0.5, box.center().y())));
+        // Cut deeper than a circle near the edge's end (continuous curvature)
+        // but about as deep at 45 degrees.
+        const double r = 16;
+        const QPointF diagonal = box.topLeft() + QPointF(r * (1 - M_SQRT1_2), r * (1 - M_SQRT1_2));
+        QVERIFY(path.contains(diagonal + QPointF(1, 1)));
+        QVERIFY(!path.contains(diagonal - QPointF(1, 1)));
+        // The same size and radius come from the cache, moved.
+        QCOMPARE(theme::squirclePath(QRectF(0, 0, 100, 60), 16).translated(10, 20), path);
+    }
+
+    void squircleRadiusIsClampedToAPill()
+    {
+        const QRectF pill(0, 0, 120, 40);
+        const QPainterPath path = theme::squirclePath(pill, 500);
+        QCOMPARE(path.boundingRect(), pill);
+        // The ends are half circles: a point on the circle's 45° line is inside.
+        QVERIFY(path.contains(QPointF(20 - 20 * M_SQRT1_2 + 1, 20 - 20 * M_SQRT1_2 + 1)));
+        QVERIFY(theme::squirclePath(QRectF(0, 0, 0, 10), 4).isEmpty());
+        QVERIFY(!theme::squirclePath(QRectF(0, 0, 1, 1), 4).isEmpty());
+    }
+
+    void squirclePaintsFillOutlineAndShadow()
+    {
+        QImage image = canvas(200, 200, QColor(0xFF0B0B0D));
+        {
+            QPainter p(&image);
+            theme::squircle(14)
+                .fill(QColor(0xFF17171A))
+                .outline(theme::Side(QColor(255, 0, 0)))
+                .shadow(theme::BoxShadow(theme::ba(0.5), QPointF(0, 12), 32))
+                .paint(p, QRectF(50, 40, 100, 80));
+        }
+        QCOMPARE(image.pixelColor(100, 80), QColor(0xFF17171A));
+        QVERIFY(image.pixelColor(100, 40).red() > 150);  // the outline, inside the top edge
+        // Below the box the background is darkened by the shadow; far away not.
+        QVERIFY(image.pixelColor(100, 130).lightness() < QColor(0xFF0B0B0D).lightness());
+        QCOMPARE(image.pixelColor(5, 5), QColor(0xFF0B0B0D));
+    }
+
+    void slicedAndWholeShadowsMatch()
+    {
+        // A big box is drawn from nine slices; its edge looks like a small box's.
+        const theme::BoxShadow shadow(QColor(0, 0, 0, 255), QPointF(0, 0), 10);
+        QImage big = canvas(400, 400);
+        QImage small = canvas(400, 400);
+        {
+            QPainter p(&big);
+            theme::drawShadow(p, QRectF(100, 100, 200, 200), 10, shadow);
+            QPainter q(&small);
+            theme::drawShadow(q, QRectF(100, 100, 30, 200), 10, shadow);
+        }
+        for (int x : {92, 96, 100, 104}) QVERIFY(qAbs(big.pixelColor(x, 200).alpha() - small.pixelColor(x, 200).alpha()) <= 8);
+        QVERIFY(big.pixelColor(200, 200).alpha() > 240);
+        QCOMPARE(big.pixelColor(60, 60).alpha(), 0);
+    }
+
+    void layerMasksWithDestinationIn()
+    {
+        QImage image = canvas(100, 20, Qt::white);
+        {
+            QPainter p(&image);
+            theme::Layer layer(p, QRectF(0, 0, 100, 20));
+            layer.painter().fillRect(QRectF(0, 0, 100, 20), Qt::black);
+            layer.composite(QPainter::CompositionMode_DestinationIn, [](QPainter& mask) {
+                QLinearGradient fade(0, 0, 100, 0);
+                fade.setColorAt(0, QColor(0, 0, 0, 255));
+                fade.setColorAt(1, QColor(0, 0, 0, 0));
+                mask.fillRect(QRectF(0, 0, 100, 20), fade);
+            });
+        }
+        QVERIFY(image.pixelColor(2, 10).lightness() < 20);
+        QVERIFY(image.pixelColor(50, 10).lightness() > 100 && image.pixelColor(50, 10).lightness() < 160);
+        QVERIFY(image.pixelColor(98, 10).lightness() > 240);
+    }
+
+    void layerTintsWithSourceAtopAtTheRatio()
+    {
+        QImage image = canvas(80, 80);
+        image.setDevicePixelRatio(2);
+        {
+            QPainter p(&image);
+            theme::Layer layer(p, QRectF(10, 10, 20, 20));
+            layer.painter().setBrush(Qt::white);
+            layer.painter().setPen(Qt::NoPen);
+            layer.painter().drawEllipse(QRectF(10, 10, 20, 20));
+            layer.composite(QPainter::CompositionMode_SourceAtop,
+                            [](QPainter& tint) { tint.fillRect(QRectF(0, 0, 80, 80), QColor(255, 0, 0)); });
+        }
+        QCOMPARE(image.pixelColor(40, 40), QColor(255, 0, 0));  // the ellipse's centre, in device pixels
+        QCOMPARE(image.pixelColor(21, 21).alpha(), 0);          // outside the ellipse, inside the layer
+    }
+};
+
+QTEST_MAIN(TestPaint)
+#include "tst_paint.moc"

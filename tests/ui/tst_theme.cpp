@@ -1,0 +1,208 @@
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "shell/melvanto.h"
+#include "state/app_state.h"
+#include "support/temp_env.h"
+#include "ui/fonts.h"
+#include "ui/motion.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+using theme::F;
+using theme::Ts;
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { theme::loadFonts(); }
+
+    void glassReproducesTheTargetOverTheBackground_data()
+    {
+        QTest::addColumn<QRgb>("target");
+        QTest::addColumn<double>("alpha");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("blue");
+        QTest::newRow("surface") << QRgb(0xFF18181B) << 0.0578512 << 0.92437 << 1.0;
+        QTest::newRow("surface2") << QRgb(0xFF242428) << 0.1115702 << 0.92186 << 1.0;
+    }
+    void glassReproducesTheTargetOverTheBackground()
+    {
+        QFETCH(QRgb, target);
+        QFETCH(double, alpha);
+        QFETCH(double, red);
+        QFETCH(double, blue);
+        const QColor glass = theme::glass(QColor::fromRgba(target));
+        QVERIFY(qAbs(glass.alphaF() - alpha) < 1e-4);
+        QVERIFY(qAbs(glass.redF() - red) < 1e-4);
+        QVERIFY(qAbs(glass.greenF() - red) < 1e-4);
+        QVERIFY(qAbs(glass.blueF() - blue) < 1e-4);
+        // Painted over bg it gives the target.
+        const QColor bg = QColor::fromRgba(theme::P.bg);
+        const double a = glass.alphaF();
+        QCOMPARE(qRound((glass.redF() * a + bg.redF() * (1 - a)) * 255), qRed(target));
+        QCOMPARE(qRound((glass.blueF() * a + bg.blueF() * (1 - a)) * 255), qBlue(target));
+    }
+
+    void glassDarkensBelowTheThresholdAndVanishesAtTheBackground()
+    {
+        QCOMPARE(theme::glass(QColor::fromRgba(theme::P.bg)).alpha(), 0);
+        // Black is darker than bg: darkening needs full alpha.
+        const QColor black = theme::glass(QColor(0, 0, 0));
+        QCOMPARE(black.alphaF(), 1.0f);
+        QCOMPARE(black.red(), 0);
+    }
+
+    void springCurve_data()
+    {
+        QTest::addColumn<double>("bounce");
+        QTest::newRow("none") << 0.0;
+        QTest::newRow("press") << 0.3;
+        QTest::newRow("most") << 0.9;
+        QTest::newRow("negative") << -0.5;
+        QTest::newRow("above the clamp") << 3.0;
+    }
+    void springCurve()
+    {
+        QFETCH(double, bounce);
+        const SpringCurve spring{bounce};
+        QCOMPARE(spring(0.0), 0.0);
+        QCOMPARE(spring(1.0), 1.0);
+        double peak = 0;
+        for (int i = 0; i < 1000; ++i) peak = std::max(peak, spring(i / 1000.0));
+        if (bounce <= 0)
+            QVERIFY(peak <= 1.0);
+        else
+            QVERIFY(peak > 1.0);
+    }
+
+    void springCurveClampsAndOvershoots()
+    {
+        QVERIFY(qAbs(SpringCurve{0.3}(0.5) - 1.0196) < 1e-3);
+        for (double t : {0.05, 0.2, 0.5, 0.9}) {
+            QCOMPARE(SpringCurve{3.0}(t), SpringCurve{0.9}(t));
+            QCOMPARE(SpringCurve{-1.0}(t), SpringCurve{0.0}(t));
+        }
+    }
+
+    void textStyleDefaults()
+    {
+        theme::apply(4);
+        const theme::TextStyle style = theme::ts(14);
+        QCOMPARE(style.color, QColor(0xFFF7F7F8));
+        QCOMPARE(style.font.weight(), QFont::DemiBold);
+        QCOMPARE(style.font.pixelSize(), 14);
+        QCOMPARE(style.font.families().first(), QStringLiteral("Archivo"));
+        QCOMPARE(style.font.families().mid(1), theme::fallbackFamilies());
+        QCOMPARE(theme::fallbackFamilies().last(), QStringLiteral("Noto Sans CJK SC"));
+        QVERIFY(!style.tnum);
+        QVERIFY(!style.height);
+        const theme::TextStyle wide = theme::ts(20, Ts().w(800).f(F::wide).c(theme::accent).tnum().h(1.5));
+        QCOMPARE(wide.font.families().first(), QStringLiteral("ArchivoWide"));
+        QCOMPARE(wide.font.weight(), QFont::ExtraBold);
+        QCOMPARE(wide.color, QColor(0xFFFF9EB5));
+        QVERIFY(wide.tnum);
+        QCOMPARE(*wide.height, 1.5);
+        theme::apply(0);
+    }
+
+    void theThreeFamiliesAreRegisteredAndUsed()
+    {
+        const QStringList families = QFontDatabase::families();
+        for (const char* family : {"Archivo", "ArchivoSemi", "ArchivoWide"})
+            QVERIFY2(families.contains(QLatin1String(family)), family);
+        for (F role : {F::body, F::semi, F::wide}) {
+            const QFontInfo info(theme::ts(16, Ts().w(700).f(role)).font);
+            QCOMPARE(info.family(), theme::familyOf(role));
+            QCOMPARE(info.weight(), int(QFont::Bold));
+        }
+        // The widths really differ.
+        const QString sample = QStringLiteral("Midnight Drive");
+        const double body = theme::tx(sample, 20).sizeFor(1000).width();
+        const double semi = theme::tx(sample, 20, Ts().f(F::semi)).sizeFor(1000).width();
+        const double wide = theme::tx(sample, 20, Ts().f(F::wide)).sizeFor(1000).width();
+        QVERIFY(body < semi && semi < wide);
+    }
+
+    void reloadingKeepsTheProgramFonts()
+    {
+        theme::reloadFonts();
+        QCOMPARE(theme::loadFonts(), (QStringList{"Archivo", "ArchivoSemi", "ArchivoWide"}));
+    }
+
+    void textLineLimits()
+    {
+        const QString text = QStringLiteral(
+            "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen");
+        const double width = 120;
+        const QStringList single = theme::tx(text, 14).lines(width);
+        QCOMPARE(single.size(), 1);
+        QVERIFY(single.first().endsWith(QChar(0x2026)));
+
+        const QStringList two = theme::tx(text, 14, {}, theme::TxOptions(2)).lines(width);
+        QCOMPARE(two.size(), 2);
+        QVERIFY(!two.first().endsWith(QChar(0x2026)));
+        QVERIFY(two.last().endsWith(QChar(0x2026)));
+
+        const QStringList free = theme::tx(text, 14, {}, theme::TxOptions(std::nullopt)).lines(width);
+        QVERIFY(free.size() > 2);
+        QVERIFY(!free.join(QString()).contains(QChar(0x2026)));
+        QCOMPARE(free.join(QLatin1Char(' ')).simplified(), text);
+
+        // A text that fits is never cut, and a tiny width does not break the layout.
+        QCOMPARE(theme::tx(QStringLiteral("short"), 14, {}, theme::TxOptions(2)).lines(500),
+                 QStringList{QStringLiteral("short")});
+        QVERIFY(!theme::tx(text, 14, {}, theme::TxOptions(3)).lines(0).isEmpty());
+    }
+
+    void tabularDigitsHaveEqualWidths()
+    {
+        const QFont font = theme::ts(12, Ts().w(700)).font;
+        QCOMPARE(theme::tabularWidth(font, QStringLiteral("1:11")), theme::tabularWidth(font, QStringLiteral("8:88")));
+        const theme::Tx ones = theme::tx(QStringLiteral("1:11"), 12, Ts().tnum());
+        const theme::Tx eights = theme::tx(QStringLiteral("8:88"), 12, Ts().tnum());
+        QCOMPARE(ones.sizeFor(200).width(), eights.sizeFor(200).width());
+    }
+
+    void swatchNamesFollowTheTable()
+    {
+        const QStringList english = theme::swatchNamesOf(l10n::l10nForTag(QStringLiteral("en")));
+        QCOMPARE(english, (QStringList{"Lilac", "Sky", "Mint", "Sun", "Rose", "Flame"}));
+        for (const char* tag : {"de", "ja", "zh-TW"}) QCOMPARE(theme::swatchNamesOf(l10n::l10nForTag(tag)).size(), 6);
+    }
+
+    void applyThemeSetsTheAccentFromTheState()
+    {
+        TempHome home;
+        AppState app;
+        app.accentIndex = 2;
+        app.applyTheme();
+        QCOMPARE(theme::accent, QColor(0xFF8FE3C0));
+        QCOMPARE(theme::P.bg, theme::kDark.bg);
+        app.accentIndex = 99;
+        app.applyTheme();
+        QCOMPARE(theme::accent, QColor(0xFFFF9A5C));
+        app.accentIndex = 0;
+        app.applyTheme();
+        QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
+        app.dispose();
+    }
+
+    void theRootViewAppliesTheChosenSwatch()
+    {
+        TempHome home;
+        Melvanto root;
+        QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
+        QCOMPARE(QFontInfo(root.font()).family(), QStringLiteral("Archivo"));
+        root.app().update([&] { root.app().accentIndex = 3; });
+        QCOMPARE(theme::accent, QColor(0xFFF6C453));
+        root.app().update([&] { root.app().accentIndex = 0; });
+        QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+namespace gallery {
+
+// A page of the gallery: made fresh for every showing.
+using PageFactory = std::function<QWidget*()>;
+
+// The pages by name, in name order.
+std::map<QString, PageFactory>& pages();
+
+// Registers a page at start-up: static const bool x = gallery::addPage(...).
+bool addPage(const QString& name, PageFactory factory);
+
+// The size every page is shown and shot at.
+inline constexpr int kWidth = 1280;
+inline constexpr int kHeight = 900;
+
+}  // namespace gallery
