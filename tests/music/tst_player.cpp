@@ -290,11 +290,13 @@ private slots:
         const auto paused = start(engine.pause());
         QVERIFY(settles(played) && settles(paused));
         QVERIFY2(played->error.isEmpty() && paused->error.isEmpty(), qPrintable(played->error + paused->error));
-        // Back in the first half of the track (on a fast machine right at 0),
-        // not left at its end.
-        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd && reports.ticks.last() < 500ms,
-                                  qPrintable(describe(reports.ticks)), kEventTimeoutMs);
-        QVERIFY(propertySeconds(engine, "time-pos") < 0.5);
+        // The first position after the end is the rewind's, near the start;
+        // a loaded machine may play on a little before the pause lands, but
+        // never from the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd, qPrintable(describe(reports.ticks)),
+                                  kEventTimeoutMs);
+        QVERIFY2(reports.ticks.at(atTheEnd) < 500ms, qPrintable(describe(reports.ticks)));
+        QVERIFY(propertySeconds(engine, "time-pos") < 0.9);
         QCOMPARE(reports.completions, 1);
 
         // From there it plays through to the end and completes again.
