@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <optional>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -100,15 +100,14 @@ private:
     bool matches(xcb_window_t window, const QByteArray& instance) const
     {
         xcb_get_property_reply_t* property = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
-            nullptr);
+            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
         if (!property) return false;
         const QByteArray value(static_cast<const char*>(xcb_get_property_value(property)),
                                xcb_get_property_value_length(property));
         free(property);
         if (value.split('\0').value(0) != instance) return false;
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
         if (!attributes) return false;
         const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         free(attributes);
@@ -313,8 +312,8 @@ int main(int argc, char** argv)
     if (!floor || !player) return 1;
 
     std::printf("median of %d starts, fresh home         mapped      painted   idle PSS\n", runs);
-    std::printf("floor: minimal Qt Widgets window   %8.1f ms  %8.1f ms  %6.1f MiB\n", floor->mappedMs,
-                floor->paintedMs, floor->pssKiB / 1024);
+    std::printf("floor: minimal Qt Widgets window   %8.1f ms  %8.1f ms  %6.1f MiB\n", floor->mappedMs, floor->paintedMs,
+                floor->pssKiB / 1024);
     std::printf("melvanto                           %8.1f ms  %8.1f ms  %6.1f MiB\n", player->mappedMs,
                 player->paintedMs, player->pssKiB / 1024);
     std::printf("melvanto / floor                   %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
