@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "music/mpv_client_api.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
+#include "music/player_error.h"
 #include "support/http_test_server.h"
 #include "support/wav_file.h"
 
@@ -146,6 +148,33 @@ private slots:
         QVERIFY(writeWav(shortWav_, 300));
         QVERIFY(writeWav(longWav_, 1000));
         QVERIFY(writeWav(playingWav_, 10000));
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << "libmpv-not-installed.so.9"
+                                 << "libmpv-not-installed.so.9";
+        QTest::newRow("another library") << "libc.so.6"
+                                         << "lacks mpv_create, mpv_initialize";
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, says);
+        try {
+            loadMpvClientApi(fileName);
+            QFAIL("loaded");
+        } catch (const PlayerError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("libmpv is not available: ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+        }
+        // The program's own libmpv loads, with every function.
+        const MpvClientApi& api = mpvClientApi();
+        QVERIFY(api.create && api.getPropertyString);
     }
 
     void volumeCurve_data()
