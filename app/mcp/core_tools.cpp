@@ -63,8 +63,8 @@ Json schema(const std::vector<Prop>& props, const std::vector<const char*>& requ
     return j;
 }
 
-McpTool coreTool(const char* name, const char* description, Json inputSchema, McpToolHandler handler,
-                 bool readOnly, std::optional<QString> requiredOp = std::nullopt)
+McpTool coreTool(const char* name, const char* description, Json inputSchema, McpToolHandler handler, bool readOnly,
+                 std::optional<QString> requiredOp = std::nullopt)
 {
     McpTool tool;
     tool.name = QString::fromLatin1(name);
@@ -128,11 +128,16 @@ QCoro::Task<Json> controlPlayback(Json arguments, McpCallContext context)
 {
     AppState& state = *context.state;
     const QString action = _str(arguments, "action");
-    if (action == QLatin1String("play")) state.play();
-    else if (action == QLatin1String("pause")) state.pause();
-    else if (action == QLatin1String("toggle")) state.togglePlay();
-    else if (action == QLatin1String("next")) state.next();
-    else if (action == QLatin1String("prev")) state.prev();
+    if (action == QLatin1String("play"))
+        state.play();
+    else if (action == QLatin1String("pause"))
+        state.pause();
+    else if (action == QLatin1String("toggle"))
+        state.togglePlay();
+    else if (action == QLatin1String("next"))
+        state.next();
+    else if (action == QLatin1String("prev"))
+        state.prev();
     else if (action == QLatin1String("seek")) {
         const double seconds = numericValue(arguments, "seek requires numeric \"value\" in seconds.");
         const qint64 duration = state.track().seconds;
@@ -196,8 +201,8 @@ Json playlistEntry(const Playlist& playlist, const QString& sourceId)
 
 // Searches one source and adds its first `limit` items of each list once its
 // answer arrives; a failure lands under "errors".
-QCoro::Task<void> searchOne(std::shared_ptr<Source> source, QString query, SearchKind kind, qint64 offset,
-                            qint64 limit, std::shared_ptr<SearchHits> hits)
+QCoro::Task<void> searchOne(std::shared_ptr<Source> source, QString query, SearchKind kind, qint64 offset, qint64 limit,
+                            std::shared_ptr<SearchHits> hits)
 {
     const QString id = source->id();
     try {
@@ -216,7 +221,8 @@ QCoro::Task<Json> searchMusic(Json arguments, McpCallContext context)
 {
     const QString query = _str(arguments, "query");
     if (query.isEmpty()) throw ArgumentError(QStringLiteral("query must not be empty."));
-    const SearchKind kind = searchKindFromName(_str(arguments, "kind", QStringLiteral("tracks"))).value_or(SearchKind::tracks);
+    const SearchKind kind =
+        searchKindFromName(_str(arguments, "kind", QStringLiteral("tracks"))).value_or(SearchKind::tracks);
     const qint64 offset = std::clamp<qint64>(_int(arguments, "offset", 0), 0, 10000);
     const qint64 limit = std::clamp<qint64>(_int(arguments, "limit", 15), 1, 50);
 
@@ -284,9 +290,8 @@ QCoro::Task<Json> playTracks(Json arguments, McpCallContext context)
         if (entries.isEmpty())
             throw SourceError(SourceErrorKind::unavailable,
                               QStringLiteral("Album \"") + id + QStringLiteral("\" has no playable tracks."));
-        const QString origin = sourceId == QLatin1String("local")
-                                   ? QStringLiteral("album:") + id
-                                   : QStringLiteral("album:@") + sourceId + u'/' + id;
+        const QString origin = sourceId == QLatin1String("local") ? QStringLiteral("album:") + id
+                                                                  : QStringLiteral("album:@") + sourceId + u'/' + id;
         state.playList(entries, origin, page.album.name);
         Json result = Json::object();
         result["album"] = json::toStd(page.album.name);
@@ -350,8 +355,10 @@ QCoro::Task<Json> manageQueue(Json arguments, McpCallContext context)
         if (id.isEmpty()) throw ArgumentError(QStringLiteral("id is required for ") + action + u'.');
         const std::shared_ptr<Source> source = resolveSource(state, _str(arguments, "source"));
         const data::Track entry = trackFromArguments(arguments, id, source->id());
-        if (action == QLatin1String("add_next")) state.addNext(entry);
-        else state.addToQueue(entry);
+        if (action == QLatin1String("add_next"))
+            state.addNext(entry);
+        else
+            state.addToQueue(entry);
         Json result = Json::object();
         result["ok"] = true;
         result["queueLength"] = state.queue.size();
@@ -411,7 +418,11 @@ QList<McpTool> buildCoreTools()
                 {.name = "source",
                  .type = "string",
                  .description = "Optional music source ID, or \"all\" to aggregate across all searchable sources."},
-                {.name = "offset", .type = "integer", .fallback = Json(0), .minimum = 0, .description = "Pagination offset."},
+                {.name = "offset",
+                 .type = "integer",
+                 .fallback = Json(0),
+                 .minimum = 0,
+                 .description = "Pagination offset."},
                 {.name = "limit",
                  .type = "integer",
                  .fallback = Json(15),
@@ -424,7 +435,9 @@ QList<McpTool> buildCoreTools()
         "play_tracks",
         "Play music immediately: pass \"query\" to search and play the best matching track, OR pass \"source\" + "
         "\"id\" with kind=\"track\"|\"album\"|\"playlist\".",
-        schema({{.name = "query", .type = "string", .description = "Search keywords to find and play the top matching track."},
+        schema({{.name = "query",
+                 .type = "string",
+                 .description = "Search keywords to find and play the top matching track."},
                 {.name = "source", .type = "string", .description = "Music source ID (defaults to active source)."},
                 {.name = "id", .type = "string", .description = "Track, album, or playlist ID within the source."},
                 {.name = "kind",
@@ -435,7 +448,9 @@ QList<McpTool> buildCoreTools()
                 {.name = "title", .type = "string", .description = "Optional track title when playing a track by ID."},
                 {.name = "artist", .type = "string", .description = "Optional artist name when playing a track by ID."},
                 {.name = "album", .type = "string", .description = "Optional album name when playing a track by ID."},
-                {.name = "duration", .type = "integer", .description = "Optional duration in seconds when playing by ID."}}),
+                {.name = "duration",
+                 .type = "integer",
+                 .description = "Optional duration in seconds when playing by ID."}}),
         playTracks, false));
     tools.append(coreTool(
         "manage_queue",

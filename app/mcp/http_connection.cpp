@@ -133,8 +133,10 @@ Connection::Connection(QTcpSocket* socket, Limits limits, QObject* parent)
     idle_.setSingleShot(true);
     idle_.setInterval(limits_.idleTimeout);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        if (phase_ == Phase::head && buffer_.isEmpty()) abort();
-        else if (phase_ != Phase::waiting && phase_ != Phase::streaming) fail(408);
+        if (phase_ == Phase::head && buffer_.isEmpty())
+            abort();
+        else if (phase_ != Phase::waiting && phase_ != Phase::streaming)
+            fail(408);
     });
     idle_.start();
 }

@@ -1,9 +1,6 @@
 #include "mcp/json_rpc.h"
 
-QString JsonRpcException::text() const
-{
-    return QStringLiteral("JsonRpcException(%1): ").arg(code_) + message_;
-}
+QString JsonRpcException::text() const { return QStringLiteral("JsonRpcException(%1): ").arg(code_) + message_; }
 
 namespace mcp {
 

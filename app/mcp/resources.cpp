@@ -122,10 +122,14 @@ Json sourcesValue(const AppState& state)
 Json readMcpResource(const QString& uri, const AppState& state)
 {
     Json value;
-    if (uri == QLatin1String("mlv://now-playing")) value = nowPlayingSnapshot(state);
-    else if (uri == QLatin1String("mlv://queue")) value = queueValue(state);
-    else if (uri == QLatin1String("mlv://sources")) value = sourcesValue(state);
-    else throw JsonRpcException(kInvalidParams, QStringLiteral("Unknown resource URI: ") + uri);
+    if (uri == QLatin1String("mlv://now-playing"))
+        value = nowPlayingSnapshot(state);
+    else if (uri == QLatin1String("mlv://queue"))
+        value = queueValue(state);
+    else if (uri == QLatin1String("mlv://sources"))
+        value = sourcesValue(state);
+    else
+        throw JsonRpcException(kInvalidParams, QStringLiteral("Unknown resource URI: ") + uri);
     Json content = Json::object();
     content["uri"] = json::toStd(uri);
     content["mimeType"] = "application/json";

@@ -11,8 +11,8 @@ const QByteArray McpSession::kPingFrame = QByteArrayLiteral(": ping\n\n");
 
 QByteArray McpSession::listChangedFrame()
 {
-    return QByteArrayLiteral("event: message\ndata: ") + QByteArray::fromStdString(json::dump(mcp::jsonRpcNotification())) +
-           QByteArrayLiteral("\n\n");
+    return QByteArrayLiteral("event: message\ndata: ") +
+           QByteArray::fromStdString(json::dump(mcp::jsonRpcNotification())) + QByteArrayLiteral("\n\n");
 }
 
 McpSession::McpSession(QString id, std::chrono::milliseconds writeTimeout)

@@ -79,8 +79,7 @@ QString sourceDisplayName(const Source& source)
     return source.id() == QLatin1String("local") ? l10n::L().sourceLocal() : source.info().name;
 }
 
-std::shared_ptr<Source> resolveSource(const AppState& state, const QString& id,
-                                      const std::optional<QString>& requireOp)
+std::shared_ptr<Source> resolveSource(const AppState& state, const QString& id, const std::optional<QString>& requireOp)
 {
     const QString given = id.trimmed();
     const QString wanted = given.isEmpty() ? state.sourceId() : given;

@@ -180,7 +180,8 @@ Json McpToolRegistry::discoverTools(const AppState& state, const McpConfig& conf
     if (unlockedSomething) result["unlockedInSession"] = true;
     result["tools"] = std::move(tools);
     result["usage"] =
-        "Call any discovered tool directly (if your client refreshed tools/list) or via mlv_call_tool(name, arguments).";
+        "Call any discovered tool directly (if your client refreshed tools/list) or via mlv_call_tool(name, "
+        "arguments).";
     return result;
 }
 
@@ -199,10 +200,7 @@ namespace mcp {
 
 namespace {
 
-Json stringProperty(const char* description)
-{
-    return Json{{"type", "string"}, {"description", description}};
-}
+Json stringProperty(const char* description) { return Json{{"type", "string"}, {"description", description}}; }
 
 QCoro::Task<Json> discoverHandler(Json arguments, McpCallContext context)
 {

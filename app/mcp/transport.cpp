@@ -64,12 +64,16 @@ bool depthWithin(const QByteArray& text, int bound)
     bool escaped = false;
     for (const char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > bound) return false;
         } else if (c == ']' || c == '}') {
@@ -111,12 +115,13 @@ void McpServer::handleHttp(Connection* connection, const Request& request)
 {
     const QByteArray origin = request.header("origin");
     if (!origin.isEmpty() && !isLocalOrigin(origin)) {
-        connection->respond(
-            jsonResponse(403, Json{{"error", json::toStd(QStringLiteral("Forbidden origin: ") + QString::fromUtf8(origin))}}));
+        connection->respond(jsonResponse(
+            403, Json{{"error", json::toStd(QStringLiteral("Forbidden origin: ") + QString::fromUtf8(origin))}}));
         return;
     }
     if (request.path == "/health" && request.method == "GET") {
-        connection->respond(jsonResponse(200, Json{{"ok", true}, {"app", "melvanto"}, {"protocolVersion", kProtocolVersion}}));
+        connection->respond(
+            jsonResponse(200, Json{{"ok", true}, {"app", "melvanto"}, {"protocolVersion", kProtocolVersion}}));
         return;
     }
     if (request.path != "/mcp" && request.path != "/") {
@@ -128,10 +133,14 @@ void McpServer::handleHttp(Connection* connection, const Request& request)
         return;
     }
     const QPointer<Connection> guarded(connection);
-    if (request.method == "POST") async::start(handlePost(guarded, request), QStringLiteral("mcp: "));
-    else if (request.method == "GET") async::start(handleSse(guarded, request), QStringLiteral("mcp: "));
-    else if (request.method == "DELETE") async::start(handleDelete(guarded, request), QStringLiteral("mcp: "));
-    else connection->respond(emptyResponse(405, {{"Allow", "GET, POST, DELETE"}}));
+    if (request.method == "POST")
+        async::start(handlePost(guarded, request), QStringLiteral("mcp: "));
+    else if (request.method == "GET")
+        async::start(handleSse(guarded, request), QStringLiteral("mcp: "));
+    else if (request.method == "DELETE")
+        async::start(handleDelete(guarded, request), QStringLiteral("mcp: "));
+    else
+        connection->respond(emptyResponse(405, {{"Allow", "GET, POST, DELETE"}}));
 }
 
 QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request request)
@@ -152,8 +161,9 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
         if (!depthWithin(request.body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
         message = json::parse(request.body);
     } catch (const std::exception& e) {
-        send(connection, jsonResponse(400, mcp::jsonRpcError(Json(), mcp::kParseError,
-                                                             QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what()))));
+        send(connection,
+             jsonResponse(400, mcp::jsonRpcError(Json(), mcp::kParseError,
+                                                 QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what()))));
         co_return;
     }
 

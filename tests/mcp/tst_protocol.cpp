@@ -50,7 +50,7 @@ McpServerOptions fixtureTools()
     return options;
 }
 
-const QStringList kCoreAndMeta{"get_now_playing", "control_playback", "search_music", "play_tracks",
+const QStringList kCoreAndMeta{"get_now_playing", "control_playback",   "search_music", "play_tracks",
                                "manage_queue",    "mlv_discover_tools", "mlv_call_tool"};
 
 }  // namespace
@@ -76,18 +76,18 @@ private slots:
         const Json parsed = Json::parse(id.toStdString());
         QCOMPARE(dumped(mcp::jsonRpcResult(parsed, Json::object())),
                  QStringLiteral(R"({"jsonrpc":"2.0","id":%1,"result":{}})").arg(id));
-        const QString expected1 = QStringLiteral("{\"jsonrpc\":\"2.0\",\"id\":%1,\"error\":{\"code\":-32601,\"message\":\"x \\\"y\\\"\"}}");
-        QCOMPARE(dumped(mcp::jsonRpcError(parsed, -32601, QStringLiteral("x \"y\""))),
-                 expected1.arg(id));
+        const QString expected1 =
+            QStringLiteral("{\"jsonrpc\":\"2.0\",\"id\":%1,\"error\":{\"code\":-32601,\"message\":\"x \\\"y\\\"\"}}");
+        QCOMPARE(dumped(mcp::jsonRpcError(parsed, -32601, QStringLiteral("x \"y\""))), expected1.arg(id));
     }
 
     void toolResultsCarryTextOrCompactJson()
     {
         QCOMPARE(dumped(mcp::toolResult(Json("plain text"))),
                  QStringLiteral(R"({"content":[{"type":"text","text":"plain text"}]})"));
-        const QString expected2 = QStringLiteral("{\"content\":[{\"type\":\"text\",\"text\":\"{\\\"a\\\":1,\\\"b\\\":true}\"}]}");
-        QCOMPARE(dumped(mcp::toolResult(Json{{"a", 1}, {"b", true}})),
-                 expected2);
+        const QString expected2 =
+            QStringLiteral("{\"content\":[{\"type\":\"text\",\"text\":\"{\\\"a\\\":1,\\\"b\\\":true}\"}]}");
+        QCOMPARE(dumped(mcp::toolResult(Json{{"a", 1}, {"b", true}})), expected2);
         QCOMPARE(dumped(mcp::toolResult(Json(3), true)),
                  QStringLiteral(R"({"content":[{"type":"text","text":"3"}],"isError":true})"));
         QCOMPARE(JsonRpcException(-32602, QStringLiteral("m")).text(), QStringLiteral("JsonRpcException(-32602): m"));
@@ -109,7 +109,8 @@ private slots:
         QTest::newRow("nan text") << R"({"value":"nan"})" << qint64(99) << none << -1;
         QTest::newRow("inf text") << R"({"value":"inf"})" << qint64(99) << none << -1;
         QTest::newRow("infinite number") << "INF" << qint64(99) << none << -1;
-        QTest::newRow("huge integer is clamped") << R"({"value":123456789012345678901})" << qint64(1e15) << 1.2345678901234568e20 << -1;
+        QTest::newRow("huge integer is clamped")
+            << R"({"value":123456789012345678901})" << qint64(1e15) << 1.2345678901234568e20 << -1;
         QTest::newRow("flag text any case") << R"({"value":"TRUE"})" << qint64(99) << none << 1;
         QTest::newRow("flag") << R"({"value":false})" << qint64(99) << none << 0;
         QTest::newRow("missing") << R"({})" << qint64(99) << none << -1;
@@ -152,11 +153,9 @@ private slots:
         QCOMPARE(dumped(f.request("tools/nope")["error"]),
                  QStringLiteral(R"({"code":-32601,"message":"Method not found: tools/nope"})"));
         const QString expected3 = QStringLiteral("{\"code\":-32602,\"message\":\"Missing tool \\\"name\\\".\"}");
-        QCOMPARE(dumped(f.request("tools/call", Json::array({"get_now_playing"}))["error"]),
-                 expected3);
+        QCOMPARE(dumped(f.request("tools/call", Json::array({"get_now_playing"}))["error"]), expected3);
         const QString expected4 = QStringLiteral("{\"code\":-32602,\"message\":\"Missing resource \\\"uri\\\".\"}");
-        QCOMPARE(dumped(f.request("resources/read", Json{{"uri", ""}})["error"]),
-                 expected4);
+        QCOMPARE(dumped(f.request("resources/read", Json{{"uri", ""}})["error"]), expected4);
         // The "jsonrpc" member is not checked.
         QCOMPARE(dumped(*f.send(Json::parse(R"({"id":"x","method":"ping"})"))),
                  QStringLiteral(R"({"jsonrpc":"2.0","id":"x","result":{}})"));
@@ -166,11 +165,16 @@ private slots:
     {
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("version");
-        QTest::newRow("older") << R"({"protocolVersion":"2024-11-05"})" << "2024-11-05";
-        QTest::newRow("latest") << R"({"protocolVersion":"2025-03-26"})" << "2025-03-26";
-        QTest::newRow("unknown") << R"({"protocolVersion":"2099-01-01"})" << "2025-03-26";
-        QTest::newRow("number") << R"({"protocolVersion":20241105})" << "2025-03-26";
-        QTest::newRow("none") << R"({})" << "2025-03-26";
+        QTest::newRow("older") << R"({"protocolVersion":"2024-11-05"})"
+                               << "2024-11-05";
+        QTest::newRow("latest") << R"({"protocolVersion":"2025-03-26"})"
+                                << "2025-03-26";
+        QTest::newRow("unknown") << R"({"protocolVersion":"2099-01-01"})"
+                                 << "2025-03-26";
+        QTest::newRow("number") << R"({"protocolVersion":20241105})"
+                                << "2025-03-26";
+        QTest::newRow("none") << R"({})"
+                              << "2025-03-26";
     }
     void initializeChoosesTheProtocolVersion()
     {
@@ -181,7 +185,8 @@ private slots:
         QCOMPARE(QString::fromStdString(result["protocolVersion"].get<std::string>()), version);
         QCOMPARE(dumped(result["capabilities"]), QStringLiteral(R"({"tools":{"listChanged":true},"resources":{}})"));
         QCOMPARE(dumped(result["serverInfo"]), QStringLiteral(R"({"name":"melvanto","version":"3.0.0"})"));
-        QVERIFY(QString::fromStdString(result["instructions"].get<std::string>()).contains(QStringLiteral("lazy-loading mode")));
+        QVERIFY(QString::fromStdString(result["instructions"].get<std::string>())
+                    .contains(QStringLiteral("lazy-loading mode")));
         QStringList keys;
         for (auto it = result.begin(); it != result.end(); ++it) keys << QString::fromStdString(it.key());
         QCOMPARE(keys, (QStringList{"protocolVersion", "capabilities", "serverInfo", "instructions"}));
@@ -199,7 +204,8 @@ private slots:
         QCOMPARE(first.value["matchedCount"].get<int>(), 2);
         QCOMPARE(first.value["unlockedInSession"].get<bool>(), true);
         QCOMPARE(dumped(first.value["categories"]), QStringLiteral(R"({"lyrics":2,"playlist":2,"sources":3})"));
-        QCOMPARE(QString::fromStdString(first.value["tools"][0]["category"].get<std::string>()), QStringLiteral("lyrics"));
+        QCOMPARE(QString::fromStdString(first.value["tools"][0]["category"].get<std::string>()),
+                 QStringLiteral("lyrics"));
         QVERIFY(first.value["tools"][0].contains("inputSchema"));
         QCOMPARE(f.listedNames(), (kCoreAndMeta + QStringList{"get_lyrics", "get_karaoke"}));
         QTRY_COMPARE(stream->frames, QList<QByteArray>{McpSession::listChangedFrame()});
@@ -211,16 +217,18 @@ private slots:
         QCOMPARE(stream->frames.size(), 1);
 
         // A query unlocks the matching names only, not their category.
-        const auto byName = f.tool(QStringLiteral("mlv_discover_tools"),
-                                   Json{{"query", "get_playlist"}, {"includeSchema", "false"}});
+        const auto byName =
+            f.tool(QStringLiteral("mlv_discover_tools"), Json{{"query", "get_playlist"}, {"includeSchema", "false"}});
         QCOMPARE(dumped(byName.value["tools"]),
-                 QStringLiteral(R"([{"name":"get_playlist","category":"playlist","description":"Fixture tool get_playlist"}])"));
+                 QStringLiteral(
+                     R"([{"name":"get_playlist","category":"playlist","description":"Fixture tool get_playlist"}])"));
         QVERIFY(f.session->unlockedNames.contains(QStringLiteral("get_playlist")));
         QVERIFY(!f.session->unlockedCategories.contains(QStringLiteral("playlist")));
         QVERIFY(!f.listedNames().contains(QStringLiteral("create_playlist")));
 
         // Without enable nothing is unlocked.
-        const auto look = f.tool(QStringLiteral("mlv_discover_tools"), Json{{"category", "sources"}, {"enable", false}});
+        const auto look =
+            f.tool(QStringLiteral("mlv_discover_tools"), Json{{"category", "sources"}, {"enable", false}});
         QCOMPARE(look.value["matchedCount"].get<int>(), 3);
         QVERIFY(!look.value.contains("unlockedInSession"));
         QVERIFY(!f.listedNames().contains(QStringLiteral("list_sources")));
@@ -250,16 +258,17 @@ private slots:
         QVERIFY(!f.listedNames().contains(QStringLiteral("create_playlist")));
         const auto refused = f.tool(QStringLiteral("create_playlist"));
         QVERIFY(refused.isError);
-        const QString expected5 = QStringLiteral("{\"error\":\"Tool \\\"create_playlist\\\" is disabled because MCP read-only mode is enabled.\"}");
-        QCOMPARE(dumped(refused.value),
-                 expected5);
+        const QString expected5 = QStringLiteral(
+            "{\"error\":\"Tool \\\"create_playlist\\\" is disabled because MCP read-only mode is enabled.\"}");
+        QCOMPARE(dumped(refused.value), expected5);
         const auto discovered = f.tool(QStringLiteral("mlv_discover_tools"), Json{{"category", "playlist"}});
         QCOMPARE(discovered.value["matchedCount"].get<int>(), 1);
         QCOMPARE(f.server->toolCounts(), (McpToolCounts{5, 6, 11}));
         const auto viaMeta = f.tool(QStringLiteral("mlv_call_tool"), Json{{"name", "create_playlist"}});
-        const QString expected6 = QStringLiteral("{\"error\":\"Tool \\\"create_playlist\\\" is currently unavailable (disabled by read-only mode or unsupported by loaded sources).\"}");
-        QCOMPARE(dumped(viaMeta.value),
-                 expected6);
+        const QString expected6 = QStringLiteral(
+            "{\"error\":\"Tool \\\"create_playlist\\\" is currently unavailable (disabled by read-only mode or "
+            "unsupported by loaded sources).\"}");
+        QCOMPARE(dumped(viaMeta.value), expected6);
     }
 
     void toolFailuresBecomeErrorResults_data()
@@ -268,23 +277,32 @@ private slots:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("expected");
         QTest::newRow("unknown tool")
-            << "nope" << "{}"
+            << "nope"
+            << "{}"
             << R"({"error":"Unknown tool: nope","hint":"Use mlv_discover_tools to see available tools."})";
         QTest::newRow("no source offers the operation")
-            << "get_moon" << "{}"
+            << "get_moon"
+            << "{}"
             << "{\"error\":\"Tool \\\"get_moon\\\" is not supported by any currently loaded music source.\"}";
-        QTest::newRow("source error without message")
-            << "fail_unsupported" << "{}" << R"({"error":"unsupported","code":"unsupported"})";
-        QTest::newRow("any other failure") << "fail_plainly" << "{}" << R"({"error":"boom"})";
-        QTest::newRow("recursive call tool")
-            << "mlv_call_tool" << R"({"name":"mlv_call_tool"})"
-            << R"({"error":"Cannot recursively invoke mlv_call_tool."})";
-        QTest::newRow("call tool without name") << "mlv_call_tool" << R"({"name":"  "})" << R"({"error":"name is required."})";
+        QTest::newRow("source error without message") << "fail_unsupported"
+                                                      << "{}"
+                                                      << R"({"error":"unsupported","code":"unsupported"})";
+        QTest::newRow("any other failure") << "fail_plainly"
+                                           << "{}"
+                                           << R"({"error":"boom"})";
+        QTest::newRow("recursive call tool") << "mlv_call_tool"
+                                             << R"({"name":"mlv_call_tool"})"
+                                             << R"({"error":"Cannot recursively invoke mlv_call_tool."})";
+        QTest::newRow("call tool without name") << "mlv_call_tool"
+                                                << R"({"name":"  "})"
+                                                << R"({"error":"name is required."})";
         QTest::newRow("call tool with unknown name")
-            << "mlv_call_tool" << R"({"name":"zzz"})"
+            << "mlv_call_tool"
+            << R"({"name":"zzz"})"
             << "{\"error\":\"Unknown tool \\\"zzz\\\". Call mlv_discover_tools first.\"}";
-        QTest::newRow("argument error of a core tool")
-            << "control_playback" << R"({"action":"dance"})" << "{\"error\":\"Unsupported playback action: \\\"dance\\\"\"}";
+        QTest::newRow("argument error of a core tool") << "control_playback"
+                                                       << R"({"action":"dance"})"
+                                                       << "{\"error\":\"Unsupported playback action: \\\"dance\\\"\"}";
     }
     void toolFailuresBecomeErrorResults()
     {
@@ -302,7 +320,8 @@ private slots:
         McpFixture f(fixtureTools());
         const Json answer = f.request(
             "tools/call", Json{{"name", "mlv_call_tool"}, {"arguments", {{"name", "get_lyrics"}, {"arguments", 5}}}});
-        const QString expected7 = QStringLiteral("{\"content\":[{\"type\":\"text\",\"text\":\"{\\\"done\\\":true}\"}]}");
+        const QString expected7 =
+            QStringLiteral("{\"content\":[{\"type\":\"text\",\"text\":\"{\\\"done\\\":true}\"}]}");
         QCOMPARE(dumped(answer["result"]), expected7);
     }
 
@@ -311,13 +330,27 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("expected");  // the source's id, or the failure text
-        QTest::newRow("blank id: active source") << "   " << "" << "local";
-        QTest::newRow("given id") << " other " << "search" << "other";
-        QTest::newRow("blank id: first that can") << "" << "comments" << "other";
-        QTest::newRow("blank id: none can") << "" << "moon" << "SourceError(unsupported): No loaded music source supports moon.";
-        QTest::newRow("unknown id") << "ghost" << "" << "Invalid argument(s): Music source \"ghost\" not found.";
-        QTest::newRow("cannot") << "local" << "comments" << "SourceError(unsupported): Source \"Local Music\" does not support comments.";
-        QTest::newRow("plug-in cannot") << "other" << "moon" << "SourceError(unsupported): Source \"other music\" does not support moon.";
+        QTest::newRow("blank id: active source") << "   "
+                                                 << ""
+                                                 << "local";
+        QTest::newRow("given id") << " other "
+                                  << "search"
+                                  << "other";
+        QTest::newRow("blank id: first that can") << ""
+                                                  << "comments"
+                                                  << "other";
+        QTest::newRow("blank id: none can") << ""
+                                            << "moon"
+                                            << "SourceError(unsupported): No loaded music source supports moon.";
+        QTest::newRow("unknown id") << "ghost"
+                                    << ""
+                                    << "Invalid argument(s): Music source \"ghost\" not found.";
+        QTest::newRow("cannot") << "local"
+                                << "comments"
+                                << "SourceError(unsupported): Source \"Local Music\" does not support comments.";
+        QTest::newRow("plug-in cannot") << "other"
+                                        << "moon"
+                                        << "SourceError(unsupported): Source \"other music\" does not support moon.";
     }
     void resolveSourceExplainsWhatIsMissing()
     {
@@ -366,8 +399,10 @@ private slots:
         session->broadcast(McpSession::kPingFrame);
         QTRY_COMPARE(healthy->frames.size(), 3);
         QCOMPARE(stuck->frames.size(), 1);
-        QCOMPARE(McpSession::listChangedFrame(),
-                 QByteArray("event: message\ndata: {\"jsonrpc\":\"2.0\",\"method\":\"notifications/tools/list_changed\"}\n\n"));
+        QCOMPARE(
+            McpSession::listChangedFrame(),
+            QByteArray(
+                "event: message\ndata: {\"jsonrpc\":\"2.0\",\"method\":\"notifications/tools/list_changed\"}\n\n"));
 
         waitTask(session->close());
         QVERIFY(healthy->closed);
@@ -384,4 +419,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestMcpProtocol)
 #include "tst_protocol.moc"
-

@@ -7,11 +7,12 @@
 
 QSet<QString> allSourceOps()
 {
-    return {"home",        "browse",    "search",       "library",        "album",         "artist",
-            "playlist",    "lyrics",    "stream",       "similar",        "profile",       "hotSearches",
-            "recent",      "liked",     "like",         "savedAlbums",    "playlists",     "createPlaylist",
-            "addToPlaylist", "removeFromPlaylist", "deletePlaylist", "station", "dislike", "comments",
-            "postComment", "likeComment"};
+    return {"home",           "browse",      "search",         "library",       "album",
+            "artist",         "playlist",    "lyrics",         "stream",        "similar",
+            "profile",        "hotSearches", "recent",         "liked",         "like",
+            "savedAlbums",    "playlists",   "createPlaylist", "addToPlaylist", "removeFromPlaylist",
+            "deletePlaylist", "station",     "dislike",        "comments",      "postComment",
+            "likeComment"};
 }
 
 McpFixture::McpFixture(McpServerOptions options)
@@ -21,7 +22,8 @@ McpFixture::McpFixture(McpServerOptions options)
     app = std::make_unique<AppState>(std::move(appOptions));
     local = std::make_shared<FakeSource>(QStringLiteral("local"), allSourceOps());
     app->sources.add(local);
-    server = std::make_unique<McpServer>(*app, [this] { ++changes; }, std::move(options));
+    server = std::make_unique<McpServer>(
+        *app, [this] { ++changes; }, std::move(options));
 }
 
 McpFixture::~McpFixture()
