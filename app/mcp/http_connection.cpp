@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/socket.h>
 
 #include "mcp/session.h"
 
@@ -10,6 +11,7 @@ namespace mcp::http {
 namespace {
 
 constexpr qsizetype kMaxChunkLine = 1024;
+constexpr std::chrono::milliseconds kLingerTime{2000};
 
 bool isToken(const QByteArray& text)
 {
@@ -337,12 +339,22 @@ void Connection::writeResponse(const Response& response, bool close)
     if (close) closeAfterWrite();
 }
 
+// Sends FIN once the answer is out and reads on until the peer closes too (or
+// a short while passed): closing with unread input would reset the
+// connection and could destroy the answer before the client read it.
 void Connection::closeAfterWrite()
 {
     phase_ = Phase::closing;
-    idle_.stop();
     buffer_.clear();
-    if (socket_) socket_->disconnectFromHost();
+    idle_.setInterval(kLingerTime);
+    idle_.start();
+    if (!socket_) return;
+    const auto shutDownWriting = [this] {
+        if (socket_ && socket_->bytesToWrite() == 0) ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket_, &QTcpSocket::bytesWritten, this, shutDownWriting);
+    socket_->flush();
+    shutDownWriting();
 }
 
 void Connection::respond(const Response& response)

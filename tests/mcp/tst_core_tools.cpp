@@ -84,7 +84,8 @@ private slots:
         McpFixture f;
         const Json error = f.request("resources/read", Json{{"uri", json::toStd(uri)}})["error"];
         QCOMPARE(error["code"].get<int>(), -32602);
-        QCOMPARE(QString::fromStdString(error["message"].get<std::string>()), QStringLiteral("Unknown resource URI: ") + uri);
+        QCOMPARE(QString::fromStdString(error["message"].get<std::string>()),
+                 QStringLiteral("Unknown resource URI: ") + uri);
     }
 
     void snapshotRoundsAndSourcesShowAccounts()
@@ -97,14 +98,18 @@ private slots:
         QCOMPARE(snapshot["position"].get<double>(), 12.35);
         QCOMPARE(snapshot["volume"].get<double>(), 0.123);
         QCOMPARE(snapshot["progress"].get<double>(), 0.0614);  // 12.3456 of 201 s
-        QCOMPARE(dumped(snapshot["track"]),
-                 QStringLiteral(R"({"title":"A","artist":"Singer","album":"Record","duration":201,"source":"","id":"a","albumId":"al"})"));
+        QCOMPARE(
+            dumped(snapshot["track"]),
+            QStringLiteral(
+                R"({"title":"A","artist":"Singer","album":"Record","duration":201,"source":"","id":"a","albumId":"al"})"));
 
         f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("plug"), QSet<QString>{"search", "home"}));
         f.app->accounts.insert(QStringLiteral("plug"), Account{QStringLiteral("u1"), QStringLiteral("Ann"), {}});
         f.app->_sourceId = QStringLiteral("ghost");  // chosen but not registered
-        QCOMPARE(dumped(mcp::sourcesValue(*f.app)["sources"][1]),
-                 QStringLiteral(R"({"id":"plug","name":"plug music","active":false,"loggedIn":true,"account":{"id":"u1","name":"Ann"},"ops":["home","search"]})"));
+        QCOMPARE(
+            dumped(mcp::sourcesValue(*f.app)["sources"][1]),
+            QStringLiteral(
+                R"({"id":"plug","name":"plug music","active":false,"loggedIn":true,"account":{"id":"u1","name":"Ann"},"ops":["home","search"]})"));
         const Json local = mcp::sourcesValue(*f.app)["sources"][0];
         QCOMPARE(local["name"].get<std::string>(), std::string("Local Music"));
         QVERIFY(local["active"].get<bool>());
@@ -139,7 +144,8 @@ private slots:
 
         const auto missing = act(Json{{"action", "volume"}, {"value", "loud"}});
         QVERIFY(missing.isError);
-        QCOMPARE(dumped(missing.value), QStringLiteral("{\"error\":\"volume requires numeric \\\"value\\\" in 0.0..1.0.\"}"));
+        QCOMPARE(dumped(missing.value),
+                 QStringLiteral("{\"error\":\"volume requires numeric \\\"value\\\" in 0.0..1.0.\"}"));
         QVERIFY(act(Json{{"action", "seek"}, {"value", "nan"}}).isError);
     }
 
@@ -166,19 +172,19 @@ private slots:
         f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("mute"), QSet<QString>{"home"}));
         f.local->failing.insert(QStringLiteral("search"));
 
-        const auto all = f.tool(QStringLiteral("search_music"), Json{{"query", " hello "},
-                                                                      {"source", "all"},
-                                                                      {"kind", "shows"},
-                                                                      {"limit", 500},
-                                                                      {"offset", -3}});
+        const auto all =
+            f.tool(QStringLiteral("search_music"),
+                   Json{{"query", " hello "}, {"source", "all"}, {"kind", "shows"}, {"limit", 500}, {"offset", -3}});
         QVERIFY(!all.isError);
         QCOMPARE(dumped(all.value["sources"]), QStringLiteral(R"(["local","other"])"));
         QCOMPARE(all.value["query"].get<std::string>(), std::string("hello"));
         QCOMPARE(all.value["kind"].get<std::string>(), std::string("shows"));
         QVERIFY(all.value["more"].get<bool>());
         QCOMPARE(all.value["tracks"].size(), size_t(50));
-        QCOMPARE(dumped(all.value["tracks"][0]),
-                 QStringLiteral(R"({"source":"other","id":"o0","title":"O0","artist":"Singer","album":"Record","albumId":"al","duration":201})"));
+        QCOMPARE(
+            dumped(all.value["tracks"][0]),
+            QStringLiteral(
+                R"({"source":"other","id":"o0","title":"O0","artist":"Singer","album":"Record","albumId":"al","duration":201})"));
         QCOMPARE(dumped(all.value["albums"]),
                  QStringLiteral(R"([{"source":"other","id":"x","name":"X","artist":"","trackCount":3}])"));
         QCOMPARE(dumped(all.value["errors"]), QStringLiteral(R"({"local":"SourceError(failed): search failed"})"));
@@ -230,8 +236,10 @@ private slots:
         f.local->answers.insert(QStringLiteral("search"), Json{{"tracks", Json::array({trackJson("u", true)})}});
         const auto none = f.tool(QStringLiteral("play_tracks"), Json{{"query", "void"}});
         QVERIFY(none.isError);
-        QCOMPARE(dumped(none.value),
-                 QStringLiteral("{\"error\":\"No playable tracks found for \\\"void\\\" in Local Music.\",\"code\":\"unavailable\"}"));
+        QCOMPARE(
+            dumped(none.value),
+            QStringLiteral(
+                "{\"error\":\"No playable tracks found for \\\"void\\\" in Local Music.\",\"code\":\"unavailable\"}"));
         QCOMPARE(dumped(f.tool(QStringLiteral("play_tracks")).value),
                  QStringLiteral("{\"error\":\"Provide either \\\"query\\\" or \\\"id\\\".\"}"));
     }
@@ -240,25 +248,31 @@ private slots:
     {
         McpFixture f;
         const auto single = f.tool(QStringLiteral("play_tracks"), Json{{"id", "abc"}});
-        QCOMPARE(dumped(single.value), QStringLiteral(R"({"played":{"title":"abc","artist":"","duration":0,"source":"local","id":"abc"}})"));
+        QCOMPARE(dumped(single.value),
+                 QStringLiteral(R"({"played":{"title":"abc","artist":"","duration":0,"source":"local","id":"abc"}})"));
         QVERIFY(f.local->calls.filter(QRegularExpression(QStringLiteral("^(album|playlist|search) "))).isEmpty());
 
-        f.local->answers.insert(QStringLiteral("album"), Json{{"album", Json{{"id", "al"}, {"name", "Record"}}}, {"tracks", tracksJson(2)}});
+        f.local->answers.insert(QStringLiteral("album"),
+                                Json{{"album", Json{{"id", "al"}, {"name", "Record"}}}, {"tracks", tracksJson(2)}});
         const auto album = f.tool(QStringLiteral("play_tracks"), Json{{"id", "al"}, {"kind", "album"}});
         QCOMPARE(album.value["album"].get<std::string>(), std::string("Record"));
         QCOMPARE(album.value["queuedCount"].get<int>(), 2);
         QCOMPARE(f.app->from, QStringLiteral("album:al"));
 
         auto plug = std::make_shared<FakeSource>(QStringLiteral("plug"), allSourceOps());
-        plug->answers.insert(QStringLiteral("playlist"), Json{{"id", "p1"}, {"name", "Mix"}, {"tracks", tracksJson(1)}});
-        plug->answers.insert(QStringLiteral("album"), Json{{"album", Json{{"name", "Empty"}}}, {"tracks", Json::array()}});
+        plug->answers.insert(QStringLiteral("playlist"),
+                             Json{{"id", "p1"}, {"name", "Mix"}, {"tracks", tracksJson(1)}});
+        plug->answers.insert(QStringLiteral("album"),
+                             Json{{"album", Json{{"name", "Empty"}}}, {"tracks", Json::array()}});
         f.app->sources.add(plug);
-        const auto playlist = f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "p1"}, {"kind", "playlist"}});
+        const auto playlist =
+            f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "p1"}, {"kind", "playlist"}});
         QCOMPARE(playlist.value["playlist"].get<std::string>(), std::string("Mix"));
         QCOMPARE(f.app->from, QStringLiteral("playlist:plug/p1"));
         QCOMPARE(f.app->queue.first().track->source, QStringLiteral("plug"));
 
-        const auto empty = f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "e"}, {"kind", "album"}});
+        const auto empty =
+            f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "e"}, {"kind", "album"}});
         QCOMPARE(dumped(empty.value),
                  QStringLiteral("{\"error\":\"Album \\\"e\\\" has no playable tracks.\",\"code\":\"unavailable\"}"));
     }
@@ -271,24 +285,32 @@ private slots:
         const auto emptyPlay = call(Json{{"action", "play_at"}});
         QCOMPARE(dumped(emptyPlay.value), QStringLiteral(R"({"error":"index -1 out of range (0..-1)."})"));
 
-        QCOMPARE(dumped(call(Json{{"action", "add_end"}, {"id", "a"}, {"title", "Song A"}, {"duration", 61}}).value),
-                 QStringLiteral(R"({"ok":true,"queueLength":1,"added":{"title":"Song A","artist":"","duration":61,"source":"local","id":"a"}})"));
+        QCOMPARE(
+            dumped(call(Json{{"action", "add_end"}, {"id", "a"}, {"title", "Song A"}, {"duration", 61}}).value),
+            QStringLiteral(
+                R"({"ok":true,"queueLength":1,"added":{"title":"Song A","artist":"","duration":61,"source":"local","id":"a"}})"));
         call(Json{{"action", "add_end"}, {"id", "b"}});
         call(Json{{"action", "add_next"}, {"id", "c"}, {"artist", "Ann"}});
         QCOMPARE(queueIds(*f.app), (QStringList{"a", "c", "b"}));
-        QCOMPARE(dumped(call(Json{{"action", "add_next"}}).value), QStringLiteral(R"({"error":"id is required for add_next."})"));
+        QCOMPARE(dumped(call(Json{{"action", "add_next"}}).value),
+                 QStringLiteral(R"({"error":"id is required for add_next."})"));
 
         const Json list = call(Json{{"offset", 1}, {"limit", 1}}).value;
-        QCOMPARE(dumped(list),
-                 QStringLiteral(R"({"index":0,"total":3,"queueName":"","tracks":[{"title":"c","artist":"Ann","duration":0,"source":"local","id":"c","index":1,"current":false}]})"));
+        QCOMPARE(
+            dumped(list),
+            QStringLiteral(
+                R"({"index":0,"total":3,"queueName":"","tracks":[{"title":"c","artist":"Ann","duration":0,"source":"local","id":"c","index":1,"current":false}]})"));
         QCOMPARE(call(Json{{"action", "list"}, {"offset", 99}}).value["tracks"].size(), size_t(0));
 
         QCOMPARE(call(Json{{"action", "play_at"}, {"index", "2"}}).value["queueIndex"].get<int>(), 2);
-        QCOMPARE(dumped(call(Json{{"action", "remove"}, {"index", 0}}).value), QStringLiteral(R"({"ok":true,"queueLength":2,"index":1})"));
-        QCOMPARE(dumped(call(Json{{"action", "remove"}, {"index", 5}}).value), QStringLiteral(R"({"error":"index 5 out of range."})"));
+        QCOMPARE(dumped(call(Json{{"action", "remove"}, {"index", 0}}).value),
+                 QStringLiteral(R"({"ok":true,"queueLength":2,"index":1})"));
+        QCOMPARE(dumped(call(Json{{"action", "remove"}, {"index", 5}}).value),
+                 QStringLiteral(R"({"error":"index 5 out of range."})"));
         QCOMPARE(dumped(call(Json{{"action", "clear"}}).value), QStringLiteral(R"({"ok":true,"queueLength":0})"));
         QVERIFY(f.app->queue.isEmpty());
-        QCOMPARE(dumped(call(Json{{"action", "  "}}).value), QStringLiteral("{\"error\":\"Unsupported queue action: \\\"\\\"\"}"));
+        QCOMPARE(dumped(call(Json{{"action", "  "}}).value),
+                 QStringLiteral("{\"error\":\"Unsupported queue action: \\\"\\\"\"}"));
         QCOMPARE(dumped(call(Json{{"action", "add_end"}, {"id", "x"}, {"source", "ghost"}}).value),
                  QStringLiteral("{\"error\":\"Music source \\\"ghost\\\" not found.\"}"));
     }
@@ -297,10 +319,14 @@ private slots:
     {
         McpFixture f;
         const Json tools = f.request("tools/list")["result"]["tools"];
-        QCOMPARE(dumped(tools[0]),
-                 QStringLiteral(R"({"name":"get_now_playing","description":"Get the currently playing track, playback status, progress, volume, shuffle/repeat mode, and queue summary.","inputSchema":{"type":"object","properties":{},"additionalProperties":false},"annotations":{"readOnlyHint":true,"destructiveHint":false,"idempotentHint":true,"openWorldHint":false}})"));
-        QCOMPARE(dumped(tools[2]["inputSchema"]["properties"]["limit"]),
-                 QStringLiteral(R"({"type":"integer","default":15,"minimum":1,"maximum":50,"description":"Maximum items to return per source."})"));
+        QCOMPARE(
+            dumped(tools[0]),
+            QStringLiteral(
+                R"({"name":"get_now_playing","description":"Get the currently playing track, playback status, progress, volume, shuffle/repeat mode, and queue summary.","inputSchema":{"type":"object","properties":{},"additionalProperties":false},"annotations":{"readOnlyHint":true,"destructiveHint":false,"idempotentHint":true,"openWorldHint":false}})"));
+        QCOMPARE(
+            dumped(tools[2]["inputSchema"]["properties"]["limit"]),
+            QStringLiteral(
+                R"({"type":"integer","default":15,"minimum":1,"maximum":50,"description":"Maximum items to return per source."})"));
         QCOMPARE(dumped(tools[1]["inputSchema"]["required"]), QStringLiteral(R"(["action"])"));
         QVERIFY(!tools[1]["inputSchema"]["properties"]["value"].contains("type"));
     }
