@@ -96,8 +96,8 @@ public:
     EventStream(quint16 port, const QByteArray& session)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        socket.write("GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\nMcp-Session-Id: " +
-                     session + "\r\n\r\n");
+        socket.write("GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\nMcp-Session-Id: " + session +
+                     "\r\n\r\n");
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
     }
     bool waitFor(const QByteArray& text)
@@ -141,18 +141,21 @@ private slots:
         QCOMPARE(r.f.server->sessionCount(), 1);
         QCOMPARE(init.json()["result"]["protocolVersion"].get<std::string>(), std::string("2025-03-26"));
 
-        const HttpAnswer list = exchange(r.port(), "POST", "/?x=1", {{"Content-Type", "application/json; charset=utf-8"}, {"Mcp-Session-Id", id}},
+        const HttpAnswer list = exchange(r.port(), "POST", "/?x=1",
+                                         {{"Content-Type", "application/json; charset=utf-8"}, {"Mcp-Session-Id", id}},
                                          R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
         QCOMPARE(list.status, 200);
         QCOMPARE(list.headers.value("mcp-session-id"), id);
         QStringList names;
         const Json listed = list.json();
-        for (const Json& tool : listed["result"]["tools"]) names << QString::fromStdString(tool["name"].get<std::string>());
+        for (const Json& tool : listed["result"]["tools"])
+            names << QString::fromStdString(tool["name"].get<std::string>());
         QCOMPARE(names, (QStringList{"get_now_playing", "control_playback", "search_music", "play_tracks",
                                      "manage_queue", "mlv_discover_tools", "mlv_call_tool"}));
 
         // An id that is not registered is never reused by initialize.
-        const HttpAnswer again = r.post(initializeBody(), {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "mlv_gone"}});
+        const HttpAnswer again =
+            r.post(initializeBody(), {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "mlv_gone"}});
         QVERIFY(!again.headers.value("mcp-session-id").isEmpty());
         QVERIFY(again.headers.value("mcp-session-id") != "mlv_gone");
         // A request without a session id is served once, without a header.
@@ -168,18 +171,22 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("no json type") << QByteArray("text/plain") << QByteArray("{}") << 415
-                                      << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Content-Type must be application/json"}})";
-        QTest::newRow("empty batch") << QByteArray("application/json") << QByteArray("[]") << 400
-                                     << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Empty batch"}})";
-        QTest::newRow("scalar") << QByteArray("application/json") << QByteArray("42") << 400
-                                << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Expected JSON object"}})";
-        QTest::newRow("only notifications") << QByteArray("application/json")
-                                            << QByteArray(R"([{"method":"ping"},{"method":"x"}])") << 202 << "";
-        QTest::newRow("mixed batch") << QByteArray("application/json")
-                                     << QByteArray(R"([{"method":"ping"},{"id":7,"method":"ping"},3])") << 200
-                                     << R"([{"jsonrpc":"2.0","id":7,"result":{}},{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request"}}])";
-        QTest::newRow("notification") << QByteArray("application/json") << QByteArray(R"({"method":"ping"})") << 202 << "";
+        QTest::newRow("no json type")
+            << QByteArray("text/plain") << QByteArray("{}") << 415
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Content-Type must be application/json"}})";
+        QTest::newRow("empty batch")
+            << QByteArray("application/json") << QByteArray("[]") << 400
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Empty batch"}})";
+        QTest::newRow("scalar")
+            << QByteArray("application/json") << QByteArray("42") << 400
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Expected JSON object"}})";
+        QTest::newRow("only notifications")
+            << QByteArray("application/json") << QByteArray(R"([{"method":"ping"},{"method":"x"}])") << 202 << "";
+        QTest::newRow("mixed batch")
+            << QByteArray("application/json") << QByteArray(R"([{"method":"ping"},{"id":7,"method":"ping"},3])") << 200
+            << R"([{"jsonrpc":"2.0","id":7,"result":{}},{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request"}}])";
+        QTest::newRow("notification") << QByteArray("application/json") << QByteArray(R"({"method":"ping"})") << 202
+                                      << "";
     }
     void postErrors()
     {
@@ -199,7 +206,8 @@ private slots:
         const HttpAnswer json = r.post("{nope");
         QCOMPARE(json.status, 400);
         QCOMPARE(json.json()["error"]["code"].get<int>(), -32700);
-        QVERIFY(QString::fromStdString(json.json()["error"]["message"].get<std::string>()).startsWith(QStringLiteral("Invalid JSON: ")));
+        QVERIFY(QString::fromStdString(json.json()["error"]["message"].get<std::string>())
+                    .startsWith(QStringLiteral("Invalid JSON: ")));
         const HttpAnswer utf8 = r.post(QByteArray("{\"a\":\"\xff\"}"));
         QCOMPARE(utf8.status, 400);
         QCOMPARE(utf8.json()["error"]["code"].get<int>(), -32700);
@@ -215,7 +223,8 @@ private slots:
         const HttpAnswer unknown = r.post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
                                           {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "mlv_nobody"}});
         QCOMPARE(unknown.status, 404);
-        QCOMPARE(unknown.body, QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Session not found"}})"));
+        QCOMPARE(unknown.body,
+                 QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Session not found"}})"));
         const HttpAnswer put = exchange(r.port(), "PUT", "/mcp");
         QCOMPARE(put.status, 405);
         QCOMPARE(put.headers.value("allow"), QByteArray("GET, POST, DELETE"));
@@ -246,7 +255,8 @@ private slots:
         Running r;
         const HttpAnswer answer = exchange(r.port(), "GET", "/health", {{"Origin", origin}});
         QCOMPARE(answer.status, status);
-        if (status == 403) QCOMPARE(answer.json()["error"].get<std::string>(), ("Forbidden origin: " + origin).toStdString());
+        if (status == 403)
+            QCOMPARE(answer.json()["error"].get<std::string>(), ("Forbidden origin: " + origin).toStdString());
         QVERIFY(!answer.headers.contains("access-control-allow-origin"));
     }
 
@@ -290,8 +300,9 @@ private slots:
         QVERIFY(first.received.contains("text/event-stream; charset=utf-8"));
         QTRY_COMPARE(r.f.server->session(QString::fromLatin1(id))->streamCount(), 2);
 
-        const HttpAnswer discovered = r.post(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"mlv_discover_tools","arguments":{"query":"zzz"}}})",
-                                             {{"Content-Type", "application/json"}, {"Mcp-Session-Id", id}});
+        const HttpAnswer discovered = r.post(
+            R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"mlv_discover_tools","arguments":{"query":"zzz"}}})",
+            {{"Content-Type", "application/json"}, {"Mcp-Session-Id", id}});
         QCOMPARE(discovered.status, 200);
         // Nothing matched, so nothing changed; a switch of lazy loading does change the list.
         McpConfig lazyOff = r.f.server->config();
