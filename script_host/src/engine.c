@@ -108,8 +108,7 @@ static void capture_engine_error(qjs_handle* handle, JSValueConst exception, con
 {
     size_t stack_length = 0;
     const char* stack = NULL;
-    if (JS_IsError(handle->context, exception))
-        stack = own_string(handle->context, exception, "stack", &stack_length);
+    if (JS_IsError(handle->context, exception)) stack = own_string(handle->context, exception, "stack", &stack_length);
     set_last_error(handle, "", text, strlen(text), stack, stack_length);
     JS_FreeCString(handle->context, stack);
 }

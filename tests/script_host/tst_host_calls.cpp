@@ -100,8 +100,8 @@ private slots:
         QTest::newRow("two-byte character across the cut") << x254 + "\xc3\xa9yy" << x254;
         QTest::newRow("four-byte character across the cut")
             << QByteArray(253, 'x') + "\xf0\x9f\x8e\xb5" << QByteArray(253, 'x');
-        QTest::newRow("character ending at the cut") << QByteArray(253, 'x') + "\xc3\xa9z"
-                                                     << QByteArray(253, 'x') + "\xc3\xa9";
+        QTest::newRow("character ending at the cut")
+            << QByteArray(253, 'x') + "\xc3\xa9z" << QByteArray(253, 'x') + "\xc3\xa9";
     }
     void errorReplyIsCutTo255Bytes()
     {

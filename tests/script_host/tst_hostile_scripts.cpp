@@ -1,6 +1,7 @@
 // Scripts that try to escape the engine's limits, run with the limits of a
 // plug-in worker: each must end with the engine's own error for the limit it
 // ran into, the process alive and the engine usable afterwards.
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -15,6 +16,9 @@ constexpr int kBudgetMs = 1000;
 const QString kInterrupted = "InternalError: interrupted";
 const QString kOutOfMemory = "InternalError: out of memory";
 const QString kStackOverflow = "InternalError: stack overflow";
+// Where the race between the memory limit and the budget depends on the
+// build's speed (the sanitizers slow allocations down).
+const QString kOutOfMemoryOrInterrupted = "InternalError: (out of memory|interrupted)";
 
 enum class Entry { Eval, Pump };
 
@@ -45,7 +49,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<Entry>("entry");
-        QTest::addColumn<QString>("expected");  // the beginning of the captured text
+        QTest::addColumn<QString>("expected");  // a pattern for the beginning of the captured text
 
         // Built-ins that recurse without a function call.
         QTest::newRow("JSON.stringify of nested arrays")
@@ -61,8 +65,7 @@ private slots:
         QTest::newRow("promise executors in a loop")
             << QByteArray("for (;;) { new Promise(() => { for (;;) {} }) }") << Entry::Eval << kInterrupted;
         QTest::newRow("async generators in a loop")
-            << QByteArray("for (;;) { (async function* () { for (;;) {} })().next() }") << Entry::Eval
-            << kInterrupted;
+            << QByteArray("for (;;) { (async function* () { for (;;) {} })().next() }") << Entry::Eval << kInterrupted;
         QTest::newRow("thenable getters in a loop")
             << QByteArray("for (;;) { Promise.resolve({ get then() { for (;;) {} } }) }") << Entry::Eval
             << kInterrupted;
@@ -84,19 +87,19 @@ private slots:
         QTest::newRow("indexOf") << "Array.prototype.indexOf.call(" + huge + ", 'x')" << Entry::Eval << kInterrupted;
         QTest::newRow("lastIndexOf") << "Array.prototype.lastIndexOf.call(" + huge + ", 'x')" << Entry::Eval
                                      << kInterrupted;
-        QTest::newRow("includes") << "Array.prototype.includes.call(" + huge + ", 'x')" << Entry::Eval
-                                  << kInterrupted;
+        QTest::newRow("includes") << "Array.prototype.includes.call(" + huge + ", 'x')" << Entry::Eval << kInterrupted;
         QTest::newRow("join") << "Array.prototype.join.call(" + huge + ", 'x')" << Entry::Eval << kInterrupted;
         QTest::newRow("reverse") << "Array.prototype.reverse.call(" + huge + ")" << Entry::Eval << kInterrupted;
         QTest::newRow("sort") << "Array.prototype.sort.call(" + huge + ")" << Entry::Eval << kInterrupted;
         QTest::newRow("splice") << "Array.prototype.splice.call(" + huge + ", 0, 1)" << Entry::Eval << kInterrupted;
         QTest::newRow("regular expression backtracking")
             << QByteArray("/(a+)+$/.test('a'.repeat(40) + 'b')") << Entry::Eval << kInterrupted;
-        QTest::newRow("big integer to text") << QByteArray("(2n ** (2n ** 24n)).toString()") << Entry::Eval
-                                             << kInterrupted;
-        QTest::newRow("filling a huge array") << QByteArray("new Array(1e9).fill(0)") << Entry::Eval << kOutOfMemory;
-        QTest::newRow("doubling a string") << QByteArray("var s = 'ab'; for (;;) s += s") << Entry::Eval
-                                           << kOutOfMemory;
+        QTest::newRow("big integer to text")
+            << QByteArray("(2n ** (2n ** 24n)).toString()") << Entry::Eval << kInterrupted;
+        QTest::newRow("filling a huge array")
+            << QByteArray("new Array(1e9).fill(0)") << Entry::Eval << kOutOfMemoryOrInterrupted;
+        QTest::newRow("doubling a string")
+            << QByteArray("var s = 'ab'; for (;;) s += s") << Entry::Eval << kOutOfMemory;
 
         // The capture of the error runs no script code for the engine's own
         // errors, so the script can neither hide nor change them.
@@ -108,8 +111,9 @@ private slots:
             << QByteArray("Error.prototype.toString = () => 'all fine'; Promise.resolve().then(() => { for (;;) {} })")
             << Entry::Pump << kInterrupted;
         QTest::newRow("out of memory with Error.prototype.toString replaced")
-            << QByteArray("Error.prototype.toString = () => 'all fine';"
-                          "const a = []; for (;;) a.push('x'.repeat(1000) + a.length)")
+            << QByteArray(
+                   "Error.prototype.toString = () => 'all fine';"
+                   "const a = []; for (;;) a.push(new Float64Array(1 << 20))")
             << Entry::Eval << kOutOfMemory;
     }
     void endsWithTheEnginesError()
@@ -121,7 +125,8 @@ private slots:
         QVERIFY(engine.handle);
         const int status = run(engine, script, entry);
         QCOMPARE(status, entry == Entry::Eval ? 1 : 2);
-        QVERIFY2(engine.error().startsWith(expected), qPrintable(engine.error().left(300)));
+        QVERIFY2(QRegularExpression("^(?:" + expected + ")").match(engine.error()).hasMatch(),
+                 qPrintable(engine.error().left(300)));
         QCOMPARE(engine.value("'alive'"), QString("alive"));
     }
 
@@ -144,8 +149,8 @@ private slots:
         QTest::newRow("object with that text")
             << QByteArray("throw { toString() { return 'InternalError: interrupted' } }")
             << "Uncaught InternalError: interrupted";
-        QTest::newRow("other texts are kept") << QByteArray("throw new InternalError('stopped')")
-                                              << "InternalError: stopped\n";
+        QTest::newRow("other texts are kept")
+            << QByteArray("throw new InternalError('stopped')") << "InternalError: stopped\n";
     }
     void scriptTextNeverPassesForAnInterruption()
     {
@@ -174,8 +179,7 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QByteArray>("repeated");  // the text the script repeats
         QTest::newRow("100 MiB string") << QByteArray("throw 'x'.repeat(100 * 1024 * 1024)") << QByteArray("x");
-        QTest::newRow("two-byte characters")
-            << QByteArray("throw '\xc3\xa9'.repeat(100000)") << QByteArray("\xc3\xa9");
+        QTest::newRow("two-byte characters") << QByteArray("throw '\xc3\xa9'.repeat(100000)") << QByteArray("\xc3\xa9");
         QTest::newRow("four-byte characters after one byte")
             << QByteArray("throw 'a' + '\xf0\x9f\x8e\xb5'.repeat(100000)") << QByteArray("\xf0\x9f\x8e\xb5");
     }
