@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     constexpr int kFrames = 100000;
     timer.restart();
     for (int i = 0; i < kFrames; ++i) {
-        if (!value.running()) value.animateTo(i % 2 ? QColor(0, 0, 0) : QColor(255, 255, 255), 1000000, SpringCurve{0.3});
+        if (!value.running())
+            value.animateTo(i % 2 ? QColor(0, 0, 0) : QColor(255, 255, 255), 1000000, SpringCurve{0.3});
         clock.advance(1);
     }
     out << "one AnimatedValue<QColor> frame: " << double(timer.nsecsElapsed()) / kFrames << " ns (" << changes

@@ -7,7 +7,8 @@ namespace theme {
 Layer::Layer(QPainter& target, const QRectF& rect) : target_(target), rect_(rect.toAlignedRect())
 {
     const qreal ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
-    const QSize size(std::max(1, int(std::ceil(rect_.width() * ratio))), std::max(1, int(std::ceil(rect_.height() * ratio))));
+    const QSize size(std::max(1, int(std::ceil(rect_.width() * ratio))),
+                     std::max(1, int(std::ceil(rect_.height() * ratio))));
     image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::transparent);

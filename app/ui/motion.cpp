@@ -18,8 +18,7 @@ double SpringCurve::operator()(double t) const
     constexpr double omega = 12.0;
     if (zeta >= 1.0) return 1.0 - (1.0 + omega * t) * std::exp(-omega * t);
     const double omegaD = omega * std::sqrt(1.0 - zeta * zeta);
-    return 1.0 - std::exp(-zeta * omega * t) *
-                     (std::cos(omegaD * t) + (zeta * omega / omegaD) * std::sin(omegaD * t));
+    return 1.0 - std::exp(-zeta * omega * t) * (std::cos(omegaD * t) + (zeta * omega / omegaD) * std::sin(omegaD * t));
 }
 
 namespace motion {

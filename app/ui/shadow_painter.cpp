@@ -73,8 +73,8 @@ void blurAlpha(QImage& image, double sigma)
 void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
 {
     if (box.width() <= 0 || box.height() <= 0 || shadow.color.alpha() == 0) return;
-    const QRectF shape = box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread,
-                                                                shadow.spread);
+    const QRectF shape =
+        box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
     if (shape.width() <= 0 || shape.height() <= 0) return;
     const double r = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
     const double pad = std::ceil(shadow.blur * 1.5);

@@ -35,8 +35,8 @@ QPainterPath buildPath(double w, double h, double radius)
     // distance e from the corner, at theta=pi/2 on the vertical edge.
     const auto point = [&](int i, double cx, double cy, double dx, double dy) {
         const double theta = std::numbers::pi / 2 * i / segments;
-        const double along = e * (1 - std::pow(std::sin(theta), 2.0 / n));   // from corner along x
-        const double down = e * (1 - std::pow(std::cos(theta), 2.0 / n));    // from corner along y
+        const double along = e * (1 - std::pow(std::sin(theta), 2.0 / n));  // from corner along x
+        const double down = e * (1 - std::pow(std::cos(theta), 2.0 / n));   // from corner along y
         return QPointF(cx + dx * along, cy + dy * down);
     };
     // Top-right: from the top edge (theta 0: along = e, down = 0) to the right edge.
@@ -85,8 +85,7 @@ void Squircle::paint(QPainter& painter, const QRectF& rect) const
         QPen pen(side->color, side->width);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(
-            squirclePath(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)));
+        painter.drawPath(squirclePath(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)));
     }
     painter.restore();
 }

@@ -36,19 +36,19 @@ QStringList swatchNamesOf(const AppLocalizations& l10n)
 QString familyOf(F role)
 {
     switch (role) {
-    case F::semi: return QStringLiteral("ArchivoSemi");
-    case F::wide: return QStringLiteral("ArchivoWide");
-    case F::body: break;
+        case F::semi: return QStringLiteral("ArchivoSemi");
+        case F::wide: return QStringLiteral("ArchivoWide");
+        case F::body: break;
     }
     return QStringLiteral("Archivo");
 }
 
 const QStringList& fallbackFamilies()
 {
-    static const QStringList families{
-        QStringLiteral("PingFang SC"),          QStringLiteral("PingFang TC"),   QStringLiteral("Hiragino Sans GB"),
-        QStringLiteral("Hiragino Sans"),        QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
-        QStringLiteral("Microsoft YaHei"),      QStringLiteral("Noto Sans CJK SC")};
+    static const QStringList families{QStringLiteral("PingFang SC"),         QStringLiteral("PingFang TC"),
+                                      QStringLiteral("Hiragino Sans GB"),    QStringLiteral("Hiragino Sans"),
+                                      QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
+                                      QStringLiteral("Microsoft YaHei"),     QStringLiteral("Noto Sans CJK SC")};
     return families;
 }
 

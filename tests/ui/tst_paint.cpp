@@ -84,7 +84,8 @@ private slots:
             QPainter q(&small);
             theme::drawShadow(q, QRectF(100, 100, 30, 200), 10, shadow);
         }
-        for (int x : {92, 96, 100, 104}) QVERIFY(qAbs(big.pixelColor(x, 200).alpha() - small.pixelColor(x, 200).alpha()) <= 8);
+        for (int x : {92, 96, 100, 104})
+            QVERIFY(qAbs(big.pixelColor(x, 200).alpha() - small.pixelColor(x, 200).alpha()) <= 8);
         QVERIFY(big.pixelColor(200, 200).alpha() > 240);
         QCOMPARE(big.pixelColor(60, 60).alpha(), 0);
     }

@@ -22,9 +22,8 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         // The ball springs from side to side.
-        connect(&bounce_, &QTimer::timeout, this, [this] {
-            ball_.animateTo(ball_.target() < 0.5 ? 1.0 : 0.0, 900, SpringCurve{0.3});
-        });
+        connect(&bounce_, &QTimer::timeout, this,
+                [this] { ball_.animateTo(ball_.target() < 0.5 ? 1.0 : 0.0, 900, SpringCurve{0.3}); });
         bounce_.start(1400);
         ball_.animateTo(1.0, 900, SpringCurve{0.3});
     }
@@ -78,7 +77,8 @@ private:
         } roles[] = {{F::body, "Archivo"}, {F::semi, "ArchivoSemi"}, {F::wide, "ArchivoWide"}};
         for (const auto& role : roles) {
             for (int weight : {400, 600, 800}) {
-                const QString line = QStringLiteral("%1 %2 · Midnight Drive 0123456789").arg(QLatin1String(role.name)).arg(weight);
+                const QString line =
+                    QStringLiteral("%1 %2 · Midnight Drive 0123456789").arg(QLatin1String(role.name)).arg(weight);
                 tx(line, 20, Ts().w(weight).f(role.role)).paint(p, QRectF(x, y, 620, 28));
                 y += 30;
             }
@@ -95,9 +95,11 @@ private:
         y += 40;
         heading(p, QStringLiteral("CJK AND CYRILLIC"), x, y);
         y += 24;
-        tx(QStringLiteral("简体中文 · 繁體中文 · 日本語のテキスト · 한국어 텍스트"), 20, Ts().w(600)).paint(p, QRectF(x, y, 620, 30));
+        tx(QStringLiteral("简体中文 · 繁體中文 · 日本語のテキスト · 한국어 텍스트"), 20, Ts().w(600))
+            .paint(p, QRectF(x, y, 620, 30));
         y += 32;
-        tx(QStringLiteral("Русский текст · Съешь же ещё этих мягких булок"), 20, Ts().w(600)).paint(p, QRectF(x, y, 620, 30));
+        tx(QStringLiteral("Русский текст · Съешь же ещё этих мягких булок"), 20, Ts().w(600))
+            .paint(p, QRectF(x, y, 620, 30));
         y += 40;
         heading(p, QStringLiteral("TABULAR DIGITS AND LINES"), x, y);
         y += 24;
@@ -118,9 +120,14 @@ private:
         heading(p, QStringLiteral("SQUIRCLES AND SHADOWS"), x, y);
         const theme::BoxShadow menuShadow(theme::ba(0.5), QPointF(0, 12), 32);
         const theme::BoxShadow tipShadow(theme::ba(0.4), QPointF(0, 6), 16);
-        theme::squircle(14).fill(QColor(0xFF17171A)).outline(theme::Side(theme::wa(0.08))).shadow(menuShadow)
+        theme::squircle(14)
+            .fill(QColor(0xFF17171A))
+            .outline(theme::Side(theme::wa(0.08)))
+            .shadow(menuShadow)
             .paint(p, QRectF(x, y + 32, 170, 150));
-        theme::squircle(24).fill(QColor::fromRgba(theme::P.surface2)).shadow(menuShadow)
+        theme::squircle(24)
+            .fill(QColor::fromRgba(theme::P.surface2))
+            .shadow(menuShadow)
             .paint(p, QRectF(x + 200, y + 32, 150, 150));
         theme::squircle(15).fill(QColor(0xFF2E2E33)).shadow(tipShadow).paint(p, QRectF(x + 380, y + 40, 120, 30));
         tx(QStringLiteral("Tip pill"), 12, Ts().w(700), theme::TxOptions(1, Qt::AlignCenter))
@@ -155,7 +162,8 @@ private:
         p.setPen(QPen(QColor::fromRgba(theme::P.line), 1));
         p.drawLine(plot.bottomLeft(), plot.bottomRight());
         p.drawLine(QPointF(plot.left(), plot.top() + 20), QPointF(plot.right(), plot.top() + 20));
-        const QColor colours[] = {QColor::fromRgba(theme::P.text2), theme::accent, QColor::fromRgba(theme::kSwatches[2])};
+        const QColor colours[] = {QColor::fromRgba(theme::P.text2), theme::accent,
+                                  QColor::fromRgba(theme::kSwatches[2])};
         int c = 0;
         for (double bounce : {0.0, 0.3, 0.9}) {
             QPainterPath curve;
