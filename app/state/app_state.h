@@ -23,12 +23,14 @@
 #include "cache/audio_cache.h"
 #include "cache/swr.h"
 #include "core/json.h"
+#include "core/shared_result.h"
 #include "core/value_notifier.h"
 #include "mcp/config.h"
 #include "music/audio_backend.h"
 #include "music/models.h"
 #include "music/source.h"
 #include "state/data.h"
+#include "state/library_artist.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
@@ -394,6 +396,42 @@ public:
     std::optional<AudioStream> _takePreloadedStream(const QString& trackKey);
     void _cancelPreload(const std::optional<QString>& keepAudioKey = std::nullopt);
 
+    // ---- Local library scan (library_scan.cpp) -----------------------------
+    // The folders the local source scans: the settings key "musicFolders",
+    // else the default folders that exist at the first call.
+    const QStringList& musicFolders();
+    // Scans the folders and rebuilds the local source and localAlbums. One
+    // scan runs at a time: a call during a scan waits for one more scan that
+    // starts after it (every such call shares it), and scanning stays true
+    // until the last scan ends. A failure reaches the callers of that scan.
+    QCoro::Task<void> loadLibrary();
+    // loadLibrary(), then "No music found" when no album was found.
+    QCoro::Task<void> rescanLibrary();
+    // A folder inside a listed one (or listed itself) is refused with a
+    // toast; a parent takes the place of the listed folders inside it.
+    QCoro::Task<void> addMusicFolder(QString path);
+    QCoro::Task<void> removeMusicFolder(QString path);
+    // <home>/Music and <home>/Documents/Music, those that exist now.
+    static QStringList defaultMusicFolders();
+    // One scan: builds the new source and its albums, then swaps them in together.
+    QCoro::Task<void> _scanLocal();
+    // The cache folder of released.json and the covers taken from local files.
+    static QString _cacheDir();
+
+    // ---- Library albums and artists (library_albums.cpp) -------------------
+    // The view album of another source's album; stored unless its key is.
+    data::Album _shelfAlbum(const QString& sourceId, const Album& album);
+    // Stores an album page a source answered, with its playable tracks; the key.
+    QString putAlbum(const QString& sourceId, const AlbumPage& page);
+    std::optional<data::Album> albumOf(const QString& key) const;
+    std::optional<QList<data::Track>> albumTracks(const QString& key) const;
+    // The artists of a library snapshot: the source's own (when it gives
+    // any) or those the tracks (else the albums) name, most counted first.
+    QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
+                                         const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
+    // Fills a missing release date from the release-date cache.
+    data::Album _withCachedRelease(const data::Album& album);
+
     // ---- Lyrics, stations and likes used by playback (state_lyrics_likes.cpp)
     void checkLiked(const QList<data::Track>& tracks);
     std::optional<QueueStation> station() const;
@@ -431,6 +469,13 @@ private:
     AppStateOptions options_;
     std::unique_ptr<McpServer> mcp_;
     bool disposed_ = false;
+
+    // ---- Local library scan ----
+    QCoro::Task<void> runScans();
+    void setMusicFolders(const QStringList& folders);
+    bool scanRunning_ = false;
+    // The scan requested during the running one; every request shares it.
+    std::shared_ptr<cache::SharedDone> nextScan_;
 
     // ---- Navigation and cached data ----
     void _refreshLibraryIfShown();
