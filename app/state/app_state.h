@@ -58,6 +58,14 @@ struct QueueStation {
     bool operator==(const QueueStation&) const = default;
 };
 
+// A source's similar tracks as the views show them, kept with the answer
+// they were made from: the same answer gives the same list object.
+struct SimilarView {
+    QList<Track> answer;
+    std::shared_ptr<const QList<data::Track>> tracks;
+};
+using SimilarTracks = std::shared_ptr<const QList<data::Track>>;
+
 // Panels of the now-playing view.
 enum class NpTab { lyrics, queue, similar, comments };
 QString npTabName(NpTab tab);
@@ -195,6 +203,8 @@ public:
     bool advanceAfterTopUp = false;
     QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
     QMap<QString, std::shared_ptr<CommentFeed>> _commentFeeds;
+    // By track key.
+    QHash<QString, SimilarView> similarViews;
     QSet<QString> similarLoading;
     QSet<QString> similarFailed;
     QSet<QString> likeInFlight;
@@ -432,12 +442,55 @@ public:
     // Fills a missing release date from the release-date cache.
     data::Album _withCachedRelease(const data::Album& album);
 
-    // ---- Lyrics, stations and likes used by playback (state_lyrics_likes.cpp)
-    void checkLiked(const QList<data::Track>& tracks);
-    std::optional<QueueStation> station() const;
-    void _topUpStation();
+    // ---- Lyrics (lyrics.cpp) ----------------------------------------------
+    // The lines of the current item; empty until they are loaded.
+    QList<data::LyricLine> lyricLines() const;
+    bool hasLyrics() const { return !lyricLines().isEmpty(); }
+    // The current item's lyrics are still to come from its source.
+    bool lyricsLoading() const;
+    // The last line started at the position; 0 before the first one.
+    qsizetype lyricIndex() const;
+    void seekLyric(qsizetype i);
+    // The timed lines that have text; throws on a malformed LRC offset.
+    static QList<data::LyricLine> _parseLyrics(const Lyrics& lyrics);
+    // Shows the track's lyrics at once when they are cached; true when it did
+    // (the caller notifies).
     bool _applyCachedLyrics(const data::Track& t);
+    // Loads the track's lyrics for the lyric view, unless they are loaded.
     void _loadLyrics(const data::Track& t);
+
+    // ---- Stations and dislikes (station.cpp) -------------------------------
+    // The station a queue of the origin "station:<source>/<station>" plays.
+    std::optional<QueueStation> station() const;
+    // One batch of a station's tracks; empty when the source has no stations.
+    QCoro::Task<QList<data::Track>> stationBatch(QString sourceId, QString stationId, QString seed = {});
+    // Plays `first`, else a first batch seeded by `seed` or the current track.
+    QCoro::Task<void> playStation(QString sourceId, QString stationId, QString name,
+                                  std::optional<QList<data::Track>> first = std::nullopt,
+                                  std::optional<QString> seed = std::nullopt);
+    // Fetches the next batch of a station queue before it runs out.
+    void _topUpStation();
+    bool canDislike(const data::Track& t) const;
+    // Takes the track out of the queue and tells its source.
+    QCoro::Task<void> dislike(data::Track t);
+
+    // ---- Likes (likes.cpp) ---------------------------------------------------
+    bool isLiked() const { return liked.contains(track().key()); }
+    // Asks the tracks' sources once per track whether the user likes them.
+    void checkLiked(const QList<data::Track>& tracks);
+    // Flips the heart at once; the source's answer keeps or undoes it.
+    void toggleLike(std::optional<data::Track> t = std::nullopt);
+    // The library snapshot of the track's source follows an accepted like.
+    void _libraryTrack(const std::shared_ptr<Source>& source, const data::Track& t, bool on);
+
+    // ---- Similar tracks (similar.cpp) --------------------------------------
+    bool canSimilar() const;
+    // The similar tracks of t; null while they load (the load is started).
+    SimilarTracks similarTo(const data::Track& t);
+    // Plays t followed by its similar tracks.
+    QCoro::Task<void> playSimilar(data::Track t);
+    // The SourceError's message when it has one, else the fallback.
+    static QString _why(const std::exception_ptr& error, const QString& fallback);
 
 signals:
     // Every change of the store ends here.
@@ -469,6 +522,14 @@ private:
     AppStateOptions options_;
     std::unique_ptr<McpServer> mcp_;
     bool disposed_ = false;
+
+    // ---- Lyrics, stations, likes and similar tracks ----
+    bool sourceCan(const QString& sourceId, const QString& op) const;
+    QCoro::Task<void> loadLyrics(data::Track t);
+    QCoro::Task<void> topUpStation(QString origin, QueueStation station, QString seed);
+    QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
+    QCoro::Task<void> like(std::shared_ptr<Source> source, data::Track t, bool on);
+    QCoro::Task<void> loadSimilar(DataReq<QList<Track>> request, QString key);
 
     // ---- Local library scan ----
     QCoro::Task<void> runScans();

@@ -126,7 +126,8 @@ private slots:
         page.album.added = QStringLiteral("2024-03-01");
         Track gone = track(QStringLiteral("b"), {});
         gone.unavailable = true;
-        page.tracks = {track(QStringLiteral("a"), {}), gone, track(QStringLiteral("c"), {}, {}, QStringLiteral("other"))};
+        page.tracks = {track(QStringLiteral("a"), {}), gone,
+                       track(QStringLiteral("c"), {}, {}, QStringLiteral("other"))};
 
         const QString key = f.app.putAlbum(QStringLiteral("net"), page);
         QCOMPARE(key, shelf.id);
@@ -170,9 +171,8 @@ private slots:
                                   data::Track::of(track("3", {b, plain}))}
             << albums << QList<Artist>{}
             << QStringList{"Ann:2:t2:-:/artist/@net/a", "Bo:2:al1:-:/artist/@net/b", "Cy:1:al1:-:"};
-        QTest::newRow("per album without tracks")
-            << QList<data::Track>{} << albums << QList<Artist>{}
-            << QStringList{"Cy:2:al1:-:", "Bo:1:al1:-:", "Dee:1::-:"};
+        QTest::newRow("per album without tracks") << QList<data::Track>{} << albums << QList<Artist>{}
+                                                  << QStringList{"Cy:2:al1:-:", "Bo:1:al1:-:", "Dee:1::-:"};
         QTest::newRow("the source's own artists")
             << QList<data::Track>{data::Track::of(track("1", {b}, "t1"))} << albums
             << QList<Artist>{artist(QStringLiteral("z"), QStringLiteral("Zed"), QStringLiteral("own-z")),

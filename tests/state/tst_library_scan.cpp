@@ -6,6 +6,8 @@
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
 #include "state/app_state.h"
+#include "support/fake_sources.h"
+#include "support/gate.h"
 #include "support/json_text.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
@@ -53,6 +55,14 @@ struct ScanFixture {
         files::writeWhole(prefsPath(), QByteArray::fromStdString(json::dump(Json{{"musicFolders", list}})));
         app = std::make_unique<AppState>();
     }
+};
+
+// A source registered as "local" whose close waits at a gate.
+class ClosingSource : public FakeSource {
+public:
+    ClosingSource() : FakeSource(QStringLiteral("local")) {}
+    Gate closing;
+    QCoro::Task<void> close() override { co_await closing.pass(); }
 };
 
 QStringList albumNames(const QList<data::Album>& albums)
@@ -127,13 +137,15 @@ private slots:
         ScanFixture::writeAlbum(music + "/a1", QStringLiteral("alpha"), QStringLiteral("A early"), "1999", 30);
         f.app = std::make_unique<AppState>();
         f.app->focusedAlbum = QStringLiteral("gone");
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QList<bool> scanningAtNotification;
+        connect(f.app.get(), &AppState::changed, this, [&] { scanningAtNotification << f.app->scanning; });
 
         QCoro::Task<void> load = f.app->loadLibrary();
-        QVERIFY(f.app->scanning);
-        QCOMPARE(notified.size(), 1);  // before the first wait
+        QVERIFY(!scanningAtNotification.isEmpty());  // before the first wait
+        QVERIFY(scanningAtNotification.first());
         waitTask(std::move(load));
         QVERIFY(!f.app->scanning);
+        QVERIFY(!scanningAtNotification.last());
 
         const QList<data::Album>& albums = f.app->localAlbums;
         // Artists compared lower-cased, then the year.
@@ -270,13 +282,17 @@ private slots:
     {
         ScanFixture f;
         const QString music = f.homePath(QStringLiteral("Music"));
-        ScanFixture::writeAlbum(music + "/one", QStringLiteral("X"), QStringLiteral("One"), {}, 20);
+        ScanFixture::writeAlbum(music + "/one", QStringLiteral("X"), QStringLiteral("One"), {}, 2);
         f.app = std::make_unique<AppState>();
+        // The first scan waits for the previous "local" source to close.
+        auto previous = std::make_shared<ClosingSource>();
+        previous->closing.closed = true;
+        f.app->sources.add(previous);
         QList<Source*> registered;
         QList<bool> scanningAtNotification;
         connect(f.app.get(), &AppState::changed, this, [&] {
             scanningAtNotification << f.app->scanning;
-            Source* current = f.app->sources.get("local").get();
+            auto* current = dynamic_cast<LocalSource*>(f.app->sources.get("local").get());
             if (current && !registered.contains(current)) registered << current;
         });
 
@@ -288,18 +304,21 @@ private slots:
             ++done;
         };
         QCoro::Task<void> a = count(f.app->loadLibrary(), true);
+        QTRY_COMPARE(previous->closing.waiting(), 1);
         // Asked while the first scan runs, after a new album appeared.
         ScanFixture::writeAlbum(music + "/two", QStringLiteral("X"), QStringLiteral("Two"), {}, 1);
         QVERIFY(f.app->scanning);
         QCoro::Task<void> b = count(f.app->loadLibrary(), false);
         QCoro::Task<void> c = count(f.app->loadLibrary(), false);
         QCoro::Task<void> d = count(f.app->rescanLibrary(), false);
+        previous->closing.release();
         QTRY_COMPARE_WITH_TIMEOUT(done, 4, 20000);
 
         QVERIFY(scanningWhenFirstDone);
         QCOMPARE(registered.size(), 2);  // exactly one more scan
         QCOMPARE(albumNames(f.app->localAlbums), (QStringList{"One", "Two"}));
         QVERIFY(f.app->sources.get("local") == f.app->localSource);
+        QCOMPARE(f.app->sources.all().size(), 1);
         QVERIFY(!f.app->scanning);
         // Only the end of the last scan clears the flag.
         QCOMPARE(scanningAtNotification.count(false), 1);

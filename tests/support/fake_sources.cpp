@@ -65,6 +65,25 @@ QCoro::Task<QList<HotSearch>> FakeSource::hotSearches()
     co_return HotSearch::listFrom(co_await answer("hotSearches", {}));
 }
 
+QCoro::Task<TrackPage> FakeSource::station(QString id, QString seed)
+{
+    co_return TrackPage::fromJson(co_await answer("station", id + u' ' + seed));
+}
+QCoro::Task<QMap<QString, bool>> FakeSource::isLiked(QStringList ids)
+{
+    const Json raw = co_await answer("isLiked", ids.join(u','));
+    QMap<QString, bool> liked;
+    if (raw.is_object()) {
+        for (auto it = raw.begin(); it != raw.end(); ++it) liked.insert(json::toQString(it.key()), it.value() == true);
+    }
+    co_return liked;
+}
+QCoro::Task<void> FakeSource::like(QString id, bool on)
+{
+    co_await answer("like", id + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
+}
+QCoro::Task<void> FakeSource::dislike(QString id, QString station) { co_await answer("dislike", id + u' ' + station); }
+
 QCoro::Task<Json> FakePluginSource::raw(QString op, Json params, bool tag)
 {
     rawCalls.append({op, params, tag});

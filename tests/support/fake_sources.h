@@ -46,6 +46,11 @@ public:
     QCoro::Task<QList<Track>> similar(QString id) override;
     QCoro::Task<Profile> profile() override;
     QCoro::Task<QList<HotSearch>> hotSearches() override;
+    // "isLiked" answers an object of id -> bool; "like" and "dislike" answer nothing.
+    QCoro::Task<TrackPage> station(QString id, QString seed) override;
+    QCoro::Task<QMap<QString, bool>> isLiked(QStringList ids) override;
+    QCoro::Task<void> like(QString id, bool on) override;
+    QCoro::Task<void> dislike(QString id, QString station) override;
 
 protected:
     // Records the call, waits at the gate, then fails or answers.
