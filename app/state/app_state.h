@@ -27,6 +27,7 @@
 #include "core/value_notifier.h"
 #include "mcp/config.h"
 #include "music/audio_backend.h"
+#include "music/comment_feed.h"
 #include "music/models.h"
 #include "music/source.h"
 #include "state/data.h"
@@ -35,7 +36,6 @@
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
 
-class CommentFeed;
 class LocalSource;
 class McpServer;
 class PluginManifest;
@@ -202,7 +202,8 @@ public:
     bool stationLoading = false;
     bool advanceAfterTopUp = false;
     QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
-    QMap<QString, std::shared_ptr<CommentFeed>> _commentFeeds;
+    // By feed key, the least recently used first.
+    QList<std::pair<QString, std::shared_ptr<CommentFeed>>> _commentFeeds;
     // By track key.
     QHash<QString, SimilarView> similarViews;
     QSet<QString> similarLoading;
@@ -441,6 +442,18 @@ public:
                                          const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
     // Fills a missing release date from the release-date cache.
     data::Album _withCachedRelease(const data::Album& album);
+
+    // ---- Hot searches, comment feeds and menu actions (hot_searches.cpp,
+    //      comment_feeds.cpp, menu_actions.cpp) ------------------------------
+    static constexpr qsizetype kMaxCommentFeeds = 12;
+    // The source's hot-search words; empty on any failure.
+    QCoro::Task<QList<HotSearch>> hotSearches(QString sourceId);
+    // The feed of the track's comments in that order, kept among the last
+    // twelve used; null when its source has no comments.
+    std::shared_ptr<CommentFeed> commentsOf(const data::Track& t, CommentSort sort);
+    bool canComments() const;
+    // Runs a source's own track-menu entry and does what its result asks.
+    QCoro::Task<void> runMenuAction(MenuEntry entry, data::Track t, QString playlist);
 
     // ---- Lyrics (lyrics.cpp) ----------------------------------------------
     // The lines of the current item; empty until they are loaded.

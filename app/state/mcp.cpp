@@ -1,3 +1,5 @@
+#include <QPointer>
+
 #include "mcp/mcp_server.h"
 #include "state/app_state.h"
 
@@ -13,5 +15,7 @@ QCoro::Task<void> AppState::updateMcpConfig(McpConfig config)
     if (config.requireAuth && config.token.isEmpty()) config.token = McpConfig::generateToken();
     mcpConfig = config;
     _savePrefs(Json{{"mcp", config.toJson()}});
+    QPointer<AppState> self(this);
     co_await mcp().applyConfig(std::move(config));
+    if (self) notifyListeners();
 }

@@ -29,8 +29,7 @@ QString AppState::_why(const std::exception_ptr& error, const QString& fallback)
         std::rethrow_exception(error);
     } catch (const SourceError& e) {
         if (!e.message().isEmpty()) return e.message();
-    } catch (...) {
-    }
+    } catch (...) {}
     return fallback;
 }
 

@@ -18,11 +18,16 @@ private slots:
     {
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("station") << "station:fm/s/1" << "fm|s/1";
-        QTest::newRow("empty station id") << "station:fm/" << "fm|";
-        QTest::newRow("no source") << "station:/s1" << "";
-        QTest::newRow("no slash") << "station:fm" << "";
-        QTest::newRow("playlist") << "playlist:fm/s1" << "";
+        QTest::newRow("station") << "station:fm/s/1"
+                                 << "fm|s/1";
+        QTest::newRow("empty station id") << "station:fm/"
+                                          << "fm|";
+        QTest::newRow("no source") << "station:/s1"
+                                   << "";
+        QTest::newRow("no slash") << "station:fm"
+                                  << "";
+        QTest::newRow("playlist") << "playlist:fm/s1"
+                                  << "";
     }
     void stationOfTheOrigin()
     {
@@ -82,7 +87,8 @@ private slots:
         QTest::addColumn<qint64>("expectedIndex");
         QTest::addColumn<bool>("expectedPlaying");
         QTest::addColumn<int>("expectedLength");
-        QTest::newRow("new tracks: the first one plays") << false << QStringList{"b", "x", "y"} << qint64(2) << true << 4;
+        QTest::newRow("new tracks: the first one plays")
+            << false << QStringList{"b", "x", "y"} << qint64(2) << true << 4;
         QTest::newRow("nothing new: playback stops") << false << QStringList{"a", "b"} << qint64(1) << false << 2;
         QTest::newRow("failed batch: playback stops") << false << QStringList{"fail"} << qint64(1) << false << 2;
         QTest::newRow("repeat wraps at once") << true << QStringList{"x"} << qint64(0) << true << 3;
@@ -121,9 +127,15 @@ private slots:
         QTest::addColumn<QString>("current");  // the current item: an fm id, or "demo"
         QTest::addColumn<QString>("seed");     // "-": none given
         QTest::addColumn<QString>("expectedCall");
-        QTest::newRow("seeded by the current fm track") << "t" << "-" << "s1 t";
-        QTest::newRow("a track of another source seeds nothing") << "demo" << "-" << "s1 ";
-        QTest::newRow("a given seed") << "t" << "z" << "s1 z";
+        QTest::newRow("seeded by the current fm track") << "t"
+                                                        << "-"
+                                                        << "s1 t";
+        QTest::newRow("a track of another source seeds nothing") << "demo"
+                                                                 << "-"
+                                                                 << "s1 ";
+        QTest::newRow("a given seed") << "t"
+                                      << "z"
+                                      << "s1 z";
     }
     void playStation()
     {
@@ -151,9 +163,12 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("empty station") << "empty" << "No tracks in Radio";
-        QTest::newRow("source error") << "fail" << "station failed";
-        QTest::newRow("no stations at this source") << "demo" << "No tracks in Radio";
+        QTest::newRow("empty station") << "empty"
+                                       << "No tracks in Radio";
+        QTest::newRow("source error") << "fail"
+                                      << "station failed";
+        QTest::newRow("no stations at this source") << "demo"
+                                                    << "No tracks in Radio";
     }
     void playStationFailures()
     {
@@ -187,17 +202,21 @@ private slots:
         QTest::addColumn<QStringList>("expectedQueue");
         QTest::addColumn<QString>("expectedCurrent");
         QTest::addColumn<QString>("expectedCall");
-        QTest::newRow("the current item") << "album:x" << qint64(1) << "b" << QStringList{"a", "c"} << "c" << "b ";
+        QTest::newRow("the current item") << "album:x" << qint64(1) << "b" << QStringList{"a", "c"} << "c"
+                                          << "b ";
         QTest::newRow("an earlier item, in a station")
-            << "station:fm/s1" << qint64(1) << "a" << QStringList{"b", "c"} << "b" << "a s1";
+            << "station:fm/s1" << qint64(1) << "a" << QStringList{"b", "c"} << "b"
+            << "a s1";
         QTest::newRow("a later item") << "station:fm/s1" << qint64(0) << "c" << QStringList{"a", "b"} << "a"
                                       << "c s1";
         QTest::newRow("the current last item, repeat off")
-            << "album:x" << qint64(2) << "c" << QStringList{"a", "b", "c"} << "c" << "c ";
+            << "album:x" << qint64(2) << "c" << QStringList{"a", "b", "c"} << "c"
+            << "c ";
         QTest::newRow("a track not queued") << "album:x" << qint64(0) << "z" << QStringList{"a", "b", "c"} << "a"
                                             << "z ";
         QTest::newRow("a station of another source")
-            << "station:other/s1" << qint64(0) << "c" << QStringList{"a", "b"} << "a" << "c ";
+            << "station:other/s1" << qint64(0) << "c" << QStringList{"a", "b"} << "a"
+            << "c ";
     }
     void dislike()
     {

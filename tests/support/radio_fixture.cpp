@@ -4,8 +4,8 @@ using namespace std::chrono_literals;
 
 RadioFixture::RadioFixture()
     : p(playerOptions(0ms)),
-      fm(std::make_shared<FakeSource>(QStringLiteral("fm"), FakeSource::defaultOps() + QSet<QString>{
-                                                                "station", "isLiked", "like", "dislike"}))
+      fm(std::make_shared<FakeSource>(
+          QStringLiteral("fm"), FakeSource::defaultOps() + QSet<QString>{"station", "isLiked", "like", "dislike"}))
 {
     p->sources.add(fm);
 }
