@@ -1,12 +1,15 @@
-// Speed of the local library scan over 10,000 small tagged MP3 files, next to
-// the cost floor: a loop that only opens each file with TagLib and reads its
-// tag, and the application state's whole library load (scan, album pages,
-// sorting, cover palettes) up to the album list. Usage: bench_local_scan [file count]
+// Speed of the local library scan over 10,000 small tagged MP3 files, on one
+// thread and on every core, next to the cost floor: a single-threaded loop
+// that only opens each file with TagLib and reads its tag; then the
+// application state's whole library load (scan, album pages, sorting, cover
+// palettes) up to the album list.
+// Usage: bench_local_scan [file count]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -131,6 +134,15 @@ int main(int argc, char** argv)
     const QList<local::LocalEntry> entries = local::scanFolders({root}, cache);
     report("scan, first run (covers written)", timer.nsecsElapsed(), count);
 
+    timer.restart();
+    const QList<local::LocalEntry> sequential = local::scanFolders({root}, cache, 1);
+    report("scan on one thread, covers kept", timer.nsecsElapsed(), count);
+
+    timer.restart();
+    const QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
+    const QByteArray cores = QByteArray::number(QThread::idealThreadCount());
+    report(("scan on " + cores + " threads, covers kept").constData(), timer.nsecsElapsed(), count);
+
     LocalSource source({root}, cache);
     QString error;
     timer.restart();
@@ -156,8 +168,9 @@ int main(int argc, char** argv)
         state.dispose();
     }
 
+    if (sequential != parallel) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
     const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0 &&
-                          albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
+                          sequential == parallel && albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete ? 0 : 1;
 }

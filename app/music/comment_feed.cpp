@@ -64,7 +64,7 @@ QCoro::Task<void> CommentFeed::loadMore()
         if (comments_.isEmpty()) {
             const auto* sourceError = dynamic_cast<const SourceError*>(&failure);
             error_ = sourceError && !sourceError->message().isEmpty() ? sourceError->message()
-                                                                       : l10n::L().commentLoadFailed();
+                                                                      : l10n::L().commentLoadFailed();
         }
     }
     loading_ = false;

@@ -37,7 +37,8 @@ QCoro::Task<void> AppState::runMenuAction(MenuEntry entry, data::Track t, QStrin
             playList(tracks, QString(), title);
         }
         if (!result.stationId.isEmpty()) {
-            QCoro::Task<void> station = playStation(sourceId, result.stationId, title, std::nullopt, result.stationSeed);
+            QCoro::Task<void> station =
+                playStation(sourceId, result.stationId, title, std::nullopt, result.stationSeed);
             co_await std::move(station);
         }
     } catch (...) {

@@ -31,8 +31,8 @@ QStringList ids(const CommentFeed& feed)
 
 std::shared_ptr<FakeSource> commentSource()
 {
-    return std::make_shared<FakeSource>(
-        QStringLiteral("fm"), QSet<QString>{"home", "comments", "postComment", "likeComment"});
+    return std::make_shared<FakeSource>(QStringLiteral("fm"),
+                                        QSet<QString>{"home", "comments", "postComment", "likeComment"});
 }
 
 }  // namespace

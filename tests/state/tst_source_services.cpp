@@ -104,25 +104,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("queue");
         QTest::addColumn<QString>("name");
-        QTest::newRow("copy only") << R"({"copy":"text"})" << "text" << QStringList{"Copied"} << "/library/albums"
-                                   << QStringList{"q"} << "";
-        QTest::newRow("copy and toast") << R"({"copy":"text","toast":"Done"})" << "text" << QStringList{"Done"}
-                                        << "/library/albums" << QStringList{"q"} << "";
-        QTest::newRow("open") << R"({"open":{"kind":"album","id":"x y"}})" << "" << QStringList{} << "/album/@fm/x%20y"
-                              << QStringList{"q"} << "";
-        QTest::newRow("open without id") << R"({"open":{"kind":"album"}})" << "" << QStringList{} << "/library/albums"
-                                         << QStringList{"q"} << "";
-        QTest::newRow("tracks") << R"({"tracks":[{"id":"x"},{"id":"u","unavailable":true}],"name":"Mix"})" << ""
-                                << QStringList{} << "/library/albums" << QStringList{"x"} << "Mix";
-        QTest::newRow("only unavailable tracks")
-            << R"({"tracks":[{"id":"u","unavailable":true}]})" << "" << QStringList{} << "/library/albums"
-            << QStringList{"q"} << "";
+        QTest::newRow("copy only") << R"({"copy":"text"})"
+                                   << "text" << QStringList{"Copied"} << "/library/albums" << QStringList{"q"} << "";
+        QTest::newRow("copy and toast") << R"({"copy":"text","toast":"Done"})"
+                                        << "text" << QStringList{"Done"} << "/library/albums" << QStringList{"q"} << "";
+        QTest::newRow("open") << R"({"open":{"kind":"album","id":"x y"}})"
+                              << "" << QStringList{} << "/album/@fm/x%20y" << QStringList{"q"} << "";
+        QTest::newRow("open without id") << R"({"open":{"kind":"album"}})"
+                                         << "" << QStringList{} << "/library/albums" << QStringList{"q"} << "";
+        QTest::newRow("tracks") << R"({"tracks":[{"id":"x"},{"id":"u","unavailable":true}],"name":"Mix"})"
+                                << "" << QStringList{} << "/library/albums" << QStringList{"x"} << "Mix";
+        QTest::newRow("only unavailable tracks") << R"({"tracks":[{"id":"u","unavailable":true}]})"
+                                                 << "" << QStringList{} << "/library/albums" << QStringList{"q"} << "";
         QTest::newRow("station named after the entry")
-            << R"({"station":{"id":"s9","seed":"q"}})" << "" << QStringList{} << "/library/albums"
-            << QStringList{"y"} << "Entry";
+            << R"({"station":{"id":"s9","seed":"q"}})"
+            << "" << QStringList{} << "/library/albums" << QStringList{"y"} << "Entry";
         QTest::newRow("everything at once")
-            << R"({"copy":"c","toast":"T","open":{"kind":"artist","id":"a"},"tracks":[{"id":"x"}]})" << "c"
-            << QStringList{"T"} << "/artist/@fm/a" << QStringList{"x"} << "Entry";
+            << R"({"copy":"c","toast":"T","open":{"kind":"artist","id":"a"},"tracks":[{"id":"x"}]})"
+            << "c" << QStringList{"T"} << "/artist/@fm/a" << QStringList{"x"} << "Entry";
     }
     void menuActions()
     {
