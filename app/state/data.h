@@ -16,6 +16,12 @@
 
 namespace data {
 
+// An ISO 8601 date-time text (a calendar date, optionally a time and a
+// zone); none for anything else, a bare year included.
+std::optional<QDateTime> parseTime(const QString& text);
+// The same, converted to local time.
+std::optional<QDateTime> parseLocalTime(const QString& text);
+
 // "m:ss" of a duration in seconds: minutes unpadded, no hour part.
 QString fmtTime(double seconds);
 

@@ -357,8 +357,8 @@ private slots:
         p->queue = p.entries({"a"});
         p->play();
         QVERIFY(settled(p));
-        p->play();  // also when it was on
-        QCOMPARE(notified.size(), 2);
+        p->play();                     // also when it was on
+        QCOMPARE(notified.size(), 3);  // the first play, the track's lyrics (none), the second play
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         p->pause();
         QVERIFY(!p->playing);

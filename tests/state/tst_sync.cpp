@@ -163,8 +163,11 @@ private slots:
         if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->preloaded);
-        const QStringList expected = offersLyrics ? QStringList{"b"} : QStringList{};
-        QTRY_COMPARE(p.source->lyricsRequests, expected);
+        // The playing track's own lyrics are asked too.
+        const QStringList expected = offersLyrics ? QStringList{"a", "b"} : QStringList{};
+        QTRY_COMPARE(p.source->lyricsRequests.size(), expected.size());
+        p.source->lyricsRequests.sort();
+        QCOMPARE(p.source->lyricsRequests, expected);
         QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
 
         p->preloaded.reset();
@@ -314,7 +317,8 @@ private slots:
         QCOMPARE(p->index, 1);
         QVERIFY(!p->syncKey);
         QVERIFY(!p->engineKey);
-        QCOMPARE(notified.size(), 1);
+        // The track's lyrics (none here) and the failure.
+        QCOMPARE(notified.size(), 2);
 
         if (failure.startsWith("source:")) {
             // The next play tries the same track again.
