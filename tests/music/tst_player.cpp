@@ -306,6 +306,29 @@ private slots:
         QVERIFY(reports.errors.isEmpty());
     }
 
+    void aPositionToldBeforeLeavingTheEndIsReported()
+    {
+        // libmpv tells changes of different properties in no fixed order:
+        // after a rewind from the end the new position may come before the
+        // news that the end was left. The player's signals are played here
+        // in that order on a paused file that reports nothing of its own.
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
+        MpvPlayer* player = engine.player();
+        emit player->positionChanged(0.6);
+        emit player->eofReachedChanged(true);
+        emit player->positionChanged(1.0);   // at the end: not news
+        emit player->positionChanged(0.25);  // where the rewind went
+        QCOMPARE(reports.ticks, QList<Duration>{Duration(600ms)});
+        emit player->eofReachedChanged(false);
+        QCOMPARE(reports.ticks, (QList<Duration>{Duration(600ms), Duration(250ms)}));
+        emit player->positionChanged(0.25);
+        QCOMPARE(reports.ticks.size(), 2);
+        QCOMPARE(reports.completions, 0);  // playback was never asked for
+    }
+
     void startOffsetAppliesToItsFileOnly()
     {
         AudioEngine engine;
