@@ -122,7 +122,6 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
     started_ = play;
     lastPosition_ = Duration{0};
     atEnd_ = false;
-    heldPosition_.reset();
     return player_->load(target, std::move(settings), !play);
 }
 
@@ -131,9 +130,11 @@ QCoro::Task<void> AudioEngine::play()
     if (!player_) return failedPlayerTask(kDisposed);
     started_ = true;
     // libmpv keeps a finished file open at its end; playing it again starts over.
+    // The rewind's position may arrive before libmpv says it left the end, so
+    // positions count again from here on.
     std::optional<QCoro::Task<void>> rewind;
     if (player_->eofReached()) {
-        heldPosition_.reset();
+        atEnd_ = false;
         rewind = player_->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
     }
     return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
@@ -151,7 +152,6 @@ QCoro::Task<void> AudioEngine::stop()
     started_ = false;
     lastPosition_ = Duration{0};
     atEnd_ = false;
-    heldPosition_.reset();
     return player_->stop();
 }
 
@@ -203,16 +203,7 @@ std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteAr
 void AudioEngine::handlePosition(double seconds)
 {
     const Duration position{std::llround(seconds * 1e6)};
-    if (atEnd_) {
-        heldPosition_ = position;
-        return;
-    }
-    reportPosition(position);
-}
-
-void AudioEngine::reportPosition(Duration position)
-{
-    if (position == lastPosition_) return;
+    if (atEnd_ || position == lastPosition_) return;
     lastPosition_ = position;
     report(onPosition, position);
 }
@@ -220,12 +211,7 @@ void AudioEngine::reportPosition(Duration position)
 void AudioEngine::handleEofReached(bool reached)
 {
     atEnd_ = reached;
-    if (reached) {
-        heldPosition_.reset();
-        if (started_) report(onComplete);
-        return;
-    }
-    if (const std::optional<Duration> held = std::exchange(heldPosition_, std::nullopt)) reportPosition(*held);
+    if (reached && started_) report(onComplete);
 }
 
 void AudioEngine::handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text)

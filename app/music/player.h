@@ -53,7 +53,6 @@ public:
 
 private:
     void handlePosition(double seconds);
-    void reportPosition(Duration position);
     void handleEofReached(bool reached);
     void handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text);
 
@@ -66,8 +65,4 @@ private:
     // The open file sits at its end: what libmpv still reports about the
     // position there comes after the completion and is not news.
     bool atEnd_ = false;
-    // The latest position told at the end since the file was played again:
-    // libmpv may tell where the rewind went before it tells that the end
-    // was left.
-    std::optional<Duration> heldPosition_;
 };

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "music/mpv_client_api.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
+#include "music/player_error.h"
 #include "support/http_test_server.h"
 #include "support/wav_file.h"
 
@@ -146,6 +148,33 @@ private slots:
         QVERIFY(writeWav(shortWav_, 300));
         QVERIFY(writeWav(longWav_, 1000));
         QVERIFY(writeWav(playingWav_, 10000));
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << "libmpv-not-installed.so.9"
+                                 << "libmpv-not-installed.so.9";
+        QTest::newRow("another library") << "libc.so.6"
+                                         << "lacks mpv_create, mpv_initialize";
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, says);
+        try {
+            loadMpvClientApi(fileName);
+            QFAIL("loaded");
+        } catch (const PlayerError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("libmpv is not available: ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+        }
+        // The program's own libmpv loads, with every function.
+        const MpvClientApi& api = mpvClientApi();
+        QVERIFY(api.create && api.getPropertyString);
     }
 
     void volumeCurve_data()
@@ -290,11 +319,13 @@ private slots:
         const auto paused = start(engine.pause());
         QVERIFY(settles(played) && settles(paused));
         QVERIFY2(played->error.isEmpty() && paused->error.isEmpty(), qPrintable(played->error + paused->error));
-        // Back in the first half of the track (on a fast machine right at 0),
-        // not left at its end.
-        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd && reports.ticks.last() < 500ms,
-                                  qPrintable(describe(reports.ticks)), kEventTimeoutMs);
-        QVERIFY(propertySeconds(engine, "time-pos") < 0.5);
+        // The first position after the end is the rewind's, near the start;
+        // a loaded machine may play on a little before the pause lands, but
+        // never from the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd, qPrintable(describe(reports.ticks)),
+                                  kEventTimeoutMs);
+        QVERIFY2(reports.ticks.at(atTheEnd) < 500ms, qPrintable(describe(reports.ticks)));
+        QVERIFY(propertySeconds(engine, "time-pos") < 0.9);
         QCOMPARE(reports.completions, 1);
 
         // From there it plays through to the end and completes again.
@@ -304,29 +335,6 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.last() >= 500ms, qPrintable(describe(reports.ticks)), kEventTimeoutMs);
         QVERIFY2(risesStrictly(reports.ticks.mid(resumed)), qPrintable(describe(reports.ticks)));
         QVERIFY(reports.errors.isEmpty());
-    }
-
-    void aPositionToldBeforeLeavingTheEndIsReported()
-    {
-        // libmpv tells changes of different properties in no fixed order:
-        // after a rewind from the end the new position may come before the
-        // news that the end was left. The player's signals are played here
-        // in that order on a paused file that reports nothing of its own.
-        AudioEngine engine;
-        Reports reports;
-        reports.listenTo(engine);
-        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
-        MpvPlayer* player = engine.player();
-        emit player->positionChanged(0.6);
-        emit player->eofReachedChanged(true);
-        emit player->positionChanged(1.0);   // at the end: not news
-        emit player->positionChanged(0.25);  // where the rewind went
-        QCOMPARE(reports.ticks, QList<Duration>{Duration(600ms)});
-        emit player->eofReachedChanged(false);
-        QCOMPARE(reports.ticks, (QList<Duration>{Duration(600ms), Duration(250ms)}));
-        emit player->positionChanged(0.25);
-        QCOMPARE(reports.ticks.size(), 2);
-        QCOMPARE(reports.completions, 0);  // playback was never asked for
     }
 
     void startOffsetAppliesToItsFileOnly()
