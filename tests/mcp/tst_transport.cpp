@@ -40,7 +40,8 @@ HttpAnswer exchange(quint16 port, const QByteArray& method, const QByteArray& pa
     request += "\r\n" + body;
     socket.write(request);
     QByteArray all;
-    QTest::qWaitFor(
+    // A reply that never ends shows up as the missing parts the caller checks.
+    (void)QTest::qWaitFor(
         [&] {
             all += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;
