@@ -66,6 +66,8 @@ public:
 
     // The file of url below root; empty while no root is set.
     QString pathOf(const QString& url) const;
+    // Whether a save or a trim is still under way.
+    bool busy() const { return !writes_.isEmpty() || trimming_; }
 
 private:
     struct Write {

@@ -97,6 +97,8 @@ struct AppStateOptions {
     std::chrono::milliseconds streamDelay = kStreamDelay;
     std::chrono::milliseconds preloadDelay = kPreloadDelay;
     std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
+    // Waits out the stream delay; empty: a timer of streamDelay.
+    std::function<QCoro::Task<void>()> streamDelayWait;
     // The time the result store and the preload stamp and age their entries with.
     cache::Clock clock = cache::systemNow;
     // Builds the audio output; empty: an AudioEngine with the system proxy.

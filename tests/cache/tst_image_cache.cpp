@@ -60,15 +60,15 @@ private slots:
         server_ = new HttpTestServer(this);
         cache_ = new ImageDiskCache(this);
         cache_->setRoot(root());
+        cache_->setTrimDelay(1h);  // no timed trim unless a test asks for one
     }
 
     void cleanup()
     {
-        // Saves run on after a load returns; let them end before the cache goes.
-        for (int i = 0; i < 2; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            QTest::qWait(20);
-        }
+        // Saves and trims run on after a load returns; let them end before
+        // the cache goes, and the touches of read files too.
+        QTRY_VERIFY(!cache_->busy());
+        QThreadPool::globalInstance()->waitForDone();
         delete cache_;
         delete server_;
     }
@@ -175,7 +175,7 @@ private slots:
         const QString url = server_->url(QStringLiteral("/bad.png"));
 
         QCOMPARE(failureOf(cache_->bytes(url)), message);
-        QTest::qWait(20);
+        QTRY_VERIFY(!cache_->busy());  // a save would have ended by now
         QVERIFY(filesBelow(root()).isEmpty());
 
         // Nothing is remembered: the next load asks again.
@@ -248,8 +248,7 @@ private slots:
         QCOMPARE(waitTask(cache_->bytes(server_->url(QStringLiteral("/f.png")))), image);
         // The save runs on the pool after the bytes arrive; its warning comes
         // back to this thread once it ends.
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(100);
+        QTRY_VERIFY(!cache_->busy());
     }
 
     void sizeCountsImageAndTemporaryFiles()
@@ -315,7 +314,6 @@ private slots:
     void trimFollowsTheLastSaveAfterTheDelay()
     {
         cache_->setMaxBytes(150);
-        cache_->setTrimDelay(300ms);
         QStringList urls;
         for (const char* name : {"/1.png", "/2.png"}) {
             server_->route(name, HttpTestResponse::ok(QByteArray(100, 'p')));
@@ -326,8 +324,10 @@ private slots:
         makeOlder(cache_->pathOf(urls[0]), std::chrono::seconds(60));
         waitTask(cache_->bytes(urls[1]));
         QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[1])));
+        QTRY_VERIFY(!cache_->busy());            // both saves have ended; the trim is due in an hour
         QCOMPARE(filesBelow(root()).size(), 2);  // not trimmed on the spot
 
+        cache_->setTrimDelay(20ms);  // restarts the waiting trim with the shorter delay
         QTRY_VERIFY(!QFile::exists(cache_->pathOf(urls[0])));
         QVERIFY(QFile::exists(cache_->pathOf(urls[1])));
     }
@@ -339,7 +339,7 @@ private slots:
         const QString url = server_->url(QStringLiteral("/big.png"));
         QCOMPARE(waitTask(cache_->bytes(url)), image);
         waitTask(cache_->evict(url));
-        QTest::qWait(50);
+        QTRY_VERIFY(!cache_->busy());  // the save has ended and left nothing behind
         QCOMPARE(filesBelow(root()), QStringList());
     }
 

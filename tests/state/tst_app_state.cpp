@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "cache/image_cache.h"
 #include "state/app_state.h"
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(!app.playerSaveTimer.isActive());
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.isActive());
-        QTest::qWait(300);
+        QThread::msleep(300);  // without the event loop: the save cannot run in between
         const int left = app.playerSaveTimer.remainingTime();
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.remainingTime() <= left);

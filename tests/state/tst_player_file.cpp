@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include "state/app_state.h"
 #include "support/json_text.h"
@@ -117,7 +118,7 @@ private slots:
         p->queue = {p.entry("a")};
         p->setPosition(5);
         QVERIFY(p->playerSaveTimer.isActive());
-        QTest::qWait(100);
+        QThread::msleep(100);  // without the event loop: the save cannot run in between
         const int left = p->playerSaveTimer.remainingTime();
         p->setPosition(6);
         QVERIFY(p->playerSaveTimer.remainingTime() <= left);

@@ -1,6 +1,8 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -610,10 +612,14 @@ private slots:
         options.volumeSaveDelay = 300ms;
         PlayerFixture p(options);
         p->setVolume(0.2);
-        QTest::qWait(100);
-        const int left = p->volumeSaveTimer.remainingTime();
+        QThread::msleep(100);  // without the event loop: the save cannot run before the next change
+        QElapsedTimer sinceChange;
+        sinceChange.start();
         p->setVolume(0.3);
-        QVERIFY(p->volumeSaveTimer.remainingTime() > left);  // restarted
+        // Restarted: no more than the time since the change is gone (a coarse
+        // timer may move its end by 5 %); running on, it would have lost 100 ms.
+        const int left = p->volumeSaveTimer.remainingTime();
+        QVERIFY(left >= 300 - 15 - sinceChange.elapsed() - 1);
         p->toggleMute();
         QVERIFY(!QFile::exists(AppState::_prefsPath()));
         QTRY_VERIFY(QFile::exists(AppState::_prefsPath()));

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/http_test_server.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
@@ -41,14 +42,22 @@ private slots:
 
     void quickSkipsAskTheSourceOnlyForTheLastTrack()
     {
-        PlayerFixture p(playerOptions(200ms));
+        // The stream delay is a gate: each track is still within its delay
+        // when the user moves on, however slowly the machine runs.
+        Gate streamDelay;
+        streamDelay.closed = true;
+        AppStateOptions options = playerOptions(10min);
+        options.streamDelayWait = [&streamDelay] { return streamDelay.pass(); };
+        PlayerFixture p(options);
         EventRecorder events;
         p->queue = p.entries({"a", "b", "c", "d"});
         p->playQueueAt(0);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(streamDelay.waiting(), 1);
         p->next();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(streamDelay.waiting(), 2);
         p->next();
+        QTRY_COMPARE(streamDelay.waiting(), 3);
+        streamDelay.open();
         QTRY_COMPARE(p->engineKey, std::optional(p.entry("c").key()));
         QCOMPARE(p.source->streamRequests, QStringList{"c"});
         QCOMPARE(p.engine()->callsOf("open"), QStringList{"open fake://c"});
@@ -146,7 +155,8 @@ private slots:
 
         p->next();
         QTRY_COMPARE(p->engineKey, std::optional(p.entry("b").key()));
-        QCOMPARE(p.source->streamRequests, (QStringList{"a", "b"}));  // no second request for b
+        // No second request for b (c's preload may already be under way).
+        QCOMPARE(p.source->streamRequests.count("b"), 1);
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
     }
 
