@@ -85,9 +85,7 @@ void runClient(quint16 port, int requests, const QElapsedTimer* clock, ClientRes
         return;
     }
     Answer answer;
-    if (!post(socket,
-              {},
-              R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})",
+    if (!post(socket, {}, R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})",
               answer) ||
         answer.status != 200 || answer.sessionId.isEmpty()) {
         result->failed = true;

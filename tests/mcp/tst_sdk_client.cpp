@@ -46,11 +46,7 @@ public:
             return std::nullopt;
         };
         // What went wrong shows up below, in the steps that are missing.
-        (void)QTest::qWaitFor(
-            [&] {
-                return seen() || failure() || process.state() == QProcess::NotRunning;
-            },
-            60000);
+        (void)QTest::qWaitFor([&] { return seen() || failure() || process.state() == QProcess::NotRunning; }, 60000);
         readLines();
         if (auto line = seen()) return line;
         problem = QStringLiteral("no \"%1\" step; ").arg(step);
