@@ -140,6 +140,15 @@ check_minimum_size "$id" 1920 1200
 kill -TERM "$app_pid"
 expect_exit 0
 
+echo "-- at 120 dpi (125 %), where Qt's own coordinates cannot reach the origin"
+use_home quarter
+QT_SCALE_FACTOR=1.25 start
+id=$(wait_for_window)
+check_geometry "$id" 12 12 1800 1125
+check_minimum_size "$id" 1600 1000
+kill -TERM "$app_pid"
+expect_exit 0
+
 echo "-- ended by SIGINT"
 use_home int
 start
