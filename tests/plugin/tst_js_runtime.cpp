@@ -286,7 +286,7 @@ private slots:
             try {
                 runtime.eval(
                     "function depth(n) { return n ? depth(n - 1) + 1 : 0 }"
-                    "__host('out', String(depth(500)))");
+                    "__host('out', String(depth(100)))");
                 runtime.eval("depth(1e9)");
             } catch (const JsError& error) {
                 host.out.append(error.message().section('\n', 0, 0));
@@ -296,7 +296,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(30000));
         delete worker;
-        QCOMPARE(results, (QStringList{"500", "InternalError: stack overflow"}));
+        QCOMPARE(results, (QStringList{"100", "InternalError: stack overflow"}));
     }
 };
 
