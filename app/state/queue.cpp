@@ -125,9 +125,11 @@ void AppState::playList(const QList<data::Track>& tracks, const QString& origin,
     if (tracks.isEmpty()) return;
     from = origin;
     name = title;
-    queue.clear();
-    queue.reserve(tracks.size());
-    for (const data::Track& t : tracks) queue.append(newQueueEntry(t));
+    // Built apart first: `tracks` may be the queue itself.
+    QList<data::Track> entries;
+    entries.reserve(tracks.size());
+    for (const data::Track& t : tracks) entries.append(newQueueEntry(t));
+    queue = std::move(entries);
     checkLiked(queue);
     index = clampIndex(start, queue.size());
     unshuffledOrder.reset();

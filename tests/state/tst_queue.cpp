@@ -436,6 +436,11 @@ private slots:
         p->toggleShuffle();
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
         QCOMPARE(p->index, 2);
+        // Playing the queue itself again makes new entries of the same tracks.
+        const quint64 before = p->queue.at(0).entry;
+        p->playList(p->queue, {}, {}, false, 1);
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
+        QVERIFY(p->queue.at(0).entry != before);
     }
 
     void removingOneCopyWhileShuffledForgetsThatCopy()
