@@ -204,6 +204,14 @@ private slots:
         } catch (const JsError& error) {
             QVERIFY(error.interrupted());
         }
+        // A job whose rejection nobody handles, with the error text replaced.
+        runtime.eval("Error.prototype.toString = () => 'fine'; Promise.resolve().then(() => { for (;;) {} })");
+        try {
+            runtime.pump();
+            QFAIL("not interrupted");
+        } catch (const JsError& error) {
+            QVERIFY2(error.interrupted(), qPrintable(error.message()));
+        }
     }
 
     void outOfMemoryIsReported()
