@@ -152,7 +152,8 @@ public:
     std::optional<QStringList> _musicFolders;  // read at first use
     QList<std::shared_ptr<PluginSource>> plugins;
     bool pluginsLoaded = false;
-    QMap<QString, QStringList> _homeLayouts;
+    // Page key -> layout, in the order the keys were first saved.
+    QList<std::pair<QString, QStringList>> _homeLayouts;
     QMap<QString, QString> pluginErrors;
     qint64 pluginGeneration = 0;
     QMap<QString, QDateTime> pluginRestarts;
@@ -530,6 +531,13 @@ private:
     QDateTime now() const { return options_.clock(); }
 
     std::optional<data::Track> preloadTarget_;
+    // Queue entries are told apart by identity, not by value.
+    quint64 lastQueueEntry_ = 0;
+    data::Track newQueueEntry(data::Track t);
+    // Gives an identity to every queue item that has none yet (items put
+    // into the queue directly).
+    void identifyQueueEntries();
+    qsizetype indexOfEntry(const QList<data::Track>& list, quint64 entry) const;
 
     void startTrimTimer(std::chrono::milliseconds delay);
     void trimCaches();

@@ -37,13 +37,21 @@ struct Track {
     bool flag = false;
     std::optional<::Track> track;
     std::optional<QDateTime> added;  // local time
+    // The identity of a queue entry, so that one track queued twice is two
+    // entries; given when the entry enters the queue, 0 elsewhere. Not part
+    // of the value: two entries of one track compare equal.
+    quint64 entry = 0;
 
     static Track of(const ::Track& track);
 
     // The domain track's key, else name|artists|flag.
     QString key() const;
     QString dur() const { return fmtTime(double(seconds)); }
-    bool operator==(const Track&) const = default;
+    bool operator==(const Track& other) const
+    {
+        return name == other.name && artists == other.artists && album == other.album && imageUrl == other.imageUrl &&
+               seconds == other.seconds && flag == other.flag && track == other.track && added == other.added;
+    }
 };
 
 // One album of the library, the shelf and the album page.

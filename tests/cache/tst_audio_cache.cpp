@@ -430,6 +430,11 @@ private slots:
         QTest::newRow("size not a number: kept as it is")
             << QByteArray(good).replace("\"size\":10", "\"size\":\"10\"") << 10 << true << true;
         QTest::newRow("not JSON: kept as it is") << QByteArray("{\"v\":1,") << 10 << true << true;
+        // Beyond the dates a time can hold, either way.
+        QTest::newRow("at far in the future: kept as it is")
+            << QByteArray(good).replace("%AT%", "9000000000000000") << 10 << true << true;
+        QTest::newRow("at far in the past: kept as it is")
+            << QByteArray(good).replace("%AT%", "-9000000000000000") << 10 << true << true;
     }
 
     void lookupsDropBrokenSidecars()
@@ -638,13 +643,24 @@ private slots:
         place(QStringLiteral("orphan-young.mp3"), audioBytes(100), 10);
         place(QStringLiteral("x.mp3.3.tmp"), audioBytes(100), 7200);
         place(QStringLiteral("y.mp3.4.tmp"), audioBytes(100), 600);
+        // Times no date can hold: neither expired nor valid, so nothing of them is deleted.
+        const auto outOfRange = [](const QString& file, const char* at) {
+            return "{\"v\":1,\"key\":\"k\",\"at\":" + QByteArray(at) + ",\"file\":\"" + file.toUtf8() + "\"}";
+        };
+        place(QStringLiteral("future.mp3"), audioBytes(100), 600);
+        place(QStringLiteral("future.json"), outOfRange(QStringLiteral("future.mp3"), "9000000000000000"), 600);
+        place(QStringLiteral("past.mp3"), audioBytes(100), 600);
+        place(QStringLiteral("past.json"), outOfRange(QStringLiteral("past.mp3"), "-9000000000000000"), 600);
 
         waitTask(cache.trim());
 
-        QCOMPARE(filesBelow(root()), (QStringList{"demo@guest/good.json", "demo@guest/good.mp3",
-                                                  "demo@guest/orphan-young.mp3", "demo@guest/y.mp3.4.tmp"}));
-        QCOMPARE(waitTask(cache.size()),
-                 QFileInfo(folder + QStringLiteral("/good.json")).size() + 100 + 100);  // the .tmp is not counted
+        QCOMPARE(filesBelow(root()),
+                 (QStringList{"demo@guest/future.json", "demo@guest/future.mp3", "demo@guest/good.json",
+                              "demo@guest/good.mp3", "demo@guest/orphan-young.mp3", "demo@guest/past.json",
+                              "demo@guest/past.mp3", "demo@guest/y.mp3.4.tmp"}));
+        const auto sizeOf = [&](const char* name) { return QFileInfo(folder + QLatin1Char('/') + name).size(); };
+        QCOMPARE(waitTask(cache.size()),  // the .tmp is not counted
+                 sizeOf("good.json") + sizeOf("future.json") + sizeOf("past.json") + 4 * 100);
     }
 };
 

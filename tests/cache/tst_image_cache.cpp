@@ -2,9 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
@@ -192,6 +199,55 @@ private slots:
         server_->route("/slow.png", held);
         cache_->setTimeouts(5s, 100ms);
         QCOMPARE(failureOf(cache_->bytes(server_->url(QStringLiteral("/slow.png")))), QStringLiteral("图片下载超时"));
+    }
+
+    void aHostThatTakesNoConnectionFailsAtTheConnectionTimeOut()
+    {
+        // A listening socket whose one-place queue is full: the system
+        // answers no further connection, like a dead host.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const quint16 port = ntohs(address.sin_port);
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(filler.waitForConnected(5000));
+
+        cache_->setTimeouts(60s, 60s);
+        cache_->setConnectionTimeouts(300ms, 10s);
+        QCOMPARE(failureOf(cache_->bytes(QStringLiteral("http://127.0.0.1:%1/a.png").arg(port))),
+                 QStringLiteral("Connection timed out"));
+        ::close(listener);
+    }
+
+    void anIdleConnectionIsClosedAfterTheIdleTimeOut()
+    {
+        // A bare server, to see when the client lets the connection go.
+        QTcpServer bare;
+        QVERIFY(bare.listen(QHostAddress::LocalHost));
+        bool closed = false;
+        const QByteArray image = png(0xFF445566);
+        connect(&bare, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = bare.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, image] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: keep-alive\r\n"
+                    "Content-Length: " +
+                    QByteArray::number(image.size()) + "\r\n\r\n" + image);
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [&closed] { closed = true; });
+        });
+        cache_->setConnectionTimeouts(15s, 1s);
+        QCOMPARE(waitTask(cache_->bytes(QStringLiteral("http://127.0.0.1:%1/a.png").arg(bare.serverPort()))), image);
+        QVERIFY(!closed);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
 
     void connectionFailureReachesTheCaller()

@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(app._sourceId, QStringLiteral("demo"));
         QCOMPARE(app.accountIds.value("demo"), QStringLiteral("a1"));
         QCOMPARE(app.accountIds.value("n"), QStringLiteral("7"));
-        QCOMPARE(app._homeLayouts.value("/home"), (QStringList{"shelf:10", "3"}));
-        QVERIFY(!app._homeLayouts.contains("bad"));
+        QCOMPARE(app.savedHomeLayout("/home"), std::optional<QStringList>({"shelf:10", "3"}));
+        QVERIFY(!app.savedHomeLayout("bad"));
         QVERIFY(app.mcpConfig.enabled);
         QCOMPARE(app.mcpConfig.port, 1024);
         app.dispose();

@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
         QCOMPARE(app.savedHomeLayout("demo/discover"), std::optional<QStringList>(QStringList()));
         QCOMPARE(fileBytes(AppState::_prefsPath()),
-                 QByteArray(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
+                 QByteArray(R"({"homeLayout":{"demo/home":["shelf:4"],"demo/discover":[]}})"));
         QCOMPARE(notifications.size(), 0);
 
         QFile::remove(AppState::_prefsPath());
@@ -457,6 +457,18 @@ private slots:
         QCOMPARE(reread.homeLayout("demo/home"), QStringList{"songs:3"});
         QCOMPARE(reread.homeLayout("demo/discover"), QStringList());
         reread.dispose();
+    }
+
+    void homeLayoutKeysKeepTheirOrder()
+    {
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), R"({"homeLayout":{"z/home":["songs:1"],"a/home":["songs:2"]}})");
+        AppState app;
+        app.rememberHomeLayout("m/home", {"shelf:3"});
+        app.rememberHomeLayout("a/home", {"shelf:4"});
+        QCOMPARE(fileBytes(AppState::_prefsPath()),
+                 QByteArray(R"({"homeLayout":{"z/home":["songs:1"],"a/home":["shelf:4"],"m/home":["shelf:3"]}})"));
+        app.dispose();
     }
 
     void refreshIsScheduled()

@@ -420,6 +420,45 @@ private slots:
         QCOMPARE(p.queueIds(), expected);
     }
 
+    void aTrackQueuedTwiceIsMatchedByEntry()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->queue = p.entries({"a", "b", "a"});
+        p->index = 2;
+        p->toggleShuffle();
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a"}));
+        QCOMPARE(p->index, 2);
+
+        // The same through playList, with the current copy moved while shuffled.
+        p->playList(p.entries({"a", "b", "a", "c"}), {}, {}, false, 2);
+        p->toggleShuffle();
+        p->index = p->queue.size() - 1;
+        p->queue.move(2, p->index);  // the current copy goes last
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
+        QCOMPARE(p->index, 2);
+        // Playing the queue itself again makes new entries of the same tracks.
+        const quint64 before = p->queue.at(0).entry;
+        p->playList(p->queue, {}, {}, false, 1);
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
+        QVERIFY(p->queue.at(0).entry != before);
+    }
+
+    void removingOneCopyWhileShuffledForgetsThatCopy()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->queue = p.entries({"a", "b", "a"});
+        p->index = 0;
+        p->toggleShuffle();  // the first copy stays current
+        const qsizetype otherCopy = p.queueIds().lastIndexOf(QStringLiteral("a"));
+        QVERIFY(otherCopy > 0);
+        p->removeQueueAt(otherCopy);
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b"}));
+        QCOMPARE(p->index, 0);
+    }
+
     void repeatToggleReschedulesThePreload()
     {
         PlayerFixture p(playerOptions(0ms));
