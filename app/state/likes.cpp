@@ -101,6 +101,6 @@ QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, 
     misc::showToast(_why(error, on ? l.toastLikeFailed() : l.toastUnlikeFailed()));
 }
 
-// The library snapshots come with the library assembly; until then no
-// snapshot exists that could show the track.
+// Keeps a shown library snapshot in step with a like. The state keeps no
+// library snapshots, so no shown copy of the track needs the change.
 void AppState::_libraryTrack(const std::shared_ptr<Source>&, const data::Track&, bool) {}
