@@ -1,13 +1,17 @@
 # The program's fonts: static instances of the variable Archivo font, made at
 # build time from the pinned npm package and compiled into the library as
 # resources under :/melvanto/fonts/. Nothing of the package is committed.
-include(NpmPackage)
+include(NpmPackages)
 set(ARCHIVO_NPM_PACKAGE @fontsource-variable/archivo)
 set(ARCHIVO_NPM_VERSION 5.3.0)
 set(ARCHIVO_NPM_INTEGRITY
     "sha512-HogK8FJelrD1o7TlZlkIVtHgc20bO5PZRWE7mUeUTdMN055alznQV6/00J00IBeu8FQAH4s3zW9UJNvKExXf+g==")
-melvanto_npm_tarball(ARCHIVO_TARBALL
-  PACKAGE ${ARCHIVO_NPM_PACKAGE} VERSION ${ARCHIVO_NPM_VERSION} INTEGRITY ${ARCHIVO_NPM_INTEGRITY})
+set(ARCHIVO_TARBALL_DIR ${CMAKE_BINARY_DIR}/_npm/fontsource-variable-archivo-${ARCHIVO_NPM_VERSION})
+npm_fetch_package(${ARCHIVO_NPM_PACKAGE} ${ARCHIVO_NPM_VERSION} ${ARCHIVO_NPM_INTEGRITY} "${ARCHIVO_TARBALL_DIR}"
+                  ARCHIVO_TARBALL fetch_error)
+if(fetch_error)
+  message(FATAL_ERROR "Archivo fonts: ${fetch_error}")
+endif()
 
 # Only the upright variable fonts of the three subsets are unpacked.
 set(ARCHIVO_SUBSET_FILES
