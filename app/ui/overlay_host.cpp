@@ -111,8 +111,7 @@ void OverlayHost::updateInput()
     QRegion region;
     for (const Entry& entry : entries_) {
         barrier = barrier || entry.options.barrier;
-        if (!entry.content->testAttribute(Qt::WA_TransparentForMouseEvents))
-            region += entry.content->geometry();
+        if (!entry.content->testAttribute(Qt::WA_TransparentForMouseEvents)) region += entry.content->geometry();
     }
     // Without a barrier only the entries themselves take the pointer.
     if (barrier)

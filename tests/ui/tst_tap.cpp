@@ -14,7 +14,8 @@ namespace {
 void hover(QWidget* target, bool inside)
 {
     if (inside) {
-        QEnterEvent enter(QPointF(5, 5), target->mapTo(target->window(), QPointF(5, 5)), target->mapToGlobal(QPointF(5, 5)));
+        QEnterEvent enter(QPointF(5, 5), target->mapTo(target->window(), QPointF(5, 5)),
+                          target->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(target, &enter);
     } else {
         QEvent leave(QEvent::Leave);
@@ -36,7 +37,8 @@ struct Rows {
             row->setGeometry(20, 100 + i * 40, 200, 34);
             rows << row;
         }
-        rows[0]->setBuilder([this](QPainter&, const QRectF&, bool hovered, bool pressed) { seen << qMakePair(hovered, pressed); });
+        rows[0]->setBuilder(
+            [this](QPainter&, const QRectF&, bool hovered, bool pressed) { seen << qMakePair(hovered, pressed); });
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
     }
@@ -232,9 +234,7 @@ private slots:
         anchor.update(QStringLiteral("1:05"), true, false, 30.0);
         QVERIFY(!anchor.tipShown());
         QTRY_VERIFY(anchor.tipShown());
-        const auto centre = [&] {
-            return anchor.tip()->geometry().center().x();
-        };
+        const auto centre = [&] { return anchor.tip()->geometry().center().x(); };
         QVERIFY(qAbs(centre() - 130) <= 1);
         anchor.update(QStringLiteral("2:10"), true, false, 250.0);
         QVERIFY(qAbs(centre() - 350) <= 1);

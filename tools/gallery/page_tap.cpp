@@ -38,7 +38,8 @@ protected:
         scale_.apply(p, rect);
         theme::squircle(rect.height() / 2).fill(fill_.value()).paint(p, rect);
         const QColor ink = toggled().value_or(false) ? QColor::fromRgba(theme::P.bg) : QColor::fromRgba(theme::P.text);
-        theme::tx(label_, 14, Ts().w(700).f(theme::F::semi).c(ink), theme::TxOptions(1, Qt::AlignCenter)).paint(p, rect);
+        theme::tx(label_, 14, Ts().w(700).f(theme::F::semi).c(ink), theme::TxOptions(1, Qt::AlignCenter))
+            .paint(p, rect);
     }
 
 private:
@@ -105,7 +106,9 @@ protected:
         theme::tx(QStringLiteral("ROWS"), 13, label).paint(p, QRectF(40, 194, 400, 20));
         theme::tx(QStringLiteral("TIP SCOPE"), 13, label).paint(p, QRectF(600, 84, 400, 20));
         theme::squircle(16).fill(QColor::fromRgba(theme::P.panel)).paint(p, QRectF(strip_->geometry()));
-        theme::squircle(4).fill(theme::wa(0.16)).paint(p, QRectF(strip_->geometry().topLeft() + seek_->geometry().topLeft(), seek_->size()));
+        theme::squircle(4)
+            .fill(theme::wa(0.16))
+            .paint(p, QRectF(strip_->geometry().topLeft() + seek_->geometry().topLeft(), seek_->size()));
     }
 
 private:
@@ -114,7 +117,9 @@ private:
         OverlayHost::Options options;
         options.barrier = true;
         options.focus = true;
-        options.place = [this](QWidget* entry) { entry->move(OverlayHost::of(this)->keepInside(QRect(QPoint(600, 380), entry->size()), 8).topLeft()); };
+        options.place = [this](QWidget* entry) {
+            entry->move(OverlayHost::of(this)->keepInside(QRect(QPoint(600, 380), entry->size()), 8).topLeft());
+        };
         OverlayHost::of(this)->show(OverlayHost::Kind::dialog, new CardView, options);
     }
 
