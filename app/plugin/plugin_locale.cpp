@@ -50,8 +50,8 @@ QStringList _candidates(const QString& rawTag)
                 part == QLatin1String("hant"))
                 traditional = true;
         }
-        const QStringList more = traditional ? QStringList{"zh-TW", "zh-Hant", "zh-HK", "zh"}
-                                             : QStringList{"zh-CN", "zh-Hans", "zh"};
+        const QStringList more =
+            traditional ? QStringList{"zh-TW", "zh-Hant", "zh-HK", "zh"} : QStringList{"zh-CN", "zh-Hans", "zh"};
         for (const QString& t : more) addWithVariants(out, t);
     } else if (parts.size() > 1) {
         addWithVariants(out, language);

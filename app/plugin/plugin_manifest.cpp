@@ -26,13 +26,18 @@ int nestingOf(const QByteArray& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
     }
     return deepest;
 }
@@ -161,8 +166,7 @@ QByteArray PluginManifest::readText(const QString& folder)
     if (!file.open(QIODevice::ReadOnly)) throw files::FileError(QStringLiteral("read"), path, file.errorString());
     // One byte over the cap is enough for parse() to refuse the file.
     QByteArray text = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw files::FileError(QStringLiteral("read"), path, file.errorString());
+    if (file.error() != QFileDevice::NoError) throw files::FileError(QStringLiteral("read"), path, file.errorString());
     return text;
 }
 

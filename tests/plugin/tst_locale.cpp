@@ -20,8 +20,8 @@ private slots:
                                << QStringList{"zh_TW", "zh-TW", "zh-Hant", "zh_Hant", "zh-HK", "zh_HK", "zh"};
         QTest::newRow("zh") << "zh" << QStringList{"zh", "zh-CN", "zh_CN", "zh-Hans", "zh_Hans"};
         QTest::newRow("zh-Hant-HK") << "zh-Hant-HK"
-                                    << QStringList{"zh-Hant-HK", "zh_Hant_HK", "zh-TW", "zh_TW", "zh-Hant", "zh_Hant",
-                                                   "zh-HK", "zh_HK", "zh"};
+                                    << QStringList{"zh-Hant-HK", "zh_Hant_HK", "zh-TW", "zh_TW", "zh-Hant",
+                                                   "zh_Hant",    "zh-HK",      "zh_HK", "zh"};
         QTest::newRow("blank") << "  " << QStringList{};
     }
 
@@ -37,13 +37,20 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("used");  // "" when none is used
-        QTest::newRow("language alone") << QStringList{"en"} << "en-GB" << "en";
-        QTest::newRow("other region") << QStringList{"pt-PT"} << "pt-BR" << "pt-PT";
-        QTest::newRow("region by file name") << QStringList{"pt-PT", "pt-AO"} << "pt-BR" << "pt-AO";
-        QTest::newRow("exact before region") << QStringList{"pt-AO", "pt-BR"} << "pt-BR" << "pt-BR";
-        QTest::newRow("never across Chinese scripts") << QStringList{"zh-CN"} << "zh-TW" << "";
-        QTest::newRow("hong kong uses taiwan") << QStringList{"zh-TW"} << "zh-HK" << "zh-TW";
-        QTest::newRow("language prefix is literal") << QStringList{"english"} << "en-GB" << "";
+        QTest::newRow("language alone") << QStringList{"en"} << "en-GB"
+                                        << "en";
+        QTest::newRow("other region") << QStringList{"pt-PT"} << "pt-BR"
+                                      << "pt-PT";
+        QTest::newRow("region by file name") << QStringList{"pt-PT", "pt-AO"} << "pt-BR"
+                                             << "pt-AO";
+        QTest::newRow("exact before region") << QStringList{"pt-AO", "pt-BR"} << "pt-BR"
+                                             << "pt-BR";
+        QTest::newRow("never across Chinese scripts") << QStringList{"zh-CN"} << "zh-TW"
+                                                      << "";
+        QTest::newRow("hong kong uses taiwan") << QStringList{"zh-TW"} << "zh-HK"
+                                               << "zh-TW";
+        QTest::newRow("language prefix is literal") << QStringList{"english"} << "en-GB"
+                                                    << "";
     }
 
     void fallbacks()

@@ -49,28 +49,32 @@ private slots:
                                        << QString(R"(id "Demo" may only contain lowercase letters, digits, and . _ -)");
         QTest::newRow("leading dot") << QByteArray(R"({"id":".demo","name":"x"})")
                                      << QString(R"(id ".demo" may only contain lowercase letters, digits, and . _ -)");
-        QTest::newRow("65 characters")
-            << (R"({"id":")" + id65.toUtf8() + R"(","name":"x"})")
-            << (QStringLiteral("id \"") + id65 + QStringLiteral("\" may only contain lowercase letters, digits, and . _ -"));
+        QTest::newRow("65 characters") << (R"({"id":")" + id65.toUtf8() + R"(","name":"x"})")
+                                       << (QStringLiteral("id \"") + id65 +
+                                           QStringLiteral("\" may only contain lowercase letters, digits, and . _ -"));
         QTest::newRow("64 characters") << (R"({"id":")" + id64.toUtf8() + R"(","name":"x"})") << QString("accepted");
         QTest::newRow("number id") << QByteArray(R"({"id":5,"name":"x"})") << QString("accepted");
         QTest::newRow("reserved") << QByteArray(R"({"id":"local","name":"x"})") << QString(R"(id "local" is reserved)");
         QTest::newRow("no name") << QByteArray(R"({"id":"demo"})") << QString("Missing name");
         const QString mainError = QStringLiteral("main \"%1\" must be a .js file inside the plugin folder");
-        for (const char* bad : {"../x.js", "/abs.js", "\\abs.js", "C:/x.js", "lib/a:b.js", "lib\\..\\..\\x.js",
-                                "index.ts", "index.JS"})
+        for (const char* bad :
+             {"../x.js", "/abs.js", "\\abs.js", "C:/x.js", "lib/a:b.js", "lib\\..\\..\\x.js", "index.ts", "index.JS"})
             QTest::addRow("main %s", bad) << withMain(QString::fromLatin1(bad)) << mainError.arg(QLatin1String(bad));
         QTest::newRow("icon extension") << QByteArray(R"({"id":"demo","name":"x","icon":"icon.svg"})")
-                                        << QString("icon \"icon.svg\" must be a png, jpg, or webp file inside the "
-                                                   "plugin folder");
+                                        << QString(
+                                               "icon \"icon.svg\" must be a png, jpg, or webp file inside the "
+                                               "plugin folder");
         QTest::newRow("icon upper case") << QByteArray(R"({"id":"demo","name":"x","icon":"ICON.PNG"})")
                                          << QString("accepted");
         QTest::newRow("icon outside") << QByteArray(R"({"id":"demo","name":"x","icon":"../i.png"})")
-                                      << QString("icon \"../i.png\" must be a png, jpg, or webp file inside the "
-                                                 "plugin folder");
+                                      << QString(
+                                             "icon \"../i.png\" must be a png, jpg, or webp file inside the "
+                                             "plugin folder");
         QByteArray deep(100000, '[');
-        QTest::newRow("deeply nested") << (R"({"id":"demo","name":"x","a":)" + deep) << QString("plugin.json is not valid JSON: *");
-        QTest::newRow("huge") << (QByteArray("{\"id\":\"demo\",\"name\":\"x\",\"a\":\"") + QByteArray(2 * 1024 * 1024, 'x') + "\"}")
+        QTest::newRow("deeply nested") << (R"({"id":"demo","name":"x","a":)" + deep)
+                                       << QString("plugin.json is not valid JSON: *");
+        QTest::newRow("huge") << (QByteArray("{\"id\":\"demo\",\"name\":\"x\",\"a\":\"") +
+                                  QByteArray(2 * 1024 * 1024, 'x') + "\"}")
                               << QString("plugin.json is not valid JSON: *");
     }
 
@@ -195,8 +199,8 @@ private slots:
         QTest::newRow("setting names both") << "http://localhost:8096/a" << QStringList{"{setting:server}"} << true;
         QTest::newRow("setting other port") << "http://localhost:8097/a" << QStringList{"{setting:server}"} << false;
         QTest::newRow("public host") << "https://api.example.com/" << QStringList{"*.example.com"} << true;
-        QTest::newRow("public host from setting") << "https://music.example.org/" << QStringList{"{setting:remote}"}
-                                                  << true;
+        QTest::newRow("public host from setting")
+            << "https://music.example.org/" << QStringList{"{setting:remote}"} << true;
     }
 
     void localAddressesNeedHostAndPort()
