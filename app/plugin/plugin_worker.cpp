@@ -117,10 +117,14 @@ void PluginWorker::onFinished(int exitCode, QProcess::ExitStatus status)
     }
     stderrBuffer_.append(process_.readAllStandardError());
     logErrorLines(true);
-    if (status == QProcess::CrashExit) end_ = End::crashed;
-    else if (exitCode == worker_exit::unresponsive) end_ = End::unresponsive;
-    else if (exitCode == worker_exit::setupFailed) end_ = End::setupFailed;
-    else end_ = End::byItself;
+    if (status == QProcess::CrashExit)
+        end_ = End::crashed;
+    else if (exitCode == worker_exit::unresponsive)
+        end_ = End::unresponsive;
+    else if (exitCode == worker_exit::setupFailed)
+        end_ = End::setupFailed;
+    else
+        end_ = End::byItself;
     emit ended();
 }
 

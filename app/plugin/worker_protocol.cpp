@@ -6,15 +6,45 @@ namespace plugin {
 
 const QStringList& pluginOps()
 {
-    static const QStringList ops{
-        "signIn",         "signOut",        "account",           "profile",        "home",
-        "browse",         "search",         "hotSearches",       "suggest",        "library",
-        "recent",         "played",         "liked",             "isLiked",        "like",
-        "album",          "artist",         "saveAlbum",         "followArtist",   "savedAlbums",
-        "playlists",      "playlist",       "savePlaylist",      "createPlaylist", "renamePlaylist",
-        "deletePlaylist", "addToPlaylist",  "removeFromPlaylist", "movePlaylistTrack", "lyrics",
-        "stream",         "similar",        "station",           "dislike",        "trackMenu",
-        "menuAction",     "comments",       "postComment",       "likeComment"};
+    static const QStringList ops{"signIn",
+                                 "signOut",
+                                 "account",
+                                 "profile",
+                                 "home",
+                                 "browse",
+                                 "search",
+                                 "hotSearches",
+                                 "suggest",
+                                 "library",
+                                 "recent",
+                                 "played",
+                                 "liked",
+                                 "isLiked",
+                                 "like",
+                                 "album",
+                                 "artist",
+                                 "saveAlbum",
+                                 "followArtist",
+                                 "savedAlbums",
+                                 "playlists",
+                                 "playlist",
+                                 "savePlaylist",
+                                 "createPlaylist",
+                                 "renamePlaylist",
+                                 "deletePlaylist",
+                                 "addToPlaylist",
+                                 "removeFromPlaylist",
+                                 "movePlaylistTrack",
+                                 "lyrics",
+                                 "stream",
+                                 "similar",
+                                 "station",
+                                 "dislike",
+                                 "trackMenu",
+                                 "menuAction",
+                                 "comments",
+                                 "postComment",
+                                 "likeComment"};
     return ops;
 }
 
@@ -30,8 +60,8 @@ std::chrono::milliseconds msOr(const Json& map, const char* key, std::chrono::mi
 
 Json WorkerLimits::toJson() const
 {
-    return {{"entry", entry.count()},   {"grace", grace.count()},         {"load", load.count()},
-            {"call", call.count()},     {"stream", stream.count()},       {"signIn", signIn.count()},
+    return {{"entry", entry.count()},         {"grace", grace.count()},     {"load", load.count()},
+            {"call", call.count()},           {"stream", stream.count()},   {"signIn", signIn.count()},
             {"fetchWait", fetchWait.count()}, {"connect", connect.count()}, {"addressSpace", addressSpace}};
 }
 
@@ -54,15 +84,12 @@ WorkerLimits WorkerLimits::fromJson(const Json& value)
 Json Boot::toJson() const
 {
     Json settingsMap = Json::object();
-    for (auto it = settings.begin(); it != settings.end(); ++it) settingsMap[json::toStd(it.key())] = json::toStd(it.value());
-    return {{"folder", json::toStd(folder)},
-            {"dataDir", json::toStd(dataDir)},
-            {"manifest", manifest.toStdString()},
-            {"language", json::toStd(language)},
-            {"settings", settingsMap},
-            {"proxy", proxy ? *proxy : Json()},
-            {"allowPrograms", allowPrograms},
-            {"limits", limits.toJson()}};
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        settingsMap[json::toStd(it.key())] = json::toStd(it.value());
+    return {
+        {"folder", json::toStd(folder)},     {"dataDir", json::toStd(dataDir)}, {"manifest", manifest.toStdString()},
+        {"language", json::toStd(language)}, {"settings", settingsMap},         {"proxy", proxy ? *proxy : Json()},
+        {"allowPrograms", allowPrograms},    {"limits", limits.toJson()}};
 }
 
 Boot Boot::fromJson(const Json& value)

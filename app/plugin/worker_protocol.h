@@ -26,14 +26,14 @@ const QStringList& pluginOps();
 
 // Every limit of a worker; tests shorten them.
 struct WorkerLimits {
-    std::chrono::milliseconds entry{5000};      // one engine entry (script, jobs)
-    std::chrono::milliseconds grace{3000};      // beyond the entry budget before the watchdog ends the process
-    std::chrono::milliseconds load{30000};      // loading the main module
-    std::chrono::milliseconds call{30000};      // an operation
-    std::chrono::milliseconds stream{60000};    // "stream"
-    std::chrono::milliseconds signIn{600000};   // "signIn"
-    std::chrono::milliseconds fetchWait{60000}; // response head, and each gap in a response body
-    std::chrono::milliseconds connect{15000};   // a fetch's connection
+    std::chrono::milliseconds entry{5000};             // one engine entry (script, jobs)
+    std::chrono::milliseconds grace{3000};             // beyond the entry budget before the watchdog ends the process
+    std::chrono::milliseconds load{30000};             // loading the main module
+    std::chrono::milliseconds call{30000};             // an operation
+    std::chrono::milliseconds stream{60000};           // "stream"
+    std::chrono::milliseconds signIn{600000};          // "signIn"
+    std::chrono::milliseconds fetchWait{60000};        // response head, and each gap in a response body
+    std::chrono::milliseconds connect{15000};          // a fetch's connection
     qint64 addressSpace = qint64(2048) * 1024 * 1024;  // of the whole process
 
     Json toJson() const;

@@ -53,7 +53,8 @@ private slots:
     {
         WorkerProbe probe(basicPlugin());
         const Json ready = probe.waitFor("ready");
-        QCOMPARE(dumped(ready), QString(R"(["ready",["double","echo","fail","late","never","nothing","signIn","stream"]])"));
+        QCOMPARE(dumped(ready),
+                 QString(R"(["ready",["double","echo","fail","late","never","nothing","signIn","stream"]])"));
     }
 
     void callsAnswerWithResults_data()
@@ -61,13 +62,26 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("result");
-        QTest::newRow("value") << "echo" << R"({"a":[1,"x"]})" << R"([true,{"a":[1,"x"]}])";
-        QTest::newRow("no params is an empty object") << "echo" << "null" << R"([true,{}])";
-        QTest::newRow("async through a module") << "double" << R"({"n":21})" << R"([true,42])";
-        QTest::newRow("undefined is null") << "nothing" << "null" << R"([true,null])";
-        QTest::newRow("error code") << "fail" << "null" << R"([false,["signIn","no luck"]])";
-        QTest::newRow("not exported") << "album" << "null" << R"([false,["unsupported","album is not exported"]])";
-        QTest::newRow("not a function") << "version" << "null"
+        QTest::newRow("value") << "echo"
+                               << R"({"a":[1,"x"]})"
+                               << R"([true,{"a":[1,"x"]}])";
+        QTest::newRow("no params is an empty object") << "echo"
+                                                      << "null"
+                                                      << R"([true,{}])";
+        QTest::newRow("async through a module") << "double"
+                                                << R"({"n":21})"
+                                                << R"([true,42])";
+        QTest::newRow("undefined is null") << "nothing"
+                                           << "null"
+                                           << R"([true,null])";
+        QTest::newRow("error code") << "fail"
+                                    << "null"
+                                    << R"([false,["signIn","no luck"]])";
+        QTest::newRow("not exported") << "album"
+                                      << "null"
+                                      << R"([false,["unsupported","album is not exported"]])";
+        QTest::newRow("not a function") << "version"
+                                        << "null"
                                         << R"([false,["unsupported","version is not exported"]])";
     }
 
@@ -119,8 +133,9 @@ private slots:
                                        << "Load timed out";
         QTest::newRow("throws") << QByteArray("throw new TypeError('bad start');") << "TypeError: bad start*";
         QTest::newRow("syntax") << QByteArray("export function (") << "SyntaxError: *";
-        QTest::newRow("outside import") << QByteArray("import '../x.js';")
-                                        << "ReferenceError: could not load module '../x.js': outside the plugin: ../x.js*";
+        QTest::newRow("outside import")
+            << QByteArray("import '../x.js';")
+            << "ReferenceError: could not load module '../x.js': outside the plugin: ../x.js*";
         QTest::newRow("missing import") << QByteArray("import './gone.js';")
                                         << "ReferenceError: could not load module 'gone.js': no such file: gone.js*";
     }
@@ -129,8 +144,8 @@ private slots:
     {
         QFETCH(QByteArray, module);
         QFETCH(QString, failed);
-        WorkerProbe probe(writePlugin(dir_.path() + "/" + QString(QTest::currentDataTag()).replace(' ', '-'), Json::object(),
-                                      {{"index.js", module}}));
+        WorkerProbe probe(writePlugin(dir_.path() + "/" + QString(QTest::currentDataTag()).replace(' ', '-'),
+                                      Json::object(), {{"index.js", module}}));
         const Json message = probe.waitFor("failed");
         QVERIFY2(message.is_array(), qPrintable(dumped(Json(probe.messages()))));
         const QString text = json::toQString(message[1].get<std::string>());
@@ -186,8 +201,8 @@ private slots:
                                       << "broken:Plugin did not respond within 1s and was disabled";
         // Each interrupted inner loop only rejects its own promise, so the
         // outer loop runs on until the watchdog ends the process.
-        QTest::newRow("endless async loops") << QByteArray("for (;;) { (async () => { for (;;) {} })(); }")
-                                             << "unresponsive";
+        QTest::newRow("endless async loops")
+            << QByteArray("for (;;) { (async () => { for (;;) {} })(); }") << "unresponsive";
         // The engine turns its memory limit into an ordinary error that the
         // call reports; the worker stays within its limits and answers on.
         QTest::newRow("out of memory")
@@ -196,8 +211,8 @@ private slots:
         QTest::newRow("deep stringify")
             << QByteArray("let a = []; for (let i = 0; i < 30000; i++) a = [a]; return JSON.stringify(a).length;")
             << "contained";
-        QTest::newRow("catastrophic regex") << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');")
-                                            << "unresponsive";
+        QTest::newRow("catastrophic regex")
+            << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');") << "unresponsive";
         QTest::newRow("huge array-like") << QByteArray("return Array.prototype.indexOf.call({length: 1e15}, 'x');")
                                          << "unresponsive";
     }
@@ -206,10 +221,11 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, outcome);
-        const QString folder = writePlugin(dir_.path() + "/hostile-" + QString::number(qHash(body)), Json::object(),
-                                           {{"index.js", "export function run() {" + body + "}\n" + basicModule.mid(
-                                                                                                   basicModule.indexOf("export function echo"))},
-                                            {"lib/math.js", "export const twice = (n) => n * 2;"}});
+        const QString folder =
+            writePlugin(dir_.path() + "/hostile-" + QString::number(qHash(body)), Json::object(),
+                        {{"index.js", "export function run() {" + body + "}\n" +
+                                          basicModule.mid(basicModule.indexOf("export function echo"))},
+                         {"lib/math.js", "export const twice = (n) => n * 2;"}});
         plugin::WorkerLimits limits = shortLimits();
         // Filling the engine's memory takes longer than the tests' budget on a busy machine.
         if (outcome.startsWith("failed:")) limits.entry = limits.call = 10s;

@@ -13,7 +13,8 @@ QString writePlugin(const QString& folder, Json manifest, const QMap<QString, QB
     if (!manifest.contains("id")) manifest["id"] = name;
     if (!manifest.contains("name")) manifest["name"] = name;
     files::writeWhole(folder + QStringLiteral("/plugin.json"), QByteArray::fromStdString(json::dump(manifest)));
-    for (auto it = files.begin(); it != files.end(); ++it) files::writeWhole(folder + QLatin1Char('/') + it.key(), it.value());
+    for (auto it = files.begin(); it != files.end(); ++it)
+        files::writeWhole(folder + QLatin1Char('/') + it.key(), it.value());
     return folder;
 }
 

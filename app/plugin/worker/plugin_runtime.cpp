@@ -10,12 +10,14 @@
 
 #include <cmath>
 
+#include "core/files.h"
 #include "core/lenient.h"
 #include "l10n/l10n.h"
 #include "plugin/host_error.h"
 #include "plugin/js_error.h"
 #include "plugin/plugin_error.h"
 #include "plugin/qjs.h"
+#include "plugin/worker/host_ops.h"
 #include "plugin/worker/watchdog.h"
 
 namespace plugin {
@@ -217,8 +219,7 @@ Json argsOf(const QString& data)
     try {
         Json value = json::parse(data.toUtf8());
         if (value.is_object()) return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return Json::object();
 }
 
@@ -230,7 +231,8 @@ std::optional<QString> PluginRuntime::_host(const QString& op, const QString& da
     const Json args = argsOf(data);
     if (op == QLatin1String("info")) return jsonText(_info());
     if (op == QLatin1String("log")) {
-        if (log_) log_(models::textForm(models::field(args, "level")), models::textForm(models::field(args, "message")));
+        if (log_)
+            log_(models::textForm(models::field(args, "level")), models::textForm(models::field(args, "message")));
         return std::nullopt;
     }
     if (op == QLatin1String("settle")) {
@@ -245,13 +247,47 @@ std::optional<QString> PluginRuntime::_host(const QString& op, const QString& da
         _clearTimer(args);
         return std::nullopt;
     }
+    if (op == QLatin1String("fetch")) {
+        _fetchStart(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("abort")) {
+        _abort(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("body")) return jsonText(json::toStd(_body(args)));
+    if (op.startsWith(QLatin1String("storage."))) return _storage(op, args);
+    if (op == QLatin1String("language")) return jsonText(json::toStd(language_));
+    if (op == QLatin1String("t")) return jsonText(json::toStd(_translate(args)));
+    if (op == QLatin1String("setting"))
+        return jsonText(json::toStd(settings_.value(models::textForm(models::field(args, "key")))));
+    if (op == QLatin1String("openURL")) {
+        _openUrl(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("md5")) return jsonText(json::toStd(md5Hex(stringMember(args, "text"))));
+    if (op == QLatin1String("aesEcbEncrypt"))
+        return jsonText(json::toStd(aesEcbHex(stringMember(args, "key"), stringMember(args, "text"))));
+    if (op == QLatin1String("signInPrompt")) {
+        _signInPrompt(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("webSignIn")) {
+        _webSignIn(args);
+        return std::nullopt;
+    }
+    // Programs for plug-ins are not offered by this build yet.
+    if (op == QLatin1String("spawn") || op.startsWith(QLatin1String("proc.")))
+        throw HostError(op + QStringLiteral(" is not available"));
     throw HostError(QStringLiteral("unknown host op: ") + op);
 }
 
 QString PluginRuntime::_module(const QString& name) const
 {
     const QString root = QFileInfo(folder_).canonicalFilePath();
-    const auto inside = [&](const QString& path) { return !root.isEmpty() && path.startsWith(root + QLatin1Char('/')); };
+    const auto inside = [&](const QString& path) {
+        return !root.isEmpty() && path.startsWith(root + QLatin1Char('/'));
+    };
     const QString joined = QDir::cleanPath(root + QLatin1Char('/') + name);
     if (QDir::isAbsolutePath(name) || !inside(joined)) throw HostError(QStringLiteral("outside the plugin: ") + name);
     const QFileInfo file(joined);
@@ -299,9 +335,140 @@ void PluginRuntime::_timer(const Json& args)
     timers_.insert(id, timer);
 }
 
-void PluginRuntime::_clearTimer(const Json& args)
+void PluginRuntime::_clearTimer(const Json& args) { dropTimer(timers_.take(models::_i(models::field(args, "id")))); }
+
+// ---- Asynchronous operations, storage, translations, sign-in ----------------------
+
+void PluginRuntime::_later(const Json& args, std::function<void(LaterDone)> work)
 {
-    dropTimer(timers_.take(models::_i(models::field(args, "id"))));
+    const Json& idMember = models::field(args, "id");
+    if (!idMember.is_number_integer())
+        throw HostError(
+            QStringLiteral("TypeError: id must be an integer, not %1").arg(QLatin1String(idMember.type_name())));
+    const qint64 id = idMember.get<qint64>();
+    QTimer::singleShot(0, this, [this, id, work = std::move(work)] {
+        work([this, id](bool ok, const Json& value) { _resolve(id, ok, value); });
+    });
+}
+
+namespace {
+Json failureOf(const QString& message) { return {{"name", "Error"}, {"message", json::toStd(message)}}; }
+}  // namespace
+
+std::optional<QString> PluginRuntime::_storage(const QString& op, const Json& args)
+{
+    const QString path = dataDir_ + QStringLiteral("/storage.json");
+    if (!store_) {
+        store_ = Json::object();
+        try {
+            Json read = files::readJson(path);
+            if (read.is_object()) store_ = std::move(read);
+        } catch (const std::exception&) {
+            // missing, unreadable or not JSON: an empty store
+        }
+    }
+    Json& store = *store_;
+    if (op == QLatin1String("storage.get")) {
+        const std::string key = json::toStd(textMember(args, "key"));
+        if (!store.contains(key)) return std::nullopt;
+        return jsonText(store[key]);
+    }
+    const auto write = [&] {
+        const std::string text = json::dump(store);
+        files::writeWhole(path, QByteArray::fromStdString(text), {.ownerOnly = true, .flush = files::Flush::ToSystem});
+    };
+    const auto remove = [&](const std::string& key) {
+        if (!store.contains(key)) return;
+        store.erase(key);
+        write();
+    };
+    if (op == QLatin1String("storage.remove")) {
+        remove(json::toStd(stringMember(args, "key")));
+        return std::nullopt;
+    }
+    if (op == QLatin1String("storage.set")) {
+        const std::string key = json::toStd(stringMember(args, "key"));
+        const Json& value = models::field(args, "value");
+        if (value.is_null()) {
+            remove(key);
+            return std::nullopt;
+        }
+        std::optional<Json> previous;
+        if (store.contains(key)) previous = store[key];
+        store[key] = value;
+        if (json::toQString(json::dump(store)).size() > maxStorageChars) {
+            if (previous)
+                store[key] = *previous;
+            else
+                store.erase(key);
+            throw HostError(QStringLiteral("storage is full (8 MB)"));
+        }
+        write();
+        return std::nullopt;
+    }
+    throw HostError(QStringLiteral("unknown host op: ") + op);
+}
+
+QString PluginRuntime::_translate(const Json& args)
+{
+    const QString text = stringMember(args, "text");
+    if (!messages_) messages_ = loadPluginLocale(folder_, language_);
+    return messages_->value(text, text);
+}
+
+void PluginRuntime::_openUrl(const Json& args)
+{
+    const QString text = stringMember(args, "url");
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        throw HostError(QStringLiteral("not a web address: ") + text);
+    // The program opens it (the worker has no desktop to open it on); the
+    // answer does not matter.
+    if (ask_)
+        ask_(QStringLiteral("openURL"), Json{{"url", json::toStd(url.toString(QUrl::FullyEncoded))}},
+             [](bool, const Json&) {});
+}
+
+void PluginRuntime::_signInPrompt(const Json& args)
+{
+    const auto member = [&](const char* key) {
+        const Json& v = models::field(args, key);
+        return v.is_null() ? std::string() : json::toStd(models::textForm(v));
+    };
+    if (ask_)
+        ask_(QStringLiteral("signInPrompt"), Json{{"qr", member("qr")}, {"text", member("text")}},
+             [](bool, const Json&) {});
+}
+
+void PluginRuntime::_webSignIn(const Json& args)
+{
+    const QUrl url(textMember(args, "url"), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw HostError(QStringLiteral("webSignIn: url must be http(s)"));
+    QString cookiesText = textMember(args, "cookiesOf");
+    if (!cookiesText.contains(QLatin1String("://"))) cookiesText.prepend(QStringLiteral("https://"));
+    QUrl cookiesOf(cookiesText, QUrl::StrictMode);
+    if (!cookiesOf.isValid() || cookiesOf.host().isEmpty() || !allows(cookiesOf))
+        throw HostError(QStringLiteral("webSignIn: cookiesOf must be a host in the plugin's network permission"));
+    const Json& until = models::field(args, "until");
+    if (!until.is_array() || until.empty())
+        throw HostError(QStringLiteral("webSignIn: until must name the cookies to wait for"));
+    if (cookiesOf.path().isEmpty()) cookiesOf.setPath(QStringLiteral("/"));
+    Json names = Json::array();
+    for (const Json& name : until) names.push_back(json::toStd(models::textForm(name)));
+    const Json& userAgent = models::field(args, "userAgent");
+    Json payload = {{"url", json::toStd(url.toString())},
+                    {"cookiesOf", json::toStd(cookiesOf.toString())},
+                    {"until", names},
+                    {"userAgent", userAgent.is_string() ? userAgent : Json()},
+                    {"title", json::toStd(manifest_.info.name)}};
+    _later(args, [this, payload = std::move(payload)](LaterDone done) {
+        if (!ask_) return done(false, failureOf(QStringLiteral("webSignIn is not available")));
+        ask_(QStringLiteral("webSignIn"), payload,
+             [done](bool ok, const Json& value) { done(ok, ok ? value : failureOf(models::_s(value))); });
+    });
 }
 
 }  // namespace plugin

@@ -94,9 +94,12 @@ private:
     void _wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
     void _disable(const QString& text, const QString& error);
+    // How asynchronous work ends: ok with a value, or failed with
+    // {name, message, code?}.
+    using LaterDone = std::function<void(bool ok, const Json& value)>;
     // Starts work on the event loop; its value or failure resolves the
     // script's operation `id` (a member of args).
-    void _later(const Json& args, std::function<QCoro::Task<Json>()> work);
+    void _later(const Json& args, std::function<void(LaterDone)> work);
 
     // Host operations.
     QString _module(const QString& name) const;
@@ -108,7 +111,6 @@ private:
     void _openUrl(const Json& args);
     void _signInPrompt(const Json& args);
     void _webSignIn(const Json& args);
-    QCoro::Task<Json> _ask(QString kind, Json payload);
 
     // Script fetch.
     void _fetchStart(const Json& args);
@@ -140,6 +142,13 @@ private:
     std::optional<Json> store_;
     std::optional<PluginMessages> messages_;
     bool disposed_ = false;
+
+public:
+    // Limits of the storage file and of stored response bodies.
+    static constexpr qsizetype maxStorageChars = 8 * 1024 * 1024;
+    static constexpr qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    static constexpr size_t maxStoredBodies = 32;
+    static constexpr int maxRedirects = 10;
 };
 
 }  // namespace plugin

@@ -10,7 +10,7 @@ set(MELVANTO_APP_DIR ${CMAKE_CURRENT_LIST_DIR}/../..)
 file(GLOB MELVANTO_WORKER_OWN CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h ${CMAKE_CURRENT_LIST_DIR}/*.qrc)
 set(MELVANTO_WORKER_SHARED
-  core/errors.cpp core/files.cpp core/json.cpp core/lenient.cpp
+  core/async.cpp core/errors.cpp core/files.cpp core/json.cpp core/lenient.cpp
   l10n/app_locale.cpp l10n/app_localizations.cpp l10n/formatting.cpp l10n/l10n.cpp
   music/models.cpp net/proxy.cpp
   plugin/frame_channel.cpp plugin/plugin_locale.cpp plugin/plugin_manifest.cpp plugin/qjs.cpp

@@ -91,13 +91,15 @@ void WorkerHost::serve(const Json& message)
 
 void WorkerHost::sendResult(qint64 id, const Outcome& outcome)
 {
-    const Json result =
-        outcome.ok ? Json::array({"result", id, true, outcome.value})
-                   : Json::array({"result", id, false,
-                                  Json::array({json::toStd(outcome.code), json::toStd(outcome.message)})});
+    const Json result = outcome.ok
+                            ? Json::array({"result", id, true, outcome.value})
+                            : Json::array({"result", id, false,
+                                           Json::array({json::toStd(outcome.code), json::toStd(outcome.message)})});
     // The failures of a close follow "closed".
-    if (closing_ && !closedSent_) held_.append(result);
-    else channel_.send(result);
+    if (closing_ && !closedSent_)
+        held_.append(result);
+    else
+        channel_.send(result);
 }
 
 void WorkerHost::finish()
