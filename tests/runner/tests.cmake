@@ -9,6 +9,7 @@ endforeach()
 # The real program under an X server of its own, checked with the X tools.
 pkg_check_modules(RUNNER_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 add_executable(x11_close_window ${CMAKE_CURRENT_LIST_DIR}/x11_close_window.cpp)
+melvanto_warnings(x11_close_window)
 target_link_libraries(x11_close_window PRIVATE PkgConfig::RUNNER_TEST_XCB)
 add_test(NAME runner_window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_under_xvfb.sh $<TARGET_FILE_DIR:melvanto> $<TARGET_FILE:x11_close_window>)
