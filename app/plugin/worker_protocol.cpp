@@ -60,9 +60,11 @@ std::chrono::milliseconds msOr(const Json& map, const char* key, std::chrono::mi
 
 Json WorkerLimits::toJson() const
 {
-    return {{"entry", entry.count()},         {"grace", grace.count()},     {"load", load.count()},
-            {"call", call.count()},           {"stream", stream.count()},   {"signIn", signIn.count()},
-            {"fetchWait", fetchWait.count()}, {"connect", connect.count()}, {"addressSpace", addressSpace}};
+    return {{"entry", entry.count()},         {"grace", grace.count()},
+            {"load", load.count()},           {"call", call.count()},
+            {"stream", stream.count()},       {"signIn", signIn.count()},
+            {"fetchWait", fetchWait.count()}, {"connect", connect.count()},
+            {"addressSpace", addressSpace},   {"programKeep", programKeep.count()}};
 }
 
 WorkerLimits WorkerLimits::fromJson(const Json& value)
@@ -76,6 +78,7 @@ WorkerLimits WorkerLimits::fromJson(const Json& value)
     l.signIn = msOr(value, "signIn", l.signIn);
     l.fetchWait = msOr(value, "fetchWait", l.fetchWait);
     l.connect = msOr(value, "connect", l.connect);
+    l.programKeep = msOr(value, "programKeep", l.programKeep);
     const Json& space = models::field(value, "addressSpace");
     if (space.is_number()) l.addressSpace = models::_i(space);
     return l;

@@ -34,6 +34,7 @@ struct WorkerLimits {
     std::chrono::milliseconds signIn{600000};          // "signIn"
     std::chrono::milliseconds fetchWait{60000};        // response head, and each gap in a response body
     std::chrono::milliseconds connect{15000};          // a fetch's connection
+    std::chrono::milliseconds programKeep{60000};      // an ended program stays reachable this long
     qint64 addressSpace = qint64(2048) * 1024 * 1024;  // of the whole process
 
     Json toJson() const;

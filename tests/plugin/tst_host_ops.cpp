@@ -142,7 +142,8 @@ private slots:
         QTest::newRow("setting without value") << "return host.setting('none')" << "[true,\"\"]";
         QTest::newRow("language") << "return host.language()" << "[true,\"en\"]";
         QTest::newRow("translation") << "return [host.t('Hello'), host.t('Other')]" << "[true,[\"Hi there\",\"Other\"]]";
-        QTest::newRow("spawn is not offered") << "host.spawn('ls')" << "[false,\"spawn is not available\"]";
+        QTest::newRow("spawn without the permission")
+            << "host.spawn('ls')" << "[false,\"spawn: ls is not in the plugin's process permission\"]";
         QTest::newRow("web sign-in url") << "await host.webSignIn({url: 'ftp://x', cookiesOf: 'x', until: ['a']})"
                                          << "[false,\"webSignIn: url must be http(s)\"]";
         QTest::newRow("web sign-in cookie host") << "await host.webSignIn({url: 'https://x.org', cookiesOf: 'x.org', until: ['a']})"

@@ -34,7 +34,7 @@ plugin::WorkerLimits shortLimits()
 }
 
 WorkerProbe::WorkerProbe(const QString& folder, plugin::WorkerLimits limits, const QString& language,
-                         const QMap<QString, QString>& settings)
+                         const QMap<QString, QString>& settings, const std::function<void(plugin::Boot&)>& adjust)
 {
     plugin::Boot boot;
     boot.folder = folder;
@@ -43,6 +43,7 @@ WorkerProbe::WorkerProbe(const QString& folder, plugin::WorkerLimits limits, con
     boot.language = language;
     boot.settings = settings;
     boot.limits = limits;
+    if (adjust) adjust(boot);
     const Json manifest = json::parse(boot.manifest);
     worker_ = std::make_unique<plugin::PluginWorker>(json::toQString(manifest.value("id", std::string("x"))));
     connect(worker_.get(), &plugin::PluginWorker::message, this, [this](const Json& m) { messages_.append(m); });

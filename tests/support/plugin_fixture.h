@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "core/json.h"
@@ -25,7 +26,8 @@ class WorkerProbe : public QObject {
 
 public:
     explicit WorkerProbe(const QString& folder, plugin::WorkerLimits limits = shortLimits(),
-                         const QString& language = QStringLiteral("en"), const QMap<QString, QString>& settings = {});
+                         const QString& language = QStringLiteral("en"), const QMap<QString, QString>& settings = {},
+                         const std::function<void(plugin::Boot&)>& adjust = {});
     ~WorkerProbe() override;
 
     plugin::PluginWorker& worker() { return *worker_; }

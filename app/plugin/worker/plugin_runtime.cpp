@@ -17,6 +17,7 @@
 #include "plugin/js_error.h"
 #include "plugin/plugin_error.h"
 #include "plugin/qjs.h"
+#include "plugin/worker/child_programs.h"
 #include "plugin/worker/host_ops.h"
 #include "plugin/worker/watchdog.h"
 
@@ -65,6 +66,9 @@ PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallb
     http_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     http_->setTransferTimeout(0);
 
+    programs_ = std::make_unique<ChildPrograms>(
+        ChildPrograms::Setup{manifest_.programs, folder_, allowPrograms_, proxy_, limits_.programKeep},
+        [this](const Json& args, std::function<void(LaterDone)> work) { _later(args, std::move(work)); });
     js_ = std::make_unique<JsRuntime>([this](const QString& op, const QString& data) { return _host(op, data); },
                                       limits_.entry);
     Watchdog::Entry entry(watchdog_);
@@ -193,6 +197,7 @@ void PluginRuntime::dispose()
     const auto requests = inFlight_;
     inFlight_.clear();
     for (QNetworkReply* reply : requests) reply->abort();
+    programs_->dispose();
     _failAll(Outcome::failure({}, l10n::L().pluginErrClosed()));
     if (js_) js_->dispose();
 }
@@ -276,9 +281,7 @@ std::optional<QString> PluginRuntime::_host(const QString& op, const QString& da
         _webSignIn(args);
         return std::nullopt;
     }
-    // Programs for plug-ins are not offered by this build yet.
-    if (op == QLatin1String("spawn") || op.startsWith(QLatin1String("proc.")))
-        throw HostError(op + QStringLiteral(" is not available"));
+    if (ChildPrograms::handles(op)) return programs_->host(op, args);
     throw HostError(QStringLiteral("unknown host op: ") + op);
 }
 

@@ -27,6 +27,7 @@ class QTimer;
 
 namespace plugin {
 
+class ChildPrograms;
 class Watchdog;
 
 // How a pending call or the module load ended.
@@ -141,6 +142,7 @@ private:
     std::deque<std::pair<qint64, QByteArray>> bodies_;
     std::optional<Json> store_;
     std::optional<PluginMessages> messages_;
+    std::unique_ptr<ChildPrograms> programs_;
     bool disposed_ = false;
 
 public:

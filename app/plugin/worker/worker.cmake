@@ -12,9 +12,9 @@ file(GLOB MELVANTO_WORKER_OWN CONFIGURE_DEPENDS
 set(MELVANTO_WORKER_SHARED
   core/async.cpp core/errors.cpp core/files.cpp core/json.cpp core/lenient.cpp
   l10n/app_locale.cpp l10n/app_localizations.cpp l10n/formatting.cpp l10n/l10n.cpp
-  music/models.cpp net/proxy.cpp
-  plugin/frame_channel.cpp plugin/plugin_locale.cpp plugin/plugin_manifest.cpp plugin/qjs.cpp
-  plugin/worker_protocol.cpp)
+  music/models.cpp net/proxy.cpp platform/program_lookup_linux.cpp
+  plugin/frame_channel.cpp plugin/plugin_locale.cpp plugin/plugin_manifest.cpp plugin/plugin_process.cpp
+  plugin/program_rules.cpp plugin/qjs.cpp plugin/worker_protocol.cpp)
 list(TRANSFORM MELVANTO_WORKER_SHARED PREPEND ${MELVANTO_APP_DIR}/)
 
 add_executable(melvanto-plugin ${MELVANTO_WORKER_OWN} ${MELVANTO_WORKER_SHARED} ${MELVANTO_L10N_OUTPUTS}
