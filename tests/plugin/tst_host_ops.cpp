@@ -170,7 +170,11 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, expected);
-        WorkerProbe probe(plugin(false, {{"locales/en.json", "{\"Hello\":\"Hi there\"}"}}));
+        plugin::WorkerLimits limits = shortLimits();
+        // An 8 MB store is encoded whole on a busy machine: give it the real budget.
+        limits.entry = 5s;
+        limits.call = 20s;
+        WorkerProbe probe(plugin(false, {{"locales/en.json", "{\"Hello\":\"Hi there\"}"}}), limits);
         QVERIFY(!probe.waitFor("ready").is_null());
         QCOMPARE(dumped(run(probe, code)), expected);
     }
