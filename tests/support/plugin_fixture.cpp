@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
@@ -16,6 +17,18 @@ QString writePlugin(const QString& folder, Json manifest, const QMap<QString, QB
     for (auto it = files.begin(); it != files.end(); ++it)
         files::writeWhole(folder + QLatin1Char('/') + it.key(), it.value());
     return folder;
+}
+
+QString copyFixturePlugin(const QString& name, const QString& into)
+{
+    const QString from = QStringLiteral(MELVANTO_PLUGIN_FIXTURES "/") + name;
+    const QString to = into + QLatin1Char('/') + name;
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files::writeWhole(to + file.mid(from.size()), files::readAll(file));
+    }
+    return to;
 }
 
 plugin::WorkerLimits shortLimits()

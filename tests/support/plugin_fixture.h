@@ -16,6 +16,10 @@
 // (id and name default to the folder's), and the other files as they are.
 QString writePlugin(const QString& folder, Json manifest, const QMap<QString, QByteArray>& files);
 
+// Copies the kept fixture plug-in tests/fixtures/plugins/<name> into the
+// folder given (as <into>/<name>) and returns the copy's path.
+QString copyFixturePlugin(const QString& name, const QString& into);
+
 // Limits short enough for tests; the watchdog and every time-out are tight.
 plugin::WorkerLimits shortLimits();
 

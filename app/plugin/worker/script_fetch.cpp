@@ -112,15 +112,18 @@ void PluginRuntime::_fetchStart(const Json& args)
 {
     const Json& member = models::field(args, "url");
     if (!member.is_null() && !member.is_string())
-        throw HostError(QStringLiteral("TypeError: url must be a string, not %1").arg(QLatin1String(member.type_name())));
+        throw HostError(
+            QStringLiteral("TypeError: url must be a string, not %1").arg(QLatin1String(member.type_name())));
     const QString text = member.is_string() ? json::toQString(member.get<std::string>()) : QString();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
         throw HostError(QStringLiteral("fetch: only http(s) URLs: ") + text);
     if (!allows(url))
-        throw HostError(QStringLiteral("fetch: ") + url.host() + QStringLiteral(" is not in the plugin's network permission"));
+        throw HostError(QStringLiteral("fetch: ") + url.host() +
+                        QStringLiteral(" is not in the plugin's network permission"));
     const qint64 id = models::_i(models::field(args, "id"));
-    QTimer::singleShot(0, this, [this, id, url, args] { async::start(_fetch(id, url, args), QStringLiteral("fetch: ")); });
+    QTimer::singleShot(0, this,
+                       [this, id, url, args] { async::start(_fetch(id, url, args), QStringLiteral("fetch: ")); });
 }
 
 QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
@@ -146,10 +149,12 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
         std::optional<QByteArray> body;
         const Json& base64 = models::field(args, "bodyBase64");
         const Json& textBody = models::field(args, "body");
-        if (base64.is_string()) body = QByteArray::fromBase64(QByteArray::fromStdString(base64.get<std::string>()));
-        else if (textBody.is_string()) body = QByteArray::fromStdString(textBody.get<std::string>());
+        if (base64.is_string())
+            body = QByteArray::fromBase64(QByteArray::fromStdString(base64.get<std::string>()));
+        else if (textBody.is_string())
+            body = QByteArray::fromStdString(textBody.get<std::string>());
         const QString mode = models::field(args, "redirect").is_string() ? models::_s(models::field(args, "redirect"))
-                                                                          : QStringLiteral("follow");
+                                                                         : QStringLiteral("follow");
         int hops = 0;
 
         for (;;) {
@@ -204,9 +209,10 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
                 }
             }
             if (locations > 1) throw HostError(QStringLiteral("fetch: more than one Location header"));
-            const bool redirect = ((method == "GET" || method == "HEAD") &&
-                                   (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) ||
-                                  (method == "POST" && status == 303);
+            const bool redirect =
+                ((method == "GET" || method == "HEAD") &&
+                 (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) ||
+                (method == "POST" && status == 303);
             if (!redirect || locations == 0 || mode == QLatin1String("manual")) break;
 
             forget();
@@ -295,7 +301,8 @@ QString PluginRuntime::_body(const Json& args)
         if (it->first != rid) continue;
         const QByteArray bytes = std::move(it->second);
         bodies_.erase(it);
-        if (models::_s(models::field(args, "as")) == QLatin1String("base64")) return QString::fromLatin1(bytes.toBase64());
+        if (models::_s(models::field(args, "as")) == QLatin1String("base64"))
+            return QString::fromLatin1(bytes.toBase64());
         return QString::fromUtf8(bytes);
     }
     throw HostError(QStringLiteral("body is gone"));

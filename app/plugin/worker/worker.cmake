@@ -26,3 +26,4 @@ set_target_properties(melvanto-plugin PROPERTIES AUTORCC ON)
 # Building the application builds its worker, so the program and the tests find it.
 add_dependencies(melvanto_app melvanto-plugin mlv_qjs)
 add_dependencies(melvanto-plugin mlv_qjs)
+melvanto_warnings(melvanto-plugin)
