@@ -1,11 +1,13 @@
-// Speed of the local library scan over 10,000 small tagged MP3 files, next to
-// the cost floor: a loop that only opens each file with TagLib and reads its
-// tag. Usage: bench_local_scan [file count]
+// Speed of the local library scan over 10,000 small tagged MP3 files, on one
+// thread and on every core, next to the cost floor: a single-threaded loop
+// that only opens each file with TagLib and reads its tag.
+// Usage: bench_local_scan [file count]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -118,6 +120,15 @@ int main(int argc, char** argv)
     const QList<local::LocalEntry> entries = local::scanFolders({root}, cache);
     report("scan, first run (covers written)", timer.nsecsElapsed(), count);
 
+    timer.restart();
+    const QList<local::LocalEntry> sequential = local::scanFolders({root}, cache, 1);
+    report("scan on one thread, covers kept", timer.nsecsElapsed(), count);
+
+    timer.restart();
+    const QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
+    const QByteArray cores = QByteArray::number(QThread::idealThreadCount());
+    report(("scan on " + cores + " threads, covers kept").constData(), timer.nsecsElapsed(), count);
+
     LocalSource source({root}, cache);
     QString error;
     timer.restart();
@@ -125,7 +136,9 @@ int main(int argc, char** argv)
     report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
     if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
 
-    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0;
+    if (sequential != parallel) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
+    const bool complete =
+        entries.size() == count && source.trackCount() == count && titleLength > 0 && sequential == parallel;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete ? 0 : 1;
 }

@@ -129,9 +129,10 @@ bool Win32Window::reveal()
 
 void Win32Window::applyTitleBarTheme(QWidget* window)
 {
-    const std::optional<bool> light = platform::appsUseLightTheme();
-    if (!light) return;
-    platform::setDarkTitleBar(window, !*light);
+    // The answer may come after the window is shown, or after it is gone.
+    platform::readLightPreference(window, [window](std::optional<bool> light) {
+        if (light && window->internalWinId()) platform::setDarkTitleBar(window, !*light);
+    });
 }
 
 bool Win32Window::onWindowCreated() { return true; }

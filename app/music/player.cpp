@@ -130,9 +130,13 @@ QCoro::Task<void> AudioEngine::play()
     if (!player_) return failedPlayerTask(kDisposed);
     started_ = true;
     // libmpv keeps a finished file open at its end; playing it again starts over.
+    // The rewind's position may arrive before libmpv says it left the end, so
+    // positions count again from here on.
     std::optional<QCoro::Task<void>> rewind;
-    if (player_->eofReached())
+    if (player_->eofReached()) {
+        atEnd_ = false;
         rewind = player_->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
+    }
     return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
 }
 

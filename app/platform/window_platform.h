@@ -30,10 +30,13 @@ void unregisterWindowClass();
 // Dots per inch of a screen, 96 meaning 100 %.
 int screenDpi(const QScreen* screen);
 
-// Whether the user prefers light applications: true for light, false for
-// dark, none when the desktop does not say (no setting service, no
-// preference). On Linux this is the desktop's colour-scheme setting.
-std::optional<bool> appsUseLightTheme();
+// Asks whether the user prefers light applications, without waiting for the
+// answer: `callback` gets true for light, false for dark, none when the
+// desktop does not say (no setting service running, no preference, no answer
+// in time), always on the main loop and once, unless `context` is gone by
+// then. On Linux this is the desktop portal's colour-scheme setting; a portal
+// that is not running is not started just to ask.
+void readLightPreference(QObject* context, std::function<void(std::optional<bool>)> callback);
 
 // The colour-scheme setting's value (0 no preference, 1 dark, 2 light) as a
 // light preference.

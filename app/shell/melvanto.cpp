@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "l10n/app_language.h"
 #include "l10n/l10n.h"
+#include "mcp/mcp_server.h"
 #include "shell/app_menu_bar.h"
 #include "shell/app_scope.h"
 #include "shell/shell.h"
@@ -24,8 +25,20 @@ QWidget* fill(QWidget* parent, QWidget* child)
 
 }  // namespace
 
+namespace {
+
+// The state reaches its MCP endpoint through this factory; a caller that
+// brings its own (tests) keeps it.
+AppStateOptions withMcp(AppStateOptions options)
+{
+    if (!options.makeMcp) options.makeMcp = McpServer::factory();
+    return options;
+}
+
+}  // namespace
+
 Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
-    : QWidget(parent), app_(std::make_unique<AppState>(options))
+    : QWidget(parent), app_(std::make_unique<AppState>(withMcp(std::move(options))))
 {
     setObjectName(QStringLiteral("melvanto"));
     setWindowTitle(QStringLiteral("Melvanto"));

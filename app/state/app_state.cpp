@@ -7,7 +7,6 @@
 #include "core/async.h"
 #include "core/prefs.h"
 #include "core/system.h"
-#include "mcp/mcp_server.h"
 
 namespace {
 
@@ -114,9 +113,12 @@ void AppState::removeObsoletePageCache()
     (void)QtConcurrent::run([folder] { QDir(folder).removeRecursively(); });
 }
 
-McpServer& AppState::mcp()
+McpService& AppState::mcp()
 {
-    if (!mcp_) mcp_ = std::make_unique<McpServer>(this, [this] { notifyListeners(); });
+    if (!mcp_) {
+        auto notify = [this] { notifyListeners(); };
+        mcp_ = options_.makeMcp ? options_.makeMcp(*this, notify) : makeInertMcpService(notify);
+    }
     return *mcp_;
 }
 

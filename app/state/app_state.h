@@ -24,18 +24,17 @@
 #include "cache/swr.h"
 #include "core/json.h"
 #include "core/value_notifier.h"
-#include "mcp/config.h"
 #include "music/audio_backend.h"
 #include "music/models.h"
 #include "music/source.h"
 #include "state/data.h"
+#include "state/mcp_service.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
 
 class CommentFeed;
 class LocalSource;
-class McpServer;
 class PluginManifest;
 class PluginSource;
 class SourceLibrary;
@@ -92,6 +91,8 @@ struct AppStateOptions {
     cache::Clock clock = cache::systemNow;
     // Builds the audio output; empty: an AudioEngine with the system proxy.
     std::function<std::unique_ptr<AudioBackend>()> makeEngine;
+    // Builds the MCP endpoint at first use; empty: one that never listens.
+    McpServiceFactory makeMcp;
 };
 
 class AppState : public QObject {
@@ -317,9 +318,9 @@ public:
     void _loadSearchHistory();
     void _saveSearchHistory();
 
-    // ---- MCP server (state_mcp.cpp) ----------------------------------------
-    // The server, created at first use.
-    McpServer& mcp();
+    // ---- MCP server (mcp.cpp) -----------------------------------------------
+    // The endpoint, created at first use.
+    McpService& mcp();
     // Starts the server when the saved settings enable it.
     QCoro::Task<void> startMcpIfEnabled();
     // Stores new settings (a token is generated when one is required and
@@ -429,7 +430,7 @@ private:
     void removeObsoletePageCache();
 
     AppStateOptions options_;
-    std::unique_ptr<McpServer> mcp_;
+    std::unique_ptr<McpService> mcp_;
     bool disposed_ = false;
 
     // ---- Navigation and cached data ----

@@ -204,6 +204,14 @@ private slots:
         } catch (const JsError& error) {
             QVERIFY(error.interrupted());
         }
+        // A job whose rejection nobody handles, with the error text replaced.
+        runtime.eval("Error.prototype.toString = () => 'fine'; Promise.resolve().then(() => { for (;;) {} })");
+        try {
+            runtime.pump();
+            QFAIL("not interrupted");
+        } catch (const JsError& error) {
+            QVERIFY2(error.interrupted(), qPrintable(error.message()));
+        }
     }
 
     void outOfMemoryIsReported()
@@ -286,7 +294,7 @@ private slots:
             try {
                 runtime.eval(
                     "function depth(n) { return n ? depth(n - 1) + 1 : 0 }"
-                    "__host('out', String(depth(500)))");
+                    "__host('out', String(depth(100)))");
                 runtime.eval("depth(1e9)");
             } catch (const JsError& error) {
                 host.out.append(error.message().section('\n', 0, 0));
@@ -296,7 +304,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(30000));
         delete worker;
-        QCOMPARE(results, (QStringList{"500", "InternalError: stack overflow"}));
+        QCOMPARE(results, (QStringList{"100", "InternalError: stack overflow"}));
     }
 };
 

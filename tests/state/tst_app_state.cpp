@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "cache/image_cache.h"
-#include "mcp/mcp_server.h"
 #include "state/app_state.h"
+#include "state/mcp_service.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
 #include "support/test_files.h"
@@ -166,7 +166,7 @@ private slots:
         TempHome home;
         AppState app;
         QSignalSpy notifications(&app, &AppState::changed);
-        QSignalSpy stops(&app.mcp(), &McpServer::stopped);
+        QSignalSpy stops(&app.mcp(), &McpService::stopped);
         app.dispose();
         QCOMPARE(stops.size(), 1);
         QCOMPARE(stops.at(0).at(0).toBool(), false);

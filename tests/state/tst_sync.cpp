@@ -271,7 +271,8 @@ private slots:
 
     void failuresStopOnTheTrackWithAToast_data()
     {
-        QTest::addColumn<QString>("failure");  // "source:<message>", "engine" or "unregistered"
+        // "source:<message>", "engine", "no engine" or "unregistered"
+        QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("toast");
         QTest::newRow("source message") << "source:Not in your region"
                                         << "Not in your region";
@@ -281,6 +282,8 @@ private slots:
                                                << "Source not found: gone";
         QTest::newRow("engine") << "engine"
                                 << "Cannot play \"B\"";
+        QTest::newRow("no engine") << "no engine"
+                                   << "Playback error: libmpv is not available";
     }
     void failuresStopOnTheTrackWithAToast()
     {
@@ -294,6 +297,9 @@ private slots:
             queue[1] = data::Track::of(gone);
         } else if (failure.startsWith("source:")) {
             p.source->failures.insert(QStringLiteral("b"), failure.mid(7));
+        } else if (failure == QLatin1String("no engine")) {
+            p.slot.unavailable = QStringLiteral("libmpv is not available");
+            QTest::ignoreMessage(QtDebugMsg, "play: libmpv is not available");
         } else {
             p->_eng();
             p.engine()->openFailure = QStringLiteral("no such file");
