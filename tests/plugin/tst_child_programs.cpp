@@ -73,19 +73,17 @@ class TestChildPrograms : public QObject {
         return folder;
     }
 
-    static plugin::WorkerLimits limits()
+    // The keep time of ended programs stays as designed unless a test
+    // shortens it.
+    static std::unique_ptr<WorkerProbe> start(const QString& folder, bool allowed,
+                                              std::optional<net::HttpProxy> proxy = std::nullopt,
+                                              std::chrono::milliseconds keep = plugin::WorkerLimits().programKeep)
     {
         plugin::WorkerLimits limits = shortLimits();
         limits.entry = 5s;
         limits.call = 20s;
-        limits.programKeep = 200ms;
-        return limits;
-    }
-
-    static std::unique_ptr<WorkerProbe> start(const QString& folder, bool allowed,
-                                              std::optional<net::HttpProxy> proxy = std::nullopt)
-    {
-        return std::make_unique<WorkerProbe>(folder, limits(), QStringLiteral("en"), QMap<QString, QString>{},
+        limits.programKeep = keep;
+        return std::make_unique<WorkerProbe>(folder, limits, QStringLiteral("en"), QMap<QString, QString>{},
                                              [&](plugin::Boot& boot) {
                                                  boot.allowPrograms = allowed;
                                                  if (proxy) boot.proxy = proxy->toJson();
@@ -187,20 +185,6 @@ private slots:
             << "const p = host.spawn('bin/fds.sh'); " + readAll +
                    "return [lines.length >= 3, lines.filter((l) => l.startsWith('socket:'))]"
             << "[true,[true,[]]]";
-        QTest::newRow("too many programs, and the keep time")
-            << "const ps = []; for (let i = 0; i < 16; i++) ps.push(host.spawn('cat')); "
-               "const refusal = (f) => { try { f(); return 'started' } catch (e) { return e.message } }; "
-               "const full = refusal(() => ps.push(host.spawn('cat'))); "
-               "ps[0].closeStdin(); const code = await ps[0].wait(); "
-               "const kept = refusal(() => ps.push(host.spawn('cat'))); "
-               "for (;;) { if (refusal(() => ps.push(host.spawn('cat'))) === 'started') break; "
-               "await new Promise((r) => setTimeout(r, 20)); } "
-               "const gone = await ps[0].wait().then(() => 'waited', (e) => e.message); "
-               "const goneSync = refusal(() => ps[0].kill()); "
-               "for (const p of ps.slice(1)) p.kill(); "
-               "return [full, code, kept, ps.length, gone, goneSync]"
-            << "[true,[\"spawn: too many programs\",0,\"spawn: too many programs\",17,"
-               "\"the program has ended\",\"the program has ended\"]]";
     }
 
     void conversations()
@@ -210,6 +194,27 @@ private slots:
         auto probe = start(plugin(true), true);
         QVERIFY(!probe->waitFor("ready").is_null());
         QCOMPARE(dumped(run(*probe, code)), expected);
+    }
+
+    void tooManyProgramsAndTheKeepTime()
+    {
+        auto probe = start(plugin(true), true, std::nullopt, 200ms);
+        QVERIFY(!probe->waitFor("ready").is_null());
+        const QString code =
+            "const ps = []; for (let i = 0; i < 16; i++) ps.push(host.spawn('cat')); "
+            "const refusal = (f) => { try { f(); return 'started' } catch (e) { return e.message } }; "
+            "const full = refusal(() => ps.push(host.spawn('cat'))); "
+            "ps[0].closeStdin(); const code = await ps[0].wait(); "
+            "const kept = refusal(() => ps.push(host.spawn('cat'))); "
+            "for (;;) { if (refusal(() => ps.push(host.spawn('cat'))) === 'started') break; "
+            "await new Promise((r) => setTimeout(r, 20)); } "
+            "const gone = await ps[0].wait().then(() => 'waited', (e) => e.message); "
+            "const goneSync = refusal(() => ps[0].kill()); "
+            "for (const p of ps.slice(1)) p.kill(); "
+            "return [full, code, kept, ps.length, gone, goneSync]";
+        QCOMPARE(dumped(run(*probe, code)),
+                 QString("[true,[\"spawn: too many programs\",0,\"spawn: too many programs\",17,"
+                         "\"the program has ended\",\"the program has ended\"]]"));
     }
 
     void environmentOfTheProgram()

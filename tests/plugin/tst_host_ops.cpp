@@ -156,7 +156,8 @@ private slots:
         QTest::newRow("translation") << "return [host.t('Hello'), host.t('Other')]"
                                      << "[true,[\"Hi there\",\"Other\"]]";
         QTest::newRow("spawn without the permission")
-            << "host.spawn('ls')" << "[false,\"spawn: ls is not in the plugin's process permission\"]";
+            << "host.spawn('ls')"
+            << "[false,\"spawn: ls is not in the plugin's process permission\"]";
         QTest::newRow("web sign-in url") << "await host.webSignIn({url: 'ftp://x', cookiesOf: 'x', until: ['a']})"
                                          << "[false,\"webSignIn: url must be http(s)\"]";
         QTest::newRow("web sign-in cookie host")

@@ -199,10 +199,10 @@ private slots:
         QTest::addColumn<QString>("outcome");  // "broken:<text>" or an End
         QTest::newRow("endless loop") << QByteArray("for (;;) {}")
                                       << "broken:Plugin did not respond within 1s and was disabled";
-        // Each interrupted inner loop only rejects its own promise, so the
-        // outer loop runs on until the watchdog ends the process.
-        QTest::newRow("endless async loops")
-            << QByteArray("for (;;) { (async () => { for (;;) {} })(); }") << "unresponsive";
+        // An interrupted inner loop rejects a promise that nobody handles,
+        // which ends the entry as interrupted too.
+        QTest::newRow("endless async loops") << QByteArray("for (;;) { (async () => { for (;;) {} })(); }")
+                                             << "broken:Plugin did not respond within 1s and was disabled";
         // The engine turns its memory limit into an ordinary error that the
         // call reports; the worker stays within its limits and answers on.
         QTest::newRow("out of memory")
@@ -211,10 +211,12 @@ private slots:
         QTest::newRow("deep stringify")
             << QByteArray("let a = []; for (let i = 0; i < 30000; i++) a = [a]; return JSON.stringify(a).length;")
             << "contained";
-        QTest::newRow("catastrophic regex")
-            << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');") << "unresponsive";
+        // The engine polls its budget inside regular expressions and long
+        // built-in loops as well.
+        QTest::newRow("catastrophic regex") << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');")
+                                            << "broken:Plugin did not respond within 1s and was disabled";
         QTest::newRow("huge array-like") << QByteArray("return Array.prototype.indexOf.call({length: 1e15}, 'x');")
-                                         << "unresponsive";
+                                         << "broken:Plugin did not respond within 1s and was disabled";
     }
 
     void hostilePluginsAreContained()
