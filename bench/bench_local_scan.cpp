@@ -1,11 +1,15 @@
-// Speed of the local library scan over 10,000 small tagged MP3 files, next to
-// the cost floor: a loop that only opens each file with TagLib and reads its
-// tag. Usage: bench_local_scan [file count]
+// Speed of the local library scan over 10,000 small tagged MP3 files, on one
+// thread and on every core, next to the cost floor: a single-threaded loop
+// that only opens each file with TagLib and reads its tag; then the
+// application state's whole library load (scan, album pages, sorting, cover
+// palettes) up to the album list.
+// Usage: bench_local_scan [file count]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -14,8 +18,10 @@
 #include <taglib/tag.h>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "music/local/folder_scan.h"
 #include "music/local/local_source.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -81,6 +87,16 @@ QCoro::Task<void> scanSource(LocalSource* source, QString* error)
     }
 }
 
+// loadLibrary() of an application state whose settings list the folder.
+QCoro::Task<void> loadLibrary(AppState* app, QString* error)
+{
+    try {
+        co_await app->loadLibrary();
+    } catch (const std::exception& e) {
+        *error = errorText(e);
+    }
+}
+
 void report(const char* what, qint64 nanoseconds, int files)
 {
     const double ms = double(nanoseconds) / 1e6;
@@ -118,6 +134,15 @@ int main(int argc, char** argv)
     const QList<local::LocalEntry> entries = local::scanFolders({root}, cache);
     report("scan, first run (covers written)", timer.nsecsElapsed(), count);
 
+    timer.restart();
+    const QList<local::LocalEntry> sequential = local::scanFolders({root}, cache, 1);
+    report("scan on one thread, covers kept", timer.nsecsElapsed(), count);
+
+    timer.restart();
+    const QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
+    const QByteArray cores = QByteArray::number(QThread::idealThreadCount());
+    report(("scan on " + cores + " threads, covers kept").constData(), timer.nsecsElapsed(), count);
+
     LocalSource source({root}, cache);
     QString error;
     timer.restart();
@@ -125,7 +150,27 @@ int main(int argc, char** argv)
     report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
     if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
 
-    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0;
+    // The program's own settings and caches live in the temporary folder too.
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("home")));
+    qputenv("APPDATA", home);
+    qputenv("HOME", home);
+    qputenv("LOCALAPPDATA", home);
+    Json folders = Json::array({json::toStd(root)});
+    files::writeWhole(AppState::_prefsPath(), QByteArray::fromStdString(json::dump(Json{{"musicFolders", folders}})));
+    qsizetype albumCount = 0;
+    {
+        AppState state;
+        timer.restart();
+        QCoro::waitFor(loadLibrary(&state, &error));
+        report("AppState::loadLibrary to the album list", timer.nsecsElapsed(), count);
+        if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
+        albumCount = state.localAlbums.size();
+        state.dispose();
+    }
+
+    if (sequential != parallel) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
+    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0 &&
+                          sequential == parallel && albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete ? 0 : 1;
 }

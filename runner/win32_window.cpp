@@ -80,6 +80,11 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;
     if (screen) windowHandle()->setScreen(screen);
+    // Qt rounds its own coordinates times the ratio; where no whole
+    // coordinate of its own gives the scaled origin, place the window in
+    // device pixels.
+    const QPoint placed = (QPointF(geometry().topLeft()) * ratio).toPoint();
+    if (placed != physical.topLeft()) platform::placeWindowInDevicePixels(this, physical.topLeft());
 
     applyTitleBarTheme(this);
     if (!followsColorPreference_) {
@@ -129,9 +134,10 @@ bool Win32Window::reveal()
 
 void Win32Window::applyTitleBarTheme(QWidget* window)
 {
-    const std::optional<bool> light = platform::appsUseLightTheme();
-    if (!light) return;
-    platform::setDarkTitleBar(window, !*light);
+    // The answer may come after the window is shown, or after it is gone.
+    platform::readLightPreference(window, [window](std::optional<bool> light) {
+        if (light && window->internalWinId()) platform::setDarkTitleBar(window, !*light);
+    });
 }
 
 bool Win32Window::onWindowCreated() { return true; }

@@ -41,9 +41,9 @@ public:
     // Shows the window in its normal state; answers whether it was visible.
     bool reveal();
 
-    // Gives `window` a dark title bar when the user's desktop prefers dark
-    // applications, a light one when it prefers light ones, and leaves it
-    // alone when it says nothing.
+    // Asks the desktop, without waiting, and gives `window` a dark title bar
+    // when the user prefers dark applications, a light one when they prefer
+    // light ones, and leaves it alone when the desktop says nothing.
     static void applyTitleBarTheme(QWidget* window);
 
     // Top-level windows of this kind alive now, and whether their class is registered.

@@ -1,25 +1,186 @@
 #include "mcp/mcp_server.h"
 
-McpServer::McpServer(AppState* app, std::function<void()> notify, QObject* parent)
-    : QObject(parent), app_(app), notify_(std::move(notify))
-{}
+#include <QHostAddress>
+#include <algorithm>
 
-McpServer::~McpServer() = default;
+#include "core/async.h"
+#include "l10n/l10n.h"
+#include "mcp/core_tools.h"
+#include "mcp/http_connection.h"
+#include "mcp/session.h"
+#include "music/source.h"
+#include "state/app_state.h"
 
-// The transport arrives with the MCP server itself; until then the server
-// keeps its settings and never listens.
+namespace {
+
+QList<McpTool> defaultTools() { return mcp::buildCoreTools(); }
+
+}  // namespace
+
+McpServer::McpServer(AppState& state, std::function<void()> onChanged, McpServerOptions options)
+    : state_(state),
+      onChanged_(std::move(onChanged)),
+      options_(std::move(options)),
+      registry_(options_.tools.isEmpty() ? defaultTools() : options_.tools)
+{
+    pingTimer_.setInterval(options_.pingInterval);
+    connect(&pingTimer_, &QTimer::timeout, this, [this] { onPing(); });
+}
+
+McpServer::~McpServer()
+{
+    pingTimer_.stop();
+    disconnect(stateListener_);
+    if (listener_) listener_->close();
+}
+
+McpServiceFactory McpServer::factory(McpServerOptions options)
+{
+    return [options](AppState& state, std::function<void()> notify) -> std::unique_ptr<McpService> {
+        return std::make_unique<McpServer>(state, std::move(notify), options);
+    };
+}
+
+McpToolCounts McpServer::toolCounts() const { return registry_.counts(state_, config_); }
+
+quint16 McpServer::port() const { return listener_ ? listener_->port() : 0; }
+
+std::shared_ptr<McpSession> McpServer::session(const QString& id) const
+{
+    for (const auto& session : sessions_) {
+        if (session->id == id) return session;
+    }
+    return nullptr;
+}
+
+void McpServer::changed()
+{
+    if (onChanged_) onChanged_();
+}
+
 QCoro::Task<void> McpServer::applyConfig(McpConfig config)
 {
-    config_ = std::move(config);
-    if (!config_.enabled) co_await stop(false);
-    if (notify_) notify_();
+    const McpConfig old = std::exchange(config_, std::move(config));
+    if (!config_.enabled) {
+        co_await stop();
+        co_return;
+    }
+    if (!listener_ || config_.port != old.port) {
+        co_await start(config_.port);
+        co_return;
+    }
+    if (config_.lazyLoading != old.lazyLoading || config_.readOnly != old.readOnly)
+        broadcast(McpSession::listChangedFrame());
+    changed();
+}
+
+QCoro::Task<void> McpServer::start(int port)
+{
+    QPointer<McpServer> alive(this);
+    co_await stop(false);
+    if (!alive) co_return;
+    lastError_.clear();
+    auto listener = std::make_unique<mcp::http::Listener>(
+        [this](mcp::http::Connection* connection, const mcp::http::Request& request) {
+            handleHttp(connection, request);
+        });
+    QString error;
+    if (listener->listen(QHostAddress(QHostAddress::LocalHost), quint16(port), &error)) {
+        connect(listener.get(), &mcp::http::Listener::failed, this, [this](const QString& text) {
+            lastError_ = text;
+            changed();
+        });
+        listener_ = std::move(listener);
+        sourceFingerprint_ = computeFingerprint(state_);
+        if (!stateListener_)
+            stateListener_ = connect(&state_, &AppState::changed, this, [this] { onAppStateChanged(); });
+        pingTimer_.start();
+    } else {
+        lastError_ = l10n::L().mcpPortStartFailed(port, error);
+    }
+    changed();
 }
 
 QCoro::Task<void> McpServer::stop(bool notify)
 {
-    listening_ = false;
+    QPointer<McpServer> alive(this);
+    pingTimer_.stop();
+    if (stateListener_) {
+        disconnect(stateListener_);
+        stateListener_ = {};
+    }
+    const auto taken = std::exchange(sessions_, {});
+    for (const auto& session : taken) {
+        co_await session->close();
+        if (!alive) co_return;
+    }
+    if (auto listener = std::exchange(listener_, nullptr)) listener->close();
     lastError_.clear();
-    if (notify && notify_) notify_();
+    if (notify) changed();
     emit stopped(notify);
-    co_return;
+}
+
+QString McpServer::computeFingerprint(const AppState& state)
+{
+    QStringList entries;
+    for (const auto& source : state.sources.all()) {
+        QStringList ops = source->ops().values();
+        ops.sort();
+        entries.append(source->id() + u':' + ops.join(u','));
+    }
+    entries.sort();
+    return entries.join(u'|');
+}
+
+void McpServer::onAppStateChanged()
+{
+    if (sessions_.isEmpty()) return;
+    const QString fingerprint = computeFingerprint(state_);
+    if (fingerprint == sourceFingerprint_) return;
+    sourceFingerprint_ = fingerprint;
+    broadcast(McpSession::listChangedFrame());
+}
+
+void McpServer::broadcast(const QByteArray& frame)
+{
+    const auto sessions = sessions_;
+    for (const auto& session : sessions) session->broadcast(frame);
+}
+
+void McpServer::onPing()
+{
+    broadcast(McpSession::kPingFrame);
+    dropIdleSessions();
+}
+
+void McpServer::dropIdleSessions()
+{
+    const QDateTime current = now();
+    const qint64 idleMs = qint64(options_.sessionIdle.count()) * 1000;
+    QList<std::shared_ptr<McpSession>> idle;
+    for (const auto& session : sessions_) {
+        if (session->streamCount() == 0 && session->lastSeen.msecsTo(current) > idleMs) idle.append(session);
+    }
+    if (idle.isEmpty()) return;
+    for (const auto& session : idle) {
+        sessions_.removeOne(session);
+        async::start(session->close(), QStringLiteral("mcp: "));
+    }
+    changed();
+}
+
+std::shared_ptr<McpSession> McpServer::registerSession()
+{
+    if (sessions_.size() >= options_.maxSessions) {
+        const auto oldest = std::min_element(sessions_.cbegin(), sessions_.cend(),
+                                             [](const auto& a, const auto& b) { return a->lastSeen < b->lastSeen; });
+        const std::shared_ptr<McpSession> evicted = *oldest;
+        sessions_.removeOne(evicted);
+        async::start(evicted->close(), QStringLiteral("mcp: "));
+    }
+    auto session = std::make_shared<McpSession>(McpSession::newId(), options_.writeTimeout);
+    session->lastSeen = now();
+    sessions_.append(session);
+    changed();
+    return session;
 }

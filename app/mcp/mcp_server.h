@@ -1,44 +1,108 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QObject>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
-#include "mcp/config.h"
+#include "core/json.h"
+#include "mcp/tool_registry.h"
+#include "state/mcp_service.h"
 
 class AppState;
+class McpSession;
+namespace mcp::http {
+class Connection;
+class Listener;
+struct Request;
+}  // namespace mcp::http
 
-// The MCP endpoint the application state owns. Created at first use; its
-// constructor does no network work.
-class McpServer : public QObject {
+// Timings and bounds of the endpoint; tests shorten the timings.
+struct McpServerOptions {
+    static constexpr std::chrono::milliseconds kPingInterval = std::chrono::seconds(25);
+    static constexpr std::chrono::seconds kSessionIdle{1800};
+    std::chrono::milliseconds pingInterval = kPingInterval;
+    std::chrono::seconds sessionIdle = kSessionIdle;
+    std::chrono::milliseconds writeTimeout{5000};
+    // Registered sessions and open streams per session; past either bound
+    // the least recently seen session or the oldest stream gives way.
+    int maxSessions = 64;
+    int maxStreamsPerSession = 8;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // The tools of the registry; empty: the core, meta and lazy tools.
+    QList<McpTool> tools;
+};
+
+// The MCP endpoint: a Streamable HTTP server on 127.0.0.1 that drives the
+// application state. Lives on the main loop.
+class McpServer final : public McpService {
     Q_OBJECT
 
 public:
-    McpServer(AppState* app, std::function<void()> notify, QObject* parent = nullptr);
+    McpServer(AppState& state, std::function<void()> onChanged, McpServerOptions options = {});
     ~McpServer() override;
 
-    const McpConfig& config() const { return config_; }
-    bool listening() const { return listening_; }
-    // Why the server last failed to start, or empty.
-    const QString& lastError() const { return lastError_; }
+    static McpServiceFactory factory(McpServerOptions options = {});
 
-    // Keeps config and brings the server in line with it, then notifies the
-    // application state. A failure to start is kept in lastError().
-    QCoro::Task<void> applyConfig(McpConfig config);
+    bool listening() const override { return listener_ != nullptr; }
+    QString lastError() const override { return lastError_; }
+    int sessionCount() const override { return int(sessions_.size()); }
+    McpToolCounts toolCounts() const override;
+    QCoro::Task<void> applyConfig(McpConfig config) override;
+    QCoro::Task<void> stop(bool notify = true) override;
 
-    // Closes every session and the listening socket and clears lastError();
-    // notifies the application state only when notify is true.
-    QCoro::Task<void> stop(bool notify = true);
+    // The bound port while listening, else 0.
+    quint16 port() const;
+    const McpToolRegistry& registry() const { return registry_; }
+    // The registered session of that id, or nullptr.
+    std::shared_ptr<McpSession> session(const QString& id) const;
+    const QString& sourceFingerprint() const { return sourceFingerprint_; }
 
-signals:
-    // The server finished stopping; notified tells whether the application
-    // state was notified.
-    void stopped(bool notified);
+    // Handles one JSON-RPC message of a POST body; none for a notification.
+    QCoro::Task<std::optional<Json>> dispatch(Json message, std::shared_ptr<McpSession> session);
+
+    // Closes the sessions that have no open stream and were last seen more
+    // than the idle time ago.
+    void dropIdleSessions();
+    // Sends the frame to every stream of every registered session.
+    void broadcast(const QByteArray& frame);
+    // The fingerprint of the registered sources and their operations.
+    static QString computeFingerprint(const AppState& state);
 
 private:
-    AppState* app_;
-    std::function<void()> notify_;
-    McpConfig config_;
-    bool listening_ = false;
+    QCoro::Task<void> start(int port);
+    void onAppStateChanged();
+    void onPing();
+    void changed();
+    QDateTime now() const { return options_.clock(); }
+
+    // Dispatch.
+    QCoro::Task<Json> onInitialize(Json params);
+    QCoro::Task<Json> onToolsCall(Json params, std::shared_ptr<McpSession> session);
+    Json onResourcesRead(const Json& params);
+
+    // Transport.
+    void handleHttp(mcp::http::Connection* connection, const mcp::http::Request& request);
+    QCoro::Task<void> handlePost(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
+    QCoro::Task<void> handleSse(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
+    QCoro::Task<void> handleDelete(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
+    std::shared_ptr<McpSession> sessionFor(const mcp::http::Request& request, bool initialize);
+    std::shared_ptr<McpSession> registerSession();
+    bool tokenMatches(const QByteArray& authorization) const;
+
+    AppState& state_;
+    std::function<void()> onChanged_;
+    McpServerOptions options_;
+    McpToolRegistry registry_;
+    std::unique_ptr<mcp::http::Listener> listener_;
+    QList<std::shared_ptr<McpSession>> sessions_;  // in registration order
     QString lastError_;
+    QString sourceFingerprint_;
+    QMetaObject::Connection stateListener_;
+    QTimer pingTimer_;
 };

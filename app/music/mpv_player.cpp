@@ -5,8 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <clocale>
-#include <mpv/client.h>
 
+#include "music/mpv_client_api.h"
 #include "music/player_error.h"
 
 namespace {
@@ -18,7 +18,7 @@ const char* const kOnUnload = "on_unload";
 // Hooks of other clients (none here) run before ours at lower numbers.
 const int kHookPriority = 50;
 
-QString mpvErrorText(int error) { return QString::fromUtf8(mpv_error_string(error)); }
+QString mpvErrorText(int error) { return QString::fromUtf8(mpvClientApi().errorString(error)); }
 
 QFuture<QString> started(QPromise<QString>& promise)
 {
@@ -65,24 +65,24 @@ const QString kDisposed = QStringLiteral("the player is closed");
 
 void MpvPlayer::prepareProcess() { std::setlocale(LC_NUMERIC, "C"); }
 
-MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent)
+MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api_(mpvClientApi())
 {
-    handle_ = mpv_create();
+    handle_ = api_.create();
     if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
 
     setOptions(setup.creationOptions);
-    if (const int error = mpv_initialize(handle_); error < 0) {
-        mpv_terminate_destroy(handle_);
+    if (const int error = api_.initialize(handle_); error < 0) {
+        api_.terminateDestroy(handle_);
         handle_ = nullptr;
         throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
     }
     setOptions(setup.options);
-    if (!setup.logLevel.isEmpty()) mpv_request_log_messages(handle_, setup.logLevel.constData());
-    mpv_observe_property(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
-    mpv_hook_add(handle_, 0, kOnLoad, kHookPriority);
-    mpv_hook_add(handle_, 0, kOnUnload, kHookPriority);
-    mpv_set_wakeup_callback(handle_, &MpvPlayer::wakeUp, this);
+    if (!setup.logLevel.isEmpty()) api_.requestLogMessages(handle_, setup.logLevel.constData());
+    api_.observeProperty(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
+    api_.observeProperty(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
+    api_.hookAdd(handle_, 0, kOnLoad, kHookPriority);
+    api_.hookAdd(handle_, 0, kOnUnload, kHookPriority);
+    api_.setWakeupCallback(handle_, &MpvPlayer::wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -92,7 +92,7 @@ void MpvPlayer::setOptions(const QList<Option>& options)
     // Options this libmpv does not know are skipped; playback does not depend
     // on any single one of them.
     for (const auto& [name, value] : options) {
-        const int error = mpv_set_option_string(handle_, name.constData(), value.constData());
+        const int error = api_.setOptionString(handle_, name.constData(), value.constData());
         if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
     }
 }
@@ -102,9 +102,9 @@ void MpvPlayer::dispose()
     if (!handle_) return;
     // Once this returns no wakeup is running or will run (libmpv guards the
     // callback with a lock), so no call is queued for a deleted object.
-    mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+    api_.setWakeupCallback(handle_, nullptr, nullptr);
     // Also releases a hook that is still waiting for us.
-    mpv_terminate_destroy(handle_);
+    api_.terminateDestroy(handle_);
     handle_ = nullptr;
     fileReady_ = false;
     eofReached_ = false;
@@ -129,7 +129,7 @@ void MpvPlayer::drainEvents()
     draining_ = true;
     QPointer<MpvPlayer> self(this);
     while (handle_) {
-        mpv_event* event = mpv_wait_event(handle_, 0);
+        mpv_event* event = api_.waitEvent(handle_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
         if (!self) return;
@@ -211,9 +211,9 @@ void MpvPlayer::onHook(const mpv_event& event)
         applyFileSettings(load ? &load->settings : nullptr);
     } else if (qstrcmp(hook->name, kOnUnload) == 0) {
         applyFileSettings(nullptr);
-        mpv_set_property_string(handle_, "end", "none");
+        api_.setPropertyString(handle_, "end", "none");
     }
-    mpv_hook_continue(handle_, hook->id);
+    api_.hookContinue(handle_, hook->id);
 }
 
 void MpvPlayer::applyFileSettings(const FileSettings* settings)
@@ -234,12 +234,12 @@ void MpvPlayer::applyFileSettings(const FileSettings* settings)
     mpv_node headers{};
     headers.format = MPV_FORMAT_NODE_ARRAY;
     headers.u.list = &list;
-    if (const int error = mpv_set_property(handle_, "http-header-fields", MPV_FORMAT_NODE, &headers); error < 0)
+    if (const int error = api_.setProperty(handle_, "http-header-fields", MPV_FORMAT_NODE, &headers); error < 0)
         qWarning().noquote() << "player: request headers:" << mpvErrorText(error);
 
     const QByteArray start = settings && settings->startSeconds ? QByteArray::number(*settings->startSeconds, 'f', 6)
                                                                 : QByteArrayLiteral("none");
-    if (const int error = mpv_set_property_string(handle_, "start", start.constData()); error < 0)
+    if (const int error = api_.setPropertyString(handle_, "start", start.constData()); error < 0)
         qWarning().noquote() << "player: start offset:" << mpvErrorText(error);
 }
 
@@ -295,7 +295,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     const quint64 replyId = nextReplyId();
     const QByteArray path = target.toUtf8();
     const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
-    if (const int error = mpv_command_async(handle_, replyId, arguments); error < 0)
+    if (const int error = api_.commandAsync(handle_, replyId, arguments); error < 0)
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
@@ -320,14 +320,14 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
     for (const QByteArray& text : texts) argv.push_back(text.constData());
     argv.push_back(nullptr);
     const quint64 replyId = nextReplyId();
-    return sendAsync(mpv_command_async(handle_, replyId, argv.data()), replyId, texts.front());
+    return sendAsync(api_.commandAsync(handle_, replyId, argv.data()), replyId, texts.front());
 }
 
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 {
     if (!handle_) return failedPlayerTask(kDisposed);
     const quint64 replyId = nextReplyId();
-    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_DOUBLE, &value), replyId,
+    return sendAsync(api_.setPropertyAsync(handle_, replyId, name.constData(), MPV_FORMAT_DOUBLE, &value), replyId,
                      "set " + name);
 }
 
@@ -336,7 +336,7 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
     if (!handle_) return failedPlayerTask(kDisposed);
     int flag = value ? 1 : 0;
     const quint64 replyId = nextReplyId();
-    return sendAsync(mpv_set_property_async(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
+    return sendAsync(api_.setPropertyAsync(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
                      "set " + name);
 }
 
@@ -350,7 +350,7 @@ QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray wh
 bool MpvPlayer::setPropertyNow(const char* name, const QString& value)
 {
     if (!handle_) return false;
-    const int error = mpv_set_property_string(handle_, name, value.toUtf8().constData());
+    const int error = api_.setPropertyString(handle_, name, value.toUtf8().constData());
     if (error < 0) qWarning().noquote() << "player: set" << name << mpvErrorText(error);
     return error >= 0;
 }
@@ -358,9 +358,9 @@ bool MpvPlayer::setPropertyNow(const char* name, const QString& value)
 QString MpvPlayer::propertyString(const char* name) const
 {
     if (!handle_) return {};
-    char* value = mpv_get_property_string(handle_, name);
+    char* value = api_.getPropertyString(handle_, name);
     if (!value) return {};
     const QString text = QString::fromUtf8(value);
-    mpv_free(value);
+    api_.free(value);
     return text;
 }

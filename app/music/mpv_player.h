@@ -14,6 +14,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct MpvClientApi;
 
 // One libmpv player handle driven from the main thread.
 //
@@ -48,7 +49,8 @@ public:
     // way; call this once the QApplication exists (it sets LC_NUMERIC).
     static void prepareProcess();
 
-    // Throws PlayerError when libmpv cannot create or initialise a handle.
+    // Throws PlayerError when libmpv cannot be loaded or cannot create or
+    // initialise a handle. The first player loads libmpv.
     explicit MpvPlayer(const Setup& setup, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
@@ -106,6 +108,7 @@ private:
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);
 
+    const MpvClientApi& api_;
     mpv_handle* handle_ = nullptr;
     std::atomic<bool> drainQueued_{false};
     quint64 lastReplyId_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <functional>
 #include <optional>
 
@@ -30,10 +31,13 @@ void unregisterWindowClass();
 // Dots per inch of a screen, 96 meaning 100 %.
 int screenDpi(const QScreen* screen);
 
-// Whether the user prefers light applications: true for light, false for
-// dark, none when the desktop does not say (no setting service, no
-// preference). On Linux this is the desktop's colour-scheme setting.
-std::optional<bool> appsUseLightTheme();
+// Asks whether the user prefers light applications, without waiting for the
+// answer: `callback` gets true for light, false for dark, none when the
+// desktop does not say (no setting service running, no preference, no answer
+// in time), always on the main loop and once, unless `context` is gone by
+// then. On Linux this is the desktop portal's colour-scheme setting; a portal
+// that is not running is not started just to ask.
+void readLightPreference(QObject* context, std::function<void(std::optional<bool>)> callback);
 
 // The colour-scheme setting's value (0 no preference, 1 dark, 2 light) as a
 // light preference.
@@ -42,6 +46,13 @@ std::optional<bool> lightPreferenceFromColorScheme(uint colorScheme);
 // Asks the window manager for a dark or a light title bar. On X11 this is the
 // window's _GTK_THEME_VARIANT property; elsewhere nothing happens.
 void setDarkTitleBar(QWidget* window, bool dark);
+
+// Moves a created top-level window so that its top-left corner lies at
+// `position` in the screen's device pixels. Qt places windows in its own
+// device-independent pixels, which at some scale factors cannot reach every
+// device pixel (at 125 %, 10 lands on 12.5, shown at 13). On X11 the window
+// is moved directly; elsewhere nothing happens.
+void placeWindowInDevicePixels(QWidget* window, QPoint position);
 
 // Calls `callback` on the main loop whenever the desktop's colour preference
 // changes, for as long as `context` lives.

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,8 +19,7 @@ constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kSettingsInterface[] = "org.freedesktop.portal.Settings";
 constexpr char kAppearance[] = "org.freedesktop.appearance";
 constexpr char kColorScheme[] = "color-scheme";
-// The call blocks the start of the window; a portal slower than this counts
-// as no answer.
+// A portal slower than this counts as no answer.
 constexpr int kPortalTimeoutMs = 500;
 
 QVariant unwrapped(QVariant value)
@@ -97,21 +97,33 @@ std::optional<bool> lightPreferenceFromColorScheme(uint colorScheme)
     }
 }
 
-std::optional<bool> appsUseLightTheme()
+void readLightPreference(QObject* context, std::function<void(std::optional<bool>)> callback)
 {
-    if (!hasSessionBus()) return std::nullopt;
+    if (!context) return;
+    const auto answer = [context, callback](std::optional<bool> light) {
+        QMetaObject::invokeMethod(
+            context, [callback, light] { callback(light); }, Qt::QueuedConnection);
+    };
+    if (!hasSessionBus()) return answer(std::nullopt);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
+    if (!bus.isConnected()) return answer(std::nullopt);
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                                        QLatin1String(kSettingsInterface), QStringLiteral("Read"));
     call << QLatin1String(kAppearance) << QLatin1String(kColorScheme);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    const QVariant value = unwrapped(reply.arguments().constFirst());
-    bool ok = false;
-    const uint scheme = value.toUInt(&ok);
-    if (!ok) return std::nullopt;
-    return lightPreferenceFromColorScheme(scheme);
+    // Without an owner of the name the bus answers at once with an error
+    // instead of starting the portal, which on a fresh session takes longer
+    // than the whole start of the window.
+    call.setAutoStartService(false);
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(call, kPortalTimeoutMs), context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context, [callback](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        const QDBusMessage reply = done->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return callback(std::nullopt);
+        const QVariant value = unwrapped(reply.arguments().constFirst());
+        bool ok = false;
+        const uint scheme = value.toUInt(&ok);
+        callback(ok ? lightPreferenceFromColorScheme(scheme) : std::nullopt);
+    });
 }
 
 void setDarkTitleBar(QWidget* window, bool dark)
@@ -125,6 +137,17 @@ void setDarkTitleBar(QWidget* window, bool dark)
     const QByteArray value = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), variant, utf8, 8,
                         value.size(), value.constData());
+    xcb_flush(connection);
+}
+
+void placeWindowInDevicePixels(QWidget* window, QPoint position)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window || !window->windowHandle()) return;
+    xcb_connection_t* connection = x11->connection();
+    const uint32_t values[] = {uint32_t(int32_t(position.x())), uint32_t(int32_t(position.y()))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection);
 }
 

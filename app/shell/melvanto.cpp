@@ -6,6 +6,7 @@
 #include "core/async.h"
 #include "l10n/app_language.h"
 #include "l10n/l10n.h"
+#include "mcp/mcp_server.h"
 #include "shell/app_menu_bar.h"
 #include "shell/app_scope.h"
 #include "shell/shell.h"
@@ -24,8 +25,20 @@ QWidget* fill(QWidget* parent, QWidget* child)
 
 }  // namespace
 
+namespace {
+
+// The state reaches its MCP endpoint through this factory; a caller that
+// brings its own (tests) keeps it.
+AppStateOptions withMcp(AppStateOptions options)
+{
+    if (!options.makeMcp) options.makeMcp = McpServer::factory();
+    return options;
+}
+
+}  // namespace
+
 Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
-    : QWidget(parent), app_(std::make_unique<AppState>(options))
+    : QWidget(parent), app_(std::make_unique<AppState>(withMcp(std::move(options))))
 {
     setObjectName(QStringLiteral("melvanto"));
     setWindowTitle(QStringLiteral("Melvanto"));
@@ -47,10 +60,11 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform. The resume listener, the
-    // local library scan and the plug-ins start before the MCP server, the
-    // update check and analytics after it, each without waiting, as the
-    // state and the services come to offer them.
+    // The media session is inert on this platform. The resume listener and
+    // the plug-ins start before the MCP server, the update check and
+    // analytics after it, each without waiting, as the state and the services
+    // come to offer them. The scan notifies before its first wait.
+    async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
 }
 

@@ -7,22 +7,21 @@
 #include "core/async.h"
 #include "core/prefs.h"
 #include "core/system.h"
-#include "mcp/mcp_server.h"
 
 namespace {
 
 constexpr char kStartRoute[] = "/library/albums";
 
-QMap<QString, QStringList> layoutsSetting(const Json& prefs)
+QList<std::pair<QString, QStringList>> layoutsSetting(const Json& prefs)
 {
-    QMap<QString, QStringList> layouts;
+    QList<std::pair<QString, QStringList>> layouts;
     const Json& value = models::field(prefs, "homeLayout");
     if (!value.is_object()) return layouts;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (!it.value().is_array()) continue;
         QStringList sections;
         for (const auto& section : it.value()) sections.append(models::textForm(section));
-        layouts.insert(json::toQString(it.key()), sections);
+        layouts.append({json::toQString(it.key()), sections});
     }
     return layouts;
 }
@@ -114,9 +113,12 @@ void AppState::removeObsoletePageCache()
     (void)QtConcurrent::run([folder] { QDir(folder).removeRecursively(); });
 }
 
-McpServer& AppState::mcp()
+McpService& AppState::mcp()
 {
-    if (!mcp_) mcp_ = std::make_unique<McpServer>(this, [this] { notifyListeners(); });
+    if (!mcp_) {
+        auto notify = [this] { notifyListeners(); };
+        mcp_ = options_.makeMcp ? options_.makeMcp(*this, notify) : makeInertMcpService(notify);
+    }
     return *mcp_;
 }
 

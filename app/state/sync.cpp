@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "music/player_error.h"
 #include "state/app_state.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
@@ -99,7 +100,9 @@ QCoro::Task<void> AppState::_sync()
     if (!cached) preloadedStream = _takePreloadedStream(key);
     if (sourceId != kLocalSource && !cached && !preloadedStream) {
         // Quick skipping: only the track the user stays on asks its source.
-        co_await QCoro::sleepFor(options_.streamDelay);
+        QCoro::Task<void> delay =
+            options_.streamDelayWait ? options_.streamDelayWait() : QCoro::sleepFor(options_.streamDelay);
+        co_await std::move(delay);
         if (movedOn()) co_return;
     }
     _loadLyrics(t);
@@ -115,7 +118,16 @@ QCoro::Task<void> AppState::_sync()
             stream = co_await std::move(request);
             if (movedOn()) co_return;
         }
-        AudioBackend& eng = _eng();
+        AudioBackend* made = nullptr;
+        try {
+            made = &_eng();
+        } catch (const PlayerError& error) {
+            // No audio output at all (libmpv missing or broken): said as it is.
+            qDebug().noquote() << QStringLiteral("play: ") + errorText(error);
+            if (!movedOn()) failSync(t, l10n::L().toastPlaybackError(error.message()));
+            co_return;
+        }
+        AudioBackend& eng = *made;
         std::optional<AudioBackend::Duration> start;
         if (position() > kMinStartOffset) start = engineTime(position());
         QCoro::Task<void> opening = eng.open(stream, playing, start);

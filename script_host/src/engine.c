@@ -18,67 +18,160 @@ static int deadline_passed(const qjs_handle* handle)
 }
 
 /* Polled by the engine while scripts run; nonzero makes it throw its
- * uncatchable "interrupted" error. */
-static int qjs_interrupt(JSRuntime* rt, void* opaque) { return deadline_passed(opaque); }
-
-static char* copy_text(const char* text, size_t length)
+ * uncatchable "interrupted" error. Once the deadline has passed, every poll
+ * interrupts. */
+static int qjs_interrupt(JSRuntime* rt, void* opaque)
 {
-    char* copy = malloc(length + 1);
-    if (copy) {
-        memcpy(copy, text, length);
-        copy[length] = '\0';
-    }
-    return copy;
+    qjs_handle* handle = opaque;
+    if (!deadline_passed(handle)) return 0;
+    handle->interrupted = 1;
+    return 1;
 }
+
+/* The longest text kept as the last error: the library copies it outside
+ * the engine's memory limit, and a script may throw a string of any size. */
+enum { ERROR_TEXT_CAPACITY = 16 * 1024 };
+
+static const char interrupted_text[] = "InternalError: interrupted";
+static const char out_of_memory_text[] = "InternalError: out of memory";
 
 /* Drops an exception raised while an exception was being described. */
 static void discard_pending_exception(JSContext* ctx) { JS_FreeValue(ctx, JS_GetException(ctx)); }
 
-static void qjs_capture_error(qjs_handle* handle)
+/* Replaces the last error with prefix, head, and a line feed and tail when
+ * tail is not NULL, cut to the capacity at a character boundary. */
+static void set_last_error(qjs_handle* handle, const char* prefix, const char* head, size_t head_length,
+                           const char* tail, size_t tail_length)
 {
-    static const char out_of_memory[] = "InternalError: out of memory";
-    JSContext* ctx = handle->context;
-    JSValue exception = JS_GetException(ctx);
-    char* text = NULL;
-
-    size_t message_length = 0;
-    const char* message = NULL;
-    /* Out of memory, the engine may have thrown null in place of its error. */
-    if (!(handle->memory_refused && JS_IsNull(exception))) message = JS_ToCStringLen(ctx, &message_length, exception);
-    if (!message) {
-        discard_pending_exception(ctx);
-        text = handle->memory_refused ? copy_text(out_of_memory, strlen(out_of_memory))
-                                      : copy_text("unknown error", strlen("unknown error"));
+    size_t prefix_length = strlen(prefix);
+    head_length = qjs_utf8_prefix(head, head_length, ERROR_TEXT_CAPACITY - prefix_length);
+    size_t room = ERROR_TEXT_CAPACITY - prefix_length - head_length;
+    if (!tail || room < 2) {
+        tail = NULL;
+        tail_length = 0;
     } else {
-        const char* stack = NULL;
-        size_t stack_length = 0;
-        JSValue stack_value = JS_UNDEFINED;
-        if (JS_IsError(ctx, exception)) {
-            stack_value = JS_GetPropertyStr(ctx, exception, "stack");
-            if (JS_IsException(stack_value))
-                discard_pending_exception(ctx);
-            else if (JS_IsString(stack_value) && !(stack = JS_ToCStringLen(ctx, &stack_length, stack_value)))
-                discard_pending_exception(ctx);
-        }
-        if (stack) {
-            text = malloc(message_length + 1 + stack_length + 1);
-            if (text) {
-                memcpy(text, message, message_length);
-                text[message_length] = '\n';
-                memcpy(text + message_length + 1, stack, stack_length);
-                text[message_length + 1 + stack_length] = '\0';
-            }
-            JS_FreeCString(ctx, stack);
-        } else {
-            text = copy_text(message, message_length);
-        }
-        JS_FreeValue(ctx, stack_value);
-        JS_FreeCString(ctx, message);
+        tail_length = qjs_utf8_prefix(tail, tail_length, room - 1);
     }
-
+    size_t length = prefix_length + head_length + (tail ? 1 + tail_length : 0);
+    char* text = malloc(length + 1);
+    if (text) {
+        char* end = text;
+        memcpy(end, prefix, prefix_length);
+        end += prefix_length;
+        memcpy(end, head, head_length);
+        end += head_length;
+        if (tail) {
+            *end++ = '\n';
+            memcpy(end, tail, tail_length);
+            end += tail_length;
+        }
+        *end = '\0';
+    }
     free(handle->last_error);
     handle->last_error = text;
-    JS_FreeValue(ctx, exception);
+}
+
+static void set_fixed_error(qjs_handle* handle, const char* text)
+{
+    set_last_error(handle, "", text, strlen(text), NULL, 0);
+}
+
+/* The value of an own data property holding a string, without running
+ * script code; NULL when there is none. Free with JS_FreeCString. */
+static const char* own_string(JSContext* ctx, JSValueConst object, const char* name, size_t* length)
+{
+    JSPropertyDescriptor descriptor;
+    JSAtom atom = JS_NewAtom(ctx, name);
+    if (atom == JS_ATOM_NULL) {
+        discard_pending_exception(ctx);
+        return NULL;
+    }
+    int found = JS_GetOwnProperty(ctx, &descriptor, object, atom);
+    JS_FreeAtom(ctx, atom);
+    if (found < 0) discard_pending_exception(ctx);
+    if (found <= 0) return NULL;
+    const char* text = NULL;
+    if (!(descriptor.flags & JS_PROP_GETSET) && JS_IsString(descriptor.value)) {
+        text = JS_ToCStringLen(ctx, length, descriptor.value);
+        if (!text) discard_pending_exception(ctx);
+    }
+    JS_FreeValue(ctx, descriptor.value);
+    JS_FreeValue(ctx, descriptor.getter);
+    JS_FreeValue(ctx, descriptor.setter);
+    return text;
+}
+
+/* An error of the engine's own: its fixed text and, when the error object
+ * holds one, its stack. Only own data properties are read, so no script
+ * code can change or hide what is reported. */
+static void capture_engine_error(qjs_handle* handle, JSValueConst exception, const char* text)
+{
+    size_t stack_length = 0;
+    const char* stack = NULL;
+    if (JS_IsError(handle->context, exception)) stack = own_string(handle->context, exception, "stack", &stack_length);
+    set_last_error(handle, "", text, strlen(text), stack, stack_length);
+    JS_FreeCString(handle->context, stack);
+}
+
+/* Whether the exception is the engine's out-of-memory error: null (when not
+ * even that error could be built) or the error itself, after the limit
+ * refused an allocation during this entry. */
+static int is_out_of_memory(qjs_handle* handle, JSValueConst exception)
+{
+    if (!handle->memory_refused) return 0;
+    if (JS_IsNull(exception)) return 1;
+    if (!JS_IsError(handle->context, exception)) return 0;
+    size_t length = 0;
+    const char* message = own_string(handle->context, exception, "message", &length);
+    int matches = message && length == strlen("out of memory") && memcmp(message, "out of memory", length) == 0;
+    JS_FreeCString(handle->context, message);
+    return matches;
+}
+
+/* Any other exception is described by the script's own conversion to a
+ * string and its stack. That code runs under the budget; when the deadline
+ * passes in it, the entry is reported as interrupted. */
+static void capture_script_error(qjs_handle* handle, JSValueConst exception)
+{
+    JSContext* ctx = handle->context;
+    size_t message_length = 0;
+    const char* message = JS_ToCStringLen(ctx, &message_length, exception);
+    const char* stack = NULL;
+    size_t stack_length = 0;
+    if (!message) {
+        discard_pending_exception(ctx);
+    } else if (JS_IsError(ctx, exception)) {
+        JSValue stack_value = JS_GetPropertyStr(ctx, exception, "stack");
+        if (JS_IsException(stack_value))
+            discard_pending_exception(ctx);
+        else if (JS_IsString(stack_value) && !(stack = JS_ToCStringLen(ctx, &stack_length, stack_value)))
+            discard_pending_exception(ctx);
+        JS_FreeValue(ctx, stack_value);
+    }
+
+    if (handle->interrupted) {
+        set_fixed_error(handle, interrupted_text);
+    } else if (!message) {
+        set_fixed_error(handle, handle->memory_refused ? out_of_memory_text : "unknown error");
+    } else {
+        /* A script's own text never passes for the engine's interruption. */
+        int poses = strncmp(message, interrupted_text, strlen(interrupted_text)) == 0;
+        set_last_error(handle, poses ? "Uncaught " : "", message, message_length, stack, stack_length);
+    }
+    JS_FreeCString(ctx, stack);
+    JS_FreeCString(ctx, message);
+}
+
+static void qjs_capture_error(qjs_handle* handle)
+{
+    JSValue exception = JS_GetException(handle->context);
+    if (handle->interrupted)
+        capture_engine_error(handle, exception, interrupted_text);
+    else if (is_out_of_memory(handle, exception))
+        capture_engine_error(handle, exception, out_of_memory_text);
+    else
+        capture_script_error(handle, exception);
+    JS_FreeValue(handle->context, exception);
 }
 
 qjs_handle* qjs_new(int64_t user_data, size_t memory_limit, size_t max_stack_size, qjs_host_callback callback)
@@ -135,6 +228,7 @@ static void begin_entry(qjs_handle* handle)
     /* Every entry may come from another thread or stack depth. */
     JS_UpdateStackTop(handle->runtime);
     handle->memory_refused = 0;
+    handle->interrupted = 0;
 }
 
 static int end_entry(qjs_handle* handle, int status)
@@ -147,6 +241,14 @@ static int end_entry(qjs_handle* handle, int status)
     return status;
 }
 
+/* An interruption that some engine path turned into a value the script
+ * could handle still ends the entry as interrupted. */
+static int report_interruption(qjs_handle* handle)
+{
+    set_fixed_error(handle, interrupted_text);
+    return end_entry(handle, 1);
+}
+
 int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* filename)
 {
     begin_entry(handle);
@@ -156,6 +258,7 @@ int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* 
         return end_entry(handle, 1);
     }
     JS_FreeValue(handle->context, result);
+    if (handle->interrupted) return report_interruption(handle);
     return end_entry(handle, 0);
 }
 
@@ -170,14 +273,10 @@ int qjs_pump(qjs_handle* handle)
             qjs_capture_error(handle);
             return end_entry(handle, 1);
         }
-        /* A job turns even an interruption into a rejection, whose handlers
-         * run as further jobs; without this check a script could keep the
-         * queue busy forever, one interrupted job after the other. */
-        if (deadline_passed(handle) && JS_IsJobPending(handle->runtime)) {
-            JS_ThrowInternalError(handle->context, "interrupted");
-            qjs_capture_error(handle);
-            return end_entry(handle, 1);
-        }
+        /* A job that ran past the deadline ends the pump as interrupted,
+         * also when the script got hold of the interruption (or none was
+         * polled on the way): the jobs left stay queued. */
+        if (handle->interrupted || deadline_passed(handle)) return report_interruption(handle);
     }
 }
 

@@ -24,10 +24,16 @@ struct qjs_handle {
     /* Set from a refusal until usage leaves room for the emergency reserve
      * under the limit again (see memory.c). */
     int reserve_open;
+    /* Set when the interrupt handler stopped the script during this entry. */
+    int interrupted;
 };
 
 /* The engine's allocator: the C library's, under the runtime's limit. */
 extern const JSMallocFunctions qjs_memory_functions;
+
+/* The length of the longest prefix of text (length bytes of UTF-8) that
+ * has at most limit bytes and ends at a character boundary. */
+size_t qjs_utf8_prefix(const char* text, size_t length, size_t limit);
 
 /* Frees the reply and clears the reply fields, the error flag included. */
 void qjs_clear_reply(qjs_handle* handle);

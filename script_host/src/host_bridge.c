@@ -7,7 +7,8 @@
 #include "handle.h"
 
 /* The engine formats error messages into a buffer of this size, so texts
- * thrown from here keep at most its size minus one bytes like its own. */
+ * thrown from here keep at most its size minus one bytes like its own; they
+ * are cut at a character boundary, which its formatter does not respect. */
 enum { ERROR_MESSAGE_CAPACITY = 256 };
 
 void qjs_clear_reply(qjs_handle* handle)
@@ -42,14 +43,18 @@ static int qjs_host_call(qjs_handle* handle, const char* op, const uint8_t* data
     return handle->reply_is_error;
 }
 
+static size_t message_length(const char* text)
+{
+    return qjs_utf8_prefix(text, strlen(text), ERROR_MESSAGE_CAPACITY - 1);
+}
+
 static JSValue throw_plain_error(JSContext* ctx, const char* message)
 {
-    char text[ERROR_MESSAGE_CAPACITY];
-    snprintf(text, sizeof text, "%s", message);
     JSValue error = JS_NewError(ctx);
     if (JS_IsException(error)) return error;
     /* The stack is added once the error passes the calling script frame. */
-    JS_DefinePropertyValueStr(ctx, error, "message", JS_NewString(ctx, text), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
+    JS_DefinePropertyValueStr(ctx, error, "message", JS_NewStringLen(ctx, message, message_length(message)),
+                              JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE);
     return JS_Throw(ctx, error);
 }
 
@@ -58,8 +63,15 @@ JSValue qjs_host_fn(JSContext* ctx, JSValueConst this_val, int argc, JSValueCons
     qjs_handle* handle = JS_GetContextOpaque(ctx);
     if (argc < 2) return JS_ThrowTypeError(ctx, "__host(op, json)");
 
-    const char* op = JS_ToCString(ctx, argv[0]);
+    size_t op_length = 0;
+    const char* op = JS_ToCStringLen(ctx, &op_length, argv[0]);
     if (!op) return JS_EXCEPTION;
+    /* The host reads the name up to its first NUL: a name with a NUL would
+     * reach it as another, shorter one. */
+    if (strlen(op) != op_length) {
+        JS_FreeCString(ctx, op);
+        return JS_ThrowTypeError(ctx, "__host: the operation name contains a NUL character");
+    }
     size_t length = 0;
     const char* data = JS_ToCStringLen(ctx, &length, argv[1]);
     if (!data) {
@@ -91,7 +103,11 @@ JSModuleDef* qjs_module_loader(JSContext* ctx, const char* module_name, void* op
     int is_error = qjs_host_call(handle, "module", (const uint8_t*)module_name, strlen(module_name));
 
     if (is_error || !handle->reply) {
-        JS_ThrowReferenceError(ctx, "could not load module '%s': %s", module_name, reply_text(handle));
+        /* one byte more than is kept, to see whether the cut splits a character */
+        char text[ERROR_MESSAGE_CAPACITY + 1];
+        snprintf(text, sizeof text, "could not load module '%s': %s", module_name, reply_text(handle));
+        text[message_length(text)] = '\0';
+        JS_ThrowReferenceError(ctx, "%s", text);
         qjs_clear_reply(handle);
         return NULL;
     }

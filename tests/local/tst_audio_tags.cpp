@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "music/local/audio_tags.h"
+#include "music/local/avformat_api.h"
 #include "support/tagged_audio.h"
 
 namespace {
@@ -154,6 +155,17 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, number);
         QCOMPARE(local::leadingNumber(text), number);
+    }
+
+    // Without libavformat a Matroska file is simply not read; the scan goes on.
+    void libavformatThatCannotBeLoadedSaysWhy()
+    {
+        QString error;
+        QVERIFY(!local::loadAvformatApi(QStringLiteral("libavformat-not-installed.so.1"), error));
+        QVERIFY2(error.contains(QStringLiteral("libavformat-not-installed.so.1")), qPrintable(error));
+        QVERIFY(!local::loadAvformatApi(QStringLiteral("libc.so.6"), error));
+        QVERIFY2(error.contains(QStringLiteral("lacks av_find_input_format")), qPrintable(error));
+        QVERIFY(local::avformatApi());
     }
 };
 

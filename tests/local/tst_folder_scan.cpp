@@ -325,6 +325,72 @@ private slots:
         QCOMPARE(entries.front().cover, QString());
     }
 
+    void parallelScanMatchesTheSequentialOne_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("two threads") << 2;
+        QTest::newRow("seven threads") << 7;
+        QTest::newRow("more threads than files") << 400;
+    }
+
+    // A library of nested folders, multi-disc albums, folder covers and
+    // embedded pictures that differ from disc to disc, read on many threads,
+    // gives the very entries and saved covers of a read on one.
+    void parallelScanMatchesTheSequentialOne()
+    {
+        QFETCH(int, threads);
+        for (int album = 0; album < 6; ++album) {
+            const QString folder = QStringLiteral("Artist %1/Album %2").arg(album % 3).arg(album);
+            for (int track = 0; track < 24; ++track) {
+                const bool multiDisc = album % 2 == 0;
+                const int disc = multiDisc ? track / 12 + 1 : 0;
+                const QString file = multiDisc ? QStringLiteral("%1/CD%2/%3.mp3").arg(folder).arg(disc).arg(track)
+                                               : QStringLiteral("%1/%2.flac").arg(folder).arg(track);
+                // No album artist: the folder's most frequent artist fills it.
+                fixture::Tags tags = tagged(QStringLiteral("Track %1.%2").arg(album).arg(track),
+                                            {QStringLiteral("Artist %1").arg(track % 3 == 0 ? 9 : album % 3)},
+                                            QStringLiteral("Album %1").arg(album));
+                tags.disc = disc;
+                tags.track = track % 12 + 1;
+                if (track % 5 == 2) tags.pictures = {picture(QByteArray("picture ").repeated(track + 1))};
+                QVERIFY(write(file, tags));
+            }
+            if (album == 3) QVERIFY(fixture::writeFile(path(folder + QStringLiteral("/folder.png")), "image"));
+        }
+        for (int loose = 0; loose < 9; ++loose) {
+            fixture::Tags tags;
+            if (loose % 3 == 0) tags.pictures = {picture(QByteArray::number(loose))};
+            QVERIFY(write(QStringLiteral("Loose/Deeper %1/Artist - Song %2.mp3").arg(loose % 2).arg(loose), tags));
+        }
+        fixture::Tags matroska =
+            tagged(QStringLiteral("Video"), {QStringLiteral("Artist 1")}, QStringLiteral("Album 1"));
+        matroska.pictures = {picture("attached")};
+        QVERIFY(fixture::writeMatroska(path(QStringLiteral("Artist 1/Album 1/matroska.opus")), matroska));
+
+        const QString oneCache = cache_ + QStringLiteral("/one");
+        const QString manyCache = cache_ + QStringLiteral("/many");
+        const QList<LocalEntry> one = local::scanFolders({music_}, oneCache, 1);
+        QList<LocalEntry> many = local::scanFolders({music_}, manyCache, threads);
+        QCOMPARE(one.size(), 6 * 24 + 9 + 1);
+        for (LocalEntry& entry : many) entry.cover.replace(manyCache, oneCache);
+        QCOMPARE(many.size(), one.size());
+        for (qsizetype i = 0; i < one.size(); ++i) QCOMPARE(many[i], one[i]);
+        QVERIFY(byTitle(one, QStringLiteral("Track 3.0")).cover.endsWith(QStringLiteral("/folder.png")));
+        // The second disc's own picture gives way to the first disc's.
+        QVERIFY(byTitle(one, QStringLiteral("Track 0.2")).cover.startsWith(oneCache));
+        QCOMPARE(byTitle(one, QStringLiteral("Track 0.12")).cover, byTitle(one, QStringLiteral("Track 0.2")).cover);
+        QCOMPARE(byTitle(one, QStringLiteral("Track 0.0")).albumArtist, QStringLiteral("Artist 0"));
+
+        const QStringList saved = filesIn(oneCache + QStringLiteral("/covers"));
+        QCOMPARE(filesIn(manyCache + QStringLiteral("/covers")), saved);
+        for (const QString& name : saved) {
+            QFile a(oneCache + QStringLiteral("/covers/") + name);
+            QFile b(manyCache + QStringLiteral("/covers/") + name);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QCOMPARE(b.readAll(), a.readAll());
+        }
+    }
+
     void uncheckableFolderFailsTheScan()
     {
         QVERIFY(write(QStringLiteral("1.mp3")));

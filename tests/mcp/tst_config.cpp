@@ -1,7 +1,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "mcp/config.h"
+#include "state/mcp_config.h"
 
 class TestMcpConfig : public QObject {
     Q_OBJECT

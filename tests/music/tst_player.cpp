@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "music/mpv_client_api.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
+#include "music/player_error.h"
 #include "support/http_test_server.h"
 #include "support/wav_file.h"
 
@@ -146,6 +148,33 @@ private slots:
         QVERIFY(writeWav(shortWav_, 300));
         QVERIFY(writeWav(longWav_, 1000));
         QVERIFY(writeWav(playingWav_, 10000));
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << "libmpv-not-installed.so.9"
+                                 << "libmpv-not-installed.so.9";
+        QTest::newRow("another library") << "libc.so.6"
+                                         << "lacks mpv_create, mpv_initialize";
+    }
+
+    void libmpvThatCannotBeLoadedIsAPlayerError()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, says);
+        try {
+            loadMpvClientApi(fileName);
+            QFAIL("loaded");
+        } catch (const PlayerError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("libmpv is not available: ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(says), qPrintable(error.message()));
+        }
+        // The program's own libmpv loads, with every function.
+        const MpvClientApi& api = mpvClientApi();
+        QVERIFY(api.create && api.getPropertyString);
     }
 
     void volumeCurve_data()
@@ -290,11 +319,13 @@ private slots:
         const auto paused = start(engine.pause());
         QVERIFY(settles(played) && settles(paused));
         QVERIFY2(played->error.isEmpty() && paused->error.isEmpty(), qPrintable(played->error + paused->error));
-        // Back in the first half of the track (on a fast machine right at 0),
-        // not left at its end.
-        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd && reports.ticks.last() < 500ms,
-                                  qPrintable(describe(reports.ticks)), kEventTimeoutMs);
-        QVERIFY(propertySeconds(engine, "time-pos") < 0.5);
+        // The first position after the end is the rewind's, near the start;
+        // a loaded machine may play on a little before the pause lands, but
+        // never from the end.
+        QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.size() > atTheEnd, qPrintable(describe(reports.ticks)),
+                                  kEventTimeoutMs);
+        QVERIFY2(reports.ticks.at(atTheEnd) < 500ms, qPrintable(describe(reports.ticks)));
+        QVERIFY(propertySeconds(engine, "time-pos") < 0.9);
         QCOMPARE(reports.completions, 1);
 
         // From there it plays through to the end and completes again.

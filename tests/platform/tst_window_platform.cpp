@@ -1,8 +1,14 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -35,6 +41,32 @@ signals:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 };
 
+// What readLightPreference answers, waited for; none while it has not.
+using Answer = std::optional<std::optional<bool>>;
+
+Answer lightPreference()
+{
+    Answer answer;
+    int calls = 0;
+    QObject context;
+    platform::readLightPreference(&context, [&answer, &calls](std::optional<bool> light) {
+        answer = light;
+        ++calls;
+    });
+    // Never at once: the answer comes on the main loop.
+    if (calls != 0) return Answer();
+    if (!QTest::qWaitFor([&calls] { return calls > 0; }, 5000)) return Answer();
+    QTest::qWait(20);  // and only once
+    return calls == 1 ? answer : Answer();
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
 }  // namespace
 
 class TestWindowPlatform : public QObject {
@@ -62,19 +94,42 @@ private slots:
     void withoutASessionBusThereIsNoPreference()
     {
         ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
-        QVERIFY(!platform::appsUseLightTheme());
+        QCOMPARE(lightPreference(), Answer(Answer::value_type()));
     }
 
-    // Runs last: it points this process's session bus at a private one.
+    // Runs last: it points this process's session bus at a private one, which
+    // could start a portal on demand.
     void readsAndFollowsTheDesktopSetting()
     {
+        QTemporaryDir dir;
+        const QString started = dir.filePath(QStringLiteral("portal started"));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("services/portal.service")),
+                          QStringLiteral("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
+                                         "Exec=/usr/bin/touch '%1'\n")
+                              .arg(started)));
+        QVERIFY(writeText(dir.filePath(QStringLiteral("bus.conf")),
+                          QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                         "<servicedir>%1/services</servicedir><policy context=\"default\">"
+                                         "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                         "<allow own=\"*\"/></policy></busconfig>")
+                              .arg(dir.path())));
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + dir.filePath("bus.conf"),
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!daemon.waitForStarted(5000)) QSKIP("dbus-daemon is not available");
         QTRY_VERIFY(daemon.canReadLine());
         const QByteArray address = daemon.readLine().trimmed();
         ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
+
+        // No portal running: no answer, and none is started to give one.
+        QCOMPARE(lightPreference(), Answer(Answer::value_type()));
+        QVERIFY(!QFileInfo::exists(started));
+        // ... although the bus would start one for any other caller.
+        QDBusMessage activate = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+        QDBusConnection::sessionBus().asyncCall(activate);
+        QTRY_VERIFY(QFileInfo::exists(started));
 
         QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
         QVERIFY(service.isConnected());
@@ -94,16 +149,29 @@ private slots:
         };
 
         settings->scheme = 1;
-        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>(false));
+        QCOMPARE(lightPreference(), Answer(false));
         settings->scheme = 2;
-        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>(true));
+        QCOMPARE(lightPreference(), Answer(true));
         settings->scheme = 0;
-        QCOMPARE(platform::appsUseLightTheme(), std::optional<bool>());
+        QCOMPARE(lightPreference(), Answer(std::optional<bool>()));
+
+        // An answer that comes after its asker is gone reaches no one.
+        int late = 0;
+        auto* asker = new QObject;
+        platform::readLightPreference(asker, [&late](std::optional<bool>) { ++late; });
+        delete asker;
+        QTest::qWait(50);
+        QCOMPARE(late, 0);
 
         int changes = 0;
         QObject watcher;
         platform::onColorPreferenceChanged(&watcher, [&changes] { ++changes; });
-        QTest::qWait(100);  // the match rule reaches the bus
+        // The match rule goes out without a reply; a call on the same
+        // connection is answered only after the bus has taken it.
+        QVERIFY(QDBusConnection::sessionBus()
+                    .interface()
+                    ->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"))
+                    .value());
         announce(QStringLiteral("color-scheme"), 2);
         QTRY_COMPARE(changes, 1);
         announce(QStringLiteral("accent-color"), 0);

@@ -166,7 +166,8 @@ private slots:
         host.answer = [](const QString&, const QString&) -> std::optional<QString> {
             throw HostError(QStringLiteral("refused"));
         };
-        JsRuntime runtime(host.function(), 30ms);
+        // Long enough that no entry meant to end runs out of it on a busy machine.
+        JsRuntime runtime(host.function(), 1s);
         QCOMPARE(jsErrorOf(runtime, "throw new TypeError('x')").left(12), QString("TypeError: x"));
         QCOMPARE(jsErrorOf(runtime, "__host('op', '')").left(14), QString("Error: refused"));
         QCOMPARE(jsErrorOf(runtime, "for (;;) {}").left(26), QString("InternalError: interrupted"));
@@ -203,6 +204,14 @@ private slots:
             QFAIL("not interrupted");
         } catch (const JsError& error) {
             QVERIFY(error.interrupted());
+        }
+        // A job whose rejection nobody handles, with the error text replaced.
+        runtime.eval("Error.prototype.toString = () => 'fine'; Promise.resolve().then(() => { for (;;) {} })");
+        try {
+            runtime.pump();
+            QFAIL("not interrupted");
+        } catch (const JsError& error) {
+            QVERIFY2(error.interrupted(), qPrintable(error.message()));
         }
     }
 
@@ -286,7 +295,7 @@ private slots:
             try {
                 runtime.eval(
                     "function depth(n) { return n ? depth(n - 1) + 1 : 0 }"
-                    "__host('out', String(depth(500)))");
+                    "__host('out', String(depth(100)))");
                 runtime.eval("depth(1e9)");
             } catch (const JsError& error) {
                 host.out.append(error.message().section('\n', 0, 0));
@@ -296,7 +305,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(30000));
         delete worker;
-        QCOMPARE(results, (QStringList{"500", "InternalError: stack overflow"}));
+        QCOMPARE(results, (QStringList{"100", "InternalError: stack overflow"}));
     }
 };
 

@@ -33,6 +33,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one argument") << QByteArray("__host('op')") << "threw TypeError: __host(op, json)";
         QTest::newRow("no argument") << QByteArray("__host()") << "threw TypeError: __host(op, json)";
+        // The host reads the name up to a NUL, so it would see another name.
+        QTest::newRow("operation name with a NUL")
+            << QByteArray("__host('storage.get\\0.clear', '')")
+            << "threw TypeError: __host: the operation name contains a NUL character";
         QTest::newRow("operation conversion throws")
             << QByteArray("__host({toString() { throw new RangeError('no name') }}, '')")
             << "threw RangeError: no name";
@@ -86,13 +90,27 @@ private slots:
         QCOMPARE(engine.calls.size(), 1);
     }
 
+    void errorReplyIsCutTo255Bytes_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray x254(254, 'x');
+        QTest::newRow("ascii") << QByteArray(300, 'x') << QByteArray(255, 'x');
+        // The cut falls inside a character: the message ends before it.
+        QTest::newRow("two-byte character across the cut") << x254 + "\xc3\xa9yy" << x254;
+        QTest::newRow("four-byte character across the cut")
+            << QByteArray(253, 'x') + "\xf0\x9f\x8e\xb5" << QByteArray(253, 'x');
+        QTest::newRow("character ending at the cut")
+            << QByteArray(253, 'x') + "\xc3\xa9z" << QByteArray(253, 'x') + "\xc3\xa9";
+    }
     void errorReplyIsCutTo255Bytes()
     {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, message);
         Engine engine;
-        const QByteArray text(300, 'x');
-        engine.answer = replyWith(text, true);
-        QCOMPARE(engine.value("(() => { try { __host('op', '') } catch (e) { return e.message } })()"),
-                 QString(text.left(255)));
+        engine.answer = replyWith(reply, true);
+        QCOMPARE(engine.eval("try { __host('op', '') } catch (e) { __host('out', e.message) }"), 0);
+        QCOMPARE(engine.out, message);
     }
 
     void errorReplyIsACatchableErrorWithStack()

@@ -110,6 +110,17 @@ private slots:
             QCOMPARE(got, expected);
     }
 
+    void failureTextIsCutAtACharacterBoundary()
+    {
+        // "could not load module 'gone.js': " takes 33 bytes; the reply's
+        // two-byte character would straddle the 255-byte cut.
+        Engine engine;
+        const QByteArray reply = QByteArray(221, 'r') + "\xc3\xa9tail";
+        engine.answer = replyWith(reply, true);
+        const QByteArray expected = "rejected ReferenceError: could not load module 'gone.js': " + QByteArray(221, 'r');
+        QCOMPARE(importFrom(engine, "main.js", "./gone.js"), QString::fromUtf8(expected));
+    }
+
     void moduleWithoutReplyIsNotFound()
     {
         Engine engine;  // the host never answers

@@ -3,10 +3,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "cache/image_cache.h"
-#include "mcp/mcp_server.h"
 #include "state/app_state.h"
+#include "state/mcp_service.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
 #include "support/test_files.h"
@@ -95,8 +96,8 @@ private slots:
         QCOMPARE(app._sourceId, QStringLiteral("demo"));
         QCOMPARE(app.accountIds.value("demo"), QStringLiteral("a1"));
         QCOMPARE(app.accountIds.value("n"), QStringLiteral("7"));
-        QCOMPARE(app._homeLayouts.value("/home"), (QStringList{"shelf:10", "3"}));
-        QVERIFY(!app._homeLayouts.contains("bad"));
+        QCOMPARE(app.savedHomeLayout("/home"), std::optional<QStringList>({"shelf:10", "3"}));
+        QVERIFY(!app.savedHomeLayout("bad"));
         QVERIFY(app.mcpConfig.enabled);
         QCOMPARE(app.mcpConfig.port, 1024);
         app.dispose();
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(!app.playerSaveTimer.isActive());
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.isActive());
-        QTest::qWait(300);
+        QThread::msleep(300);  // without the event loop: the save cannot run in between
         const int left = app.playerSaveTimer.remainingTime();
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.remainingTime() <= left);
@@ -166,7 +167,7 @@ private slots:
         TempHome home;
         AppState app;
         QSignalSpy notifications(&app, &AppState::changed);
-        QSignalSpy stops(&app.mcp(), &McpServer::stopped);
+        QSignalSpy stops(&app.mcp(), &McpService::stopped);
         app.dispose();
         QCOMPARE(stops.size(), 1);
         QCOMPARE(stops.at(0).at(0).toBool(), false);

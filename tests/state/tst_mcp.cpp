@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "mcp/mcp_server.h"
 #include "state/app_state.h"
+#include "state/mcp_service.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "music/audio_backend.h"
+#include "music/player_error.h"
 #include "support/gate.h"
 
 // An audio engine that plays nothing: it records what the application asked
@@ -65,9 +66,13 @@ public:
 struct EngineSlot {
     EngineDouble* engine = nullptr;
     int made = 0;
+    // Non-empty: no engine can be made (PlayerError with this text), as
+    // without libmpv.
+    QString unavailable;
     std::function<std::unique_ptr<AudioBackend>()> factory()
     {
-        return [this] {
+        return [this]() -> std::unique_ptr<AudioBackend> {
+            if (!unavailable.isEmpty()) throw PlayerError(unavailable);
             auto made = std::make_unique<EngineDouble>();
             engine = made.get();
             ++this->made;

@@ -3,10 +3,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "music/local/audio_tags.h"
 #include "music/local/covers.h"
@@ -60,28 +67,54 @@ QStringList listAudioFiles(const QString& folder)
     return files;
 }
 
-// Covers found or saved during one scan: each folder is looked at once and
-// each album group's picture saved once (a failed save is not retried).
+// Covers found or saved during one scan: each folder's own cover is kept
+// once found and each album group's picture saved once (a failed save is not
+// retried). Folder covers are asked for from every reading thread; pictures
+// are saved only by the thread that merges the results, in file order, so the
+// first file of a group with pictures gives the group its cover.
 class CoverLookup {
 public:
     explicit CoverLookup(QString cacheDir) : cacheDir_(std::move(cacheDir)) {}
 
     QString folderCover(const QString& folder)
     {
+        {
+            const std::lock_guard lock(mutex_);
+            const auto found = folderCovers_.constFind(folder);
+            if (found != folderCovers_.constEnd()) return *found;
+        }
+        // Listed without the lock; when two threads list one folder at once,
+        // both go on with the answer that was kept first.
+        const QString cover = local::folderCover(folder);
+        const std::lock_guard lock(mutex_);
         const auto found = folderCovers_.constFind(folder);
         if (found != folderCovers_.constEnd()) return *found;
-        return *folderCovers_.insert(folder, local::folderCover(folder));
+        return *folderCovers_.insert(folder, cover);
+    }
+
+    // Whether the group's cover is decided, so later files need not keep
+    // their pictures.
+    bool settled(const QString& key) const
+    {
+        const std::lock_guard lock(mutex_);
+        return savedCovers_.contains(key);
     }
 
     QString savedCover(const QString& key, const QList<EmbeddedPicture>& pictures)
     {
-        const auto found = savedCovers_.constFind(key);
-        if (found != savedCovers_.constEnd()) return *found;
-        return *savedCovers_.insert(key, saveCover(pictures, key, cacheDir_));
+        {
+            const std::lock_guard lock(mutex_);
+            const auto found = savedCovers_.constFind(key);
+            if (found != savedCovers_.constEnd()) return *found;
+        }
+        const QString saved = saveCover(pictures, key, cacheDir_);
+        const std::lock_guard lock(mutex_);
+        return *savedCovers_.insert(key, saved);
     }
 
 private:
     QString cacheDir_;
+    mutable std::mutex mutex_;
     QHash<QString, QString> folderCovers_;
     QHash<QString, QString> savedCovers_;
 };
@@ -99,14 +132,25 @@ QStringList artistsOf(const std::optional<AudioTags>& tags, const FileNameFields
     return artists;
 }
 
-LocalEntry readEntry(const QString& path, CoverLookup& covers)
+// One file as a reading thread leaves it: complete but for a cover that comes
+// from its embedded pictures.
+struct ReadFile {
+    LocalEntry entry;
+    bool embeddedCover = false;       // no folder cover, and the file carries pictures
+    QList<EmbeddedPicture> pictures;  // kept only while the group's cover is open
+};
+
+QString coverKey(const LocalEntry& entry) { return entry.album.isEmpty() ? entry.path : albumGroupKey(entry); }
+
+ReadFile readFile(const QString& path, CoverLookup& covers)
 {
     const QFileInfo info(path);
     const QString ownCover = covers.folderCover(info.path());
-    const std::optional<AudioTags> tags = readAudioTags(path, ownCover.isEmpty());
+    std::optional<AudioTags> tags = readAudioTags(path, ownCover.isEmpty());
     const FileNameFields fromName = fieldsFromFileName(info.completeBaseName());
 
-    LocalEntry entry;
+    ReadFile file;
+    LocalEntry& entry = file.entry;
     entry.path = path;
     entry.title = tags ? cleanTag(tags->title).value_or(fromName.title) : fromName.title;
     entry.artists = artistsOf(tags, fromName);
@@ -120,9 +164,109 @@ LocalEntry readEntry(const QString& path, CoverLookup& covers)
     }
     entry.modified = modifiedMicroseconds(toFsPath(path));
     entry.cover = ownCover;
-    if (entry.cover.isEmpty() && tags && !tags->pictures.isEmpty())
-        entry.cover = covers.savedCover(entry.album.isEmpty() ? path : albumGroupKey(entry), tags->pictures);
-    return entry;
+    if (entry.cover.isEmpty() && tags && !tags->pictures.isEmpty()) {
+        file.embeddedCover = true;
+        if (!covers.settled(coverKey(entry))) file.pictures = std::move(tags->pictures);
+    }
+    return file;
+}
+
+// The merging step, in file order.
+LocalEntry settleCover(ReadFile& file, CoverLookup& covers)
+{
+    if (file.embeddedCover) file.entry.cover = covers.savedCover(coverKey(file.entry), file.pictures);
+    return std::move(file.entry);
+}
+
+constexpr qsizetype kMaxBatchSize = 32;  // files a thread reads per turn
+constexpr qsizetype kBatchesAhead = 4;   // per thread, before the merge must catch up
+
+// Reads the files on `threads` threads of their own, a batch of neighbouring
+// files at a time, while the calling thread merges the batches in order. The
+// readers stay a few batches ahead of the merge, so the pictures held in
+// memory stay few.
+QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, int threads)
+{
+    // Small libraries still give every thread a few turns.
+    const qsizetype batchSize = std::clamp<qsizetype>(paths.size() / (qsizetype(threads) * 4), 1, kMaxBatchSize);
+    const qsizetype batchCount = (paths.size() + batchSize - 1) / batchSize;
+    threads = int(std::min<qsizetype>(threads, batchCount));
+    std::vector<std::vector<ReadFile>> batches(static_cast<size_t>(batchCount));
+    std::vector<bool> ready(size_t(batchCount), false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype nextBatch = 0;
+    qsizetype merged = 0;
+    bool stopping = false;
+    std::exception_ptr failure;
+
+    const auto reader = [&] {
+        for (;;) {
+            qsizetype batch = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] {
+                    return stopping || nextBatch >= batchCount || nextBatch < merged + kBatchesAhead * threads;
+                });
+                if (stopping || nextBatch >= batchCount) return;
+                batch = nextBatch++;
+            }
+            std::vector<ReadFile> files;
+            try {
+                const qsizetype end = std::min(paths.size(), (batch + 1) * batchSize);
+                files.reserve(size_t(end - batch * batchSize));
+                for (qsizetype i = batch * batchSize; i < end; ++i) files.push_back(readFile(paths[i], covers));
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                stopping = true;
+                changed.notify_all();
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            batches[size_t(batch)] = std::move(files);
+            ready[size_t(batch)] = true;
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    const auto stopPool = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+            changed.notify_all();
+        }
+        for (std::thread& thread : pool) thread.join();
+    });
+    for (int i = 0; i < threads; ++i) pool.emplace_back(reader);
+
+    QList<LocalEntry> entries;
+    entries.reserve(paths.size());
+    for (qsizetype batch = 0; batch < batchCount; ++batch) {
+        std::vector<ReadFile> files;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[size_t(batch)] || failure; });
+            if (failure) std::rethrow_exception(failure);
+            files = std::move(batches[size_t(batch)]);
+            merged = batch + 1;
+            changed.notify_all();
+        }
+        for (ReadFile& file : files) entries.append(settleCover(file, covers));
+    }
+    return entries;
+}
+
+QList<LocalEntry> readInOrder(const QStringList& paths, CoverLookup& covers)
+{
+    QList<LocalEntry> entries;
+    entries.reserve(paths.size());
+    for (const QString& path : paths) {
+        ReadFile file = readFile(path, covers);
+        entries.append(settleCover(file, covers));
+    }
+    return entries;
 }
 
 }  // namespace
@@ -161,18 +305,21 @@ void fillAlbumArtists(QList<LocalEntry>& entries)
     }
 }
 
-QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir)
+QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads)
 {
-    CoverLookup covers(cacheDir);
     QSet<QString> seen;
-    QList<LocalEntry> entries;
+    QStringList paths;
     for (const QString& folder : folders) {
         for (const QString& path : listAudioFiles(folder)) {
             if (seen.contains(path)) continue;
             seen.insert(path);
-            entries.append(readEntry(path, covers));
+            paths.append(path);
         }
     }
+    if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
+    CoverLookup covers(cacheDir);
+    QList<LocalEntry> entries =
+        threads == 1 || paths.size() < 2 ? readInOrder(paths, covers) : readInParallel(paths, covers, threads);
     fillAlbumArtists(entries);
     return entries;
 }

@@ -2,7 +2,9 @@
 
 // The background part of a local library scan: walk the music folders, read
 // every audio file into an entry, save embedded covers and fill missing album
-// artists. Runs on a worker thread; shares nothing with the main loop.
+// artists. Runs on a worker thread; shares nothing with the main loop. The
+// tags are read on a pool of threads of its own; the result does not depend
+// on how many.
 
 #include <QList>
 #include <QString>
@@ -34,7 +36,9 @@ private:
 // Every audio file below the folders (in folder order, each folder's files by
 // path), each path once, symbolic links neither read nor entered. Missing
 // folders are skipped; a folder that cannot be listed throws FileSystemError.
-QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir);
+// `threads` files are read at a time: 0 takes one per processor core, 1 reads
+// them one after the other on the calling thread.
+QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads = 0);
 
 // <album folder> U+0001 <folded album>: the files of one album in one folder
 // (disc folders count as their parent).

@@ -7,7 +7,8 @@
 namespace local {
 
 // Reads the tags, duration and attached pictures of a Matroska/WebM file with
-// libavformat. None when it cannot be opened as one.
+// libavformat. None when it cannot be opened as one, or when libavformat is
+// not available.
 std::optional<AudioTags> readMatroskaTags(const QString& path, bool withPictures);
 
 }  // namespace local

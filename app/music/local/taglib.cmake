@@ -1,7 +1,13 @@
 # Tag reading of the local library: TagLib for the common formats, libavformat
-# for Matroska/WebM files (TagLib 1.13 does not read them). Public, so the
-# tests and benchmarks that write tagged fixtures (libavcodec for their
-# packets) reach the same headers.
+# for Matroska/WebM files (TagLib 1.13 does not read them). TagLib is public,
+# so the tests and benchmarks that write tagged fixtures reach its headers.
+# libavformat is opened at run time on the first Matroska file, never linked:
+# only its headers are used here, and the file name of the version built
+# against.
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
-pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
-target_link_libraries(melvanto_app PUBLIC PkgConfig::TAGLIB PkgConfig::LIBAV)
+target_link_libraries(melvanto_app PUBLIC PkgConfig::TAGLIB)
+pkg_check_modules(LIBAVFORMAT REQUIRED libavformat)
+string(REGEX MATCH "^[0-9]+" LIBAVFORMAT_SOVERSION "${LIBAVFORMAT_VERSION}")
+target_include_directories(melvanto_app PRIVATE ${LIBAVFORMAT_INCLUDE_DIRS})
+target_compile_definitions(melvanto_app PRIVATE
+  MELVANTO_LIBAVFORMAT="${CMAKE_SHARED_LIBRARY_PREFIX}avformat${CMAKE_SHARED_LIBRARY_SUFFIX}.${LIBAVFORMAT_SOVERSION}")

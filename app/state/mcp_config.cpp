@@ -1,4 +1,4 @@
-#include "mcp/config.h"
+#include "state/mcp_config.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,265 @@
+#include <QStringDecoder>
+#include <QUrl>
+
+#include "core/async.h"
+#include "mcp/http_connection.h"
+#include "mcp/json_rpc.h"
+#include "mcp/mcp_server.h"
+#include "mcp/session.h"
+
+// The HTTP side of the endpoint: routing, POST bodies of JSON-RPC messages,
+// GET event streams and DELETE. Nothing of a request is logged: headers and
+// bodies may carry the token.
+
+namespace {
+
+using mcp::http::Connection;
+using mcp::http::Request;
+using mcp::http::Response;
+
+constexpr char kProtocolVersion[] = "2025-03-26";
+// Deeper JSON than any MCP message needs; refused before it is parsed, since
+// writing a deeply nested id back would recurse that deep.
+constexpr int kMaxJsonDepth = 256;
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
+
+Response jsonResponse(int status, const Json& body, mcp::http::Headers headers = {})
+{
+    Response response;
+    response.status = status;
+    response.headers = std::move(headers);
+    response.headers.prepend({"Content-Type", kJsonType});
+    response.body = QByteArray::fromStdString(json::dump(body));
+    return response;
+}
+
+Response emptyResponse(int status, mcp::http::Headers headers = {})
+{
+    Response response;
+    response.status = status;
+    response.headers = std::move(headers);
+    return response;
+}
+
+Response rpcError(int status, int code, const char* message)
+{
+    return jsonResponse(status, mcp::jsonRpcError(Json(), code, QString::fromLatin1(message)));
+}
+
+bool isLocalOrigin(const QByteArray& origin)
+{
+    if (origin == "null") return false;
+    const QUrl url(QString::fromUtf8(origin), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
+// Bracket depth outside strings; true when it stays within the bound.
+bool depthWithin(const QByteArray& text, int bound)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > bound) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool initializes(const Json& message)
+{
+    const auto isInitialize = [](const Json& m) {
+        return m.is_object() && m.contains("method") && m["method"] == "initialize";
+    };
+    if (message.is_array()) return std::any_of(message.begin(), message.end(), isInitialize);
+    return isInitialize(message);
+}
+
+void send(const QPointer<Connection>& connection, const Response& response)
+{
+    if (connection) connection->respond(response);
+}
+
+}  // namespace
+
+bool McpServer::tokenMatches(const QByteArray& authorization) const
+{
+    const QByteArray expected = "Bearer " + config_.token.toUtf8();
+    // Constant time in the received text: every byte of the expected one is compared.
+    quint64 difference = quint64(expected.size()) ^ quint64(authorization.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const char received = i < authorization.size() ? authorization.at(i) : char(0);
+        difference |= quint8(expected.at(i) ^ received);
+    }
+    return difference == 0;
+}
+
+void McpServer::handleHttp(Connection* connection, const Request& request)
+{
+    const QByteArray origin = request.header("origin");
+    if (!origin.isEmpty() && !isLocalOrigin(origin)) {
+        connection->respond(jsonResponse(
+            403, Json{{"error", json::toStd(QStringLiteral("Forbidden origin: ") + QString::fromUtf8(origin))}}));
+        return;
+    }
+    if (request.path == "/health" && request.method == "GET") {
+        connection->respond(
+            jsonResponse(200, Json{{"ok", true}, {"app", "melvanto"}, {"protocolVersion", kProtocolVersion}}));
+        return;
+    }
+    if (request.path != "/mcp" && request.path != "/") {
+        connection->respond(emptyResponse(404));
+        return;
+    }
+    if (config_.requireAuth && !config_.token.isEmpty() && !tokenMatches(request.header("authorization"))) {
+        connection->respond(jsonResponse(401, Json{{"error", "Unauthorized: invalid Bearer token"}}));
+        return;
+    }
+    const QPointer<Connection> guarded(connection);
+    if (request.method == "POST")
+        async::start(handlePost(guarded, request), QStringLiteral("mcp: "));
+    else if (request.method == "GET")
+        async::start(handleSse(guarded, request), QStringLiteral("mcp: "));
+    else if (request.method == "DELETE")
+        async::start(handleDelete(guarded, request), QStringLiteral("mcp: "));
+    else
+        connection->respond(emptyResponse(405, {{"Allow", "GET, POST, DELETE"}}));
+}
+
+QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request request)
+{
+    const QByteArray mediaType = request.header("content-type").split(';').first().trimmed().toLower();
+    if (mediaType != "application/json") {
+        send(connection, rpcError(415, mcp::kInvalidRequest, "Content-Type must be application/json"));
+        co_return;
+    }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(request.body);
+    if (decoder.hasError()) {
+        send(connection, rpcError(400, mcp::kParseError, "Request body is not valid UTF-8"));
+        co_return;
+    }
+    Json message;
+    try {
+        if (!depthWithin(request.body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
+        message = json::parse(request.body);
+    } catch (const std::exception& e) {
+        send(connection,
+             jsonResponse(400, mcp::jsonRpcError(Json(), mcp::kParseError,
+                                                 QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what()))));
+        co_return;
+    }
+
+    const std::shared_ptr<McpSession> session = sessionFor(request, initializes(message));
+    if (!session) {
+        send(connection, rpcError(404, mcp::kInvalidRequest, "Session not found"));
+        co_return;
+    }
+    mcp::http::Headers headers;
+    if (this->session(session->id)) headers.append({"Mcp-Session-Id", session->id.toLatin1()});
+
+    QPointer<McpServer> alive(this);
+    if (message.is_array()) {
+        if (message.empty()) {
+            send(connection, rpcError(400, mcp::kInvalidRequest, "Empty batch"));
+            co_return;
+        }
+        Json answers = Json::array();
+        for (Json& element : message) {
+            if (element.is_object()) {
+                std::optional<Json> answer = co_await dispatch(std::move(element), session);
+                if (!alive) co_return;
+                if (answer) answers.push_back(std::move(*answer));
+            } else {
+                answers.push_back(mcp::jsonRpcError(Json(), mcp::kInvalidRequest, QStringLiteral("Invalid request")));
+            }
+        }
+        send(connection, answers.empty() ? emptyResponse(202, headers) : jsonResponse(200, answers, headers));
+        co_return;
+    }
+    if (message.is_object()) {
+        std::optional<Json> answer = co_await dispatch(std::move(message), session);
+        if (!alive) co_return;
+        send(connection, answer ? jsonResponse(200, *answer, headers) : emptyResponse(202, headers));
+        co_return;
+    }
+    send(connection, rpcError(400, mcp::kInvalidRequest, "Expected JSON object"));
+}
+
+std::shared_ptr<McpSession> McpServer::sessionFor(const Request& request, bool initialize)
+{
+    const QString id = QString::fromUtf8(request.header("mcp-session-id"));
+    if (!id.isEmpty()) {
+        if (auto known = session(id)) {
+            known->lastSeen = now();
+            return known;
+        }
+        if (!initialize) return nullptr;
+    }
+    if (initialize) return registerSession();
+    auto transient = std::make_shared<McpSession>(McpSession::newId(), options_.writeTimeout);
+    transient->lastSeen = now();
+    return transient;
+}
+
+QCoro::Task<void> McpServer::handleSse(QPointer<Connection> connection, Request request)
+{
+    const QString id = QString::fromUtf8(request.header("mcp-session-id"));
+    const std::shared_ptr<McpSession> found = id.isEmpty() ? nullptr : session(id);
+    if (!found) {
+        send(connection, id.isEmpty() ? emptyResponse(400) : rpcError(404, mcp::kInvalidRequest, "Session not found"));
+        co_return;
+    }
+    found->lastSeen = now();
+    if (!connection) co_return;
+    if (found->streamCount() >= options_.maxStreamsPerSession) found->detachSse(found->oldestStream());
+    Response head;
+    head.headers = {{"Content-Type", "text/event-stream; charset=utf-8"},
+                    {"Cache-Control", "no-cache"},
+                    {"Mcp-Session-Id", found->id.toLatin1()}};
+    const std::shared_ptr<McpEventStream> stream = connection->beginStream(head);
+    if (!stream) co_return;
+    stream->write(McpSession::kConnectedFrame);
+    if (!co_await stream->flush(options_.writeTimeout)) {
+        co_await stream->close(std::chrono::milliseconds(0));
+        co_return;
+    }
+    QPointer<McpServer> alive(this);
+    const std::function<void()> onChanged = [alive] {
+        if (alive) alive->changed();
+    };
+    co_await found->serveSse(stream, onChanged);
+    if (alive) changed();
+}
+
+QCoro::Task<void> McpServer::handleDelete(QPointer<Connection> connection, Request request)
+{
+    if (request.hasHeader("mcp-session-id")) {
+        const QString id = QString::fromUtf8(request.header("mcp-session-id"));
+        if (const std::shared_ptr<McpSession> found = session(id)) {
+            sessions_.removeOne(found);
+            QPointer<McpServer> alive(this);
+            co_await found->close();
+            if (!alive) co_return;
+        }
+        changed();
+    }
+    send(connection, emptyResponse(200));
+}

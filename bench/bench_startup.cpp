@@ -1,0 +1,322 @@
+// Time from starting the program to its window being mapped and painted, the
+// median of several runs, next to the floor: a minimal Qt Widgets program
+// (startup_floor) that shows one window of the same size. Every run starts
+// with a fresh home. Five seconds after the last run's window is mapped, the
+// idle proportional memory (PSS) of both is read.
+//
+// Runs under the current display; without one it starts an Xvfb of its own.
+// Usage: bench_startup [runs] [--program <path>]   (default: melvanto beside it)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int kSamples = 5;           // points of the window checked for paint
+constexpr qint64 kTimeoutMs = 20000;  // a start slower than this failed
+
+struct Point {
+    int x, y;
+};
+
+// The points, as fractions of the window, where paint is looked for.
+QList<Point> samplePoints(int x, int y, int width, int height)
+{
+    return {{x + width / 2, y + height / 2},
+            {x + width / 4, y + height / 4},
+            {x + 3 * width / 4, y + height / 4},
+            {x + width / 4, y + 3 * height / 4},
+            {x + 3 * width / 4, y + 3 * height / 4}};
+}
+
+class Screen {
+public:
+    explicit Screen(xcb_connection_t* connection) : connection_(connection)
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+
+    xcb_window_t root() const { return root_; }
+
+    std::optional<quint32> pixel(xcb_window_t window, int x, int y) const
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+        if (!reply) return std::nullopt;
+        quint32 value = 0;
+        const int length = xcb_get_image_data_length(reply);
+        std::memcpy(&value, xcb_get_image_data(reply), std::min<size_t>(sizeof value, size_t(length)));
+        free(reply);
+        return value & 0xFFFFFF;
+    }
+
+    // The viewable window, at the top or one level below (inside a window
+    // manager's frame), whose class instance is `instance` and that is larger
+    // than Qt's 1x1 leader window.
+    xcb_window_t findWindow(const QByteArray& instance) const
+    {
+        for (const xcb_window_t top : children(root_)) {
+            if (matches(top, instance)) return top;
+            for (const xcb_window_t inner : children(top)) {
+                if (matches(inner, instance)) return inner;
+            }
+        }
+        return XCB_WINDOW_NONE;
+    }
+
+    bool geometry(xcb_window_t window, int& width, int& height) const
+    {
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (!reply) return false;
+        width = reply->width;
+        height = reply->height;
+        free(reply);
+        return true;
+    }
+
+private:
+    QList<xcb_window_t> children(xcb_window_t window) const
+    {
+        QList<xcb_window_t> result;
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (!reply) return result;
+        const xcb_window_t* list = xcb_query_tree_children(reply);
+        for (int i = 0; i < xcb_query_tree_children_length(reply); ++i) result.append(list[i]);
+        free(reply);
+        return result;
+    }
+
+    bool matches(xcb_window_t window, const QByteArray& instance) const
+    {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        if (!property) return false;
+        const QByteArray value(static_cast<const char*>(xcb_get_property_value(property)),
+                               xcb_get_property_value_length(property));
+        free(property);
+        if (value.split('\0').value(0) != instance) return false;
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        if (!attributes) return false;
+        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        int width = 0;
+        int height = 0;
+        return viewable && geometry(window, width, height) && width > 100 && height > 100;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
+struct Run {
+    double mappedMs = 0;   // start to a viewable window
+    double paintedMs = 0;  // start to its content on screen
+    double pssKiB = 0;     // five seconds after the map; 0 when not measured
+};
+
+double pssKiB(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Starts `program` with a fresh home, waits for its window and its paint, and
+// ends it with SIGTERM.
+std::optional<Run> runOnce(const Screen& screen, const QString& program, const QByteArray& instance, bool withMemory)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "APPDATA", "LOCALAPPDATA"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        environment.insert(QString::fromLatin1(name), dir);
+    }
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("HOME/.config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("HOME/.cache")));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    // What the screen shows where the window will appear, before it does.
+    QList<quint32> before;
+    for (const Point& point : samplePoints(10, 10, 1440, 900))
+        before.append(screen.pixel(screen.root(), point.x, point.y).value_or(0));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(5000)) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+        return std::nullopt;
+    }
+
+    Run run;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (clock.elapsed() < kTimeoutMs && process.state() == QProcess::Running) {
+        if (!window) {
+            window = screen.findWindow(instance);
+            if (window) run.mappedMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+        if (window) {
+            int width = 0;
+            int height = 0;
+            screen.geometry(window, width, height);
+            int changed = 0;
+            const QList<Point> points = samplePoints(0, 0, width, height);
+            for (int i = 0; i < kSamples; ++i) {
+                const std::optional<quint32> now = screen.pixel(window, points[i].x, points[i].y);
+                if (now && *now != before.value(i)) ++changed;
+            }
+            // Most of the sampled points show something new: the window's
+            // own content, not what lay under it.
+            if (changed >= 3) {
+                run.paintedMs = double(clock.nsecsElapsed()) / 1e6;
+                break;
+            }
+        }
+        QThread::usleep(1000);
+    }
+    const bool painted = run.paintedMs > 0;
+    if (painted && withMemory) {
+        QThread::msleep(5000);
+        run.pssKiB = pssKiB(process.processId());
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (!painted) {
+        std::fprintf(stderr, "%s showed no painted window\n", qPrintable(program));
+        return std::nullopt;
+    }
+    return run;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Summary {
+    double mappedMs = 0;
+    double paintedMs = 0;
+    double pssKiB = 0;
+};
+
+std::optional<Summary> measure(const Screen& screen, const QString& program, const QByteArray& instance, int runs)
+{
+    QList<double> mapped;
+    QList<double> painted;
+    double pss = 0;
+    // One unmeasured run first: the files come into the page cache.
+    if (!runOnce(screen, program, instance, false)) return std::nullopt;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<Run> run = runOnce(screen, program, instance, i == runs - 1);
+        if (!run) return std::nullopt;
+        mapped.append(run->mappedMs);
+        painted.append(run->paintedMs);
+        if (run->pssKiB > 0) pss = run->pssKiB;
+    }
+    return Summary{median(mapped), median(painted), pss};
+}
+
+// Starts an X server of its own when there is no display to use.
+std::optional<QByteArray> startXvfb(QProcess& server)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    server.setChildProcessModifier([fds] { dup2(fds[1], 3); });
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-br"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    close(fds[1]);
+    if (!server.waitForStarted(5000)) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    QByteArray number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.append(c);
+    close(fds[0]);
+    if (number.isEmpty()) return std::nullopt;
+    return ":" + number;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString dir = QCoreApplication::applicationDirPath();
+    QString program = dir + QStringLiteral("/melvanto");
+    int runs = 7;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--program") && i + 1 < args.size())
+            program = args[++i];
+        else if (args[i].toInt() > 0)
+            runs = args[i].toInt();
+    }
+
+    QProcess xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        const std::optional<QByteArray> display = startXvfb(xvfb);
+        if (!display) {
+            std::fprintf(stderr, "no display, and Xvfb did not start\n");
+            return 1;
+        }
+        qputenv("DISPLAY", *display);
+        std::printf("no display: started Xvfb on %s\n", display->constData());
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "cannot connect to the display\n");
+        return 1;
+    }
+    const Screen screen(connection);
+
+    const std::optional<Summary> floor =
+        measure(screen, dir + QStringLiteral("/startup_floor"), QByteArrayLiteral("startup_floor"), runs);
+    const std::optional<Summary> player = measure(screen, program, QByteArrayLiteral("melvanto"), runs);
+    xcb_disconnect(connection);
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished();
+    }
+    if (!floor || !player) return 1;
+
+    std::printf("median of %d starts, fresh home         mapped      painted   idle PSS\n", runs);
+    std::printf("floor: minimal Qt Widgets window   %8.1f ms  %8.1f ms  %6.1f MiB\n", floor->mappedMs, floor->paintedMs,
+                floor->pssKiB / 1024);
+    std::printf("melvanto                           %8.1f ms  %8.1f ms  %6.1f MiB\n", player->mappedMs,
+                player->paintedMs, player->pssKiB / 1024);
+    std::printf("melvanto / floor                   %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
+                player->paintedMs / floor->paintedMs);
+    return 0;
+}

@@ -1,0 +1,387 @@
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "support/json_text.h"
+#include "support/mcp_fixture.h"
+#include "support/task_wait.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct HttpAnswer {
+    int status = 0;
+    QMap<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+    Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+// Sends one request over a fresh connection and reads the whole answer.
+HttpAnswer exchange(quint16 port, const QByteArray& method, const QByteArray& path,
+                    QList<QPair<QByteArray, QByteArray>> headers = {}, const QByteArray& body = {})
+{
+    // The server runs on this thread: wait with the event loop turning.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000)) return {};
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+    if (!body.isEmpty() || method == "POST") request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request += "\r\n" + body;
+    socket.write(request);
+    QByteArray all;
+    // A reply that never ends shows up as the missing parts the caller checks.
+    (void)QTest::qWaitFor(
+        [&] {
+            all += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000);
+    all += socket.readAll();
+    HttpAnswer answer;
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    if (end < 0) return answer;
+    const QList<QByteArray> lines = all.left(end).split('\n');
+    answer.status = lines.first().split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        answer.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    answer.body = all.mid(end + 4);
+    return answer;
+}
+
+const QList<QPair<QByteArray, QByteArray>> kJson{{"Content-Type", "application/json"}};
+
+QByteArray initializeBody()
+{
+    return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})";
+}
+
+// A server listening on a free port over a state with only the local source.
+class Running {
+public:
+    explicit Running(McpConfig config = {}, McpServerOptions options = {}) : f(std::move(options))
+    {
+        l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
+        config.enabled = true;
+        config.port = freeLoopbackPort();
+        waitTask(f.server->applyConfig(config));
+    }
+    quint16 port() const { return f.server->port(); }
+    HttpAnswer post(const QByteArray& body, QList<QPair<QByteArray, QByteArray>> headers = kJson)
+    {
+        return exchange(port(), "POST", "/mcp", headers, body);
+    }
+    QByteArray initialize()
+    {
+        const HttpAnswer answer = post(initializeBody());
+        return answer.headers.value("mcp-session-id");
+    }
+    McpFixture f;
+};
+
+// An open event stream of a session.
+class EventStream {
+public:
+    EventStream(quint16 port, const QByteArray& session)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write("GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\nMcp-Session-Id: " + session +
+                     "\r\n\r\n");
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+    }
+    bool waitFor(const QByteArray& text)
+    {
+        return QTest::qWaitFor([&] { return received.contains(text); }, 5000);
+    }
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+}  // namespace
+
+class TestMcpTransport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { l10n::setL(l10n::l10nForTag(QStringLiteral("en"))); }
+
+    void healthAnswersWithoutToken()
+    {
+        McpConfig config;
+        config.requireAuth = true;
+        config.token = QStringLiteral("secret");
+        Running r(config);
+        QVERIFY(r.f.server->listening());
+        const HttpAnswer health = exchange(r.port(), "GET", "/health");
+        QCOMPARE(health.status, 200);
+        QCOMPARE(health.body, QByteArray(R"({"ok":true,"app":"melvanto","protocolVersion":"2025-03-26"})"));
+        QCOMPARE(health.headers.value("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(exchange(r.port(), "POST", "/health", kJson, "{}").status, 404);
+        QCOMPARE(exchange(r.port(), "GET", "/other").status, 404);
+    }
+
+    void initializeRegistersASessionAndListsTheCoreTools()
+    {
+        Running r;
+        const HttpAnswer init = r.post(initializeBody());
+        QCOMPARE(init.status, 200);
+        const QByteArray id = init.headers.value("mcp-session-id");
+        QVERIFY(id.startsWith("mlv_"));
+        QCOMPARE(r.f.server->sessionCount(), 1);
+        QCOMPARE(init.json()["result"]["protocolVersion"].get<std::string>(), std::string("2025-03-26"));
+
+        const HttpAnswer list = exchange(r.port(), "POST", "/?x=1",
+                                         {{"Content-Type", "application/json; charset=utf-8"}, {"Mcp-Session-Id", id}},
+                                         R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+        QCOMPARE(list.status, 200);
+        QCOMPARE(list.headers.value("mcp-session-id"), id);
+        QStringList names;
+        const Json listed = list.json();
+        for (const Json& tool : listed["result"]["tools"])
+            names << QString::fromStdString(tool["name"].get<std::string>());
+        QCOMPARE(names, (QStringList{"get_now_playing", "control_playback", "search_music", "play_tracks",
+                                     "manage_queue", "mlv_discover_tools", "mlv_call_tool"}));
+
+        // An id that is not registered is never reused by initialize.
+        const HttpAnswer again =
+            r.post(initializeBody(), {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "mlv_gone"}});
+        QVERIFY(!again.headers.value("mcp-session-id").isEmpty());
+        QVERIFY(again.headers.value("mcp-session-id") != "mlv_gone");
+        // A request without a session id is served once, without a header.
+        const HttpAnswer transient = r.post(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+        QCOMPARE(transient.status, 200);
+        QVERIFY(!transient.headers.contains("mcp-session-id"));
+        QCOMPARE(r.f.server->sessionCount(), 2);
+    }
+
+    void postErrors_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("no json type")
+            << QByteArray("text/plain") << QByteArray("{}") << 415
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Content-Type must be application/json"}})";
+        QTest::newRow("empty batch")
+            << QByteArray("application/json") << QByteArray("[]") << 400
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Empty batch"}})";
+        QTest::newRow("scalar")
+            << QByteArray("application/json") << QByteArray("42") << 400
+            << R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Expected JSON object"}})";
+        QTest::newRow("only notifications")
+            << QByteArray("application/json") << QByteArray(R"([{"method":"ping"},{"method":"x"}])") << 202 << "";
+        QTest::newRow("mixed batch")
+            << QByteArray("application/json") << QByteArray(R"([{"method":"ping"},{"id":7,"method":"ping"},3])") << 200
+            << R"([{"jsonrpc":"2.0","id":7,"result":{}},{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid request"}}])";
+        QTest::newRow("notification") << QByteArray("application/json") << QByteArray(R"({"method":"ping"})") << 202
+                                      << "";
+    }
+    void postErrors()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, answer);
+        Running r;
+        const HttpAnswer got = r.post(body, {{"Content-Type", contentType}});
+        QCOMPARE(got.status, status);
+        QCOMPARE(QString::fromUtf8(got.body), answer);
+    }
+
+    void malformedBodiesAreParseErrors()
+    {
+        Running r;
+        const HttpAnswer json = r.post("{nope");
+        QCOMPARE(json.status, 400);
+        QCOMPARE(json.json()["error"]["code"].get<int>(), -32700);
+        QVERIFY(QString::fromStdString(json.json()["error"]["message"].get<std::string>())
+                    .startsWith(QStringLiteral("Invalid JSON: ")));
+        const HttpAnswer utf8 = r.post(QByteArray("{\"a\":\"\xff\"}"));
+        QCOMPARE(utf8.status, 400);
+        QCOMPARE(utf8.json()["error"]["code"].get<int>(), -32700);
+        const HttpAnswer deep = r.post(QByteArray(100000, '['));
+        QCOMPARE(deep.status, 400);
+        const HttpAnswer huge = r.post(QByteArray(5 * 1024 * 1024, ' '));
+        QCOMPARE(huge.status, 413);
+    }
+
+    void sessionsAndMethods()
+    {
+        Running r;
+        const HttpAnswer unknown = r.post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})",
+                                          {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "mlv_nobody"}});
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(unknown.body,
+                 QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Session not found"}})"));
+        const HttpAnswer put = exchange(r.port(), "PUT", "/mcp");
+        QCOMPARE(put.status, 405);
+        QCOMPARE(put.headers.value("allow"), QByteArray("GET, POST, DELETE"));
+        QVERIFY(put.body.isEmpty());
+        QCOMPARE(exchange(r.port(), "OPTIONS", "/mcp", {{"Origin", "http://localhost:3000"}}).status, 405);
+        QCOMPARE(exchange(r.port(), "GET", "/mcp").status, 400);
+        QCOMPARE(exchange(r.port(), "GET", "/mcp", {{"Mcp-Session-Id", "mlv_nobody"}}).status, 404);
+        QCOMPARE(exchange(r.port(), "DELETE", "/mcp", {{"Mcp-Session-Id", "mlv_nobody"}}).status, 200);
+    }
+
+    void originsMustBeLocal_data()
+    {
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<int>("status");
+        QTest::newRow("localhost any case and port") << QByteArray("https://LocalHost:9999") << 200;
+        QTest::newRow("ipv4 loopback") << QByteArray("http://127.0.0.1") << 200;
+        QTest::newRow("ipv6 loopback") << QByteArray("http://[::1]:8080") << 200;
+        QTest::newRow("empty") << QByteArray("") << 200;
+        QTest::newRow("null") << QByteArray("null") << 403;
+        QTest::newRow("foreign") << QByteArray("http://evil.example") << 403;
+        QTest::newRow("lookalike") << QByteArray("http://localhost.evil.example") << 403;
+        QTest::newRow("not a uri") << QByteArray("::: nope") << 403;
+    }
+    void originsMustBeLocal()
+    {
+        QFETCH(QByteArray, origin);
+        QFETCH(int, status);
+        Running r;
+        const HttpAnswer answer = exchange(r.port(), "GET", "/health", {{"Origin", origin}});
+        QCOMPARE(answer.status, status);
+        if (status == 403)
+            QCOMPARE(answer.json()["error"].get<std::string>(), ("Forbidden origin: " + origin).toStdString());
+        QVERIFY(!answer.headers.contains("access-control-allow-origin"));
+    }
+
+    void bearerToken_data()
+    {
+        QTest::addColumn<QByteArray>("token");  // empty: the header is left out
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("status");
+        QTest::newRow("missing") << QByteArray("secret") << QByteArray() << 401;
+        QTest::newRow("exact") << QByteArray("secret") << QByteArray("Bearer secret") << 200;
+        QTest::newRow("lower-case scheme") << QByteArray("secret") << QByteArray("bearer secret") << 401;
+        QTest::newRow("longer") << QByteArray("secret") << QByteArray("Bearer secret2") << 401;
+        QTest::newRow("prefix") << QByteArray("secret") << QByteArray("Bearer secre") << 401;
+        QTest::newRow("required but no token set") << QByteArray() << QByteArray() << 200;
+    }
+    void bearerToken()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, header);
+        QFETCH(int, status);
+        McpConfig config;
+        config.requireAuth = true;
+        config.token = QString::fromLatin1(token);
+        Running r(config);
+        QList<QPair<QByteArray, QByteArray>> headers = kJson;
+        if (!header.isEmpty()) headers.append({"Authorization", header});
+        const HttpAnswer answer = r.post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", headers);
+        QCOMPARE(answer.status, status);
+        if (status == 401) QCOMPARE(answer.body, QByteArray(R"({"error":"Unauthorized: invalid Bearer token"})"));
+    }
+
+    void eventStreamCarriesListChangesUntilDelete()
+    {
+        Running r;
+        const QByteArray id = r.initialize();
+        EventStream first(r.port(), id);
+        EventStream second(r.port(), id);
+        QVERIFY(first.waitFor(": connected\n\n"));
+        QVERIFY(second.waitFor(": connected\n\n"));
+        QVERIFY(first.received.startsWith("HTTP/1.1 200"));
+        QVERIFY(first.received.contains("text/event-stream; charset=utf-8"));
+        QTRY_COMPARE(r.f.server->session(QString::fromLatin1(id))->streamCount(), 2);
+
+        const HttpAnswer discovered = r.post(
+            R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"mlv_discover_tools","arguments":{"query":"zzz"}}})",
+            {{"Content-Type", "application/json"}, {"Mcp-Session-Id", id}});
+        QCOMPARE(discovered.status, 200);
+        // Nothing matched, so nothing changed; a switch of lazy loading does change the list.
+        McpConfig lazyOff = r.f.server->config();
+        lazyOff.lazyLoading = false;
+        waitTask(r.f.server->applyConfig(lazyOff));
+        QVERIFY(first.waitFor(McpSession::listChangedFrame()));
+        QVERIFY(second.waitFor(McpSession::listChangedFrame()));
+        QCOMPARE(first.received.count(McpSession::listChangedFrame()), 1);
+
+        QCOMPARE(exchange(r.port(), "DELETE", "/mcp", {{"Mcp-Session-Id", id}}).status, 200);
+        QTRY_COMPARE(first.socket.state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(second.socket.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(r.f.server->sessionCount(), 0);
+    }
+
+    void pingsReachStreamsAndIdleSessionsAreDropped()
+    {
+        QDateTime now = QDateTime::currentDateTime();
+        McpServerOptions options;
+        options.pingInterval = 50ms;
+        options.clock = [&now] { return now; };
+        Running r({}, options);
+        const QByteArray streaming = r.initialize();
+        const QByteArray idle = r.initialize();
+        EventStream stream(r.port(), streaming);
+        QVERIFY(stream.waitFor(": connected\n\n"));
+        QVERIFY(stream.waitFor(": ping\n\n"));
+        QCOMPARE(r.f.server->sessionCount(), 2);
+
+        now = now.addSecs(1800);
+        r.f.server->dropIdleSessions();
+        QCOMPARE(r.f.server->sessionCount(), 2);  // not more than the idle time
+        now = now.addSecs(1);
+        QTRY_COMPARE(r.f.server->sessionCount(), 1);
+        QVERIFY(r.f.server->session(QString::fromLatin1(streaming)));
+        QVERIFY(!r.f.server->session(QString::fromLatin1(idle)));
+    }
+
+    void sourceChangesNotifyOnlyWithSessions()
+    {
+        Running r;
+        r.f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("early")));
+        r.f.app->notifyListeners();  // no session: nothing to tell, fingerprint kept
+        const QByteArray id = r.initialize();
+        EventStream stream(r.port(), id);
+        QVERIFY(stream.waitFor(": connected\n\n"));
+        r.f.app->notifyListeners();
+        QVERIFY(stream.waitFor(McpSession::listChangedFrame()));
+    }
+
+    void aPortChangeClosesEverySession()
+    {
+        Running r;
+        const QByteArray id = r.initialize();
+        EventStream stream(r.port(), id);
+        QVERIFY(stream.waitFor(": connected\n\n"));
+        McpConfig moved = r.f.server->config();
+        moved.port = freeLoopbackPort();
+        waitTask(r.f.server->applyConfig(moved));
+        QCOMPARE(r.f.server->port(), quint16(moved.port));
+        QCOMPARE(r.f.server->sessionCount(), 0);
+        QTRY_COMPARE(stream.socket.state(), QAbstractSocket::UnconnectedState);
+        // Switching the token sends nothing and needs no restart.
+        moved.requireAuth = true;
+        moved.token = QStringLiteral("t");
+        waitTask(r.f.server->applyConfig(moved));
+        QCOMPARE(exchange(r.port(), "POST", "/mcp", kJson, "{}").status, 401);
+    }
+
+    void aTakenPortGivesTheStartFailureText()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        McpFixture f;
+        McpConfig config;
+        config.enabled = true;
+        config.port = taken.serverPort();
+        waitTask(f.server->applyConfig(config));
+        QVERIFY(!f.server->listening());
+        QVERIFY(f.server->lastError().startsWith(QStringLiteral("Failed to start on port %1: ").arg(config.port)));
+        config.enabled = false;
+        waitTask(f.server->applyConfig(config));
+        QVERIFY(f.server->lastError().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpTransport)
+#include "tst_transport.moc"
