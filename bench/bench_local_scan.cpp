@@ -1,6 +1,8 @@
 // Speed of the local library scan over 10,000 small tagged MP3 files, on one
 // thread and on every core, next to the cost floor: a single-threaded loop
-// that only opens each file with TagLib and reads its tag.
+// that only opens each file with TagLib and reads its tag; then the
+// application state's whole library load (scan, album pages, sorting, cover
+// palettes) up to the album list.
 // Usage: bench_local_scan [file count]
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +18,10 @@
 #include <taglib/tag.h>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "music/local/folder_scan.h"
 #include "music/local/local_source.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -83,6 +87,16 @@ QCoro::Task<void> scanSource(LocalSource* source, QString* error)
     }
 }
 
+// loadLibrary() of an application state whose settings list the folder.
+QCoro::Task<void> loadLibrary(AppState* app, QString* error)
+{
+    try {
+        co_await app->loadLibrary();
+    } catch (const std::exception& e) {
+        *error = errorText(e);
+    }
+}
+
 void report(const char* what, qint64 nanoseconds, int files)
 {
     const double ms = double(nanoseconds) / 1e6;
@@ -136,9 +150,27 @@ int main(int argc, char** argv)
     report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
     if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
 
+    // The program's own settings and caches live in the temporary folder too.
+    const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("home")));
+    qputenv("APPDATA", home);
+    qputenv("HOME", home);
+    qputenv("LOCALAPPDATA", home);
+    Json folders = Json::array({json::toStd(root)});
+    files::writeWhole(AppState::_prefsPath(), QByteArray::fromStdString(json::dump(Json{{"musicFolders", folders}})));
+    qsizetype albumCount = 0;
+    {
+        AppState state;
+        timer.restart();
+        QCoro::waitFor(loadLibrary(&state, &error));
+        report("AppState::loadLibrary to the album list", timer.nsecsElapsed(), count);
+        if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
+        albumCount = state.localAlbums.size();
+        state.dispose();
+    }
+
     if (sequential != parallel) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
-    const bool complete =
-        entries.size() == count && source.trackCount() == count && titleLength > 0 && sequential == parallel;
+    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0 &&
+                          sequential == parallel && albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete ? 0 : 1;
 }

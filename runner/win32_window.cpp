@@ -80,6 +80,11 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;
     if (screen) windowHandle()->setScreen(screen);
+    // Qt rounds its own coordinates times the ratio; where no whole
+    // coordinate of its own gives the scaled origin, place the window in
+    // device pixels.
+    const QPoint placed = (QPointF(geometry().topLeft()) * ratio).toPoint();
+    if (placed != physical.topLeft()) platform::placeWindowInDevicePixels(this, physical.topLeft());
 
     applyTitleBarTheme(this);
     if (!followsColorPreference_) {

@@ -47,6 +47,16 @@ QDateTime storedAt(const Json& sidecar)
     return QDateTime::fromMSecsSinceEpoch(at.get<qint64>(), Qt::UTC);
 }
 
+// Whether the stored time lies within the dates a time value can hold
+// (100,000,000 days either side of 1970). A sidecar with a time beyond them
+// is neither valid nor expired: it gives nothing and nothing of it is deleted.
+bool isRepresentableAt(const Json& sidecar)
+{
+    constexpr qint64 kMaxMs = qint64(100'000'000) * 24 * 60 * 60 * 1000;
+    const qint64 at = field(sidecar, "at").get<qint64>();
+    return at >= -kMaxMs && at <= kMaxMs;
+}
+
 void deleteEntry(const QString& sidecar, const QString& audio = {})
 {
     files::removeQuietly(sidecar);
@@ -118,6 +128,7 @@ QCoro::Task<std::optional<AudioStream>> AudioDiskCache::get(QString key)
             deleteEntry(meta);
             co_return std::nullopt;
         }
+        if (!isRepresentableAt(sidecar)) co_return std::nullopt;
         const QString audio = folderOf(meta) + QLatin1Char('/') + fileNameOf(field(sidecar, "file"));
         if (cache::olderThan(at, now(), limits_.maxAge)) {
             deleteEntry(meta, audio);
@@ -274,6 +285,10 @@ QCoro::Task<void> AudioDiskCache::trim()
                 continue;
             }
             const QString audio = folderOf(file.path) + QLatin1Char('/') + fileNameOf(field(sidecar, "file"));
+            if (!isRepresentableAt(sidecar)) {
+                referenced.insert(audio);
+                continue;
+            }
             if (cache::olderThan(at, current, limits_.maxAge)) {
                 deleteEntry(file.path, audio);
                 continue;

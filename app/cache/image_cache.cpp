@@ -60,6 +60,12 @@ void ImageDiskCache::setTimeouts(std::chrono::milliseconds open, std::chrono::mi
     responseTimeout_ = response;
 }
 
+void ImageDiskCache::setConnectionTimeouts(std::chrono::milliseconds connect, std::chrono::seconds idle)
+{
+    connectTimeout_ = connect;
+    idleTimeout_ = idle;
+}
+
 QString ImageDiskCache::pathOf(const QString& url) const
 {
     return root_ ? image_files::pathFor(*root_, url) : QString();
@@ -146,27 +152,40 @@ QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url)
 
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, int(idleTimeout_.count()));
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(http_->get(request));
 
-    // One deadline for opening the connection and sending the request, then
-    // a fresh one for the whole answer.
+    // One deadline for opening the connection and sending the request (with
+    // a shorter one for the connection itself), then a fresh one for the
+    // whole answer.
     enum class Phase { Opening, Answering, OpenTimedOut, AnswerTimedOut } phase = Phase::Opening;
     QTimer deadline;
     deadline.setSingleShot(true);
-    connect(reply.get(), &QNetworkReply::requestSent, &deadline, [&] {
-        if (phase != Phase::Opening) return;
-        phase = Phase::Answering;
-        deadline.start(responseTimeout_);
-    });
-    connect(&deadline, &QTimer::timeout, reply.get(), [&] {
+    QTimer connecting;
+    connecting.setSingleShot(true);
+    const auto timeOut = [&] {
+        deadline.stop();
+        connecting.stop();
         phase = phase == Phase::Opening ? Phase::OpenTimedOut : Phase::AnswerTimedOut;
         // Queued: aborting finishes the reply at once, which would resume
         // this coroutine and destroy the timer inside its own signal.
         QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting, [&] {
+        if (phase == Phase::Opening) connecting.start(connectTimeout_);
     });
+    connect(reply.get(), &QNetworkReply::requestSent, &deadline, [&] {
+        if (phase != Phase::Opening) return;
+        phase = Phase::Answering;
+        connecting.stop();
+        deadline.start(responseTimeout_);
+    });
+    connect(&deadline, &QTimer::timeout, reply.get(), timeOut);
+    connect(&connecting, &QTimer::timeout, reply.get(), timeOut);
     deadline.start(openTimeout_);
     co_await reply.get();
     deadline.stop();
+    connecting.stop();
 
     if (phase == Phase::OpenTimedOut) throw ImageDownloadError(QStringLiteral("Connection timed out"), url);
     if (phase == Phase::AnswerTimedOut) throw ImageDownloadError(QStringLiteral("图片下载超时"), url);

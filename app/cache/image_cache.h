@@ -36,6 +36,10 @@ public:
     // Resolving and connecting, then sending and reading the whole answer.
     static constexpr std::chrono::milliseconds kOpenTimeout{30000};
     static constexpr std::chrono::milliseconds kResponseTimeout{30000};
+    // A host that does not take the connection fails sooner than the open
+    // deadline; an unused kept-alive connection is closed after a while.
+    static constexpr std::chrono::milliseconds kConnectTimeout{15000};
+    static constexpr std::chrono::seconds kIdleTimeout{10};
     static constexpr const char* kUserAgent = net::kBrowserUserAgent;
 
     // The process-wide cache, created on first use.
@@ -50,6 +54,7 @@ public:
     void setMaxBytes(qint64 maxBytes) { maxBytes_ = maxBytes; }
     void setTrimDelay(std::chrono::milliseconds delay) { trimTimer_.setInterval(delay); }
     void setTimeouts(std::chrono::milliseconds open, std::chrono::milliseconds response);
+    void setConnectionTimeouts(std::chrono::milliseconds connect, std::chrono::seconds idle);
 
     // The image bytes of url (never empty). Calls for one URL share one load;
     // a failed load is tried again by the next call.
@@ -66,6 +71,8 @@ public:
 
     // The file of url below root; empty while no root is set.
     QString pathOf(const QString& url) const;
+    // Whether a save or a trim is still under way.
+    bool busy() const { return !writes_.isEmpty() || trimming_; }
 
 private:
     struct Write {
@@ -86,6 +93,8 @@ private:
     qint64 maxBytes_ = kMaxBytes;
     std::chrono::milliseconds openTimeout_ = kOpenTimeout;
     std::chrono::milliseconds responseTimeout_ = kResponseTimeout;
+    std::chrono::milliseconds connectTimeout_ = kConnectTimeout;
+    std::chrono::seconds idleTimeout_ = kIdleTimeout;
     QNetworkAccessManager* http_;
     int running_ = 0;
     std::deque<std::shared_ptr<cache::SharedDone>> waiters_;

@@ -61,10 +61,13 @@ QString pathFor(const QString& root, const QString& url)
 
 std::optional<QByteArray> readCached(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.isEmpty()) return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = files::readAll(path);
+    } catch (const files::FileError&) {
+        return std::nullopt;
+    }
+    if (bytes.isEmpty()) return std::nullopt;
     return bytes;
 }
 

@@ -99,7 +99,7 @@ CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLe
     const QFileInfo info(path);
     if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
     try {
-        const Json file = files::readJson(path);
+        const Json file = files::readJson(path, maxLength.value_or(files::kReadLimit));
         if (!file.is_object()) return nullptr;
         const auto version = file.find("v");
         const auto storedKey = file.find("key");

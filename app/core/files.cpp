@@ -142,16 +142,46 @@ void touch(const QString& path, const QDateTime& when)
         file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-QByteArray readAll(const QString& path)
+QByteArray readAll(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("Opening"), path, file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("Reading"), path, file.errorString());
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so opening a pipe does not wait for a writer; what was
+    // opened is judged before a byte is read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw FileError(QStringLiteral("Opening"), path, lastSystemError());
+    struct stat info {};
+    QString refusal;
+    if (::fstat(fd, &info) != 0)
+        refusal = lastSystemError();
+    else if (!S_ISREG(info.st_mode))
+        refusal = QStringLiteral("is not a regular file");
+    else if (info.st_size > maxBytes)
+        refusal = QStringLiteral("is larger than %1 bytes").arg(maxBytes);
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        throw FileError(QStringLiteral("Reading"), path, refusal);
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype filled = 0;
+    QString failure;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failure = lastSystemError();
+            break;
+        }
+        if (n == 0) break;  // shrank while reading; what grew meanwhile is not read
+        filled += n;
+    }
+    ::close(fd);
+    if (!failure.isEmpty()) throw FileError(QStringLiteral("Reading"), path, failure);
+    bytes.truncate(filled);
     return bytes;
 }
 
-Json readJson(const QString& path) { return json::parse(readAll(path)); }
+Json readJson(const QString& path, qint64 maxBytes) { return json::parse(readAll(path, maxBytes)); }
 
 QList<FileEntry> listFiles(const QString& folder)
 {

@@ -17,6 +17,8 @@ class FileError : public AppError {
 public:
     FileError(QString operation, QString path, QString reason);
     QString text() const override;
+    // Why it failed: the system's error text or the reader's refusal.
+    const QString& reason() const { return reason_; }
 
 private:
     QString operation_;
@@ -53,11 +55,16 @@ void removeQuietly(const QString& path);
 void removeTree(const QString& path);
 // Sets the last-modified time; failures are ignored.
 void touch(const QString& path, const QDateTime& when);
-// The whole file.
-QByteArray readAll(const QString& path);
+// The largest file the readers below take unless told otherwise.
+inline constexpr qint64 kReadLimit = qint64(64) * 1024 * 1024;
+
+// The whole file. Only a regular file (or a link to one) of at most maxBytes
+// is read: a pipe, a device or a folder is a FileError, never a wait or an
+// endless read.
+QByteArray readAll(const QString& path, qint64 maxBytes = kReadLimit);
 // The whole file decoded as JSON; a FileError when it cannot be read and
 // nlohmann::json::parse_error when it is not JSON.
-Json readJson(const QString& path);
+Json readJson(const QString& path, qint64 maxBytes = kReadLimit);
 
 struct FileEntry {
     QString path;

@@ -15,7 +15,11 @@ inline std::string toStd(const QString& text) { return text.toUtf8().toStdString
 // Compact UTF-8 text; malformed UTF-8 in strings is replaced, never thrown on.
 std::string dump(const Json& value);
 
-// Parses text; throws nlohmann::json::parse_error on malformed input.
+// The deepest nesting of arrays and objects that parse() accepts.
+inline constexpr int kMaxDepth = 512;
+
+// Parses text; throws nlohmann::json::parse_error on malformed input and on
+// nesting deeper than kMaxDepth.
 Json parse(const QByteArray& text);
 
 }  // namespace json

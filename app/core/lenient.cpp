@@ -1,6 +1,7 @@
 #include "core/lenient.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -29,11 +30,26 @@ qint64 truncateToInt(double d)
     return qint64(std::trunc(d));
 }
 
+// The shortest plain decimal that reads back to the same value, never with
+// an exponent, and with ".0" for whole values.
+QString realText(double d)
+{
+    if (std::isnan(d)) return QStringLiteral("NaN");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char text[400];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+    if (error != std::errc()) return QString::number(d, 'g', 17);
+    QString result = QString::fromLatin1(text, end - text);
+    if (!result.contains(u'.')) result += QStringLiteral(".0");
+    return result;
+}
+
 }  // namespace
 
 QString textForm(const Json& v)
 {
     if (v.is_string()) return json::toQString(v.get_ref<const std::string&>());
+    if (v.is_number_float()) return realText(v.get<double>());
     return json::toQString(json::dump(v));
 }
 

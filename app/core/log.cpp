@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/errors.h"
+#include "core/files.h"
 #include "core/system.h"
 
 namespace {
@@ -109,8 +110,12 @@ QString stackTrace()
 void AppLog::init(const QString& folder, LogLimits limits)
 {
     close();
-    if (!QDir().mkpath(folder)) {
-        qWarning().noquote() << QStringLiteral("log: cannot create the folder %1").arg(folder);
+    // The log tells what the user did: its folders and the file are the
+    // owner's alone, like everything else in the support folder.
+    try {
+        files::makeFolder(folder, true);
+    } catch (const files::FileError& error) {
+        qWarning().noquote() << QStringLiteral("log: ") + error.text();
         return;
     }
     const QString path = QDir(folder).filePath(QStringLiteral("app.log"));
@@ -128,7 +133,8 @@ void AppLog::init(const QString& folder, LogLimits limits)
         }
     }
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qWarning().noquote() << QStringLiteral("log: cannot open %1: %2").arg(path, file->errorString());
         return;
     }
@@ -172,20 +178,51 @@ QString AppLog::redact(const QString& text)
         re.optimize();
         return re;
     };
-    // Names ending in "key" are masked too: plug-ins log their API keys as
-    // api_key / apiKey. A JSON member also counts when its string value holds
-    // escaped quotes, and header maps logged as JSON are masked like header lines.
+    // Secret names: words ending in token, password, passwd, secret or key
+    // (plug-ins log their API keys as api_key / apiKey), hyphens allowed, as
+    // in header names (X-Api-Key, X-Auth-Token). As quoted names, cookies and
+    // authorization headers count too: header maps are logged as JSON and in
+    // Qt's debug form of pairs.
+    static const QString name = QStringLiteral("[\\w-]*(?:token|password|passwd|secret|key)");
+    static const QString quotedName = QStringLiteral("\"(?:%1|(?:set-)?cookie|(?:proxy-)?authorization)\"").arg(name);
+    static const QString quotedText = QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"");
+
     static const Re headerLine =
         compiled(QStringLiteral("\\b((?:set-)?cookie|(?:proxy-)?authorization)(\\s*[:=]\\s*)[^\\n]*"));
-    static const Re parameter = compiled(QStringLiteral("\\b(\\w*(?:token|password|passwd|secret|key))=[^&\\s\"']+"));
-    static const Re jsonMember = compiled(QStringLiteral(
-        "(\"(?:\\w*(?:token|password|passwd|secret|key)|(?:set-)?cookie|(?:proxy-)?authorization)\"\\s*:\\s*)"
-        "\"(?:[^\"\\\\]|\\\\.)*\""));
+    static const Re parameter = compiled(QStringLiteral("\\b(%1)=[^&\\s\"']+").arg(name));
+    // name: value, name = value, name: 'value' (headers, settings, script objects).
+    static const Re assignment = compiled(
+        QStringLiteral(
+            "\\b(%1)(\\s*:\\s*|\\s+=\\s*|=\\s+)(?:'([^'\\n]*)'|\"((?:[^\"\\\\\\n]|\\\\.)*)\"|([^\\s&,;'\"})\\]]+))")
+            .arg(name));
+    static const Re jsonMember = compiled(QStringLiteral("(%1\\s*:\\s*)%2").arg(quotedName, quotedText));
+    static const Re jsonTextList =
+        compiled(QStringLiteral("(%1\\s*:\\s*)\\[\\s*%2(?:\\s*,\\s*%2)*\\s*\\]").arg(quotedName, quotedText));
+    static const Re quotedPair = compiled(QStringLiteral("(%1\\s*,\\s*)%2").arg(quotedName, quotedText));
+    static const Re userInfo = compiled(QStringLiteral("\\b([a-z][a-z0-9+.-]*://[^\\s/?#@:]*:)[^\\s/?#@]+@"));
+    static const Re bearer = compiled(QStringLiteral("\\b(bearer)\\s+[\\w.~+/=-]+"));
 
     QString out = text;
     out.replace(headerLine, QStringLiteral("\\1\\2***"));
     out.replace(parameter, QStringLiteral("\\1=***"));
+    // The replacement keeps the quotes the value had.
+    QString masked;
+    qsizetype copied = 0;
+    for (auto it = assignment.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString quote = match.capturedStart(3) >= 0   ? QStringLiteral("'")
+                              : match.capturedStart(4) >= 0 ? QStringLiteral("\"")
+                                                            : QString();
+        masked += QStringView(out).mid(copied, match.capturedStart(0) - copied);
+        masked += match.captured(1) + match.captured(2) + quote + QStringLiteral("***") + quote;
+        copied = match.capturedEnd(0);
+    }
+    if (copied > 0) out = masked + out.mid(copied);
     out.replace(jsonMember, QStringLiteral("\\1\"***\""));
+    out.replace(jsonTextList, QStringLiteral("\\1[\"***\"]"));
+    out.replace(quotedPair, QStringLiteral("\\1\"***\""));
+    out.replace(userInfo, QStringLiteral("\\1***@"));
+    out.replace(bearer, QStringLiteral("\\1 ***"));
     return out;
 }
 

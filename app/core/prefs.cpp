@@ -1,5 +1,6 @@
 #include "core/prefs.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +23,30 @@ Content load(const QString& path, Json* out)
         return Content::Unreadable;
     }
     try {
-        Json value = json::parse(bytes);
+        // A hand-edited file may hold bytes of another encoding (a Latin-1
+        // folder name): those become U+FFFD and the rest is read.
+        Json value = json::parse(QString::fromUtf8(bytes).toUtf8());
         if (!value.is_object()) return Content::Invalid;
         *out = std::move(value);
         return Content::Object;
     } catch (const std::exception&) {
         return Content::Invalid;
     }
+}
+
+// A free name for an unparsable file: <path>.bad, else one with the time,
+// so an earlier kept-aside file is never replaced.
+QString asidePath(const QString& path)
+{
+    const QString plain = path + QStringLiteral(".bad");
+    if (!QFileInfo::exists(plain)) return plain;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    for (int n = 0; n < 100; ++n) {
+        const QString suffix = n == 0 ? QString() : QStringLiteral("-%1").arg(n);
+        const QString candidate = QStringLiteral("%1.%2%3.bad").arg(path, stamp, suffix);
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+    return {};
 }
 
 }  // namespace
@@ -48,9 +66,8 @@ void save(const QString& path, const Json& changes)
             qWarning().noquote() << QStringLiteral("prefs: cannot read %1; settings not written").arg(path);
             return;
         case Content::Invalid: {
-            const QString aside = path + QStringLiteral(".bad");
-            QFile::remove(aside);
-            if (!QFile::rename(path, aside)) {
+            const QString aside = asidePath(path);
+            if (aside.isEmpty() || !QFile::rename(path, aside)) {
                 qWarning().noquote()
                     << QStringLiteral("prefs: cannot keep the unreadable %1 aside; settings not written").arg(path);
                 return;

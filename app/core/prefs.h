@@ -15,8 +15,10 @@ Json read(const QString& path);
 // Merges changes into the file: existing keys keep their place, new keys are
 // appended, keys the program does not know survive. The file is replaced
 // whole and is readable by its owner only, since it holds the MCP token.
-// A file that exists but cannot be parsed is kept aside as <path>.bad rather
-// than overwritten; one that cannot be read at all is left alone. File-system
+// A file that exists but cannot be parsed is kept aside as <path>.bad (or,
+// when that exists, <path>.<time>.bad) rather than overwritten; one that
+// cannot be read at all (also a pipe or a device) is left alone. Bytes that
+// are not UTF-8 are read as U+FFFD. File-system
 // failures are logged with "prefs: ".
 void save(const QString& path, const Json& changes);
 

@@ -62,6 +62,8 @@ qint64 lineStart(qint64 stamp, qint64 offset)
 }
 
 // Start time to translation text, in the order the starts were first set.
+// Lookups come after all sets; the first lookup builds the index for the
+// near matches.
 class TranslationMap {
 public:
     bool contains(qint64 start) const { return index_.contains(start); }
@@ -75,23 +77,62 @@ public:
         }
         index_.insert(start, entries_.size());
         entries_.append({start, text});
+        byStart_.clear();
     }
 
-    // The exact entry, else the first entry within the near window.
-    QString lookup(qint64 start) const
+    // The exact entry, else the first entry (in insertion order) within the
+    // near window.
+    QString lookup(qint64 start)
     {
         const auto found = index_.constFind(start);
         if (found != index_.constEnd()) return entries_[*found].second;
-        for (const auto& [entryStart, text] : entries_) {
-            const qint64 difference = entryStart > start ? entryStart - start : start - entryStart;
-            if (difference <= nearWindowMs) return text;
-        }
-        return {};
+        if (entries_.isEmpty()) return {};
+        if (byStart_.isEmpty()) buildNearIndex();
+
+        // The entries in reach form one run of the start-sorted list; the
+        // earliest inserted of them is the run's minimum.
+        const auto below = [](const std::pair<qint64, qsizetype>& entry, qint64 value) { return entry.first < value; };
+        const auto above = [](qint64 value, const std::pair<qint64, qsizetype>& entry) { return value < entry.first; };
+        const qsizetype from =
+            std::lower_bound(byStart_.cbegin(), byStart_.cend(), start - nearWindowMs, below) - byStart_.cbegin();
+        const qsizetype to =
+            std::upper_bound(byStart_.cbegin(), byStart_.cend(), start + nearWindowMs, above) - byStart_.cbegin();
+        if (from >= to) return {};
+        return entries_[firstInserted(from, to)].second;
     }
 
 private:
+    void buildNearIndex()
+    {
+        byStart_.reserve(entries_.size());
+        for (qsizetype i = 0; i < entries_.size(); ++i) byStart_.append({entries_[i].first, i});
+        std::sort(byStart_.begin(), byStart_.end());
+        // minima_[k][i]: the smallest insertion position among byStart_[i .. i + 2^k).
+        minima_.clear();
+        QList<qsizetype> level;
+        level.reserve(byStart_.size());
+        for (const auto& entry : std::as_const(byStart_)) level.append(entry.second);
+        minima_.append(level);
+        for (qsizetype width = 2; width <= byStart_.size(); width *= 2) {
+            const QList<qsizetype>& previous = minima_.last();
+            QList<qsizetype> next(byStart_.size() - width + 1);
+            for (qsizetype i = 0; i < next.size(); ++i) next[i] = std::min(previous[i], previous[i + width / 2]);
+            minima_.append(next);
+        }
+    }
+
+    // The smallest insertion position among byStart_[from .. to).
+    qsizetype firstInserted(qsizetype from, qsizetype to) const
+    {
+        int k = 0;
+        while ((qsizetype(2) << k) <= to - from) ++k;
+        return std::min(minima_[k][from], minima_[k][to - (qsizetype(1) << k)]);
+    }
+
     QList<std::pair<qint64, QString>> entries_;
     QHash<qint64, qsizetype> index_;
+    QList<std::pair<qint64, qsizetype>> byStart_;  // (start, insertion position), sorted by start
+    QList<QList<qsizetype>> minima_;
 };
 
 }  // namespace

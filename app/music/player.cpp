@@ -129,13 +129,14 @@ QCoro::Task<void> AudioEngine::play()
 {
     if (!player_) return failedPlayerTask(kDisposed);
     started_ = true;
-    // libmpv keeps a finished file open at its end; playing it again starts over.
-    // The rewind's position may arrive before libmpv says it left the end, so
-    // positions count again from here on.
+    // libmpv keeps a finished file open at its end; playing it again starts
+    // over, which is reported at once. Until libmpv says it left the end, what
+    // it tells of the position stays unreported: it may still tell the old end
+    // position, and the rewind's may come before or after that news.
     std::optional<QCoro::Task<void>> rewind;
     if (player_->eofReached()) {
-        atEnd_ = false;
         rewind = player_->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
+        reportPosition(Duration{0});
     }
     return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
 }
@@ -202,8 +203,12 @@ std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteAr
 
 void AudioEngine::handlePosition(double seconds)
 {
-    const Duration position{std::llround(seconds * 1e6)};
-    if (atEnd_ || position == lastPosition_) return;
+    if (!atEnd_) reportPosition(Duration{std::llround(seconds * 1e6)});
+}
+
+void AudioEngine::reportPosition(Duration position)
+{
+    if (position == lastPosition_) return;
     lastPosition_ = position;
     report(onPosition, position);
 }

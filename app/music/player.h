@@ -53,6 +53,7 @@ public:
 
 private:
     void handlePosition(double seconds);
+    void reportPosition(Duration position);
     void handleEofReached(bool reached);
     void handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text);
 

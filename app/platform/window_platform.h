@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <functional>
 #include <optional>
 
@@ -45,6 +46,13 @@ std::optional<bool> lightPreferenceFromColorScheme(uint colorScheme);
 // Asks the window manager for a dark or a light title bar. On X11 this is the
 // window's _GTK_THEME_VARIANT property; elsewhere nothing happens.
 void setDarkTitleBar(QWidget* window, bool dark);
+
+// Moves a created top-level window so that its top-left corner lies at
+// `position` in the screen's device pixels. Qt places windows in its own
+// device-independent pixels, which at some scale factors cannot reach every
+// device pixel (at 125 %, 10 lands on 12.5, shown at 13). On X11 the window
+// is moved directly; elsewhere nothing happens.
+void placeWindowInDevicePixels(QWidget* window, QPoint position);
 
 // Calls `callback` on the main loop whenever the desktop's colour preference
 // changes, for as long as `context` lives.

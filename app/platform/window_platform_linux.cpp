@@ -140,6 +140,17 @@ void setDarkTitleBar(QWidget* window, bool dark)
     xcb_flush(connection);
 }
 
+void placeWindowInDevicePixels(QWidget* window, QPoint position)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window || !window->windowHandle()) return;
+    xcb_connection_t* connection = x11->connection();
+    const uint32_t values[] = {uint32_t(int32_t(position.x())), uint32_t(int32_t(position.y()))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}
+
 void onColorPreferenceChanged(QObject* context, std::function<void()> callback)
 {
     if (!hasSessionBus()) return;

@@ -60,10 +60,11 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform. The resume listener, the
-    // local library scan and the plug-ins start before the MCP server, the
-    // update check and analytics after it, each without waiting, as the
-    // state and the services come to offer them.
+    // The media session is inert on this platform. The resume listener and
+    // the plug-ins start before the MCP server, the update check and
+    // analytics after it, each without waiting, as the state and the services
+    // come to offer them. The scan notifies before its first wait.
+    async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
 }
 

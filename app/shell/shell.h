@@ -3,7 +3,7 @@
 #include <QWidget>
 
 // The window's main layout: navigation rail, page host, mini player and the
-// layers above the pages. For now an empty area the root view fills.
+// layers above the pages: an area the root view fills.
 class Shell : public QWidget {
     Q_OBJECT
 

@@ -12,16 +12,16 @@ namespace {
 
 constexpr char kStartRoute[] = "/library/albums";
 
-QMap<QString, QStringList> layoutsSetting(const Json& prefs)
+QList<std::pair<QString, QStringList>> layoutsSetting(const Json& prefs)
 {
-    QMap<QString, QStringList> layouts;
+    QList<std::pair<QString, QStringList>> layouts;
     const Json& value = models::field(prefs, "homeLayout");
     if (!value.is_object()) return layouts;
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (!it.value().is_array()) continue;
         QStringList sections;
         for (const auto& section : it.value()) sections.append(models::textForm(section));
-        layouts.insert(json::toQString(it.key()), sections);
+        layouts.append({json::toQString(it.key()), sections});
     }
     return layouts;
 }

@@ -23,17 +23,19 @@
 #include "cache/audio_cache.h"
 #include "cache/swr.h"
 #include "core/json.h"
+#include "core/shared_result.h"
 #include "core/value_notifier.h"
 #include "music/audio_backend.h"
+#include "music/comment_feed.h"
 #include "music/models.h"
 #include "music/source.h"
 #include "state/data.h"
+#include "state/library_artist.h"
 #include "state/mcp_service.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
 
-class CommentFeed;
 class LocalSource;
 class PluginManifest;
 class PluginSource;
@@ -54,6 +56,14 @@ struct QueueStation {
     QString stationId;
     bool operator==(const QueueStation&) const = default;
 };
+
+// A source's similar tracks as the views show them, kept with the answer
+// they were made from: the same answer gives the same list object.
+struct SimilarView {
+    QList<Track> answer;
+    std::shared_ptr<const QList<data::Track>> tracks;
+};
+using SimilarTracks = std::shared_ptr<const QList<data::Track>>;
 
 // Panels of the now-playing view.
 enum class NpTab { lyrics, queue, similar, comments };
@@ -87,6 +97,8 @@ struct AppStateOptions {
     std::chrono::milliseconds streamDelay = kStreamDelay;
     std::chrono::milliseconds preloadDelay = kPreloadDelay;
     std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
+    // Waits out the stream delay; empty: a timer of streamDelay.
+    std::function<QCoro::Task<void>()> streamDelayWait;
     // The time the result store and the preload stamp and age their entries with.
     cache::Clock clock = cache::systemNow;
     // Builds the audio output; empty: an AudioEngine with the system proxy.
@@ -140,7 +152,8 @@ public:
     std::optional<QStringList> _musicFolders;  // read at first use
     QList<std::shared_ptr<PluginSource>> plugins;
     bool pluginsLoaded = false;
-    QMap<QString, QStringList> _homeLayouts;
+    // Page key -> layout, in the order the keys were first saved.
+    QList<std::pair<QString, QStringList>> _homeLayouts;
     QMap<QString, QString> pluginErrors;
     qint64 pluginGeneration = 0;
     QMap<QString, QDateTime> pluginRestarts;
@@ -193,7 +206,10 @@ public:
     bool stationLoading = false;
     bool advanceAfterTopUp = false;
     QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
-    QMap<QString, std::shared_ptr<CommentFeed>> _commentFeeds;
+    // By feed key, the least recently used first.
+    QList<std::pair<QString, std::shared_ptr<CommentFeed>>> _commentFeeds;
+    // By track key.
+    QHash<QString, SimilarView> similarViews;
     QSet<QString> similarLoading;
     QSet<QString> similarFailed;
     QSet<QString> likeInFlight;
@@ -395,12 +411,103 @@ public:
     std::optional<AudioStream> _takePreloadedStream(const QString& trackKey);
     void _cancelPreload(const std::optional<QString>& keepAudioKey = std::nullopt);
 
-    // ---- Lyrics, stations and likes used by playback (state_lyrics_likes.cpp)
-    void checkLiked(const QList<data::Track>& tracks);
-    std::optional<QueueStation> station() const;
-    void _topUpStation();
+    // ---- Local library scan (library_scan.cpp) -----------------------------
+    // The folders the local source scans: the settings key "musicFolders",
+    // else the default folders that exist at the first call.
+    const QStringList& musicFolders();
+    // Scans the folders and rebuilds the local source and localAlbums. One
+    // scan runs at a time: a call during a scan waits for one more scan that
+    // starts after it (every such call shares it), and scanning stays true
+    // until the last scan ends. A failure reaches the callers of that scan.
+    QCoro::Task<void> loadLibrary();
+    // loadLibrary(), then "No music found" when no album was found.
+    QCoro::Task<void> rescanLibrary();
+    // A folder inside a listed one (or listed itself) is refused with a
+    // toast; a parent takes the place of the listed folders inside it.
+    QCoro::Task<void> addMusicFolder(QString path);
+    QCoro::Task<void> removeMusicFolder(QString path);
+    // <home>/Music and <home>/Documents/Music, those that exist now.
+    static QStringList defaultMusicFolders();
+    // One scan: builds the new source and its albums, then swaps them in together.
+    QCoro::Task<void> _scanLocal();
+    // The cache folder of released.json and the covers taken from local files.
+    static QString _cacheDir();
+
+    // ---- Library albums and artists (library_albums.cpp) -------------------
+    // The view album of another source's album; stored unless its key is.
+    data::Album _shelfAlbum(const QString& sourceId, const Album& album);
+    // Stores an album page a source answered, with its playable tracks; the key.
+    QString putAlbum(const QString& sourceId, const AlbumPage& page);
+    std::optional<data::Album> albumOf(const QString& key) const;
+    std::optional<QList<data::Track>> albumTracks(const QString& key) const;
+    // The artists of a library snapshot: the source's own (when it gives
+    // any) or those the tracks (else the albums) name, most counted first.
+    QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
+                                         const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
+    // Fills a missing release date from the release-date cache.
+    data::Album _withCachedRelease(const data::Album& album);
+
+    // ---- Hot searches, comment feeds and menu actions (hot_searches.cpp,
+    //      comment_feeds.cpp, menu_actions.cpp) ------------------------------
+    static constexpr qsizetype kMaxCommentFeeds = 12;
+    // The source's hot-search words; empty on any failure.
+    QCoro::Task<QList<HotSearch>> hotSearches(QString sourceId);
+    // The feed of the track's comments in that order, kept among the last
+    // twelve used; null when its source has no comments.
+    std::shared_ptr<CommentFeed> commentsOf(const data::Track& t, CommentSort sort);
+    bool canComments() const;
+    // Runs a source's own track-menu entry and does what its result asks.
+    QCoro::Task<void> runMenuAction(MenuEntry entry, data::Track t, QString playlist);
+
+    // ---- Lyrics (lyrics.cpp) ----------------------------------------------
+    // The lines of the current item; empty until they are loaded.
+    QList<data::LyricLine> lyricLines() const;
+    bool hasLyrics() const { return !lyricLines().isEmpty(); }
+    // The current item's lyrics are still to come from its source.
+    bool lyricsLoading() const;
+    // The last line started at the position; 0 before the first one.
+    qsizetype lyricIndex() const;
+    void seekLyric(qsizetype i);
+    // The timed lines that have text; throws on a malformed LRC offset.
+    static QList<data::LyricLine> _parseLyrics(const Lyrics& lyrics);
+    // Shows the track's lyrics at once when they are cached; true when it did
+    // (the caller notifies).
     bool _applyCachedLyrics(const data::Track& t);
+    // Loads the track's lyrics for the lyric view, unless they are loaded.
     void _loadLyrics(const data::Track& t);
+
+    // ---- Stations and dislikes (station.cpp) -------------------------------
+    // The station a queue of the origin "station:<source>/<station>" plays.
+    std::optional<QueueStation> station() const;
+    // One batch of a station's tracks; empty when the source has no stations.
+    QCoro::Task<QList<data::Track>> stationBatch(QString sourceId, QString stationId, QString seed = {});
+    // Plays `first`, else a first batch seeded by `seed` or the current track.
+    QCoro::Task<void> playStation(QString sourceId, QString stationId, QString name,
+                                  std::optional<QList<data::Track>> first = std::nullopt,
+                                  std::optional<QString> seed = std::nullopt);
+    // Fetches the next batch of a station queue before it runs out.
+    void _topUpStation();
+    bool canDislike(const data::Track& t) const;
+    // Takes the track out of the queue and tells its source.
+    QCoro::Task<void> dislike(data::Track t);
+
+    // ---- Likes (likes.cpp) ---------------------------------------------------
+    bool isLiked() const { return liked.contains(track().key()); }
+    // Asks the tracks' sources once per track whether the user likes them.
+    void checkLiked(const QList<data::Track>& tracks);
+    // Flips the heart at once; the source's answer keeps or undoes it.
+    void toggleLike(std::optional<data::Track> t = std::nullopt);
+    // The library snapshot of the track's source follows an accepted like.
+    void _libraryTrack(const std::shared_ptr<Source>& source, const data::Track& t, bool on);
+
+    // ---- Similar tracks (similar.cpp) --------------------------------------
+    bool canSimilar() const;
+    // The similar tracks of t; null while they load (the load is started).
+    SimilarTracks similarTo(const data::Track& t);
+    // Plays t followed by its similar tracks.
+    QCoro::Task<void> playSimilar(data::Track t);
+    // The SourceError's message when it has one, else the fallback.
+    static QString _why(const std::exception_ptr& error, const QString& fallback);
 
 signals:
     // Every change of the store ends here.
@@ -424,6 +531,13 @@ private:
     QDateTime now() const { return options_.clock(); }
 
     std::optional<data::Track> preloadTarget_;
+    // Queue entries are told apart by identity, not by value.
+    quint64 lastQueueEntry_ = 0;
+    data::Track newQueueEntry(data::Track t);
+    // Gives an identity to every queue item that has none yet (items put
+    // into the queue directly).
+    void identifyQueueEntries();
+    qsizetype indexOfEntry(const QList<data::Track>& list, quint64 entry) const;
 
     void startTrimTimer(std::chrono::milliseconds delay);
     void trimCaches();
@@ -432,6 +546,21 @@ private:
     AppStateOptions options_;
     std::unique_ptr<McpService> mcp_;
     bool disposed_ = false;
+
+    // ---- Lyrics, stations, likes and similar tracks ----
+    bool sourceCan(const QString& sourceId, const QString& op) const;
+    QCoro::Task<void> loadLyrics(data::Track t);
+    QCoro::Task<void> topUpStation(QString origin, QueueStation station, QString seed);
+    QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
+    QCoro::Task<void> like(std::shared_ptr<Source> source, data::Track t, bool on);
+    QCoro::Task<void> loadSimilar(DataReq<QList<Track>> request, QString key);
+
+    // ---- Local library scan ----
+    QCoro::Task<void> runScans();
+    void setMusicFolders(const QStringList& folders);
+    bool scanRunning_ = false;
+    // The scan requested during the running one; every request shares it.
+    std::shared_ptr<cache::SharedDone> nextScan_;
 
     // ---- Navigation and cached data ----
     void _refreshLibraryIfShown();

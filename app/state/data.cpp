@@ -9,7 +9,9 @@ namespace {
 // Halves round away from zero.
 qint64 roundHalfAway(double value) { return std::llround(value); }
 
-std::optional<QDateTime> parseLocalTime(const QString& text)
+}  // namespace
+
+std::optional<QDateTime> parseTime(const QString& text)
 {
     if (text.isEmpty()) return std::nullopt;
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -20,10 +22,15 @@ std::optional<QDateTime> parseLocalTime(const QString& text)
         time = QDateTime::fromString(withT, Qt::ISODateWithMs);
     }
     if (!time.isValid()) return std::nullopt;
-    return time.toLocalTime();
+    return time;
 }
 
-}  // namespace
+std::optional<QDateTime> parseLocalTime(const QString& text)
+{
+    std::optional<QDateTime> time = parseTime(text);
+    if (time) *time = time->toLocalTime();
+    return time;
+}
 
 QString fmtTime(double seconds)
 {

@@ -16,6 +16,12 @@
 
 namespace data {
 
+// An ISO 8601 date-time text (a calendar date, optionally a time and a
+// zone); none for anything else, a bare year included.
+std::optional<QDateTime> parseTime(const QString& text);
+// The same, converted to local time.
+std::optional<QDateTime> parseLocalTime(const QString& text);
+
 // "m:ss" of a duration in seconds: minutes unpadded, no hour part.
 QString fmtTime(double seconds);
 
@@ -31,13 +37,21 @@ struct Track {
     bool flag = false;
     std::optional<::Track> track;
     std::optional<QDateTime> added;  // local time
+    // The identity of a queue entry, so that one track queued twice is two
+    // entries; given when the entry enters the queue, 0 elsewhere. Not part
+    // of the value: two entries of one track compare equal.
+    quint64 entry = 0;
 
     static Track of(const ::Track& track);
 
     // The domain track's key, else name|artists|flag.
     QString key() const;
     QString dur() const { return fmtTime(double(seconds)); }
-    bool operator==(const Track&) const = default;
+    bool operator==(const Track& other) const
+    {
+        return name == other.name && artists == other.artists && album == other.album && imageUrl == other.imageUrl &&
+               seconds == other.seconds && flag == other.flag && track == other.track && added == other.added;
+    }
 };
 
 // One album of the library, the shelf and the album page.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/analytics_events.h"
 #include "l10n/app_language.h"
 #include "music/raw_call_source.h"
@@ -228,20 +230,26 @@ QStringList AppState::homeLayout(const QString& pageKey) const
 
 std::optional<QStringList> AppState::savedHomeLayout(const QString& pageKey) const
 {
-    const auto it = _homeLayouts.constFind(pageKey);
-    if (it == _homeLayouts.constEnd()) return std::nullopt;
-    return *it;
+    for (const auto& [key, layout] : _homeLayouts) {
+        if (key == pageKey) return layout;
+    }
+    return std::nullopt;
 }
 
 void AppState::rememberHomeLayout(const QString& pageKey, const QStringList& layout)
 {
     if (savedHomeLayout(pageKey) == layout) return;
-    _homeLayouts.insert(pageKey, layout);
+    const auto saved = std::find_if(_homeLayouts.begin(), _homeLayouts.end(),
+                                    [&pageKey](const auto& entry) { return entry.first == pageKey; });
+    if (saved != _homeLayouts.end())
+        saved->second = layout;
+    else
+        _homeLayouts.append({pageKey, layout});
     Json all = Json::object();
-    for (auto it = _homeLayouts.constBegin(); it != _homeLayouts.constEnd(); ++it) {
-        Json sections = Json::array();
-        for (const QString& section : it.value()) sections.push_back(json::toStd(section));
-        all[json::toStd(it.key())] = std::move(sections);
+    for (const auto& [key, sections] : _homeLayouts) {
+        Json list = Json::array();
+        for (const QString& section : sections) list.push_back(json::toStd(section));
+        all[json::toStd(key)] = std::move(list);
     }
     _savePrefs(Json{{"homeLayout", std::move(all)}});
 }

@@ -72,11 +72,13 @@ void AppState::_restorePlayer()
         // Each value is assigned as soon as it is read: a later bad member
         // leaves the earlier ones restored.
         queue = restored;
+        identifyQueueEntries();
         const Json& savedIndex = json::checkedMember(file, "index", json::Kind::Number);
         const double lastIndex = double(queue.size() - 1);
         index = savedIndex.is_number() ? qint64(std::clamp(std::trunc(savedIndex.get<double>()), 0.0, lastIndex)) : 0;
         const Json& savedPosition = json::checkedMember(file, "position", json::Kind::Number);
-        const double duration = double(queue.at(index).seconds);
+        // A negative duration in a hand-edited file counts as none.
+        const double duration = std::max(double(queue.at(index).seconds), 0.0);
         setPosition(savedPosition.is_number() ? std::clamp(savedPosition.get<double>(), 0.0, duration) : 0.0);
         from = json::checkedText(file, "from");
         name = json::checkedText(file, "name");

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -10,9 +11,10 @@
 
 // The play queue, the transport and the playback position.
 //
-// Queue entries are values: where an operation has to find "the same entry"
-// again (shuffle off, removal from the remembered order) equal entries count
-// as one another, which only matters for a queue that holds one track twice.
+// Every queue entry has an identity of its own (data::Track::entry): where an
+// operation has to find "the same entry" again (shuffle off, removal from the
+// remembered order) it matches identities, so a track queued twice is two
+// entries.
 
 namespace {
 
@@ -34,6 +36,26 @@ void shuffleFrom(QList<data::Track>& list, qsizetype from)
 }
 
 }  // namespace
+
+data::Track AppState::newQueueEntry(data::Track t)
+{
+    t.entry = ++lastQueueEntry_;
+    return t;
+}
+
+void AppState::identifyQueueEntries()
+{
+    for (data::Track& item : queue) {
+        if (item.entry == 0) item.entry = ++lastQueueEntry_;
+    }
+}
+
+qsizetype AppState::indexOfEntry(const QList<data::Track>& list, quint64 entry) const
+{
+    const auto found =
+        std::find_if(list.cbegin(), list.cend(), [entry](const data::Track& item) { return item.entry == entry; });
+    return found == list.cend() ? -1 : found - list.cbegin();
+}
 
 data::Track AppState::track() const
 {
@@ -85,11 +107,11 @@ void AppState::playTrack(const data::Track& t)
     if (queued != queue.cend()) {
         index = queued - queue.cbegin();
     } else if (queue.isEmpty()) {
-        queue = {t};
+        queue = {newQueueEntry(t)};
         index = 0;
     } else {
         index = clampIndex(index, queue.size()) + 1;
-        queue.insert(index, t);
+        queue.insert(index, newQueueEntry(t));
     }
     setPosition(0);
     playing = true;
@@ -103,7 +125,11 @@ void AppState::playList(const QList<data::Track>& tracks, const QString& origin,
     if (tracks.isEmpty()) return;
     from = origin;
     name = title;
-    queue = tracks;
+    // Built apart first: `tracks` may be the queue itself.
+    QList<data::Track> entries;
+    entries.reserve(tracks.size());
+    for (const data::Track& t : tracks) entries.append(newQueueEntry(t));
+    queue = std::move(entries);
     checkLiked(queue);
     index = clampIndex(start, queue.size());
     unshuffledOrder.reset();
@@ -135,7 +161,7 @@ void AppState::playQueueAt(qint64 i)
 
 void AppState::addToQueue(const data::Track& t)
 {
-    queue.append(t);
+    queue.append(newQueueEntry(t));
     notifyListeners();
     if (playing) _schedulePreloadNext();
 }
@@ -143,10 +169,10 @@ void AppState::addToQueue(const data::Track& t)
 void AppState::addNext(const data::Track& t)
 {
     if (queue.isEmpty()) {
-        queue = {t};
+        queue = {newQueueEntry(t)};
         index = 0;
     } else {
-        queue.insert(clampIndex(index, queue.size()) + 1, t);
+        queue.insert(clampIndex(index, queue.size()) + 1, newQueueEntry(t));
     }
     notifyListeners();
     if (playing) _schedulePreloadNext();
@@ -159,9 +185,13 @@ void AppState::removeQueueAt(qint64 i)
         clearQueue();
         return;
     }
+    identifyQueueEntries();
     const bool wasCurrent = i == index;
     const data::Track removed = queue.takeAt(i);
-    if (unshuffledOrder) unshuffledOrder->removeOne(removed);
+    if (unshuffledOrder) {
+        const qsizetype remembered = indexOfEntry(*unshuffledOrder, removed.entry);
+        if (remembered >= 0) unshuffledOrder->removeAt(remembered);
+    }
     if (i < index)
         --index;
     else if (index >= queue.size())
@@ -268,20 +298,21 @@ void AppState::_shuffleRest()
 void AppState::toggleShuffle()
 {
     shuffle = !shuffle;
+    identifyQueueEntries();
     if (shuffle) {
         unshuffledOrder = queue;
         _shuffleRest();
     } else if (unshuffledOrder) {
-        const std::optional<data::Track> current = queue.isEmpty() ? std::nullopt : std::optional(track());
+        const quint64 current = queue.isEmpty() ? 0 : track().entry;
         QList<data::Track> restored = *std::exchange(unshuffledOrder, std::nullopt);
-        // Entries of the old order are used up one by one, so a track queued
-        // twice is matched twice; what is left was added while shuffled.
-        QList<data::Track> unmatched = restored;
+        // What the old order does not hold was added while shuffled.
+        QSet<quint64> remembered;
+        for (const data::Track& item : std::as_const(restored)) remembered.insert(item.entry);
         for (const data::Track& item : std::as_const(queue)) {
-            if (!unmatched.removeOne(item)) restored.append(item);
+            if (!remembered.contains(item.entry)) restored.append(item);
         }
         queue = restored;
-        index = current ? std::max<qsizetype>(queue.indexOf(*current), 0) : 0;
+        index = std::max<qsizetype>(indexOfEntry(queue, current), 0);
     }
     notifyListeners();
     if (playing) _schedulePreloadNext();

@@ -100,7 +100,9 @@ QCoro::Task<void> AppState::_sync()
     if (!cached) preloadedStream = _takePreloadedStream(key);
     if (sourceId != kLocalSource && !cached && !preloadedStream) {
         // Quick skipping: only the track the user stays on asks its source.
-        co_await QCoro::sleepFor(options_.streamDelay);
+        QCoro::Task<void> delay =
+            options_.streamDelayWait ? options_.streamDelayWait() : QCoro::sleepFor(options_.streamDelay);
+        co_await std::move(delay);
         if (movedOn()) co_return;
     }
     _loadLyrics(t);

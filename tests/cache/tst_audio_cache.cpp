@@ -15,6 +15,7 @@
 #include "cache/audio_extension.h"
 #include "support/fake_clock.h"
 #include "support/http_test_server.h"
+#include "support/task_wait.h"
 #include "support/test_files.h"
 
 Q_DECLARE_METATYPE(HttpTestResponse)
@@ -80,7 +81,7 @@ private:
     bool serverConnectionsClosed() const { return server_->findChildren<QTcpSocket*>().isEmpty(); }
     void download(AudioDiskCache& cache, const QString& key, const AudioStream& stream)
     {
-        QCoro::waitFor(cache.cache(key, stream));
+        waitTask(cache.cache(key, stream));
     }
 
 private slots:
@@ -246,7 +247,7 @@ private slots:
         expected.sort();
         QCOMPARE(filesBelow(root()), expected);
         QCOMPARE(fileBytes(cache.stemPath(key) + QLatin1Char('.') + extension), audioBytes(5000));
-        const std::optional<AudioStream> found = QCoro::waitFor(cache.get(key));
+        const std::optional<AudioStream> found = waitTask(cache.get(key));
         QVERIFY(found);
         QCOMPARE(found->url, QUrl::fromLocalFile(cache.stemPath(key) + QLatin1Char('.') + extension).toString());
         QCOMPARE(found->type, storedType);
@@ -301,7 +302,7 @@ private slots:
                      ".flac\",\"type\":\"audio/flac\",\"quality\":\"lossless\",\"bitRate\":900,\"size\":1234,"
                      "\"peak\":0.5,\"gain\":-6.5}");
 
-        const std::optional<AudioStream> found = QCoro::waitFor(cache.get(QStringLiteral("demo@guest/7")));
+        const std::optional<AudioStream> found = waitTask(cache.get(QStringLiteral("demo@guest/7")));
         QVERIFY(found);
         AudioStream expected;
         expected.url =
@@ -362,7 +363,7 @@ private slots:
         QCOMPARE(sent, 1);  // refused once, never asked again
         QVERIFY(server_->requestCount() >= 1);
         QCOMPARE(filesBelow(root()), QStringList());
-        QVERIFY(!QCoro::waitFor(cache.get(QStringLiteral("demo@guest/1"))));
+        QVERIFY(!waitTask(cache.get(QStringLiteral("demo@guest/1"))));
     }
 
     void downloadingAgainReplacesTheOldFile()
@@ -380,7 +381,7 @@ private slots:
         QCOMPARE(filesBelow(root()), (QStringList{stem + QStringLiteral(".flac"), stem + QStringLiteral(".json")}));
         QCOMPARE(fileBytes(cache.stemPath(key) + QStringLiteral(".flac")), audioBytes(2000, 'y'));
         QVERIFY(fileBytes(cache.metaPath(key)).contains(".flac\""));
-        QCOMPARE(QCoro::waitFor(cache.get(key))->type, QStringLiteral("audio/flac"));
+        QCOMPARE(waitTask(cache.get(key))->type, QStringLiteral("audio/flac"));
     }
 
     void entriesExpireThirtyDaysAfterTheirDownload_data()
@@ -406,10 +407,10 @@ private slots:
 
         if (playedYesterday) {
             clock_.now = downloaded.addMSecs(ageMs - 86400000);
-            QVERIFY(QCoro::waitFor(cache.get(key)));
+            QVERIFY(waitTask(cache.get(key)));
         }
         clock_.now = downloaded.addMSecs(ageMs);
-        QCOMPARE(bool(QCoro::waitFor(cache.get(key))), found);
+        QCOMPARE(bool(waitTask(cache.get(key))), found);
         QCOMPARE(filesBelow(root()).size(), found ? 2 : 0);
     }
 
@@ -429,6 +430,11 @@ private slots:
         QTest::newRow("size not a number: kept as it is")
             << QByteArray(good).replace("\"size\":10", "\"size\":\"10\"") << 10 << true << true;
         QTest::newRow("not JSON: kept as it is") << QByteArray("{\"v\":1,") << 10 << true << true;
+        // Beyond the dates a time can hold, either way.
+        QTest::newRow("at far in the future: kept as it is")
+            << QByteArray(good).replace("%AT%", "9000000000000000") << 10 << true << true;
+        QTest::newRow("at far in the past: kept as it is")
+            << QByteArray(good).replace("%AT%", "-9000000000000000") << 10 << true << true;
     }
 
     void lookupsDropBrokenSidecars()
@@ -446,7 +452,7 @@ private slots:
         writeBytes(cache.metaPath(key), sidecar);
         if (audioSize >= 0) writeBytes(audio, audioBytes(audioSize));
 
-        QVERIFY(!QCoro::waitFor(cache.get(key)));
+        QVERIFY(!waitTask(cache.get(key)));
         QCOMPARE(QFile::exists(cache.metaPath(key)), sidecarKept);
         QCOMPARE(QFile::exists(audio), audioKept && audioSize >= 0);
     }
@@ -464,13 +470,13 @@ private slots:
         auto other = cache.cache(QStringLiteral("demo@guest/2"), stream);
         QTRY_COMPARE_WITH_TIMEOUT(server_->heldCount(), 2, kEventTimeoutMs);
         server_->releaseHeld();
-        QCoro::waitFor(first);
-        QCoro::waitFor(second);
-        QCoro::waitFor(other);
+        waitTask(first);
+        waitTask(second);
+        waitTask(other);
 
         QCOMPARE(server_->requestCount(), 2);
-        QVERIFY(QCoro::waitFor(cache.get(QStringLiteral("demo@guest/1"))));
-        QVERIFY(QCoro::waitFor(cache.get(QStringLiteral("demo@guest/2"))));
+        QVERIFY(waitTask(cache.get(QStringLiteral("demo@guest/1"))));
+        QVERIFY(waitTask(cache.get(QStringLiteral("demo@guest/2"))));
     }
 
     void stoppingADownloadStoresNothing_data()
@@ -501,20 +507,20 @@ private slots:
         else if (action == QLatin1String("invalidate"))
             cache.invalidate(QStringLiteral("demo@"));
         else if (action == QLatin1String("clear"))
-            QCoro::waitFor(cache.clear());
+            waitTask(cache.clear());
         else
             cache.dispose();
-        QCoro::waitFor(running);
+        waitTask(running);
         // Nothing more can arrive once the server has let go of the connection.
         QTRY_VERIFY_WITH_TIMEOUT(serverConnectionsClosed(), kEventTimeoutMs);
 
         QCOMPARE(filesBelow(root()), QStringList());
         if (action == QLatin1String("clear")) QVERIFY(!QFileInfo::exists(root()));
-        QVERIFY(!QCoro::waitFor(cache.get(key)));
+        QVERIFY(!waitTask(cache.get(key)));
 
         // A later request for the key downloads it again (a disposed cache refuses).
         download(cache, key, streamAt(server_->url(QStringLiteral("/fast.mp3"))));
-        QCOMPARE(bool(QCoro::waitFor(cache.get(key))), action != QLatin1String("dispose"));
+        QCOMPARE(bool(waitTask(cache.get(key))), action != QLatin1String("dispose"));
     }
 
     void unansweredRequestIsDroppedQuietly()
@@ -570,7 +576,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(filesBelow(root()).size(), 2 * remaining.size(), kEventTimeoutMs);
         QStringList found;
         for (const QString& key : keys) {
-            if (QCoro::waitFor(cache.get(key))) found.append(key);
+            if (waitTask(cache.get(key))) found.append(key);
         }
         found.sort();
         QCOMPARE(found, remaining);
@@ -599,7 +605,7 @@ private slots:
         }
         QCOMPARE(filesBelow(root()).size(), 2 * agesInSeconds.size());
 
-        QCoro::waitFor(cache.trim());
+        waitTask(cache.trim());
 
         QList<int> remaining;
         for (int i = 0; i < agesInSeconds.size(); ++i) {
@@ -637,13 +643,24 @@ private slots:
         place(QStringLiteral("orphan-young.mp3"), audioBytes(100), 10);
         place(QStringLiteral("x.mp3.3.tmp"), audioBytes(100), 7200);
         place(QStringLiteral("y.mp3.4.tmp"), audioBytes(100), 600);
+        // Times no date can hold: neither expired nor valid, so nothing of them is deleted.
+        const auto outOfRange = [](const QString& file, const char* at) {
+            return "{\"v\":1,\"key\":\"k\",\"at\":" + QByteArray(at) + ",\"file\":\"" + file.toUtf8() + "\"}";
+        };
+        place(QStringLiteral("future.mp3"), audioBytes(100), 600);
+        place(QStringLiteral("future.json"), outOfRange(QStringLiteral("future.mp3"), "9000000000000000"), 600);
+        place(QStringLiteral("past.mp3"), audioBytes(100), 600);
+        place(QStringLiteral("past.json"), outOfRange(QStringLiteral("past.mp3"), "-9000000000000000"), 600);
 
-        QCoro::waitFor(cache.trim());
+        waitTask(cache.trim());
 
-        QCOMPARE(filesBelow(root()), (QStringList{"demo@guest/good.json", "demo@guest/good.mp3",
-                                                  "demo@guest/orphan-young.mp3", "demo@guest/y.mp3.4.tmp"}));
-        QCOMPARE(QCoro::waitFor(cache.size()),
-                 QFileInfo(folder + QStringLiteral("/good.json")).size() + 100 + 100);  // the .tmp is not counted
+        QCOMPARE(filesBelow(root()),
+                 (QStringList{"demo@guest/future.json", "demo@guest/future.mp3", "demo@guest/good.json",
+                              "demo@guest/good.mp3", "demo@guest/orphan-young.mp3", "demo@guest/past.json",
+                              "demo@guest/past.mp3", "demo@guest/y.mp3.4.tmp"}));
+        const auto sizeOf = [&](const char* name) { return QFileInfo(folder + QLatin1Char('/') + name).size(); };
+        QCOMPARE(waitTask(cache.size()),  // the .tmp is not counted
+                 sizeOf("good.json") + sizeOf("future.json") + sizeOf("past.json") + 4 * 100);
     }
 };
 

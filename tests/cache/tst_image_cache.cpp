@@ -2,9 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "cache/image_cache.h"
 #include "cache/image_cache_errors.h"
@@ -60,15 +67,15 @@ private slots:
         server_ = new HttpTestServer(this);
         cache_ = new ImageDiskCache(this);
         cache_->setRoot(root());
+        cache_->setTrimDelay(1h);  // no timed trim unless a test asks for one
     }
 
     void cleanup()
     {
-        // Saves run on after a load returns; let them end before the cache goes.
-        for (int i = 0; i < 2; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
-            QTest::qWait(20);
-        }
+        // Saves and trims run on after a load returns; let them end before
+        // the cache goes, and the touches of read files too.
+        QTRY_VERIFY(!cache_->busy());
+        QThreadPool::globalInstance()->waitForDone();
         delete cache_;
         delete server_;
     }
@@ -175,7 +182,7 @@ private slots:
         const QString url = server_->url(QStringLiteral("/bad.png"));
 
         QCOMPARE(failureOf(cache_->bytes(url)), message);
-        QTest::qWait(20);
+        QTRY_VERIFY(!cache_->busy());  // a save would have ended by now
         QVERIFY(filesBelow(root()).isEmpty());
 
         // Nothing is remembered: the next load asks again.
@@ -192,6 +199,55 @@ private slots:
         server_->route("/slow.png", held);
         cache_->setTimeouts(5s, 100ms);
         QCOMPARE(failureOf(cache_->bytes(server_->url(QStringLiteral("/slow.png")))), QStringLiteral("图片下载超时"));
+    }
+
+    void aHostThatTakesNoConnectionFailsAtTheConnectionTimeOut()
+    {
+        // A listening socket whose one-place queue is full: the system
+        // answers no further connection, like a dead host.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t length = sizeof address;
+        QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const quint16 port = ntohs(address.sin_port);
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(filler.waitForConnected(5000));
+
+        cache_->setTimeouts(60s, 60s);
+        cache_->setConnectionTimeouts(300ms, 10s);
+        QCOMPARE(failureOf(cache_->bytes(QStringLiteral("http://127.0.0.1:%1/a.png").arg(port))),
+                 QStringLiteral("Connection timed out"));
+        ::close(listener);
+    }
+
+    void anIdleConnectionIsClosedAfterTheIdleTimeOut()
+    {
+        // A bare server, to see when the client lets the connection go.
+        QTcpServer bare;
+        QVERIFY(bare.listen(QHostAddress::LocalHost));
+        bool closed = false;
+        const QByteArray image = png(0xFF445566);
+        connect(&bare, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = bare.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, image] {
+                if (!socket->readAll().contains("\r\n\r\n")) return;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: keep-alive\r\n"
+                    "Content-Length: " +
+                    QByteArray::number(image.size()) + "\r\n\r\n" + image);
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [&closed] { closed = true; });
+        });
+        cache_->setConnectionTimeouts(15s, 1s);
+        QCOMPARE(waitTask(cache_->bytes(QStringLiteral("http://127.0.0.1:%1/a.png").arg(bare.serverPort()))), image);
+        QVERIFY(!closed);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
     }
 
     void connectionFailureReachesTheCaller()
@@ -248,8 +304,7 @@ private slots:
         QCOMPARE(waitTask(cache_->bytes(server_->url(QStringLiteral("/f.png")))), image);
         // The save runs on the pool after the bytes arrive; its warning comes
         // back to this thread once it ends.
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(100);
+        QTRY_VERIFY(!cache_->busy());
     }
 
     void sizeCountsImageAndTemporaryFiles()
@@ -315,7 +370,6 @@ private slots:
     void trimFollowsTheLastSaveAfterTheDelay()
     {
         cache_->setMaxBytes(150);
-        cache_->setTrimDelay(300ms);
         QStringList urls;
         for (const char* name : {"/1.png", "/2.png"}) {
             server_->route(name, HttpTestResponse::ok(QByteArray(100, 'p')));
@@ -326,8 +380,10 @@ private slots:
         makeOlder(cache_->pathOf(urls[0]), std::chrono::seconds(60));
         waitTask(cache_->bytes(urls[1]));
         QTRY_VERIFY(QFile::exists(cache_->pathOf(urls[1])));
+        QTRY_VERIFY(!cache_->busy());            // both saves have ended; the trim is due in an hour
         QCOMPARE(filesBelow(root()).size(), 2);  // not trimmed on the spot
 
+        cache_->setTrimDelay(20ms);  // restarts the waiting trim with the shorter delay
         QTRY_VERIFY(!QFile::exists(cache_->pathOf(urls[0])));
         QVERIFY(QFile::exists(cache_->pathOf(urls[1])));
     }
@@ -339,7 +395,7 @@ private slots:
         const QString url = server_->url(QStringLiteral("/big.png"));
         QCOMPARE(waitTask(cache_->bytes(url)), image);
         waitTask(cache_->evict(url));
-        QTest::qWait(50);
+        QTRY_VERIFY(!cache_->busy());  // the save has ended and left nothing behind
         QCOMPARE(filesBelow(root()), QStringList());
     }
 

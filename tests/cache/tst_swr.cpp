@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "support/fake_clock.h"
 #include "support/json_text.h"
+#include "support/task_wait.h"
 #include "support/test_files.h"
 
 Q_DECLARE_METATYPE(CachePolicy)
@@ -188,7 +189,7 @@ private slots:
         clock_.advance(std::chrono::milliseconds(ageMs));
         SwrStore store(root(), clock_.fn(), limits);
         QVERIFY(!store.peek(QStringLiteral("s@g/library"), {0s, 3650 * 24h}));  // above peek's length limit
-        const CacheEntryPtr entry = QCoro::waitFor(store.read(QStringLiteral("s@g/library")));
+        const CacheEntryPtr entry = waitTask(store.read(QStringLiteral("s@g/library")));
         QCOMPARE(bool(entry), returned);
         if (entry) QCOMPARE(entry->data.get<std::string>().size(), std::size_t(500));
     }
@@ -212,7 +213,7 @@ private slots:
         writeBytes(path, content);
 
         QVERIFY(!store.peek(QStringLiteral("s@g/k"), kPolicy));
-        QVERIFY(!QCoro::waitFor(store.read(QStringLiteral("s@g/k"))));
+        QVERIFY(!waitTask(store.read(QStringLiteral("s@g/k"))));
         QCOMPARE(fileBytes(path), content);
 
         store.put(QStringLiteral("s@g/k"), Json(7));  // the next write replaces it
@@ -233,8 +234,8 @@ private slots:
         QTRY_COMPARE(calls, 1);
 
         gate->resolve(Json{{"n", 1}});
-        QCOMPARE(dumped(QCoro::waitFor(first).value), QStringLiteral("{\"n\":1}"));
-        QCOMPARE(dumped(QCoro::waitFor(second).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(dumped(waitTask(first).value), QStringLiteral("{\"n\":1}"));
+        QCOMPARE(dumped(waitTask(second).value), QStringLiteral("{\"n\":1}"));
         QCOMPARE(calls, 1);
         QCOMPARE(changed.count(), 1);
         QVERIFY(store.peek(QStringLiteral("s@g/k"), kPolicy));
@@ -250,8 +251,8 @@ private slots:
         auto second = outcomeOf(store.fetch(QStringLiteral("s@g/k"), gatedLoader(gate, &calls)));
         QTRY_COMPARE(calls, 1);
         gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
-        QCOMPARE(QCoro::waitFor(first).error, QStringLiteral("Bad state: offline"));
-        QCOMPARE(QCoro::waitFor(second).error, QStringLiteral("Bad state: offline"));
+        QCOMPARE(waitTask(first).error, QStringLiteral("Bad state: offline"));
+        QCOMPARE(waitTask(second).error, QStringLiteral("Bad state: offline"));
         QVERIFY(!store.peek(QStringLiteral("s@g/k"), kPolicy));
     }
 
@@ -277,7 +278,7 @@ private slots:
         SwrStore store(root(), clock_.fn(), quietLimits());
         const QString key = QStringLiteral("s@g/k");
         int calls = 0;
-        QCOMPARE(QCoro::waitFor(outcomeOf(store.fetch(key, [&calls] { return failing(&calls); }))).error,
+        QCOMPARE(waitTask(outcomeOf(store.fetch(key, [&calls] { return failing(&calls); }))).error,
                  QStringLiteral("Bad state: offline"));
         QVERIFY(!store.revalidate(key, kPolicy, [&calls] { return failing(&calls); }));
 
@@ -285,7 +286,7 @@ private slots:
         auto fetched = outcomeOf(store.fetch(key, gatedLoader(gate, &calls)));
         QTRY_COMPARE(calls, 2);
         gate->resolve(Json(1));
-        QCOMPARE(dumped(QCoro::waitFor(fetched).value), QStringLiteral("1"));
+        QCOMPARE(dumped(waitTask(fetched).value), QStringLiteral("1"));
 
         clock_.advance(10s);  // stale, and no back-off left
         QVERIFY(store.revalidate(key, kPolicy, gatedLoader(gate, &calls)));
@@ -317,13 +318,13 @@ private slots:
         else if (change == QLatin1String("invalidate"))
             store.invalidate(QStringLiteral("s@g/"));
         else
-            QCoro::waitFor(store.clear());
+            waitTask(store.clear());
 
         if (loaderFails)
             gate->fail(std::make_exception_ptr(StateError(QStringLiteral("offline"))));
         else
             gate->resolve(Json("loaded"));
-        const Outcome outcome = QCoro::waitFor(fetched);
+        const Outcome outcome = waitTask(fetched);
         QCOMPARE(dumped(outcome.value),
                  loaderFails ? QStringLiteral("null") : QStringLiteral("\"loaded\""));  // the callers still get it
         settle(store);
@@ -413,12 +414,12 @@ private slots:
             announced.append(key);
             folderGone = folderGone && !QFileInfo::exists(root());
         });
-        QCoro::waitFor(store.clear());
+        waitTask(store.clear());
         QCOMPARE(announced, (QStringList{"b@g/1", "a@g/2"}));
         QVERIFY(folderGone);
         settle(store);
         QVERIFY(!QFileInfo::exists(root()));
-        QCOMPARE(QCoro::waitFor(store.size()), qint64(0));
+        QCOMPARE(waitTask(store.size()), qint64(0));
     }
 
     void trimDeletesLeastRecentlyUsedFilesDownToNinetyPercent()
@@ -448,7 +449,7 @@ private slots:
         for (const char* key : {"s@g/0", "s@g/1", "s@g/2", "s@g/3", "s@g/4", "s@g/5", "s@g/6", "s@g/7", "s@g/new"})
             if (QFile::exists(probe.filePath(key))) kept.append(key);
         QCOMPARE(kept, (QStringList{"s@g/0", "s@g/5", "s@g/6", "s@g/7", "s@g/new"}));
-        const qint64 total = QCoro::waitFor(store.size());
+        const qint64 total = waitTask(store.size());
         QVERIFY2(total <= 900, qPrintable(QString::number(total)));
     }
 

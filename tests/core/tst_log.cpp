@@ -177,16 +177,62 @@ private slots:
                                          << "{\"headers\":{\"Authorization\":\"***\",\"Cookie\":\"***\"}}";
         QTest::newRow("json number unchanged") << "{\"password\":12345}"
                                                << "{\"password\":12345}";
-        QTest::newRow("json list and object unchanged") << "{\"token\":[\"a\"],\"secret\":{\"b\":1}}"
-                                                        << "{\"token\":[\"a\"],\"secret\":{\"b\":1}}";
+        QTest::newRow("json object unchanged") << "{\"secret\":{\"b\":1}}"
+                                               << "{\"secret\":{\"b\":1}}";
+        QTest::newRow("json list of texts") << "{\"token\":[\"S\"],\"ids\":[\"a\"]}"
+                                            << "{\"token\":[\"***\"],\"ids\":[\"a\"]}";
+        QTest::newRow("json list of several texts") << "{\"cookie\": [\"a=1\", \"b=\\\"2\"]}"
+                                                    << "{\"cookie\": [\"***\"]}";
+        QTest::newRow("json member with hyphens") << "{\"X-Api-Key\": \"S\"}"
+                                                  << "{\"X-Api-Key\": \"***\"}";
+        QTest::newRow("json member with hyphens, lower case") << "{\"x-auth-token\":\"S\"}"
+                                                              << "{\"x-auth-token\":\"***\"}";
+        QTest::newRow("api key header line") << "X-Api-Key: S"
+                                             << "X-Api-Key: ***";
+        QTest::newRow("auth token header line") << "GET /x\nX-Auth-Token: S\nAccept: */*"
+                                                << "GET /x\nX-Auth-Token: ***\nAccept: */*";
+        QTest::newRow("assignment with blanks") << "password = S next"
+                                                << "password = *** next";
+        QTest::newRow("name and colon") << "password: S, user: u"
+                                        << "password: ***, user: u";
+        QTest::newRow("script object") << "{ token: 'S' }"
+                                       << "{ token: '***' }";
+        QTest::newRow("user info in an address") << "proxy http://user:S@proxy:3128 set"
+                                                 << "proxy http://user:***@proxy:3128 set";
+        QTest::newRow("address without user info") << "http://proxy:3128/a@b"
+                                                   << "http://proxy:3128/a@b";
+        QTest::newRow("bare bearer value") << "sent Bearer S.t-u to the host"
+                                           << "sent Bearer *** to the host";
+        QTest::newRow("qt debug form of header pairs")
+            << "QList(std::pair(\"Accept\",\"*/*\"), std::pair(\"Authorization\",\"Bearer S\"))"
+            << "QList(std::pair(\"Accept\",\"*/*\"), std::pair(\"Authorization\",\"***\"))";
+        QTest::newRow("qt debug form of a cookie pair") << "(\"Cookie\", \"sid=S\")"
+                                                        << "(\"Cookie\", \"***\")";
         QTest::newRow("other names unchanged") << "tokens=3 tokenizer=x id=9 {\"name\":\"a\"}"
                                                << "tokens=3 tokenizer=x id=9 {\"name\":\"a\"}";
+        QTest::newRow("other names with colons unchanged") << "tokens: 3, name: 'a', \"id\": \"x\""
+                                                           << "tokens: 3, name: 'a', \"id\": \"x\"";
     }
 
     void redact()
     {
         QFETCH(QString, text);
         QTEST(AppLog::redact(text), "masked");
+    }
+
+    void createsTheFoldersAndTheLogOwnerOnly()
+    {
+        const QString support = dir_.filePath(QStringLiteral("support"));
+        AppLog::init(support + QStringLiteral("/logs"));
+        AppLog::write(AppLog::Level::Info, QStringLiteral("x"));
+        const auto loose = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                           QFile::WriteOther | QFile::ExeOther;
+        for (const QString& folder : {support, support + QStringLiteral("/logs")})
+            QVERIFY2(!(QFile::permissions(folder) & loose), qPrintable(folder));
+        QVERIFY(QFile::permissions(support + QStringLiteral("/logs/app.log")) & QFile::WriteOwner);
+        QVERIFY(!(QFile::permissions(support + QStringLiteral("/logs/app.log")) & loose));
+        AppLog::close();
+        QDir(support).removeRecursively();
     }
 
     void writtenLinesAreMasked()

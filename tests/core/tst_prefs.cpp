@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "core/prefs.h"
 #include "support/json_text.h"
@@ -69,6 +72,48 @@ private slots:
         prefs::save(path, Json{{"muted", true}});
         QCOMPARE(fileBytes(path + ".bad"), QByteArray(R"({"volume":0.5,"lang":"de")"));
         QCOMPARE(fileBytes(path), QByteArray(R"({"muted":true})"));
+    }
+
+    void aSecondUnparsableFileKeepsTheFirstAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.json");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .* kept as "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .* kept as "));
+        writeBytes(path, "{first");
+        prefs::save(path, Json{{"n", 1}});
+        writeBytes(path, "{second");
+        prefs::save(path, Json{{"n", 2}});
+        QCOMPARE(fileBytes(path), QByteArray(R"({"n":2})"));
+        QCOMPARE(fileBytes(path + ".bad"), QByteArray("{first"));
+        const QStringList aside = QDir(dir.path()).entryList({"prefs.json.*.bad"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(dir.filePath(aside.first())), QByteArray("{second"));
+    }
+
+    void invalidUtf8IsReadAsReplacementCharacters()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.json");
+        // A folder name typed in Latin-1 by hand.
+        writeBytes(path, "{\"musicFolders\":[\"/home/me/M\xfasica\"],\"volume\":0.5}");
+        const Json read = prefs::read(path);
+        QCOMPARE(dumped(read["musicFolders"]), QStringLiteral("[\"/home/me/M\uFFFDsica\"]"));
+        QCOMPARE(dumped(read["volume"]), QStringLiteral("0.5"));
+        prefs::save(path, Json{{"muted", true}});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"prefs.json"});
+        QCOMPARE(dumped(prefs::read(path)["muted"]), QStringLiteral("true"));
+    }
+
+    void aPipeIsNeitherWaitedForNorReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(dumped(prefs::read(path)), QStringLiteral("{}"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: cannot read"));
+        prefs::save(path, Json{{"n", 1}});
+        QVERIFY(QFileInfo(path).isFile() == false);
     }
 
     void noTemporaryFilesLeftBehind()

@@ -1,9 +1,24 @@
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "core/toast.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Whether the toast's time started anew when `sinceShow` was started: at
+// most the time since then is gone (1 ms for rounding). A time that ran on
+// from the earlier show has lost the 300 ms slept before.
+bool restartedAt(const misc::ToastNotifier& toast, const QElapsedTimer& sinceShow)
+{
+    const std::chrono::milliseconds left = toast.remaining();
+    return left >= toast.duration() - std::chrono::milliseconds(sinceShow.elapsed()) - 1ms;
+}
+
+}  // namespace
 
 class TestToast : public QObject {
     Q_OBJECT
@@ -24,17 +39,21 @@ private slots:
         QVERIFY(!toast.isCounting());
     }
 
+    // The time passes without the event loop, so the first text cannot clear
+    // in between, however slow the machine.
     void newToastReplacesAndRestartsTheTime()
     {
         misc::ToastNotifier toast;  // the designed 1800 ms; nothing waits for it
         QSignalSpy changes(&toast, &misc::ToastNotifier::changed);
         toast.show(QStringLiteral("first"));
-        QTest::qWait(150);
-        QVERIFY(toast.remaining() <= 1800ms - 150ms);
+        QThread::msleep(300);
+        QVERIFY(toast.remaining() <= 1800ms - 300ms);
 
+        QElapsedTimer sinceShow;
+        sinceShow.start();
         toast.show(QStringLiteral("second"));
         QCOMPARE(toast.value(), std::optional<QString>(QStringLiteral("second")));
-        QVERIFY(toast.remaining() > 1800ms - 150ms);
+        QVERIFY(restartedAt(toast, sinceShow));
         QCOMPARE(changes.size(), 2);
     }
 
@@ -43,10 +62,12 @@ private slots:
         misc::ToastNotifier toast;
         QSignalSpy changes(&toast, &misc::ToastNotifier::changed);
         toast.show(QStringLiteral("again"));
-        QTest::qWait(150);
+        QThread::msleep(300);
+        QElapsedTimer sinceShow;
+        sinceShow.start();
         toast.show(QStringLiteral("again"));
         QCOMPARE(changes.size(), 1);
-        QVERIFY(toast.remaining() > 1800ms - 150ms);
+        QVERIFY(restartedAt(toast, sinceShow));
     }
 
     void secondToastClearsOnItsOwnTime()

@@ -193,10 +193,17 @@ private slots:
         CoverTone red(server.url(QStringLiteral("/red.png")), colors, nullptr, 80ms);
         CoverTone slow(server.url(QStringLiteral("/slow.png")), colors, nullptr, 80ms);
         QSignalSpy slowChanged(&slow, &CoverTone::paletteChanged);
+        // A short blend may run from start to end between two looks of a
+        // waiting test, so each tone notes whether it ever changed while
+        // animating.
+        bool redAnimated = false;
+        bool slowAnimated = false;
+        connect(&red, &CoverTone::paletteChanged, &red, [&] { redAnimated = redAnimated || red.isAnimating(); });
+        connect(&slow, &CoverTone::paletteChanged, &slow, [&] { slowAnimated = slowAnimated || slow.isAnimating(); });
 
         QCOMPARE(red.palette().seed, CoverPalette::fallback()->seed);
-        QTRY_VERIFY(red.isAnimating());
-        QVERIFY(!slow.isAnimating());
+        QTRY_VERIFY(redAnimated);
+        QVERIFY(!slowAnimated);
         QTRY_VERIFY(!red.isAnimating());
         QCOMPARE(red.palette().seed, QColor(255, 0, 0));
         QCOMPARE(red.palette().tone, CoverPalette::fromColor(QColor(255, 0, 0)).tone);
@@ -206,7 +213,7 @@ private slots:
         // A new cover eases over from what is shown.
         red.setUrl(server.url(QStringLiteral("/slow.png")));
         server.releaseHeld();
-        QTRY_VERIFY(slow.isAnimating());
+        QTRY_VERIFY(slowAnimated);
         QTRY_COMPARE(red.palette().seed, QColor(0, 255, 0));
         QTRY_COMPARE(slow.palette().seed, QColor(0, 255, 0));
     }

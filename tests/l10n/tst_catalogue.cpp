@@ -51,6 +51,10 @@ const std::map<QString, Call>& calls()
         ONE_TEXT(storageClearTitle, size),
         ONE_TEXT(storageCleared, size),
         ONE_TEXT(storageLimit, size),
+        // The MCP tab and its toasts.
+        ONE_TEXT(mcpCopiedLabel, label),
+        {"mcpSessions", [](const AppLocalizations& t) { return t.mcpSessions(3); }},
+        {"mcpPortUpdated", [](const AppLocalizations& t) { return t.mcpPortUpdated(18889); }},
         // Sources, sign-in and source pages.
         PLAIN(sourceAddMusicFolder),
         PLAIN(sourceAddFolderEllipsis),
@@ -477,6 +481,15 @@ private slots:
         addRows("storageLimit",
                 {u"/ ‹size› Limit", u"/ ‹size› limit", u"/ límite ‹size›", u"/ limite ‹size›", u"/ 上限 ‹size›",
                  u"/ ‹size› 한도", u"/ лимит ‹size›", u"/ ‹size› 缓存上限", u"/ ‹size› 快取上限"});
+        addRows("mcpCopiedLabel", {u"‹label› kopiert", u"Copied ‹label›", u"‹label› copiado", u"‹label› copié",
+                                   u"‹label› をコピーしました", u"‹label› 복사됨", u"Скопировано: ‹label›",
+                                   u"已复制 ‹label›", u"已複製 ‹label›"});
+        addRows("mcpSessions", {u"3 Sitzungen", u"3 sessions", u"3 sesiones", u"3 sessions", u"3 セッション",
+                                u"3개 세션", u"Сессий: 3", u"3 会话", u"3 工作階段"});
+        addRows("mcpPortUpdated", {u"Port auf 18889 aktualisiert", u"Port updated to 18889",
+                                   u"Puerto actualizado a 18889", u"Port mis à jour vers 18889",
+                                   u"ポートを 18889 に更新しました", u"포트가 18889(으)로 업데이트되었습니다",
+                                   u"Порт обновлён на 18889", u"已更新端口为 18889", u"已更新連接埠為 18889"});
         addRows("storageApi", {u"API ‹size›", u"API ‹size›", u"API ‹size›", u"API ‹size›", u"API ‹size›", u"API ‹size›",
                                u"API ‹size›", u"API ‹size›", nullptr});
         for (const char* tag : {"de", "en", "es", "fr"}) addRow("storageAudio", tag, u"Audio ‹size›");

@@ -339,12 +339,27 @@ private slots:
                  std::make_pair(SourceErrorKind::unavailable, QStringLiteral("File was moved or deleted")));
     }
 
+    void unreadableSidecarFailsTheCall_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        // Neither blocks the reader nor grows without end.
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to /dev/zero") << "zero";
+    }
     void unreadableSidecarFailsTheCall()
     {
-        const QString folder = dir_.filePath(QStringLiteral("odd"));
+        QFETCH(QString, kind);
+        const QString folder = dir_.filePath(QStringLiteral("odd-") + kind);
         const QString song = folder + QStringLiteral("/song.flac");
+        const QString sidecar = folder + QStringLiteral("/song.lrc");
         QVERIFY(fixture::writeAudio(song, tags(QStringLiteral("Odd"), {})));
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/song.lrc")));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(sidecar));
+        else if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(sidecar).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sidecar));
         LocalSource source({folder}, cache_);
         waitTask(source.scan());
         QVERIFY_THROWS_EXCEPTION(local::FileSystemError, waitTask(source.lyrics(song)));

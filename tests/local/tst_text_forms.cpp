@@ -21,6 +21,13 @@ private slots:
                                << "";
         QTest::newRow("blank only") << "   "
                                     << "";
+        // The blanks are those of the regular-expression class \s: no U+0085,
+        // but the byte-order mark and the no-break spaces.
+        QTest::newRow("next line is not blank") << QString::fromUtf8("a\u0085b") << QString::fromUtf8("a\u0085b");
+        QTest::newRow("byte-order mark is blank")
+            << QString::fromUtf8("\uFEFFa\uFEFF\u00A0b\u202F") << QStringLiteral("a b");
+        QTest::newRow("vertical tab and form feed") << "a\v\fb"
+                                                    << "a b";
     }
     void fold()
     {
@@ -171,10 +178,27 @@ private slots:
         QCOMPARE(local::streamType(QStringLiteral("/m/") + name), type);
     }
 
+    void fileUri_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("blank and hash") << "/m/A b/c#1.jpg"
+                                        << "file:///m/A%20b/c%231.jpg";
+        QTest::newRow("brackets") << "/m/[2020] Live/01 [Intro].flac"
+                                  << "file:///m/%5B2020%5D%20Live/01%20%5BIntro%5D.flac";
+        QTest::newRow("characters a path keeps") << "/m/a-b_c.d~e!$&'()*+,;=:@/f"
+                                                 << "file:///m/a-b_c.d~e!$&'()*+,;=:@/f";
+        QTest::newRow("characters a path encodes") << "/m/%?\"<>\\^`{|}"
+                                                   << "file:///m/%25%3F%22%3C%3E%5C%5E%60%7B%7C%7D";
+        QTest::newRow("non-ASCII as UTF-8")
+            << QString::fromUtf8("/m/Café/周杰伦.mp3") << "file:///m/Caf%C3%A9/%E5%91%A8%E6%9D%B0%E4%BC%A6.mp3";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
     void fileUri()
     {
-        QCOMPARE(local::fileUri(QStringLiteral("/m/A b/c#1.jpg")), QStringLiteral("file:///m/A%20b/c%231.jpg"));
-        QCOMPARE(local::fileUri(QString()), QString());
+        QFETCH(QString, path);
+        QTEST(local::fileUri(path), "uri");
     }
 };
 

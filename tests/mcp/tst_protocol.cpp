@@ -14,24 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<Json> answerOk(Json, McpCallContext) { co_return Json{{"done", true}}; }
 QCoro::Task<Json> answerNothing(Json, McpCallContext) { co_return Json(); }
 QCoro::Task<Json> failUnsupported(Json, McpCallContext) { throw SourceError(SourceErrorKind::unsupported); }
 QCoro::Task<Json> failPlainly(Json, McpCallContext) { throw std::runtime_error("boom"); }
-
-McpTool lazyTool(const char* name, const char* category, std::optional<QString> op, bool mutates = false,
-                 McpToolHandler handler = answerOk)
-{
-    McpTool tool;
-    tool.name = QString::fromLatin1(name);
-    tool.category = QString::fromLatin1(category);
-    tool.description = QStringLiteral("Fixture tool ") + tool.name;
-    tool.inputSchema = Json{{"type", "object"}, {"properties", Json::object()}, {"additionalProperties", false}};
-    tool.handler = std::move(handler);
-    tool.mutatesData = mutates;
-    tool.requiredOp = std::move(op);
-    return tool;
-}
 
 // The core and meta tools and a few lazy ones, one of which needs an
 // operation no source offers.

@@ -12,13 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 struct HttpAnswer {
     int status = 0;
     QMap<QByteArray, QByteArray> headers;  // lower-case names
@@ -75,7 +68,7 @@ public:
     {
         l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
         config.enabled = true;
-        config.port = freePort();
+        config.port = freeLoopbackPort();
         waitTask(f.server->applyConfig(config));
     }
     quint16 port() const { return f.server->port(); }
@@ -361,7 +354,7 @@ private slots:
         EventStream stream(r.port(), id);
         QVERIFY(stream.waitFor(": connected\n\n"));
         McpConfig moved = r.f.server->config();
-        moved.port = freePort();
+        moved.port = freeLoopbackPort();
         waitTask(r.f.server->applyConfig(moved));
         QCOMPARE(r.f.server->port(), quint16(moved.port));
         QCOMPARE(r.f.server->sessionCount(), 0);

@@ -1,4 +1,6 @@
+#include <QHash>
 #include <QTest>
+#include <cstdlib>
 
 #include "music/lrc.h"
 
@@ -163,6 +165,55 @@ private slots:
         QFETCH(QString, translation);
         QFETCH(QString, expected);
         QCOMPARE(summary(lrc::lyricLines(Lyrics{lrc, translation, {}})), expected);
+    }
+
+    void nearMatchesOfManyLinesTakeTheFirstEntryInReach()
+    {
+        // Translation stamps that never match exactly, written out of order,
+        // so that the first entry in reach is often not the nearest one.
+        const auto stamp = [](qint64 ms) {
+            return QStringLiteral("[%1:%2.%3]")
+                .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+        };
+        QStringList lrcLines;
+        QStringList translationLines;
+        QList<std::pair<qint64, QString>> entries;  // in the order they are written
+        quint32 seed = 7;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (qint64 i = 0; i < 3000; ++i) lrcLines.append(stamp(i * 70) + QStringLiteral("l%1").arg(i));
+        for (qint64 i = 0; i < 3000; ++i) {
+            const qint64 start = qint64(next() % 210'000);
+            translationLines.append(stamp(start) + QStringLiteral("t%1").arg(i));
+        }
+        // The expected merge, found the slow way: exact entry, else the first
+        // entry written within 100 ms.
+        QHash<qint64, QString> exact;
+        for (const LyricLine& line : lrc::parseLrc(translationLines.join('\n'))) {
+            if (line.text.isEmpty()) continue;
+            if (!exact.contains(line.start)) entries.append({line.start, QString()});
+            exact[line.start] = line.text;
+        }
+        for (auto& [start, text] : entries) text = exact.value(start);
+
+        const QList<LyricLine> merged = lrc::lyricLines(Lyrics{lrcLines.join('\n'), translationLines.join('\n'), {}});
+        QCOMPARE(merged.size(), lrcLines.size());
+        int near = 0;
+        for (const LyricLine& line : merged) {
+            QString expected = exact.value(line.start);
+            if (!exact.contains(line.start)) {
+                for (const auto& [start, text] : entries) {
+                    if (std::abs(start - line.start) <= 100) {
+                        expected = text;
+                        ++near;
+                        break;
+                    }
+                }
+            }
+            QCOMPARE(line.translation, expected);
+        }
+        QVERIFY(near > 1000);
     }
 
     void structuredLinesWin()

@@ -30,6 +30,16 @@ private slots:
                                     << "3.0";
         QTest::newRow("real") << "2.5"
                               << "2.5";
+        QTest::newRow("large real") << "1e20"
+                                    << "100000000000000000000.0";
+        QTest::newRow("small real") << "0.00001"
+                                    << "0.00001";
+        QTest::newRow("negative small real") << "-1.5e-7"
+                                             << "-0.00000015";
+        QTest::newRow("shortest digits") << "0.1"
+                                         << "0.1";
+        QTest::newRow("large real with a fraction") << "123456789012.5"
+                                                    << "123456789012.5";
         QTest::newRow("true") << "true"
                               << "true";
         QTest::newRow("false") << "false"

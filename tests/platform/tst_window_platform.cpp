@@ -1,5 +1,6 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -165,7 +166,12 @@ private slots:
         int changes = 0;
         QObject watcher;
         platform::onColorPreferenceChanged(&watcher, [&changes] { ++changes; });
-        QTest::qWait(100);  // the match rule reaches the bus
+        // The match rule goes out without a reply; a call on the same
+        // connection is answered only after the bus has taken it.
+        QVERIFY(QDBusConnection::sessionBus()
+                    .interface()
+                    ->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"))
+                    .value());
         announce(QStringLiteral("color-scheme"), 2);
         QTRY_COMPARE(changes, 1);
         announce(QStringLiteral("accent-color"), 0);

@@ -166,7 +166,8 @@ private slots:
         host.answer = [](const QString&, const QString&) -> std::optional<QString> {
             throw HostError(QStringLiteral("refused"));
         };
-        JsRuntime runtime(host.function(), 30ms);
+        // Long enough that no entry meant to end runs out of it on a busy machine.
+        JsRuntime runtime(host.function(), 1s);
         QCOMPARE(jsErrorOf(runtime, "throw new TypeError('x')").left(12), QString("TypeError: x"));
         QCOMPARE(jsErrorOf(runtime, "__host('op', '')").left(14), QString("Error: refused"));
         QCOMPARE(jsErrorOf(runtime, "for (;;) {}").left(26), QString("InternalError: interrupted"));

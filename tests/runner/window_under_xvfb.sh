@@ -26,7 +26,8 @@ fail() {
 
 # An X server large enough for the window at 150 %.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: the server stays up between the runs below, when it has no client.
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do
@@ -137,6 +138,15 @@ QT_SCALE_FACTOR=1.5 start
 id=$(wait_for_window)
 check_geometry "$id" 15 15 2160 1350
 check_minimum_size "$id" 1920 1200
+kill -TERM "$app_pid"
+expect_exit 0
+
+echo "-- at 120 dpi (125 %), where Qt's own coordinates cannot reach the origin"
+use_home quarter
+QT_SCALE_FACTOR=1.25 start
+id=$(wait_for_window)
+check_geometry "$id" 12 12 1800 1125
+check_minimum_size "$id" 1600 1000
 kill -TERM "$app_pid"
 expect_exit 0
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "cache/image_cache.h"
 #include "state/app_state.h"
@@ -95,8 +96,8 @@ private slots:
         QCOMPARE(app._sourceId, QStringLiteral("demo"));
         QCOMPARE(app.accountIds.value("demo"), QStringLiteral("a1"));
         QCOMPARE(app.accountIds.value("n"), QStringLiteral("7"));
-        QCOMPARE(app._homeLayouts.value("/home"), (QStringList{"shelf:10", "3"}));
-        QVERIFY(!app._homeLayouts.contains("bad"));
+        QCOMPARE(app.savedHomeLayout("/home"), std::optional<QStringList>({"shelf:10", "3"}));
+        QVERIFY(!app.savedHomeLayout("bad"));
         QVERIFY(app.mcpConfig.enabled);
         QCOMPARE(app.mcpConfig.port, 1024);
         app.dispose();
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(!app.playerSaveTimer.isActive());
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.isActive());
-        QTest::qWait(300);
+        QThread::msleep(300);  // without the event loop: the save cannot run in between
         const int left = app.playerSaveTimer.remainingTime();
         app.notifyListeners();
         QVERIFY(app.playerSaveTimer.remainingTime() <= left);

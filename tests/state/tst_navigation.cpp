@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
         QCOMPARE(app.savedHomeLayout("demo/discover"), std::optional<QStringList>(QStringList()));
         QCOMPARE(fileBytes(AppState::_prefsPath()),
-                 QByteArray(R"({"homeLayout":{"demo/discover":[],"demo/home":["shelf:4"]}})"));
+                 QByteArray(R"({"homeLayout":{"demo/home":["shelf:4"],"demo/discover":[]}})"));
         QCOMPARE(notifications.size(), 0);
 
         QFile::remove(AppState::_prefsPath());
@@ -457,6 +457,18 @@ private slots:
         QCOMPARE(reread.homeLayout("demo/home"), QStringList{"songs:3"});
         QCOMPARE(reread.homeLayout("demo/discover"), QStringList());
         reread.dispose();
+    }
+
+    void homeLayoutKeysKeepTheirOrder()
+    {
+        TempHome home;
+        writeBytes(AppState::_prefsPath(), R"({"homeLayout":{"z/home":["songs:1"],"a/home":["songs:2"]}})");
+        AppState app;
+        app.rememberHomeLayout("m/home", {"shelf:3"});
+        app.rememberHomeLayout("a/home", {"shelf:4"});
+        QCOMPARE(fileBytes(AppState::_prefsPath()),
+                 QByteArray(R"({"homeLayout":{"z/home":["songs:1"],"a/home":["shelf:4"],"m/home":["shelf:3"]}})"));
+        app.dispose();
     }
 
     void refreshIsScheduled()
@@ -495,16 +507,26 @@ private slots:
         app.sources.add(std::make_shared<FakeSource>("local"));
         app._sourceId = "demo";
         QSignalSpy notifications(&app, &AppState::changed);
+        // A run's fetches start a turn of the event loop after it, long
+        // before the next run: counting runs tells that a run went by.
+        QSignalSpy runs(&app._refreshTimer, &QTimer::timeout);
+        const auto waitForRuns = [&runs](qsizetype more) {
+            const qsizetype until = runs.size() + more;
+            return QTest::qWaitFor([&] { return runs.size() >= until; });
+        };
 
         app._scheduleRefresh(AppState::kRefreshNow);
         QTRY_COMPARE(demo->rawCalls.size(), 2);
         QCOMPARE(demo->calls, (QStringList{"home ", "browse "}));
         QCOMPARE(dumped(demo->rawCalls[1].params), QStringLiteral(R"({"page":""})"));
+        // The stored pages notify through the store watch a turn after they
+        // are stored: wait for that last effect before looking at the pages.
+        QTRY_VERIFY(notifications.size() >= 1);
         QTRY_VERIFY(app.peekData(DataReq<>::home("demo")).has_value());
-        QVERIFY(notifications.size() >= 1);  // the stored pages notify through the store watch
+        QTRY_VERIFY(app.peekData(DataReq<>::browse("demo", QString())).has_value());
 
         // Runs keep coming, but fresh pages are not fetched.
-        QTest::qWait(100);
+        QVERIFY(waitForRuns(3));
         QCOMPARE(demo->rawCalls.size(), 2);
 
         clock.advance(301s);  // the home page is stale, the browse page not yet
@@ -516,7 +538,7 @@ private slots:
         // After a switch to the local source nothing is fetched any more.
         app._sourceId = "local";
         clock.advance(24h);
-        QTest::qWait(100);
+        QVERIFY(waitForRuns(3));
         QCOMPARE(demo->rawCalls.size(), 5);
         QVERIFY(app._refreshTimer.isActive());
     }

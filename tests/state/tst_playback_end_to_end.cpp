@@ -52,12 +52,17 @@ private slots:
         const data::Track one = data::Track::of(source->track(QStringLiteral("one"), QStringLiteral("One"), 1));
         const data::Track two = data::Track::of(source->track(QStringLiteral("two"), QStringLiteral("Two"), 1));
 
+        // The tracks the engine held when the state notified, in order. A
+        // track may end between two looks of a waiting test; its end notifies
+        // while the engine still holds it.
+        QStringList held;
+        QObject::connect(&app, &AppState::changed, &app, [&app, &held] {
+            if (app.engineKey && (held.isEmpty() || held.last() != *app.engineKey)) held << *app.engineKey;
+        });
+
         app.repeat = false;
         app.playList({one, two});
-        QTRY_VERIFY_WITH_TIMEOUT(app.engineKey == one.key(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(app.engineKey == two.key(), 10000);
-        QCOMPARE(app.index, 1);
-        QVERIFY(app.playing);
+        QTRY_COMPARE_WITH_TIMEOUT(held, (QStringList{one.key(), two.key()}), 10000);
 
         // The end of the second track ends playback on it.
         QTRY_VERIFY_WITH_TIMEOUT(!app.playing, 10000);

@@ -1,7 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
 
 #include "state/app_state.h"
 #include "support/json_text.h"
@@ -117,7 +121,7 @@ private slots:
         p->queue = {p.entry("a")};
         p->setPosition(5);
         QVERIFY(p->playerSaveTimer.isActive());
-        QTest::qWait(100);
+        QThread::msleep(100);  // without the event loop: the save cannot run in between
         const int left = p->playerSaveTimer.remainingTime();
         p->setPosition(6);
         QVERIFY(p->playerSaveTimer.remainingTime() <= left);
@@ -190,6 +194,28 @@ private slots:
         app.dispose();
     }
 
+    void aNegativeDurationRestoresPositionZero()
+    {
+        TempHome home;
+        writeBytes(AppState::_playerPath(),
+                   R"({"tracks":[{"id":"a","source":"demo","duration":-5000}],"position":42.0})");
+        AppState app(noEngineOptions());
+        QCOMPARE(app.queue.size(), 1);
+        QCOMPARE(app.position(), 0.0);
+        app.dispose();
+    }
+
+    void aPipeAtThePlayerFileDoesNotBlockTheStart()
+    {
+        TempHome home;
+        QDir().mkpath(QFileInfo(AppState::_playerPath()).path());
+        QCOMPARE(::mkfifo(QFile::encodeName(AppState::_playerPath()).constData(), 0600), 0);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: .*not a regular file"));
+        AppState app(noEngineOptions());
+        QVERIFY(app.queue.isEmpty());
+        app.dispose();
+    }
+
     void restoreSkipsWhatIsNotATrack()
     {
         TempHome home;
@@ -221,6 +247,11 @@ private slots:
         QTest::newRow("index not a number")
             << QByteArray(R"({"tracks":[)" + trackJson("a", 10) + R"(],"index":"1","from":"library"})") << 1 << ""
             << true;
+        // Would overflow the stack at every start.
+        QTest::newRow("deeply nested unknown member")
+            << QByteArray(R"({"tracks":[)" + trackJson("a", 10) + R"(],"deep":)" + QByteArray(100'000, '[') +
+                          QByteArray(100'000, ']') + "}")
+            << 0 << "" << true;
     }
     void restoreFailures()
     {

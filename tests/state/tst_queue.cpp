@@ -1,6 +1,8 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -357,8 +359,8 @@ private slots:
         p->queue = p.entries({"a"});
         p->play();
         QVERIFY(settled(p));
-        p->play();  // also when it was on
-        QCOMPARE(notified.size(), 2);
+        p->play();                     // also when it was on
+        QCOMPARE(notified.size(), 3);  // the first play, the track's lyrics (none), the second play
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         p->pause();
         QVERIFY(!p->playing);
@@ -416,6 +418,45 @@ private slots:
         QStringList expected{"a", "b", "c", "d"};
         expected.removeOne(gone);
         QCOMPARE(p.queueIds(), expected);
+    }
+
+    void aTrackQueuedTwiceIsMatchedByEntry()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->queue = p.entries({"a", "b", "a"});
+        p->index = 2;
+        p->toggleShuffle();
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a"}));
+        QCOMPARE(p->index, 2);
+
+        // The same through playList, with the current copy moved while shuffled.
+        p->playList(p.entries({"a", "b", "a", "c"}), {}, {}, false, 2);
+        p->toggleShuffle();
+        p->index = p->queue.size() - 1;
+        p->queue.move(2, p->index);  // the current copy goes last
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
+        QCOMPARE(p->index, 2);
+        // Playing the queue itself again makes new entries of the same tracks.
+        const quint64 before = p->queue.at(0).entry;
+        p->playList(p->queue, {}, {}, false, 1);
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
+        QVERIFY(p->queue.at(0).entry != before);
+    }
+
+    void removingOneCopyWhileShuffledForgetsThatCopy()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        p->queue = p.entries({"a", "b", "a"});
+        p->index = 0;
+        p->toggleShuffle();  // the first copy stays current
+        const qsizetype otherCopy = p.queueIds().lastIndexOf(QStringLiteral("a"));
+        QVERIFY(otherCopy > 0);
+        p->removeQueueAt(otherCopy);
+        p->toggleShuffle();
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b"}));
+        QCOMPARE(p->index, 0);
     }
 
     void repeatToggleReschedulesThePreload()
@@ -610,10 +651,14 @@ private slots:
         options.volumeSaveDelay = 300ms;
         PlayerFixture p(options);
         p->setVolume(0.2);
-        QTest::qWait(100);
-        const int left = p->volumeSaveTimer.remainingTime();
+        QThread::msleep(100);  // without the event loop: the save cannot run before the next change
+        QElapsedTimer sinceChange;
+        sinceChange.start();
         p->setVolume(0.3);
-        QVERIFY(p->volumeSaveTimer.remainingTime() > left);  // restarted
+        // Restarted: no more than the time since the change is gone (a coarse
+        // timer may move its end by 5 %); running on, it would have lost 100 ms.
+        const int left = p->volumeSaveTimer.remainingTime();
+        QVERIFY(left >= 300 - 15 - sinceChange.elapsed() - 1);
         p->toggleMute();
         QVERIFY(!QFile::exists(AppState::_prefsPath()));
         QTRY_VERIFY(QFile::exists(AppState::_prefsPath()));

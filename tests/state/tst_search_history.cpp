@@ -158,7 +158,7 @@ private slots:
     {
         TempHome home;
         QDir().mkpath(AppState::_historyPath());  // a folder where the file should go
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: .*is a directory"));  // the load
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: .*is not a regular file"));  // the load
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: "));
         app.rememberQuery("rain");

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/http_test_server.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
@@ -41,14 +42,22 @@ private slots:
 
     void quickSkipsAskTheSourceOnlyForTheLastTrack()
     {
-        PlayerFixture p(playerOptions(200ms));
+        // The stream delay is a gate: each track is still within its delay
+        // when the user moves on, however slowly the machine runs.
+        Gate streamDelay;
+        streamDelay.closed = true;
+        AppStateOptions options = playerOptions(10min);
+        options.streamDelayWait = [&streamDelay] { return streamDelay.pass(); };
+        PlayerFixture p(options);
         EventRecorder events;
         p->queue = p.entries({"a", "b", "c", "d"});
         p->playQueueAt(0);
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(streamDelay.waiting(), 1);
         p->next();
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(streamDelay.waiting(), 2);
         p->next();
+        QTRY_COMPARE(streamDelay.waiting(), 3);
+        streamDelay.open();
         QTRY_COMPARE(p->engineKey, std::optional(p.entry("c").key()));
         QCOMPARE(p.source->streamRequests, QStringList{"c"});
         QCOMPARE(p.engine()->callsOf("open"), QStringList{"open fake://c"});
@@ -146,7 +155,8 @@ private slots:
 
         p->next();
         QTRY_COMPARE(p->engineKey, std::optional(p.entry("b").key()));
-        QCOMPARE(p.source->streamRequests, (QStringList{"a", "b"}));  // no second request for b
+        // No second request for b (c's preload may already be under way).
+        QCOMPARE(p.source->streamRequests.count("b"), 1);
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
     }
 
@@ -163,8 +173,11 @@ private slots:
         if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->preloaded);
-        const QStringList expected = offersLyrics ? QStringList{"b"} : QStringList{};
-        QTRY_COMPARE(p.source->lyricsRequests, expected);
+        // The playing track's own lyrics are asked too.
+        const QStringList expected = offersLyrics ? QStringList{"a", "b"} : QStringList{};
+        QTRY_COMPARE(p.source->lyricsRequests.size(), expected.size());
+        p.source->lyricsRequests.sort();
+        QCOMPARE(p.source->lyricsRequests, expected);
         QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
 
         p->preloaded.reset();
@@ -314,7 +327,8 @@ private slots:
         QCOMPARE(p->index, 1);
         QVERIFY(!p->syncKey);
         QVERIFY(!p->engineKey);
-        QCOMPARE(notified.size(), 1);
+        // The track's lyrics (none here) and the failure.
+        QCOMPARE(notified.size(), 2);
 
         if (failure.startsWith("source:")) {
             // The next play tries the same track again.

@@ -28,6 +28,7 @@ QCoro::Task<Json> FakeSource::answer(QString op, QString argument)
     calls.append(op + u' ' + argument);
     if (auto gate = gate_) co_await cache::awaitShared(gate);
     if (failing.contains(op)) throw SourceError(SourceErrorKind::failed, op + QStringLiteral(" failed"));
+    if (!nextAnswers.value(op).isEmpty()) co_return nextAnswers[op].takeFirst();
     co_return answers.value(op);
 }
 
@@ -63,6 +64,45 @@ QCoro::Task<Profile> FakeSource::profile() { co_return Profile::fromJson(co_awai
 QCoro::Task<QList<HotSearch>> FakeSource::hotSearches()
 {
     co_return HotSearch::listFrom(co_await answer("hotSearches", {}));
+}
+
+QCoro::Task<TrackPage> FakeSource::station(QString id, QString seed)
+{
+    co_return TrackPage::fromJson(co_await answer("station", id + u' ' + seed));
+}
+QCoro::Task<QMap<QString, bool>> FakeSource::isLiked(QStringList ids)
+{
+    const Json raw = co_await answer("isLiked", ids.join(u','));
+    QMap<QString, bool> liked;
+    if (raw.is_object()) {
+        for (auto it = raw.begin(); it != raw.end(); ++it) liked.insert(json::toQString(it.key()), it.value() == true);
+    }
+    co_return liked;
+}
+QCoro::Task<void> FakeSource::like(QString id, bool on)
+{
+    co_await answer("like", id + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
+}
+QCoro::Task<void> FakeSource::dislike(QString id, QString station) { co_await answer("dislike", id + u' ' + station); }
+
+QCoro::Task<CommentPage> FakeSource::comments(QString id, qint64 offset, QString sort)
+{
+    co_return CommentPage::fromJson(
+        co_await answer("comments", QStringLiteral("%1 %2 %3").arg(id).arg(offset).arg(sort)));
+}
+QCoro::Task<std::optional<Comment>> FakeSource::postComment(QString id, QString text, QString replyTo)
+{
+    const Json raw = co_await answer("postComment", id + u' ' + text + u' ' + replyTo);
+    if (!raw.is_object()) co_return std::nullopt;
+    co_return Comment::fromJson(raw);
+}
+QCoro::Task<void> FakeSource::likeComment(QString id, QString commentId, bool on)
+{
+    co_await answer("likeComment", id + u' ' + commentId + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
+}
+QCoro::Task<MenuResult> FakeSource::menuAction(QString id, Track track, QString playlist)
+{
+    co_return MenuResult::fromJson(co_await answer("menuAction", id + u' ' + track.id + u' ' + playlist));
 }
 
 QCoro::Task<Json> FakePluginSource::raw(QString op, Json params, bool tag)

@@ -22,6 +22,8 @@ public:
 
     // The raw answer of each operation; a missing one answers null.
     QMap<QString, Json> answers;
+    // Answers used one per call, before those of `answers`.
+    QMap<QString, QList<Json>> nextAnswers;
     // Operations that fail with SourceError(failed, "<op> failed").
     QSet<QString> failing;
     // "album 42", "browse " ... in call order (the op and its first argument).
@@ -46,6 +48,17 @@ public:
     QCoro::Task<QList<Track>> similar(QString id) override;
     QCoro::Task<Profile> profile() override;
     QCoro::Task<QList<HotSearch>> hotSearches() override;
+    // "isLiked" answers an object of id -> bool; "like" and "dislike" answer nothing.
+    QCoro::Task<TrackPage> station(QString id, QString seed) override;
+    QCoro::Task<QMap<QString, bool>> isLiked(QStringList ids) override;
+    QCoro::Task<void> like(QString id, bool on) override;
+    QCoro::Task<void> dislike(QString id, QString station) override;
+    // "comments" records "<id> <offset> <sort>"; "postComment" answers a
+    // comment or null; "menuAction" answers a menu result.
+    QCoro::Task<CommentPage> comments(QString id, qint64 offset, QString sort) override;
+    QCoro::Task<std::optional<Comment>> postComment(QString id, QString text, QString replyTo) override;
+    QCoro::Task<void> likeComment(QString id, QString commentId, bool on) override;
+    QCoro::Task<MenuResult> menuAction(QString id, Track track, QString playlist) override;
 
 protected:
     // Records the call, waits at the gate, then fails or answers.

@@ -1,6 +1,7 @@
 #include "support/mcp_fixture.h"
 
 #include <QCoroTimer>
+#include <QTcpServer>
 #include <QTimer>
 
 #include "support/task_wait.h"
@@ -13,6 +14,29 @@ QSet<QString> allSourceOps()
             "savedAlbums",    "playlists",   "createPlaylist", "addToPlaylist", "removeFromPlaylist",
             "deletePlaylist", "station",     "dislike",        "comments",      "postComment",
             "likeComment"};
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+McpTool lazyTool(const char* name, const char* category, std::optional<QString> op, bool mutates,
+                 McpToolHandler handler)
+{
+    McpTool tool;
+    tool.name = QString::fromLatin1(name);
+    tool.category = QString::fromLatin1(category);
+    tool.description = QStringLiteral("Fixture tool ") + tool.name;
+    tool.inputSchema = Json{{"type", "object"}, {"properties", Json::object()}, {"additionalProperties", false}};
+    tool.handler = handler ? std::move(handler) : [](Json, McpCallContext) -> QCoro::Task<Json> {
+        co_return Json{{"done", true}};
+    };
+    tool.mutatesData = mutates;
+    tool.requiredOp = std::move(op);
+    return tool;
 }
 
 McpFixture::McpFixture(McpServerOptions options)

@@ -15,6 +15,14 @@
 // Every operation a source can name.
 QSet<QString> allSourceOps();
 
+// A port on 127.0.0.1 that nothing listens on at the moment.
+quint16 freeLoopbackPort();
+
+// A tool of a lazily unlocked toolset; without a handler it answers
+// {"done": true}.
+McpTool lazyTool(const char* name, const char* category, std::optional<QString> op, bool mutates = false,
+                 McpToolHandler handler = {});
+
 // An application state in a temporary home with the engine double, a fake
 // source registered as "local" that offers every operation, and an MCP
 // server over it that is not listening. Messages go straight to dispatch.

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QUrl>
+#include <cstring>
 
 namespace local {
 
@@ -54,7 +54,28 @@ QString albumDir(const QString& path)
 QString fileUri(const QString& path)
 {
     if (path.isEmpty()) return {};
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    // Every UTF-8 byte outside what a URI path may hold as it is (unreserved
+    // characters, sub-delimiters, ":", "@" and "/") is percent-encoded;
+    // QUrl would leave "[" and "]" alone.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto keeps = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr;
+    };
+    QByteArray uri = path.startsWith(QLatin1Char('/')) ? QByteArray("file://") : QByteArray("file:");
+    const QByteArray bytes = path.toUtf8();
+    uri.reserve(uri.size() + bytes.size() * 3);
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c != 0 && keeps(c)) {
+            uri.append(byte);
+        } else {
+            uri.append('%');
+            uri.append(kHex[c >> 4]);
+            uri.append(kHex[c & 0xF]);
+        }
+    }
+    return QString::fromLatin1(uri);
 }
 
 QString normalizedPath(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }

@@ -1,9 +1,9 @@
 #include "music/local/lyrics_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "core/files.h"
 #include "music/local/audio_tags.h"
 #include "music/local/folder_scan.h"
 #include "music/lrc.h"
@@ -11,6 +11,9 @@
 namespace local {
 
 namespace {
+
+// Far beyond any lyrics; a larger "lyrics" file is not one.
+constexpr qint64 kMaxLyricsFileBytes = qint64(16) * 1024 * 1024;
 
 // The path without the last extension of its file name.
 QString withoutExtension(const QString& path)
@@ -22,13 +25,13 @@ QString withoutExtension(const QString& path)
 
 std::optional<QString> readUtf8Text(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot open file"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(QStringLiteral("Cannot read file"), path, file.errorString());
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = files::readAll(path, kMaxLyricsFileBytes);
+    } catch (const files::FileError& error) {
+        throw FileSystemError(QStringLiteral("Cannot read file"), path, error.reason());
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;

@@ -5,6 +5,34 @@
 
 namespace local {
 
+namespace {
+
+// The white space of the regular-expression class \s: ASCII tab to carriage
+// return, the blank, the no-break spaces, the Unicode space separators, the
+// line and paragraph separators and the byte-order mark; not U+0085.
+bool isBlank(char16_t c)
+{
+    switch (c) {
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case 0xFEFF: return true;
+        default: return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+}  // namespace
+
 QString fold(const QString& text)
 {
     const QString lower = text.toLower();
@@ -12,7 +40,7 @@ QString fold(const QString& text)
     folded.reserve(lower.size());
     bool pendingBlank = false;
     for (const QChar c : lower) {
-        if (c.isSpace()) {
+        if (isBlank(c.unicode())) {
             pendingBlank = !folded.isEmpty();
             continue;
         }

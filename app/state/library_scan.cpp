@@ -1,0 +1,223 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+#include "core/async.h"
+#include "core/lenient.h"
+#include "core/system.h"
+#include "core/toast.h"
+#include "covers/cover_color.h"
+#include "l10n/l10n.h"
+#include "music/local/cache_folder.h"
+#include "music/local/local_source.h"
+#include "state/app_state.h"
+
+// The local library: the music folders setting, the scan that rebuilds the
+// local source, and the sorted album list with each album's tracks.
+
+namespace {
+
+const QString kLocal = QStringLiteral("local");
+constexpr qint64 kSpineBase = 42;
+constexpr qint64 kSpineTracksCap = 22;
+
+// Whether `child` lies strictly inside `parent`, by their texts.
+bool isWithin(const QString& parent, const QString& child)
+{
+    const QString p = QDir::cleanPath(parent);
+    const QString c = QDir::cleanPath(child);
+    if (p == c) return false;
+    return c.startsWith(p.endsWith(u'/') ? p : p + u'/');
+}
+
+data::Album localViewAlbum(const Album& album, qsizetype trackCount)
+{
+    data::Album view;
+    view.id = album.id;
+    view.name = album.name;
+    QStringList artists;
+    for (const Artist& artist : album.artists) artists << artist.name;
+    view.artists = artists.join(QStringLiteral(", "));
+    view.imageUrl = album.imageUrl;
+    view.year = album.year().value_or(0);
+    view.spineWidth = double(kSpineBase + std::min<qint64>(trackCount, kSpineTracksCap));
+    view.added = data::parseLocalTime(album.added);
+    view.released = data::parseTime(album.released);
+    view.copyright = album.copyright;
+    return view;
+}
+
+}  // namespace
+
+const QStringList& AppState::musicFolders()
+{
+    if (!_musicFolders) {
+        const Json prefs = _prefs();
+        const Json& saved = models::field(prefs, "musicFolders");
+        if (saved.is_array()) {
+            QStringList folders;
+            for (const Json& folder : saved) folders << models::textForm(folder);
+            _musicFolders = folders;
+        } else {
+            _musicFolders = defaultMusicFolders();
+        }
+    }
+    return *_musicFolders;
+}
+
+void AppState::setMusicFolders(const QStringList& folders)
+{
+    _musicFolders = folders;
+    Json list = Json::array();
+    for (const QString& folder : folders) list.push_back(json::toStd(folder));
+    _savePrefs(Json{{"musicFolders", list}});
+}
+
+QStringList AppState::defaultMusicFolders()
+{
+    const QString home = sys::homeDir();
+    const QString base = home.isEmpty() ? QString() : home + u'/';
+    QStringList folders;
+    for (const QString& candidate : {base + QStringLiteral("Music"), base + QStringLiteral("Documents/Music")}) {
+        if (QFileInfo(candidate).isDir()) folders << candidate;
+    }
+    return folders;
+}
+
+QString AppState::_cacheDir() { return local::cacheFolder(); }
+
+QCoro::Task<void> AppState::loadLibrary()
+{
+    if (!nextScan_) nextScan_ = std::make_shared<cache::SharedDone>();
+    const std::shared_ptr<cache::SharedDone> mine = nextScan_;
+    // Starts at once and notifies before its first wait.
+    if (!scanRunning_) async::start(runScans(), QStringLiteral("library: "));
+    co_await cache::awaitShared(mine);
+}
+
+// Runs the requested scans one after another until none is pending.
+QCoro::Task<void> AppState::runScans()
+{
+    QPointer<AppState> self(this);
+    scanRunning_ = true;
+    scanning = true;
+    notifyListeners();
+    while (true) {
+        const std::shared_ptr<cache::SharedDone> request = std::exchange(nextScan_, nullptr);
+        std::exception_ptr error;
+        try {
+            QCoro::Task<void> scan = _scanLocal();
+            co_await std::move(scan);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool last = !self || !nextScan_;
+        if (self && last) {
+            scanRunning_ = false;
+            scanning = false;
+            notifyListeners();
+        }
+        // The callers resume here; one of them may start the next run.
+        if (error)
+            request->fail(error);
+        else
+            request->resolve({});
+        if (last) co_return;
+    }
+}
+
+QCoro::Task<void> AppState::rescanLibrary()
+{
+    QPointer<AppState> self(this);
+    QCoro::Task<void> load = loadLibrary();
+    co_await std::move(load);
+    if (self && localAlbums.isEmpty()) misc::showToast(l10n::L().sourceNoMusicFound());
+}
+
+QCoro::Task<void> AppState::addMusicFolder(QString path)
+{
+    const QString folder = QDir::cleanPath(path);
+    const QStringList& listed = musicFolders();
+    const bool covered = std::any_of(listed.cbegin(), listed.cend(), [&folder](const QString& known) {
+        return known == folder || isWithin(known, folder);
+    });
+    if (covered) {
+        misc::showToast(l10n::L().sourceFolderAlreadyScanned());
+        co_return;
+    }
+    QStringList folders;
+    for (const QString& known : listed) {
+        if (!isWithin(folder, known)) folders << known;
+    }
+    folders << folder;
+    setMusicFolders(folders);
+    QCoro::Task<void> rescan = rescanLibrary();
+    co_await std::move(rescan);
+}
+
+QCoro::Task<void> AppState::removeMusicFolder(QString path)
+{
+    QStringList folders = musicFolders();
+    folders.removeAll(path);
+    setMusicFolders(folders);
+    QCoro::Task<void> load = loadLibrary();
+    co_await std::move(load);
+}
+
+QCoro::Task<void> AppState::_scanLocal()
+{
+    QPointer<AppState> self(this);
+    const auto gone = [&self, this] { return !self || disposed_; };
+
+    // The previous source keeps serving until the new one is complete.
+    auto fresh = std::make_shared<LocalSource>(musicFolders(), _cacheDir());
+    QCoro::Task<void> scan = fresh->scan();
+    co_await std::move(scan);
+    if (gone()) co_return;
+
+    QCoro::Task<Browse> homeTask = fresh->home();
+    const Browse home = co_await std::move(homeTask);
+    if (gone()) co_return;
+
+    QHash<QString, QList<data::Track>> tracksByAlbum;
+    QList<data::Album> albums;
+    for (const Section& section : home.sections) {
+        for (const Album& album : section.albums) {
+            QCoro::Task<AlbumPage> pageTask = fresh->album(album.id);
+            const AlbumPage page = co_await std::move(pageTask);
+            if (gone()) co_return;
+            QList<data::Track> tracks;
+            for (const Track& t : page.tracks) tracks << data::Track::of(t);
+            tracksByAlbum.insert(album.id, tracks);
+            albums << localViewAlbum(album, tracks.size());
+        }
+    }
+    std::stable_sort(albums.begin(), albums.end(), [](const data::Album& a, const data::Album& b) {
+        const QString left = a.artists.toLower();
+        const QString right = b.artists.toLower();
+        if (left != right) return left < right;
+        return a.year < b.year;
+    });
+
+    // Source, albums and track lists change together, in one step.
+    QCoro::Task<void> removal = sources.remove(kLocal);
+    sources.add(fresh);
+    localSource = fresh;
+    _albumTracks = tracksByAlbum;
+    localAlbums = albums;
+    _libraries.remove(kLocal);
+    co_await std::move(removal);
+    if (gone()) co_return;
+
+    QList<QString> covers;
+    for (const data::Album& album : std::as_const(localAlbums)) covers << album.imageUrl;
+    QCoro::Task<void> palettes = CoverColors::instance().preload(covers);
+    co_await std::move(palettes);
+    if (gone()) co_return;
+
+    const bool focused = std::any_of(localAlbums.cbegin(), localAlbums.cend(),
+                                     [this](const data::Album& album) { return album.id == focusedAlbum; });
+    if (!localAlbums.isEmpty() && !focused) focusedAlbum = localAlbums.first().id;
+    notifyListeners();
+}

@@ -1,0 +1,106 @@
+#include <QPointer>
+
+#include "core/async.h"
+#include "core/toast.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+
+// The hearts of tracks: asked once per track from sources that can tell, and
+// flipped at once by the user, with the source's answer keeping or undoing it.
+
+void AppState::checkLiked(const QList<data::Track>& tracks)
+{
+    QStringList sourceIds;
+    QHash<QString, QMap<QString, QString>> keysById;  // per source: track id -> key
+    for (const data::Track& t : tracks) {
+        if (!t.track || t.track->id.isEmpty()) continue;
+        const QString key = t.key();
+        if (likeChecked.contains(key)) continue;
+        likeChecked.insert(key);
+        const QString& sourceId = t.track->source;
+        if (!keysById.contains(sourceId)) sourceIds << sourceId;
+        keysById[sourceId].insert(t.track->id, key);
+    }
+    if (sourceIds.isEmpty()) return;
+    async::start(askLiked(sourceIds, keysById), QStringLiteral("likes: "));
+}
+
+QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById)
+{
+    QPointer<AppState> self(this);
+    for (const QString& sourceId : std::as_const(sourceIds)) {
+        if (!self || disposed_) co_return;
+        // Keys of a source that cannot tell stay checked.
+        const std::shared_ptr<Source> source = sources.get(sourceId);
+        if (!source || !source->can(QStringLiteral("isLiked"))) continue;
+        const QMap<QString, QString>& keys = keysById[sourceId];
+        try {
+            QCoro::Task<QMap<QString, bool>> ask = source->isLiked(keys.keys());
+            const QMap<QString, bool> answer = co_await std::move(ask);
+            if (!self || disposed_) co_return;
+            for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
+                const auto key = keys.constFind(it.key());
+                if (key == keys.cend()) continue;
+                if (it.value())
+                    liked.insert(*key);
+                else
+                    liked.remove(*key);
+            }
+            notifyListeners();
+        } catch (const std::exception&) {
+            // Asked again the next time one of them is met.
+            if (!self) co_return;
+            for (const QString& key : keys) likeChecked.remove(key);
+        }
+    }
+}
+
+void AppState::toggleLike(std::optional<data::Track> t)
+{
+    const data::Track target = t ? *t : track();
+    const QString key = target.key();
+    if (likeInFlight.contains(key)) return;
+    const bool on = !liked.contains(key);
+    if (on)
+        liked.insert(key);
+    else
+        liked.remove(key);
+    notifyListeners();
+    // Without a source that keeps likes the heart lasts for this run only.
+    if (!target.track) return;
+    const std::shared_ptr<Source> source = sources.get(target.track->source);
+    if (!source || !source->can(QStringLiteral("like"))) return;
+    likeInFlight.insert(key);
+    async::start(like(source, target, on), QStringLiteral("likes: "));
+}
+
+QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, bool on)
+{
+    QPointer<AppState> self(this);
+    const QString key = t.key();
+    std::exception_ptr error;
+    try {
+        QCoro::Task<void> call = source->like(t.track->id, on);
+        co_await std::move(call);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || disposed_) co_return;
+    likeInFlight.remove(key);
+    if (!error) {
+        likeChecked.insert(key);
+        _libraryTrack(source, t, on);
+        co_return;
+    }
+    if (on)
+        liked.remove(key);
+    else
+        liked.insert(key);
+    notifyListeners();
+    const auto& l = l10n::L();
+    misc::showToast(_why(error, on ? l.toastLikeFailed() : l.toastUnlikeFailed()));
+}
+
+// Keeps a shown library snapshot in step with a like. The state keeps no
+// library snapshots, so no shown copy of the track needs the change.
+void AppState::_libraryTrack(const std::shared_ptr<Source>&, const data::Track&, bool) {}

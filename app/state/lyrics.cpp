@@ -1,0 +1,107 @@
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+#include "core/async.h"
+#include "music/lrc.h"
+#include "state/app_state.h"
+
+// The lyric lines of the current track: taken from the data cache at once
+// when they are there, else loaded once per track. A failure gives the track
+// no lines, and they are not asked again while it stays current.
+
+namespace {
+const QString kLyrics = QStringLiteral("lyrics");
+}  // namespace
+
+bool AppState::sourceCan(const QString& sourceId, const QString& op) const
+{
+    const std::shared_ptr<Source> source = sources.get(sourceId);
+    return source && source->can(op);
+}
+
+QList<data::LyricLine> AppState::lyricLines() const
+{
+    if (lyricsKey && *lyricsKey == track().key()) return loadedLyrics;
+    return {};
+}
+
+bool AppState::lyricsLoading() const
+{
+    const data::Track t = track();
+    if (lyricsKey && *lyricsKey == t.key()) return false;
+    return t.track && sourceCan(t.track->source, kLyrics);
+}
+
+qsizetype AppState::lyricIndex() const
+{
+    const QList<data::LyricLine> lines = lyricLines();
+    const qint64 p = std::llround(position() * 1000.0);
+    // The first line that starts after p; the one before it is playing.
+    const auto after = std::upper_bound(lines.cbegin(), lines.cend(), p,
+                                        [](qint64 ms, const data::LyricLine& line) { return ms < line.start; });
+    return std::max<qsizetype>(after - lines.cbegin() - 1, 0);
+}
+
+void AppState::seekLyric(qsizetype i)
+{
+    const QList<data::LyricLine> lines = lyricLines();
+    if (i < 0 || i >= lines.size()) return;
+    const qint64 duration = track().seconds;
+    seek(duration > 0 ? double(lines.at(i).start) / 1000.0 / double(duration) : 0.0);
+}
+
+QList<data::LyricLine> AppState::_parseLyrics(const Lyrics& lyrics)
+{
+    QList<data::LyricLine> lines;
+    for (const LyricLine& line : lrc::lyricLines(lyrics)) {
+        if (line.text.isEmpty()) continue;
+        lines << data::LyricLine{line.text, line.translation, line.start};
+    }
+    return lines;
+}
+
+bool AppState::_applyCachedLyrics(const data::Track& t)
+{
+    if (!t.track || lyricsKey == t.key() || !sourceCan(t.track->source, kLyrics)) return false;
+    const std::optional<Lyrics> cached = peekData(DataReq<>::lyrics(t.track->source, t.track->id));
+    if (!cached) return false;
+    try {
+        loadedLyrics = _parseLyrics(*cached);
+    } catch (const std::exception&) {
+        return false;
+    }
+    lyricsKey = t.key();
+    return true;
+}
+
+void AppState::_loadLyrics(const data::Track& t)
+{
+    if (!t.track || lyricsKey == t.key()) return;
+    async::start(loadLyrics(t), QStringLiteral("lyrics: "));
+}
+
+QCoro::Task<void> AppState::loadLyrics(data::Track t)
+{
+    if (_applyCachedLyrics(t)) {
+        notifyListeners();
+        co_return;
+    }
+    QPointer<AppState> self(this);
+    const QString key = t.key();
+    QList<data::LyricLine> lines;
+    try {
+        Lyrics lyrics;
+        if (sourceCan(t.track->source, kLyrics)) {
+            QCoro::Task<Lyrics> load = getData(DataReq<>::lyrics(t.track->source, t.track->id));
+            lyrics = co_await std::move(load);
+        }
+        lines = _parseLyrics(lyrics);
+    } catch (const std::exception&) {
+        // Below: the track gets no lines.
+    }
+    if (!self || disposed_ || track().key() != key) co_return;
+    loadedLyrics = lines;
+    lyricsKey = key;
+    notifyListeners();
+}

@@ -1,0 +1,170 @@
+#include <QPointer>
+
+#include "core/async.h"
+#include "core/toast.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+
+// Station queues, which fetch one more batch whenever playback comes within
+// the last two items, and dislikes, which take a track out of the queue.
+
+namespace {
+const QString kStationPrefix = QStringLiteral("station:");
+}  // namespace
+
+std::optional<QueueStation> AppState::station() const
+{
+    if (!from.startsWith(kStationPrefix)) return std::nullopt;
+    const QString rest = from.mid(kStationPrefix.size());
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash < 1) return std::nullopt;
+    return QueueStation{rest.left(slash), rest.mid(slash + 1)};
+}
+
+QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString stationId, QString seed)
+{
+    const std::shared_ptr<Source> source = sources.get(sourceId);
+    if (!source || !source->can(QStringLiteral("station"))) co_return {};
+    QPointer<AppState> self(this);
+    QCoro::Task<TrackPage> call = source->station(stationId, seed);
+    const TrackPage page = co_await std::move(call);
+    QList<data::Track> tracks;
+    for (const Track& t : page.tracks) {
+        if (!t.unavailable) tracks << data::Track::of(t.withSource(sourceId));
+    }
+    if (self) checkLiked(tracks);
+    co_return tracks;
+}
+
+QCoro::Task<void> AppState::playStation(QString sourceId, QString stationId, QString name,
+                                        std::optional<QList<data::Track>> first, std::optional<QString> seed)
+{
+    QPointer<AppState> self(this);
+    try {
+        QList<data::Track> tracks;
+        if (first) {
+            tracks = *first;
+        } else {
+            QString start = seed.value_or(QString());
+            if (!seed) {
+                const data::Track current = track();
+                if (current.track && current.track->source == sourceId) start = current.track->id;
+            }
+            QCoro::Task<QList<data::Track>> batch = stationBatch(sourceId, stationId, start);
+            tracks = co_await std::move(batch);
+            if (!self || disposed_) co_return;
+        }
+        if (tracks.isEmpty()) {
+            misc::showToast(l10n::L().toastStationEmpty(name));
+            co_return;
+        }
+        advanceAfterTopUp = false;
+        playList(tracks, kStationPrefix + sourceId + u'/' + stationId, name);
+    } catch (const SourceError& error) {
+        misc::showToast(error.message().isEmpty() ? l10n::L().toastStationOpenFailed(name) : error.message());
+    }
+}
+
+void AppState::_topUpStation()
+{
+    const std::optional<QueueStation> current = station();
+    if (!current || stationLoading || index < queue.size() - 2) return;
+    stationLoading = true;
+    const QString seed = !queue.isEmpty() && queue.last().track ? queue.last().track->id : QString();
+    async::start(topUpStation(from, *current, seed), QStringLiteral("station: "));
+}
+
+QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, QString seed)
+{
+    QPointer<AppState> self(this);
+    QList<data::Track> batch;
+    bool failed = false;
+    try {
+        QCoro::Task<QList<data::Track>> fetch = stationBatch(current.sourceId, current.stationId, seed);
+        batch = co_await std::move(fetch);
+    } catch (const std::exception&) {
+        failed = true;  // nothing is shown
+    }
+    if (!self || disposed_) co_return;
+    // A batch for a queue the user has left is of no use, nor is its failure.
+    if (from == origin && failed) {
+        if (advanceAfterTopUp) {
+            advanceAfterTopUp = false;
+            playing = false;
+            notifyListeners();
+        }
+    } else if (from == origin) {
+        QSet<QString> keys;
+        for (const data::Track& item : std::as_const(queue)) keys.insert(item.key());
+        QList<data::Track> added;
+        for (const data::Track& t : std::as_const(batch)) {
+            const QString key = t.key();
+            if (keys.contains(key)) continue;
+            keys.insert(key);
+            added << t;
+        }
+        queue += added;
+        checkLiked(added);
+        if (advanceAfterTopUp) {
+            advanceAfterTopUp = false;
+            if (!added.isEmpty()) {
+                ++index;
+                setPosition(0);
+                playing = true;
+            } else {
+                playing = false;
+            }
+            startSync();
+        } else if (playing && !added.isEmpty()) {
+            _schedulePreloadNext();
+        }
+        notifyListeners();
+    }
+    // Only now, so the synchronisation started above does not top up again.
+    stationLoading = false;
+}
+
+bool AppState::canDislike(const data::Track& t) const
+{
+    return t.track && sourceCan(t.track->source, QStringLiteral("dislike"));
+}
+
+QCoro::Task<void> AppState::dislike(data::Track t)
+{
+    if (!canDislike(t)) co_return;
+    QPointer<AppState> self(this);
+    const std::optional<QueueStation> playingStation = station();
+    const QString key = t.key();
+    const auto found =
+        std::find_if(queue.cbegin(), queue.cend(), [&key](const data::Track& item) { return item.key() == key; });
+    if (found != queue.cend()) {
+        const qint64 b = found - queue.cbegin();
+        if (b == index) {
+            next();
+            if (index == b + 1) {
+                const data::Track removed = queue.takeAt(b);
+                if (unshuffledOrder) unshuffledOrder->removeOne(removed);
+                --index;
+            }
+        } else {
+            const data::Track removed = queue.takeAt(b);
+            if (unshuffledOrder) unshuffledOrder->removeOne(removed);
+            if (b < index) --index;
+        }
+        notifyListeners();
+    }
+
+    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const QString stationId =
+        playingStation && playingStation->sourceId == t.track->source ? playingStation->stationId : QString();
+    try {
+        QCoro::Task<void> call = source->dislike(t.track->id, stationId);
+        co_await std::move(call);
+        if (!self) co_return;
+        misc::showToast(l10n::L().toastDisliked());
+    } catch (const SourceError& error) {
+        if (!self) co_return;
+        misc::showToast(error.message().isEmpty() ? l10n::L().toastDislikeFailed(source->info().name)
+                                                  : error.message());
+    }
+}

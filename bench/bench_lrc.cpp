@@ -1,0 +1,46 @@
+// Merging a translation whose stamps never match the lyrics exactly: every
+// line takes the near-time lookup.
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <cstdlib>
+
+#include "music/lrc.h"
+
+namespace {
+
+QString stamp(qint64 ms)
+{
+    return QStringLiteral("[%1:%2.%3]")
+        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// One merge of `count` lines whose translation stamps lie `offsetMs` after theirs.
+double mergeMs(int count, qint64 offsetMs)
+{
+    QStringList lyrics;
+    QStringList translation;
+    for (qint64 i = 0; i < count; ++i) {
+        lyrics.append(stamp(i * 1000) + QStringLiteral("line %1").arg(i));
+        translation.append(stamp(i * 1000 + offsetMs) + QStringLiteral("translation %1").arg(i));
+    }
+    const Lyrics record{lyrics.join(u'\n'), translation.join(u'\n'), {}};
+    QElapsedTimer timer;
+    timer.start();
+    const QList<LyricLine> lines = lrc::lyricLines(record);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (lines.size() != count) std::printf("unexpected line count %lld\n", qlonglong(lines.size()));
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
+    std::printf("lyricLines, %d lines, every translation 50 ms off:  %.1f ms\n", count, mergeMs(count, 50));
+    std::printf("lyricLines, %d lines, every translation 500 ms off: %.1f ms\n", count, mergeMs(count, 500));
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "mcp/core_tools.h"
+#include "mcp/resources.h"
+#include "support/json_text.h"
+#include "support/mcp_fixture.h"
+#include "support/task_wait.h"
+
+// The official MCP TypeScript SDK client (sdk_client/client.mjs under node)
+// against a server on 127.0.0.1. The build installs the SDK beside the script.
+
+namespace {
+
+const QString kClientDir = QStringLiteral(MELVANTO_MCP_SDK_CLIENT_DIR);
+
+// The node program, followed by what it prints step by step.
+class NodeClient {
+public:
+    NodeClient(const QString& node, const QStringList& arguments)
+    {
+        process.setWorkingDirectory(kClientDir);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { errors += process.readAllStandardError(); });
+        process.start(node, QStringList{kClientDir + QStringLiteral("/client.mjs")} + arguments);
+    }
+    ~NodeClient()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    // Waits for the step of that name; on failure `problem` tells why.
+    std::optional<Json> waitFor(const QString& step, QString& problem)
+    {
+        const auto seen = [&]() -> std::optional<Json> {
+            for (const Json& line : lines)
+                if (line.value("step", "") == step.toStdString()) return line;
+            return std::nullopt;
+        };
+        // What went wrong shows up below, in the steps that are missing.
+        (void)QTest::qWaitFor([&] { return seen() || failure() || process.state() == QProcess::NotRunning; }, 60000);
+        readLines();
+        if (auto line = seen()) return line;
+        problem = QStringLiteral("no \"%1\" step; ").arg(step);
+        if (auto failed = failure()) problem += QString::fromStdString(json::dump(*failed)) + u' ';
+        problem += QStringLiteral("output: ") + QString::fromUtf8(output) + QStringLiteral(" errors: ") +
+                   QString::fromUtf8(errors);
+        return std::nullopt;
+    }
+
+    QProcess process;
+    QList<Json> lines;
+    QByteArray output;
+    QByteArray errors;
+
+private:
+    std::optional<Json> failure() const
+    {
+        for (const Json& line : lines)
+            if (line.value("step", "") == "error") return line;
+        return std::nullopt;
+    }
+    void readLines()
+    {
+        const QByteArray more = process.readAllStandardOutput();
+        output += more;
+        pending_ += more;
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const Json line = Json::parse(pending_.left(end).toStdString(), nullptr, false);
+            pending_.remove(0, end + 1);
+            if (line.is_object()) lines.append(line);
+        }
+    }
+    QByteArray pending_;
+};
+
+QStringList names(const Json& list)
+{
+    QStringList out;
+    for (const Json& name : list) out << QString::fromStdString(name.get<std::string>());
+    return out;
+}
+
+const QStringList kCoreAndMeta{"get_now_playing", "control_playback",   "search_music", "play_tracks",
+                               "manage_queue",    "mlv_discover_tools", "mlv_call_tool"};
+
+}  // namespace
+
+class TestMcpSdkClient : public QObject {
+    Q_OBJECT
+
+    QString node_;
+
+private slots:
+    void initTestCase()
+    {
+        l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
+        node_ = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node_.isEmpty()) QSKIP("node is not installed (Debian's package nodejs): the SDK client cannot run");
+        QFile installError(kClientDir + QStringLiteral("/install-error.txt"));
+        if (installError.open(QIODevice::ReadOnly))
+            QFAIL(qPrintable(QStringLiteral("the build could not install the MCP SDK: ") +
+                             QString::fromUtf8(installError.readAll())));
+        QVERIFY2(QFile::exists(kClientDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")),
+                 "the MCP SDK is not installed; build the target mcp_sdk_client_packages");
+    }
+
+    void officialClientRunsASession()
+    {
+        McpServerOptions options;
+        options.tools = mcp::buildCoreTools();
+        options.tools << lazyTool("get_lyrics", "lyrics", QStringLiteral("lyrics"))
+                      << lazyTool("get_playlist", "playlist", QStringLiteral("playlist"));
+        McpFixture f(options);
+        McpConfig config;
+        config.enabled = true;
+        config.port = freeLoopbackPort();
+        config.requireAuth = true;
+        config.token = McpConfig::generateToken();
+        waitTask(f.server->applyConfig(config));
+        QVERIFY2(f.server->listening(), qPrintable(f.server->lastError()));
+
+        NodeClient client(node_, {config.endpointUrl(), config.token});
+        QString problem;
+
+        const auto connected = client.waitFor(QStringLiteral("connected"), problem);
+        QVERIFY2(connected, qPrintable(problem));
+        const QString id = QString::fromStdString((*connected)["sessionId"].get<std::string>());
+        QVERIFY(id.startsWith(QStringLiteral("mlv_")));
+        QCOMPARE(f.server->sessionCount(), 1);
+        QCOMPARE((*connected)["protocolVersion"].get<std::string>(), std::string("2025-03-26"));
+        QCOMPARE((*connected)["server"]["name"].get<std::string>(), std::string("melvanto"));
+        QVERIFY((*connected)["listChanged"].get<bool>());
+        // The client opens its event stream on its own; the notification
+        // below can only reach it once the stream is attached.
+        QTRY_COMPARE_WITH_TIMEOUT(f.server->session(id)->streamCount(), 1, 10000);
+        client.process.write("go\n");
+
+        const auto tools = client.waitFor(QStringLiteral("tools"), problem);
+        QVERIFY2(tools, qPrintable(problem));
+        QCOMPARE(names((*tools)["names"]), kCoreAndMeta);
+
+        const auto changed = client.waitFor(QStringLiteral("listChanged"), problem);
+        QVERIFY2(changed, qPrintable(problem));
+        QCOMPARE(names((*changed)["names"]), kCoreAndMeta + QStringList{"get_lyrics"});
+        const Json discovered = Json::parse((*changed)["discovered"][0]["text"].get<std::string>());
+        QCOMPARE(discovered["unlockedInSession"].get<bool>(), true);
+
+        const auto resource = client.waitFor(QStringLiteral("resource"), problem);
+        QVERIFY2(resource, qPrintable(problem));
+        QCOMPARE(names((*resource)["uris"]), (QStringList{"mlv://now-playing", "mlv://queue", "mlv://sources"}));
+        QCOMPARE(dumped((*resource)["contents"]),
+                 dumped(mcp::readMcpResource(QStringLiteral("mlv://sources"), *f.app)["contents"]));
+
+        const auto called = client.waitFor(QStringLiteral("tool"), problem);
+        QVERIFY2(called, qPrintable(problem));
+        const Json& result = (*called)["result"];
+        QVERIFY(!result.value("isError", false));
+        QCOMPARE(result["content"][0]["type"].get<std::string>(), std::string("text"));
+        QCOMPARE(dumped(Json::parse(result["content"][0]["text"].get<std::string>())),
+                 dumped(f.tool(QStringLiteral("get_now_playing")).value));
+
+        const auto terminated = client.waitFor(QStringLiteral("terminated"), problem);
+        QVERIFY2(terminated, qPrintable(problem));
+        QVERIFY((*terminated)["sessionId"].is_null());
+        QVERIFY(!f.server->session(id));
+        QCOMPARE(f.server->sessionCount(), 0);
+
+        QVERIFY2(client.waitFor(QStringLiteral("done"), problem), qPrintable(problem));
+        QTRY_COMPARE_WITH_TIMEOUT(client.process.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.process.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpSdkClient)
+#include "tst_sdk_client.moc"

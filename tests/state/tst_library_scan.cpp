@@ -1,0 +1,330 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/files.h"
+#include "l10n/l10n.h"
+#include "music/local/local_source.h"
+#include "state/app_state.h"
+#include "support/fake_sources.h"
+#include "support/gate.h"
+#include "support/json_text.h"
+#include "support/tagged_audio.h"
+#include "support/task_wait.h"
+#include "support/temp_env.h"
+#include "support/toast_recorder.h"
+
+// The local library in the application state: the folder list, the scan that
+// rebuilds the local source and the sorted album list.
+
+namespace {
+
+// An application state in a temporary home.
+struct ScanFixture {
+    TempHome home;
+    std::unique_ptr<AppState> app = std::make_unique<AppState>();
+    ~ScanFixture() { app->dispose(); }
+
+    QString homePath(const QString& relative) const { return home.path() + QStringLiteral("/home/") + relative; }
+    QString prefsPath() const { return home.supportDir() + QStringLiteral("/prefs.json"); }
+    Json prefs() const { return json::parse(readWhole(prefsPath())); }
+    static QByteArray readWhole(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Writes `count` tagged tracks of one album into `folder`.
+    static void writeAlbum(const QString& folder, const QString& artist, const QString& album, const QString& date,
+                           int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            fixture::Tags tags;
+            tags.title = QStringLiteral("%1 %2").arg(album).arg(i);
+            tags.artists = {artist};
+            tags.album = album;
+            tags.date = date;
+            tags.track = i;
+            QVERIFY(fixture::writeAudio(QStringLiteral("%1/%2.mp3").arg(folder).arg(i, 2, 10, QChar(u'0')), tags));
+        }
+    }
+    void setFolders(const QStringList& folders)
+    {
+        Json list = Json::array();
+        for (const QString& folder : folders) list.push_back(json::toStd(folder));
+        QDir().mkpath(home.supportDir());
+        files::writeWhole(prefsPath(), QByteArray::fromStdString(json::dump(Json{{"musicFolders", list}})));
+        app = std::make_unique<AppState>();
+    }
+};
+
+// A source registered as "local" whose close waits at a gate.
+class ClosingSource : public FakeSource {
+public:
+    ClosingSource() : FakeSource(QStringLiteral("local")) {}
+    Gate closing;
+    QCoro::Task<void> close() override { co_await closing.pass(); }
+};
+
+QStringList albumNames(const QList<data::Album>& albums)
+{
+    QStringList names;
+    for (const data::Album& album : albums) names << album.name;
+    return names;
+}
+
+QStringList textList(const Json& list)
+{
+    QStringList texts;
+    for (const Json& item : list) texts << json::toQString(item.get<std::string>());
+    return texts;
+}
+
+}  // namespace
+
+class TestLibraryScan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { l10n::setL(l10n::l10nForTag(QStringLiteral("en"))); }
+
+    void defaultFoldersAreThoseThatExist_data()
+    {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("neither") << QStringList{} << QStringList{};
+        QTest::newRow("Music") << QStringList{"Music"} << QStringList{"Music"};
+        QTest::newRow("Documents/Music") << QStringList{"Documents/Music"} << QStringList{"Documents/Music"};
+        QTest::newRow("both, in order") << QStringList{"Documents/Music", "Music"}
+                                        << QStringList{"Music", "Documents/Music"};
+    }
+    void defaultFoldersAreThoseThatExist()
+    {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, expected);
+        ScanFixture f;
+        for (const QString& folder : made) QVERIFY(QDir().mkpath(f.homePath(folder)));
+        QStringList paths;
+        for (const QString& folder : expected) paths << f.homePath(folder);
+
+        QCOMPARE(AppState::defaultMusicFolders(), paths);
+        QCOMPARE(f.app->musicFolders(), paths);
+        waitTask(f.app->loadLibrary());
+        QVERIFY(f.app->localAlbums.isEmpty());
+        QVERIFY(f.app->localSource);
+        // The defaults are not written until the user changes the list.
+        QVERIFY(!QFile::exists(f.prefsPath()) || !f.prefs().contains("musicFolders"));
+    }
+
+    void withoutAHomeTheDefaultsAreRelative()
+    {
+        ScanFixture f;
+        ScopedEnv home("HOME", QByteArray());
+        ScopedEnv profile("USERPROFILE", QByteArray());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir().mkpath(f.homePath(QStringLiteral("Music"))));
+        QDir::setCurrent(f.homePath(QString()));
+        const QStringList folders = AppState::defaultMusicFolders();
+        QDir::setCurrent(previous);
+        QCOMPARE(folders, QStringList{"Music"});
+    }
+
+    void scanBuildsTheSortedAlbumList()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        ScanFixture::writeAlbum(music + "/b", QStringLiteral("beta"), QStringLiteral("B"), "2001-05-06", 3);
+        ScanFixture::writeAlbum(music + "/a2", QStringLiteral("Alpha"), QStringLiteral("A late"), "2005", 1);
+        ScanFixture::writeAlbum(music + "/a1", QStringLiteral("alpha"), QStringLiteral("A early"), "1999", 30);
+        f.app = std::make_unique<AppState>();
+        f.app->focusedAlbum = QStringLiteral("gone");
+        QList<bool> scanningAtNotification;
+        connect(f.app.get(), &AppState::changed, this, [&] { scanningAtNotification << f.app->scanning; });
+
+        QCoro::Task<void> load = f.app->loadLibrary();
+        QVERIFY(!scanningAtNotification.isEmpty());  // before the first wait
+        QVERIFY(scanningAtNotification.first());
+        waitTask(std::move(load));
+        QVERIFY(!f.app->scanning);
+        QVERIFY(!scanningAtNotification.last());
+
+        const QList<data::Album>& albums = f.app->localAlbums;
+        // Artists compared lower-cased, then the year.
+        QCOMPARE(albumNames(albums), (QStringList{"A early", "A late", "B"}));
+        QCOMPARE(albums[0].year, 1999);
+        QCOMPARE(albums[0].spineWidth, 64.0);  // 30 tracks, capped at 22
+        QCOMPARE(albums[2].spineWidth, 45.0);
+        QCOMPARE(albums[2].artists, QStringLiteral("beta"));
+        QCOMPARE(albums[2].year, 2001);
+        QVERIFY(!albums[2].released);  // the local source gives a bare year, which is no date
+        QVERIFY(albums[0].added);
+        QVERIFY(albums[0].artistRoute.isEmpty());
+        QCOMPARE(f.app->albumTracks(albums[0].id)->size(), 30);
+        QCOMPARE(f.app->albumTracks(albums[2].id)->first().name, QStringLiteral("B 1"));
+        QCOMPARE(*f.app->albumOf(albums[2].id), albums[2]);
+        QVERIFY(f.app->sources.get("local") == f.app->localSource);
+        QCOMPARE(f.app->focusedAlbum, albums[0].id);
+
+        // A focus that is still there stays; other sources' track lists go.
+        f.app->focusedAlbum = albums[2].id;
+        AlbumPage page;
+        page.album.id = QStringLiteral("9");
+        page.tracks = {Track{}};
+        const QString remote = f.app->putAlbum(QStringLiteral("net"), page);
+        QVERIFY(f.app->albumTracks(remote));
+        const std::shared_ptr<LocalSource> first = f.app->localSource;
+        waitTask(f.app->loadLibrary());
+        QCOMPARE(f.app->focusedAlbum, albums[2].id);
+        QVERIFY(!f.app->albumTracks(remote));
+        QVERIFY(f.app->albumOf(remote));  // the album store keeps it
+        QVERIFY(f.app->localSource != first);
+        QCOMPARE(f.app->sources.all().size(), 1);
+    }
+
+    void addMusicFolder_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QStringList>("expected");  // empty: refused
+        QTest::newRow("a listed folder") << "A/x" << QStringList{};
+        QTest::newRow("inside a listed folder") << "A/x/deeper/" << QStringList{};
+        QTest::newRow("inside after normalising") << "B/../A/y/./z" << QStringList{};
+        QTest::newRow("parent of two listed folders") << "A" << QStringList{"B", "A"};
+        QTest::newRow("a sibling") << "A/z//" << QStringList{"A/x", "A/y", "B", "A/z"};
+        QTest::newRow("a name that only starts alike") << "A/xy" << QStringList{"A/x", "A/y", "B", "A/xy"};
+    }
+    void addMusicFolder()
+    {
+        QFETCH(QString, added);
+        QFETCH(QStringList, expected);
+        ScanFixture f;
+        const QString root = f.homePath(QStringLiteral("lib/"));
+        const QStringList listed{root + "A/x", root + "A/y", root + "B"};
+        f.setFolders(listed);
+        ToastRecorder toasts;
+
+        waitTask(f.app->addMusicFolder(root + added));
+        if (expected.isEmpty()) {
+            QCOMPARE(toasts.texts, QStringList{"This folder is already being scanned"});
+            QCOMPARE(f.app->musicFolders(), listed);
+            QVERIFY(!f.app->localSource);  // no scan
+            return;
+        }
+        QStringList paths;
+        for (const QString& folder : expected) paths << root + folder;
+        QCOMPARE(f.app->musicFolders(), paths);
+        QCOMPARE(textList(f.prefs()["musicFolders"]), paths);
+        QVERIFY(f.app->localSource);
+        QCOMPARE(f.app->localSource->folders(), paths);
+        QCOMPARE(toasts.texts, QStringList{"No music found"});  // the rescan found nothing
+    }
+
+    void removingTheLastFolderLeavesAnEmptyLibrary()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("mine"));
+        ScanFixture::writeAlbum(music, QStringLiteral("X"), QStringLiteral("Y"), {}, 1);
+        f.setFolders({music});
+        waitTask(f.app->loadLibrary());
+        QCOMPARE(f.app->localAlbums.size(), 1);
+        ToastRecorder toasts;
+
+        waitTask(f.app->removeMusicFolder(music + "/"));  // compared as text: nothing removed
+        QCOMPARE(f.app->musicFolders(), QStringList{music});
+        waitTask(f.app->removeMusicFolder(music));
+        QCOMPARE(f.app->musicFolders(), QStringList{});
+        QCOMPARE(dumped(f.prefs()["musicFolders"]), QStringLiteral("[]"));
+        QVERIFY(f.app->localAlbums.isEmpty());
+        QVERIFY(f.app->albumTracks(QStringLiteral("anything")) == std::nullopt);
+        QCOMPARE(toasts.texts, QStringList{});
+    }
+
+    void filesWithoutAnAlbumTagFindNoMusic()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        fixture::Tags tags;
+        tags.title = QStringLiteral("Loose");
+        QVERIFY(fixture::writeAudio(music + "/loose.mp3", tags));
+        f.app = std::make_unique<AppState>();
+        ToastRecorder toasts;
+
+        waitTask(f.app->rescanLibrary());
+        QCOMPARE(f.app->localSource->trackCount(), 1);
+        QVERIFY(f.app->localAlbums.isEmpty());
+        QCOMPARE(toasts.texts, QStringList{"No music found"});
+    }
+
+    void aFailedScanKeepsTheLastLibrary()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        ScanFixture::writeAlbum(music, QStringLiteral("X"), QStringLiteral("Y"), {}, 2);
+        f.app = std::make_unique<AppState>();
+        waitTask(f.app->loadLibrary());
+        const std::shared_ptr<LocalSource> before = f.app->localSource;
+        const QList<data::Album> albums = f.app->localAlbums;
+
+        // A name too long for the file system cannot even be checked.
+        f.app->_musicFolders = QStringList{music, f.homePath(QString(300, u'n'))};
+        bool failed = false;
+        try {
+            waitTask(f.app->loadLibrary());
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QVERIFY(!f.app->scanning);
+        QVERIFY(f.app->localSource == before);
+        QVERIFY(f.app->sources.get("local") == before);
+        QCOMPARE(f.app->localAlbums, albums);
+    }
+
+    void requestsDuringAScanShareOneMoreScan()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        ScanFixture::writeAlbum(music + "/one", QStringLiteral("X"), QStringLiteral("One"), {}, 2);
+        f.app = std::make_unique<AppState>();
+        // The first scan waits for the previous "local" source to close.
+        auto previous = std::make_shared<ClosingSource>();
+        previous->closing.closed = true;
+        f.app->sources.add(previous);
+        QList<Source*> registered;
+        QList<bool> scanningAtNotification;
+        connect(f.app.get(), &AppState::changed, this, [&] {
+            scanningAtNotification << f.app->scanning;
+            auto* current = dynamic_cast<LocalSource*>(f.app->sources.get("local").get());
+            if (current && !registered.contains(current)) registered << current;
+        });
+
+        int done = 0;
+        bool scanningWhenFirstDone = false;
+        const auto count = [&](QCoro::Task<void> task, bool first) -> QCoro::Task<void> {
+            co_await std::move(task);
+            if (first) scanningWhenFirstDone = f.app->scanning;
+            ++done;
+        };
+        QCoro::Task<void> a = count(f.app->loadLibrary(), true);
+        QTRY_COMPARE(previous->closing.waiting(), 1);
+        // Asked while the first scan runs, after a new album appeared.
+        ScanFixture::writeAlbum(music + "/two", QStringLiteral("X"), QStringLiteral("Two"), {}, 1);
+        QVERIFY(f.app->scanning);
+        QCoro::Task<void> b = count(f.app->loadLibrary(), false);
+        QCoro::Task<void> c = count(f.app->loadLibrary(), false);
+        QCoro::Task<void> d = count(f.app->rescanLibrary(), false);
+        previous->closing.release();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 4, 20000);
+
+        QVERIFY(scanningWhenFirstDone);
+        QCOMPARE(registered.size(), 2);  // exactly one more scan
+        QCOMPARE(albumNames(f.app->localAlbums), (QStringList{"One", "Two"}));
+        QVERIFY(f.app->sources.get("local") == f.app->localSource);
+        QCOMPARE(f.app->sources.all().size(), 1);
+        QVERIFY(!f.app->scanning);
+        // Only the end of the last scan clears the flag.
+        QCOMPARE(scanningAtNotification.count(false), 1);
+        QVERIFY(!scanningAtNotification.last());
+    }
+};
+
+QTEST_MAIN(TestLibraryScan)
+#include "tst_library_scan.moc"

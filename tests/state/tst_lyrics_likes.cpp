@@ -1,0 +1,284 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+#include "support/radio_fixture.h"
+#include "support/task_wait.h"
+#include "support/toast_recorder.h"
+
+// The lyric lines of the current track, the hearts of tracks and similar tracks.
+
+namespace {
+
+const Json kLyrics{{"lrc", "[00:01.00]one\n[00:03.00]two\n[00:05.00]\n[00:07.00]three"}};
+
+QStringList texts(const QList<data::LyricLine>& lines)
+{
+    QStringList list;
+    for (const data::LyricLine& line : lines) list << line.text;
+    return list;
+}
+
+}  // namespace
+
+class TestLyricsLikes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { l10n::setL(l10n::l10nForTag(QStringLiteral("en"))); }
+
+    // ---- Lyrics ----
+
+    void lyricIndexAtPositions_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("before the first line") << 0.5 << qsizetype(0);
+        QTest::newRow("at the first line") << 1.0 << qsizetype(0);
+        QTest::newRow("exactly at a line's start") << 3.0 << qsizetype(1);
+        QTest::newRow("rounded to the millisecond") << 2.9996 << qsizetype(1);
+        QTest::newRow("just before the next one") << 6.999 << qsizetype(1);
+        QTest::newRow("the last line") << 150.0 << qsizetype(2);
+    }
+    void lyricIndexAtPositions()
+    {
+        QFETCH(double, position);
+        RadioFixture f;
+        f.setQueue({"a"}, 0, {});
+        f.fm->answers["lyrics"] = kLyrics;
+        QVERIFY(f.p->lyricsLoading());
+        f.p->_loadLyrics(f.p->track());
+        QTRY_VERIFY(f.p->hasLyrics());
+        QVERIFY(!f.p->lyricsLoading());
+        QCOMPARE(texts(f.p->lyricLines()), (QStringList{"one", "two", "three"}));  // the empty line is left out
+
+        f.p->setPosition(position);
+        QTEST(f.p->lyricIndex(), "expected");
+    }
+
+    void cachedLyricsShowAtOnceOnATrackChange()
+    {
+        RadioFixture f;
+        f.setQueue({"a", "b"}, 0, {});
+        f.fm->answers["lyrics"] = kLyrics;
+        waitTask(f.p->getData(DataReq<>::lyrics("fm", "b")));  // cached
+        QCOMPARE(f.callsOf("lyrics"), QStringList{"b"});
+        QVERIFY(f.p->lyricLines().isEmpty());
+
+        f.p->playQueueAt(1);
+        // No wait: the synchronisation took them from the cache.
+        QCOMPARE(texts(f.p->lyricLines()), (QStringList{"one", "two", "three"}));
+        QCOMPARE(f.p->lyricsKey, QStringLiteral("fm:b"));
+        QVERIFY(!f.p->_applyCachedLyrics(f.p->track()));  // already shown
+        QCOMPARE(f.callsOf("lyrics"), QStringList{"b"});
+    }
+
+    void failingLyricsAreNotAskedAgain()
+    {
+        RadioFixture f;
+        f.setQueue({"a"}, 0, {});
+        f.fm->failing.insert("lyrics");
+        f.p->_loadLyrics(f.p->track());
+        QTRY_COMPARE(f.p->lyricsKey, QStringLiteral("fm:a"));
+        QVERIFY(!f.p->hasLyrics());
+        QVERIFY(!f.p->lyricsLoading());
+        f.p->_loadLyrics(f.p->track());
+        QCOMPARE(f.callsOf("lyrics").size(), 1);
+    }
+
+    void lateLyricsOfATrackLeftAreDropped()
+    {
+        RadioFixture f;
+        f.setQueue({"a", "b"}, 0, {});
+        f.fm->answers["lyrics"] = kLyrics;
+        f.fm->hold();
+        f.p->_loadLyrics(f.p->track());
+        f.p->index = 1;
+        f.fm->release();
+        QTRY_VERIFY(f.callsOf("lyrics").size() == 1 && f.p->localData.size() == 1);
+        QVERIFY(!f.p->lyricsKey);
+    }
+
+    void seekLyric_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qsizetype>("line");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("a line") << qint64(200) << qsizetype(1) << 3.0;
+        QTest::newRow("zero-length track") << qint64(0) << qsizetype(2) << 0.0;
+        QTest::newRow("outside the lines") << qint64(200) << qsizetype(3) << 42.0;
+        QTest::newRow("negative") << qint64(200) << qsizetype(-1) << 42.0;
+    }
+    void seekLyric()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(qsizetype, line);
+        RadioFixture f;
+        f.p->queue = {f.entry("a", seconds)};
+        f.p->loadedLyrics = {{"one", {}, 1000}, {"two", {}, 3000}, {"three", {}, 7000}};
+        f.p->lyricsKey = QStringLiteral("fm:a");
+        f.p->setPosition(42);
+        f.p->seekLyric(line);
+        QTEST(f.p->position(), "expected");
+    }
+
+    // ---- Likes ----
+
+    void checkLikedAsksEachTrackOnce()
+    {
+        RadioFixture f;
+        f.fm->answers["isLiked"] = Json{{"a", true}, {"b", false}, {"zz", true}};
+        f.p->liked.insert("fm:b");
+        const QList<data::Track> tracks{f.entry("a"), f.entry("b"), f.entry("a"), f.p.entry("d"),
+                                        PlayerFixture::listedOnly("plain")};
+        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+
+        f.p->checkLiked(tracks);
+        QTRY_COMPARE(notified.size(), 1);
+        QCOMPARE(f.callsOf("isLiked"), QStringList{"a,b"});
+        QCOMPARE(f.p->liked, (QSet<QString>{"fm:a"}));
+        // The demo source cannot tell; its track is not asked again either.
+        QCOMPARE(f.p->likeChecked, (QSet<QString>{"fm:a", "fm:b", "demo:d"}));
+        f.p->checkLiked(tracks);
+        QCOMPARE(f.callsOf("isLiked").size(), 1);
+    }
+
+    void aFailedLikeCheckIsAskedAgain()
+    {
+        RadioFixture f;
+        f.fm->failing.insert("isLiked");
+        f.p->checkLiked({f.entry("a")});
+        QTRY_VERIFY(f.p->likeChecked.isEmpty());
+        f.fm->failing.clear();
+        f.fm->answers["isLiked"] = Json{{"a", true}};
+        f.p->checkLiked({f.entry("a")});
+        QTRY_VERIFY(f.p->liked.contains("fm:a"));
+        QCOMPARE(f.callsOf("isLiked").size(), 2);
+    }
+
+    void toggleLikeOfALocalTrackLastsThisRun()
+    {
+        RadioFixture f;
+        f.p->queue = {f.p.entry("d")};
+        QVERIFY(!f.p->isLiked());
+        f.p->toggleLike();
+        QVERIFY(f.p->isLiked());
+        QVERIFY(f.p->likeInFlight.isEmpty());
+        f.p->toggleLike();
+        QVERIFY(!f.p->isLiked());
+    }
+
+    void aLikeInFlightBlocksAnotherToggle()
+    {
+        RadioFixture f;
+        f.setQueue({"a"}, 0, {});
+        f.fm->hold();
+        f.p->toggleLike();
+        QVERIFY(f.p->isLiked());
+        QVERIFY(f.p->likeInFlight.contains("fm:a"));
+        f.p->toggleLike();  // ignored
+        QVERIFY(f.p->isLiked());
+        f.fm->release();
+        QTRY_VERIFY(f.p->likeInFlight.isEmpty());
+        QVERIFY(f.p->isLiked());
+        QVERIFY(f.p->likeChecked.contains("fm:a"));
+        QCOMPARE(f.callsOf("like"), QStringList{"a on"});
+    }
+
+    void aFailedLikeIsUndone_data()
+    {
+        QTest::addColumn<bool>("wasLiked");
+        QTest::newRow("like") << false;
+        QTest::newRow("unlike") << true;
+    }
+    void aFailedLikeIsUndone()
+    {
+        QFETCH(bool, wasLiked);
+        RadioFixture f;
+        if (wasLiked) f.p->liked.insert("fm:a");
+        f.fm->failing.insert("like");
+        ToastRecorder toasts;
+        f.fm->hold();
+        f.p->toggleLike(f.entry("a"));
+        QCOMPARE(f.p->liked.contains("fm:a"), !wasLiked);
+        f.fm->release();
+        QTRY_VERIFY(f.p->likeInFlight.isEmpty());
+        QCOMPARE(f.p->liked.contains("fm:a"), wasLiked);
+        QCOMPARE(toasts.texts, QStringList{"like failed"});
+        QVERIFY(!f.p->likeChecked.contains("fm:a"));
+    }
+
+    // ---- Similar tracks ----
+
+    void similarToGivesOneListPerAnswer()
+    {
+        RadioFixture f;
+        f.setQueue({"a"}, 0, {});
+        Json answer = Json::array({RadioFixture::trackJson("x"), RadioFixture::trackJson("u", true)});
+        f.fm->answers["similar"] = answer;
+        QVERIFY(f.p->canSimilar());
+
+        f.fm->hold();
+        QVERIFY(!f.p->similarTo(f.entry("a")));  // loading
+        QVERIFY(!f.p->similarTo(f.entry("a")));
+        f.fm->release();
+        QTRY_VERIFY(f.p->similarLoading.isEmpty());
+        QCOMPARE(f.callsOf("similar"), QStringList{"a"});
+        const SimilarTracks first = f.p->similarTo(f.entry("a"));
+        QVERIFY(first);
+        QCOMPARE(first->size(), 1);
+        QCOMPARE(first->first().track->key(), QStringLiteral("fm:x"));
+        QCOMPARE(f.p->similarTo(f.entry("a")).get(), first.get());
+
+        // A track of a source without similar tracks has none.
+        QVERIFY(f.p->similarTo(f.p.entry("d"))->isEmpty());
+    }
+
+    void aFailedSimilarLoadIsNotRetried()
+    {
+        RadioFixture f;
+        f.fm->failing.insert("similar");
+        QVERIFY(!f.p->similarTo(f.entry("a")));
+        QTRY_VERIFY(f.p->similarFailed.contains("fm:a"));
+        QVERIFY(f.p->similarLoading.isEmpty());
+        const SimilarTracks after = f.p->similarTo(f.entry("a"));
+        QVERIFY(after && after->isEmpty());
+        QCOMPARE(f.callsOf("similar").size(), 1);
+    }
+
+    void playSimilar_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("expectedQueue");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("found") << "found" << QStringList{"a", "x", "y"} << "";
+        QTest::newRow("none left") << "unavailable" << QStringList{"q"} << "No similar tracks found";
+        QTest::newRow("failed") << "fail" << QStringList{"q"} << "similar failed";
+    }
+    void playSimilar()
+    {
+        QFETCH(QString, setup);
+        RadioFixture f;
+        f.setQueue({"q"}, 0, "album:z");
+        if (setup == QLatin1String("found"))
+            f.fm->answers["similar"] = Json::array({RadioFixture::trackJson("x"), RadioFixture::trackJson("y")});
+        else if (setup == QLatin1String("unavailable"))
+            f.fm->answers["similar"] = Json::array({RadioFixture::trackJson("u", true)});
+        else
+            f.fm->failing.insert("similar");
+        ToastRecorder toasts;
+
+        waitTask(f.p->playSimilar(f.entry("a")));
+        QTEST(f.p.queueIds(), "expectedQueue");
+        QTEST(toasts.texts.value(0), "toast");
+        if (setup == QLatin1String("found")) {
+            QCOMPARE(f.p->from, QString());
+            QCOMPARE(f.p->name, QStringLiteral("Similar to \"A\""));
+            QCOMPARE(f.p->queue[1].track->source, QStringLiteral("fm"));
+        }
+    }
+};
+
+QTEST_MAIN(TestLyricsLikes)
+#include "tst_lyrics_likes.moc"
