@@ -1,0 +1,246 @@
+#include "plugin/plugin_manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include "core/files.h"
+#include "core/lenient.h"
+#include "l10n/l10n.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr int maxNesting = 64;
+
+// The deepest nesting of arrays and objects in a JSON text, strings skipped.
+// The parser would accept any depth; a hostile file must not get that far.
+int nestingOf(const QByteArray& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+QString parserMessage(const std::exception& error)
+{
+    // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+    QString message = QString::fromUtf8(error.what());
+    const qsizetype close = message.indexOf(QLatin1String("] "));
+    if (message.startsWith(QLatin1Char('[')) && close > 0) message = message.mid(close + 2);
+    return message;
+}
+
+QString normalized(const QString& path)
+{
+    QString clean = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (clean.startsWith(QLatin1String("./"))) clean = clean.mid(2);
+    return clean;
+}
+
+QStringList stringsOf(const Json& list)
+{
+    QStringList out;
+    if (!list.is_array()) return out;
+    for (const Json& element : list) {
+        if (element.is_string()) out.append(json::toQString(element.get<std::string>()));
+    }
+    return out;
+}
+
+QString stringOr(const Json& value, const QString& fallback)
+{
+    return value.is_string() ? json::toQString(value.get<std::string>()) : fallback;
+}
+
+QString authorOf(const Json& value)
+{
+    if (value.is_string()) return json::toQString(value.get<std::string>()).trimmed();
+    if (value.is_object()) return stringOr(models::field(value, "name"), {}).trimmed();
+    return {};
+}
+
+bool insideFolder(const QString& folder, const QString& relative)
+{
+    const QFileInfo file(folder + QLatin1Char('/') + relative);
+    if (!file.exists()) return true;  // a missing file is the installer's and the loader's concern
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString real = file.canonicalFilePath();
+    return !root.isEmpty() && real.startsWith(root + QLatin1Char('/'));
+}
+
+// "[::1]" and "::1" name the same host.
+QString bareHost(QString host)
+{
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
+    return host.toLower();
+}
+
+const QRegularExpression& settingPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\{setting:([^{}]+)\\}$"));
+    return re;
+}
+
+}  // namespace
+
+bool _safeRelative(const QString& path)
+{
+    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(slashed)) return false;
+    for (const QString& part : slashed.split(QLatin1Char('/'))) {
+        if (part == QLatin1String("..") || part.contains(QLatin1Char(':'))) return false;
+    }
+    return true;
+}
+
+PluginManifest PluginManifest::parse(const QByteArray& text)
+{
+    const auto& L = l10n::L();
+    if (text.size() > maxFileSize)
+        throw ManifestError(L.pluginErrManifestJson(QStringLiteral("the file is larger than 1 MiB")));
+    if (nestingOf(text) > maxNesting)
+        throw ManifestError(L.pluginErrManifestJson(QStringLiteral("nested more than 64 levels deep")));
+    Json root;
+    try {
+        root = json::parse(text);
+    } catch (const std::exception& error) {
+        throw ManifestError(L.pluginErrManifestJson(parserMessage(error)));
+    }
+    if (!root.is_object()) throw ManifestError(L.pluginErrManifestObject());
+
+    PluginManifest m;
+    m.info = SourceInfo::fromJson(root);
+    static const QRegularExpression idRule(QStringLiteral("^[a-z0-9][a-z0-9._-]{0,63}$"));
+    if (!idRule.match(m.info.id).hasMatch()) throw ManifestError(L.pluginErrManifestIdChars(m.info.id));
+    if (m.info.id == QLatin1String("local")) throw ManifestError(L.pluginErrManifestIdLocal());
+    if (m.info.name.isEmpty()) throw ManifestError(L.pluginErrManifestNoName());
+
+    const QString main = stringOr(models::field(root, "main"), QStringLiteral("index.js"));
+    static const QRegularExpression mainRule(QStringLiteral("\\.(m?js)$"));
+    if (!_safeRelative(main) || !mainRule.match(main).hasMatch()) throw ManifestError(L.pluginErrManifestMain(main));
+
+    const QString icon = stringOr(models::field(root, "icon"), {}).trimmed();
+    static const QRegularExpression iconRule(QStringLiteral("\\.(png|jpe?g|webp)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (!icon.isEmpty() && (!_safeRelative(icon) || !iconRule.match(icon).hasMatch()))
+        throw ManifestError(L.pluginErrManifestIcon(icon));
+
+    const Json& permissions = models::_map(models::field(root, "permissions"));
+    m.network = stringsOf(models::field(permissions, "network"));
+    const Json& process = models::field(permissions, "process");
+    m.programs = process.is_boolean() && process.get<bool>() ? QStringList{QStringLiteral("*")} : stringsOf(process);
+
+    m.minAppVersion = stringOr(models::field(root, "minAppVersion"), {});
+    m.description = stringOr(models::field(root, "description"), {}).trimmed();
+    m.author = authorOf(models::field(root, "author"));
+    m.main = normalized(main);
+    m.icon = icon.isEmpty() ? QString() : normalized(icon);
+    return m;
+}
+
+QByteArray PluginManifest::readText(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/plugin.json");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw files::FileError(QStringLiteral("read"), path, file.errorString());
+    // One byte over the cap is enough for parse() to refuse the file.
+    QByteArray text = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) throw files::FileError(QStringLiteral("read"), path, file.errorString());
+    return text;
+}
+
+PluginManifest PluginManifest::read(const QString& folder)
+{
+    PluginManifest m = parse(readText(folder));
+    const auto& L = l10n::L();
+    if (!insideFolder(folder, m.main)) throw ManifestError(L.pluginErrManifestMain(m.main));
+    if (!m.icon.isEmpty() && !insideFolder(folder, m.icon)) throw ManifestError(L.pluginErrManifestIcon(m.icon));
+    return m;
+}
+
+bool hostAllowed(const QString& host, const QStringList& patterns, const SettingHostLookup& lookup)
+{
+    const QString h = host.toLower();
+    if (h.isEmpty()) return false;
+    for (const QString& written : patterns) {
+        const QString trimmed = written.trimmed();
+        const QString pattern = trimmed.toLower();
+        if (pattern == QLatin1String("*")) return true;
+        const auto setting = settingPattern().match(trimmed);
+        if (setting.hasMatch()) {
+            const std::optional<QString> settingHost = lookup ? lookup(setting.captured(1)) : std::nullopt;
+            if (settingHost && !settingHost->isEmpty() && settingHost->toLower() == h) return true;
+            continue;
+        }
+        if (pattern.startsWith(QLatin1String("*."))) {
+            if (h.endsWith(pattern.mid(1))) return true;
+            continue;
+        }
+        if (pattern == h) return true;
+    }
+    return false;
+}
+
+bool isLocalHost(const QString& host)
+{
+    const QString h = bareHost(host);
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost"))) return true;
+    QHostAddress address;
+    if (!address.setAddress(h)) return false;
+    if (address.isLoopback() || address.isLinkLocal()) return true;
+    // An IPv4 address written as IPv6 (::ffff:127.0.0.1).
+    bool isV4 = false;
+    const QHostAddress v4(address.toIPv4Address(&isV4));
+    return isV4 && (v4.isLoopback() || v4.isLinkLocal());
+}
+
+bool addressAllowed(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup)
+{
+    const QString host = bareHost(url.host());
+    if (!isLocalHost(host)) {
+        return hostAllowed(host, patterns, [&](const QString& key) -> std::optional<QString> {
+            const std::optional<QUrl> settingUrl = lookup ? lookup(key) : std::nullopt;
+            if (!settingUrl) return std::nullopt;
+            return bareHost(settingUrl->host());
+        });
+    }
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    const QString hostPort = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+                             QLatin1Char(':') + QString::number(port);
+    for (const QString& written : patterns) {
+        const QString trimmed = written.trimmed();
+        const auto setting = settingPattern().match(trimmed);
+        if (setting.hasMatch()) {
+            const std::optional<QUrl> settingUrl = lookup ? lookup(setting.captured(1)) : std::nullopt;
+            if (!settingUrl) continue;
+            const int settingPort = settingUrl->port(settingUrl->scheme() == QLatin1String("https") ? 443 : 80);
+            if (bareHost(settingUrl->host()) == host && settingPort == port) return true;
+            continue;
+        }
+        if (trimmed.toLower() == hostPort) return true;
+    }
+    return false;
+}
+
+}  // namespace plugin

@@ -1,0 +1,622 @@
+#include "plugin/plugin_source.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcorotimer.h>
+
+#include "core/async.h"
+#include "core/files.h"
+#include "core/lenient.h"
+#include "core/system.h"
+#include "core/version.h"
+#include "l10n/l10n.h"
+#include "net/proxy.h"
+#include "plugin/plugin_language.h"
+#include "plugin/plugin_locale.h"
+#include "plugin/plugin_worker.h"
+
+namespace plugin {
+
+std::optional<PluginAskHandler>& pluginAskHandler()
+{
+    static std::optional<PluginAskHandler> handler;
+    return handler;
+}
+
+WorkerLimits& workerLimits()
+{
+    static WorkerLimits limits;
+    return limits;
+}
+
+namespace {
+
+SourceErrorKind kindOf(const QString& code)
+{
+    if (code == QLatin1String("signIn")) return SourceErrorKind::signIn;
+    if (code == QLatin1String("setup")) return SourceErrorKind::setup;
+    if (code == QLatin1String("unavailable")) return SourceErrorKind::unavailable;
+    if (code == QLatin1String("unsupported")) return SourceErrorKind::unsupported;
+    return SourceErrorKind::failed;
+}
+
+Json stringList(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const QString& item : list) out.push_back(json::toStd(item));
+    return out;
+}
+
+std::string j(const QString& text) { return json::toStd(text); }
+
+}  // namespace
+
+PluginSource::PluginSource(PluginManifest manifest, QString dir, QString dataDir, QMap<QString, QString> settings,
+                           bool allowPrograms)
+    : allowPrograms_(allowPrograms),
+      manifest_(std::move(manifest)),
+      dir_(std::move(dir)),
+      dataDir_(std::move(dataDir)),
+      settings_(std::move(settings))
+{}
+
+PluginSource::~PluginSource()
+{
+    if (!worker_) return;
+    // The worker may be in the middle of delivering a message or its end.
+    worker_->disconnect(this);
+    worker_->kill();
+    worker_.release()->deleteLater();
+}
+
+QCoro::Task<std::shared_ptr<PluginSource>> PluginSource::start(QString folder, bool allowPrograms, QString dataRoot,
+                                                               PluginLogCallback log)
+{
+    const auto& L = l10n::L();
+    const QString folderName = QFileInfo(folder).fileName();
+    QByteArray text;
+    PluginManifest manifest;
+    try {
+        text = PluginManifest::readText(folder);
+        manifest = PluginManifest::read(folder);
+    } catch (const ManifestError& error) {
+        throw SourceError(SourceErrorKind::setup, folderName + QStringLiteral("：") + error.message());
+    } catch (const files::FileError&) {
+        throw SourceError(SourceErrorKind::setup, L.pluginErrNoManifestDir(folderName));
+    }
+    if (!manifest.minAppVersion.isEmpty() &&
+        version::compareVersions(version::appVersion(), manifest.minAppVersion) < 0)
+        throw SourceError(SourceErrorKind::setup,
+                          L.pluginErrMinVersionSimple(manifest.info.name, manifest.minAppVersion));
+
+    const QString dataDir = dataRoot + QLatin1Char('/') + manifest.info.id;
+    QMap<QString, QString> settings;
+    for (const Setting& declared : manifest.info.settings) {
+        if (!declared.key.isEmpty() && !declared.defaultValue.isEmpty())
+            settings.insert(declared.key, declared.defaultValue);
+    }
+    try {
+        const Json saved = files::readJson(dataDir + QStringLiteral("/settings.json"));
+        const QMap<QString, QString> values = models::textMap(saved);
+        for (auto it = values.begin(); it != values.end(); ++it) settings.insert(it.key(), it.value());
+    } catch (const std::exception&) {
+        // missing or unreadable: the defaults alone
+    }
+    const bool programs = allowPrograms && !manifest.programs.isEmpty();
+    std::shared_ptr<PluginSource> source(new PluginSource(manifest, folder, dataDir, settings, programs));
+    source->onLog = std::move(log);
+    co_await source->_spawn(text);
+    co_return source;
+}
+
+QCoro::Task<void> PluginSource::_spawn(QByteArray manifestText)
+{
+    started_ = std::make_shared<cache::SharedResult<QStringList>>();
+    worker_ = std::make_unique<PluginWorker>(manifest_.info.id);
+    connect(worker_.get(), &PluginWorker::message, this, &PluginSource::_onMessage);
+    connect(worker_.get(), &PluginWorker::ended, this, &PluginSource::_onEnded);
+
+    Boot boot;
+    boot.folder = dir_;
+    boot.dataDir = dataDir_;
+    boot.manifest = manifestText;
+    boot.language = pluginLanguage();
+    boot.settings = settings_;
+    if (const auto proxy = net::systemProxy()) boot.proxy = proxy->toJson();
+    boot.allowPrograms = allowPrograms_;
+    boot.limits = workerLimits();
+    worker_->start(boot);
+    try {
+        const QStringList names = co_await cache::awaitShared(started_);
+        for (const QString& name : names)
+            if (pluginOps().contains(name)) ops_.insert(name);
+    } catch (...) {
+        worker_->kill();
+        throw;
+    }
+}
+
+void PluginSource::_onMessage(const Json& message)
+{
+    // A completion below may let the last owner go; stay alive until done here.
+    const auto self = weak_from_this().lock();
+    if (!message.is_array() || message.empty() || !message[0].is_string()) return;
+    const std::string& tag = message[0].get_ref<const std::string&>();
+    const auto at = [&](size_t i) -> const Json& {
+        static const Json none;
+        return i < message.size() ? message[i] : none;
+    };
+    if (tag == "ready") {
+        QStringList names;
+        for (const Json& name : at(1))
+            if (name.is_string()) names.append(json::toQString(name.get<std::string>()));
+        started_->resolve(names);
+    } else if (tag == "failed") {
+        started_->fail(std::make_exception_ptr(
+            SourceError(SourceErrorKind::setup, name() + QStringLiteral("：") + models::_s(at(1)))));
+    } else if (tag == "result") {
+        const auto it = pending_.find(models::_i(at(1)));
+        if (it == pending_.end()) return;
+        const auto result = it->second;
+        pending_.erase(it);
+        if (at(2) == true) return result->resolve(at(3));
+        result->fail(std::make_exception_ptr(SourceError(kindOf(models::_s(at(3)[0])), models::_s(at(3)[1]))));
+    } else if (tag == "ask") {
+        async::start(_answer(models::_i(at(1)), models::_s(at(2)), at(3)), QStringLiteral("plugin ask: "));
+    } else if (tag == "log") {
+        if (onLog) onLog(models::_s(at(1)), models::_s(at(2)));
+    } else if (tag == "broken") {
+        _stop(models::_s(at(1)));
+    } else if (tag == "closed") {
+        if (closing_) closing_->resolve({});
+    }
+}
+
+void PluginSource::_onEnded()
+{
+    const auto self = weak_from_this().lock();
+    exited_ = true;
+    _failPending();
+    const QString exitText = worker_->end() == PluginWorker::End::unresponsive
+                                 ? l10n::L().pluginErrTimeoutDisabled(workerLimits().entry.count() / 1000)
+                                 : l10n::L().pluginErrProcessExited(name());
+    if (started_ && !started_->isDone())
+        started_->fail(
+            std::make_exception_ptr(SourceError(SourceErrorKind::setup, l10n::L().pluginErrProcessExited(name()))));
+    if (closing_) closing_->resolve({});
+    _stop(exitText);
+}
+
+void PluginSource::_failPending()
+{
+    auto pending = std::exchange(pending_, {});
+    for (auto& [id, result] : pending)
+        result->fail(std::make_exception_ptr(SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()))));
+}
+
+void PluginSource::_stop(const QString& message)
+{
+    if (stopReason_ || closing_) return;
+    stopReason_ = message;
+    if (onStop) onStop(this);
+}
+
+QCoro::Task<void> PluginSource::_answer(qint64 id, QString kind, Json payload)
+{
+    Json answer;
+    try {
+        Json value;
+        if (kind == QLatin1String("openURL")) {
+            // Only web addresses are passed on (the worker checked too).
+            sys::openExternal(models::_s(models::field(payload, "url")));
+        } else if (pluginAskHandler()) {
+            value = co_await (*pluginAskHandler())(this, kind, payload);
+        } else {
+            throw StateError(kind + QStringLiteral(" is not available"));
+        }
+        answer = Json::array({"answer", id, true, value});
+    } catch (const StateError& error) {
+        answer = Json::array({"answer", id, false, j(error.message())});
+    } catch (const std::exception& error) {
+        answer = Json::array({"answer", id, false, j(errorText(error))});
+    }
+    if (!exited_ && !closing_) worker_->send(answer);
+}
+
+QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
+{
+    if (closing_ || exited_) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()));
+    const qint64 id = ++seq_;
+    auto result = std::make_shared<cache::SharedResult<Json>>();
+    pending_[id] = result;
+    worker_->send(Json::array({"call", id, j(op), params}));
+    Json value = co_await cache::awaitShared(result);
+    co_return _tag(std::move(value));
+}
+
+QCoro::Task<Json> PluginSource::raw(QString op, Json params, bool tag)
+{
+    Json value = co_await invoke(op, std::move(params));
+    if (tag && value.is_array()) {
+        for (Json& element : value)
+            if (element.is_object()) element["source"] = j(id());
+    }
+    co_return value;
+}
+
+Json PluginSource::_tag(Json value) const
+{
+    const std::string sourceId = j(id());
+    std::function<void(Json&, const std::string*)> walk = [&](Json& v, const std::string* key) {
+        if (v.is_array()) {
+            for (Json& element : v) {
+                if (key && *key == "tracks" && element.is_object()) element["source"] = sourceId;
+                walk(element, nullptr);
+            }
+        } else if (v.is_object()) {
+            for (auto it = v.begin(); it != v.end(); ++it) walk(it.value(), &it.key());
+        }
+    };
+    walk(value, nullptr);
+    return value;
+}
+
+void PluginSource::setLanguage(const QString& tag)
+{
+    if (!closing_ && !exited_) worker_->send(Json::array({"language", j(tag)}));
+}
+
+void PluginSource::setSetting(const QString& key, const QString& value)
+{
+    settings_.insert(key, value);
+    worker_->send(Json::array({"setting", j(key), j(value)}));
+    Json map = Json::object();
+    for (auto it = settings_.begin(); it != settings_.end(); ++it) map[j(it.key())] = j(it.value());
+    files::writeWhole(dataDir_ + QStringLiteral("/settings.json"), QByteArray::fromStdString(json::dump(map)),
+                      {.ownerOnly = true});
+}
+
+QString PluginSource::tr(const QString& text) const { return pluginTranslate(dir_, pluginLanguage(), text); }
+
+bool PluginSource::can(const QString& op) const
+{
+    if (!ops_.contains(op)) return false;
+    for (const Setting& declared : manifest_.info.settings) {
+        if (declared.type == QLatin1String("boolean") && declared.op == op &&
+            settings_.value(declared.key) != QLatin1String("true"))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<void> PluginSource::close()
+{
+    if (closing_) {
+        co_await cache::awaitShared(closing_);
+        co_return;
+    }
+    closing_ = std::make_shared<cache::SharedDone>();
+    if (!exited_) {
+        worker_->send(Json::array({"close"}));
+        QTimer bound;
+        bound.setSingleShot(true);
+        bound.start(closeBound);
+        connect(&bound, &QTimer::timeout, this, [closing = closing_] { closing->resolve({}); });
+        co_await cache::awaitShared(closing_);
+        worker_->kill();
+    }
+    closing_->resolve({});
+    worker_->disconnect(this);
+    _failPending();
+}
+
+// ---- Result readers -------------------------------------------------------------------
+
+QCoro::Task<Json> PluginSource::_obj(QString op, Json params)
+{
+    Json value = co_await invoke(op, std::move(params));
+    if (!value.is_object()) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotObject(name(), op));
+    co_return value;
+}
+
+QCoro::Task<QList<Json>> PluginSource::_list(QString op, Json params)
+{
+    const Json value = co_await invoke(op, std::move(params));
+    QList<Json> out;
+    if (value.is_null()) co_return out;
+    if (!value.is_array()) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotArray(name(), op));
+    for (const Json& element : value)
+        if (element.is_object()) out.append(element);
+    co_return out;
+}
+
+QCoro::Task<QList<Track>> PluginSource::_tracks(QString op, Json params)
+{
+    QList<Track> out;
+    for (Json map : co_await _list(op, std::move(params))) {
+        map["source"] = j(id());
+        out.append(Track::fromJson(map));
+    }
+    co_return out;
+}
+
+QCoro::Task<std::optional<Account>> PluginSource::_account(QString op)
+{
+    const Json value = co_await invoke(op, Json());
+    if (value.is_object()) co_return Account::fromJson(value);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Account>> PluginSource::signIn() { return _account(QStringLiteral("signIn")); }
+QCoro::Task<void> PluginSource::signOut() { co_await invoke(QStringLiteral("signOut"), Json()); }
+QCoro::Task<std::optional<Account>> PluginSource::account() { return _account(QStringLiteral("account")); }
+QCoro::Task<Profile> PluginSource::profile()
+{
+    co_return Profile::fromJson(co_await _obj(QStringLiteral("profile"), Json()));
+}
+QCoro::Task<Browse> PluginSource::home() { co_return Browse::fromJson(co_await _obj(QStringLiteral("home"), Json())); }
+QCoro::Task<Browse> PluginSource::browse(QString page)
+{
+    Json params = {{"page", j(page)}};
+    co_return Browse::fromJson(co_await _obj(QStringLiteral("browse"), std::move(params)));
+}
+QCoro::Task<SearchResult> PluginSource::search(QString query, SearchKind kind, qint64 offset)
+{
+    Json params = {{"query", j(query)}, {"kind", j(searchKindName(kind))}, {"offset", offset}};
+    co_return SearchResult::fromJson(co_await _obj(QStringLiteral("search"), std::move(params)));
+}
+QCoro::Task<QList<HotSearch>> PluginSource::hotSearches()
+{
+    co_return HotSearch::listFrom(co_await invoke(QStringLiteral("hotSearches"), Json(Json::object())));
+}
+QCoro::Task<SearchResult> PluginSource::library(SearchKind kind, qint64 offset)
+{
+    Json params = {{"kind", j(searchKindName(kind))}, {"offset", offset}};
+    co_return SearchResult::fromJson(co_await _obj(QStringLiteral("library"), std::move(params)));
+}
+QCoro::Task<QList<Track>> PluginSource::recent() { return _tracks(QStringLiteral("recent"), Json()); }
+QCoro::Task<TrackPage> PluginSource::liked(qint64 offset)
+{
+    Json params = {{"offset", offset}};
+    co_return TrackPage::fromJson(co_await _obj(QStringLiteral("liked"), std::move(params)));
+}
+QCoro::Task<QMap<QString, bool>> PluginSource::isLiked(QStringList ids)
+{
+    Json params = {{"ids", stringList(ids)}};
+    const Json value = co_await invoke(QStringLiteral("isLiked"), std::move(params));
+    QMap<QString, bool> out;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out.insert(json::toQString(it.key()), it.value() == true);
+    } else if (value.is_array()) {
+        for (qsizetype i = 0; i < ids.size() && size_t(i) < value.size(); ++i)
+            out.insert(ids[i], value[size_t(i)] == true);
+    }
+    co_return out;
+}
+QCoro::Task<void> PluginSource::like(QString id, bool on)
+{
+    Json params = {{"id", j(id)}, {"on", on}};
+    co_await invoke(QStringLiteral("like"), std::move(params));
+}
+QCoro::Task<AlbumPage> PluginSource::album(QString id)
+{
+    Json params = {{"id", j(id)}};
+    co_return AlbumPage::fromJson(co_await _obj(QStringLiteral("album"), std::move(params)));
+}
+QCoro::Task<ArtistPage> PluginSource::artist(QString id)
+{
+    Json params = {{"id", j(id)}};
+    co_return ArtistPage::fromJson(co_await _obj(QStringLiteral("artist"), std::move(params)));
+}
+QCoro::Task<void> PluginSource::saveAlbum(QString id, bool on)
+{
+    Json params = {{"id", j(id)}, {"on", on}};
+    co_await invoke(QStringLiteral("saveAlbum"), std::move(params));
+}
+QCoro::Task<void> PluginSource::followArtist(QString id, bool on)
+{
+    Json params = {{"id", j(id)}, {"on", on}};
+    co_await invoke(QStringLiteral("followArtist"), std::move(params));
+}
+QCoro::Task<QList<Album>> PluginSource::savedAlbums(qint64 offset)
+{
+    Json params = {{"offset", offset}};
+    const Json value = co_await invoke(QStringLiteral("savedAlbums"), std::move(params));
+    QList<Album> out;
+    if (value.is_object()) co_return SearchResult::fromJson(value).albums;
+    if (value.is_null()) co_return out;
+    if (!value.is_array())
+        throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotArray(name(), QStringLiteral("savedAlbums")));
+    for (const Json& element : value)
+        if (element.is_object()) out.append(Album::fromJson(element));
+    co_return out;
+}
+QCoro::Task<QList<Playlist>> PluginSource::playlists()
+{
+    QList<Playlist> out;
+    for (const Json& map : co_await _list("playlists", Json())) out.append(Playlist::fromJson(map));
+    co_return out;
+}
+QCoro::Task<Playlist> PluginSource::playlist(QString id)
+{
+    Json params = {{"id", j(id)}};
+    co_return Playlist::fromJson(co_await _obj(QStringLiteral("playlist"), std::move(params)));
+}
+QCoro::Task<Playlist> PluginSource::createPlaylist(QString name)
+{
+    Json params = {{"name", j(name)}};
+    co_return Playlist::fromJson(co_await _obj(QStringLiteral("createPlaylist"), std::move(params)));
+}
+QCoro::Task<void> PluginSource::deletePlaylist(QString id)
+{
+    Json params = {{"id", j(id)}};
+    co_await invoke(QStringLiteral("deletePlaylist"), std::move(params));
+}
+QCoro::Task<void> PluginSource::addToPlaylist(QString id, QStringList trackIds)
+{
+    Json params = {{"id", j(id)}, {"trackIds", stringList(trackIds)}};
+    co_await invoke(QStringLiteral("addToPlaylist"), std::move(params));
+}
+QCoro::Task<void> PluginSource::removeFromPlaylist(QString id, QStringList trackIds)
+{
+    Json params = {{"id", j(id)}, {"trackIds", stringList(trackIds)}};
+    co_await invoke(QStringLiteral("removeFromPlaylist"), std::move(params));
+}
+QCoro::Task<Lyrics> PluginSource::lyrics(QString id)
+{
+    Json params = {{"id", j(id)}};
+    co_return Lyrics::fromJson(co_await _obj(QStringLiteral("lyrics"), std::move(params)));
+}
+QCoro::Task<AudioStream> PluginSource::stream(QString id)
+{
+    Json params = {{"id", j(id)}, {"quality", "high"}};
+    const AudioStream stream = AudioStream::fromJson(co_await _obj(QStringLiteral("stream"), std::move(params)));
+    const QUrl url(stream.url);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) co_return stream;
+    if (url.isValid() && scheme == QLatin1String("file") && _ownsFile(url.toLocalFile())) co_return stream;
+    throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrInvalidStreamUrl(name()));
+}
+QCoro::Task<QList<Track>> PluginSource::similar(QString id)
+{
+    return _tracks(QStringLiteral("similar"), {{"id", j(id)}});
+}
+QCoro::Task<TrackPage> PluginSource::station(QString id, QString seed)
+{
+    Json params = {{"id", j(id)}, {"seed", j(seed)}};
+    co_return TrackPage::fromJson(co_await _obj(QStringLiteral("station"), std::move(params)));
+}
+QCoro::Task<void> PluginSource::dislike(QString id, QString station)
+{
+    Json params = {{"id", j(id)}, {"station", j(station)}};
+    co_await invoke(QStringLiteral("dislike"), std::move(params));
+}
+QCoro::Task<TrackMenu> PluginSource::trackMenu(Track track, QString playlist)
+{
+    Json params = {{"track", track.toJson()}, {"playlist", j(playlist)}};
+    co_return TrackMenu::fromJson(co_await invoke(QStringLiteral("trackMenu"), std::move(params)));
+}
+QCoro::Task<MenuResult> PluginSource::menuAction(QString id, Track track, QString playlist)
+{
+    Json params = {{"id", j(id)}, {"track", track.toJson()}, {"playlist", j(playlist)}};
+    co_return MenuResult::fromJson(co_await invoke(QStringLiteral("menuAction"), std::move(params)));
+}
+QCoro::Task<CommentPage> PluginSource::comments(QString id, qint64 offset, QString sort)
+{
+    Json params = {{"id", j(id)}, {"sort", j(sort)}, {"offset", offset}};
+    co_return CommentPage::fromJson(co_await _obj(QStringLiteral("comments"), std::move(params)));
+}
+QCoro::Task<std::optional<Comment>> PluginSource::postComment(QString id, QString text, QString replyTo)
+{
+    Json params = {{"id", j(id)}, {"text", j(text)}, {"replyTo", j(replyTo)}};
+    const Json value = co_await invoke(QStringLiteral("postComment"), std::move(params));
+    if (value.is_object()) co_return Comment::fromJson(value);
+    co_return std::nullopt;
+}
+QCoro::Task<void> PluginSource::likeComment(QString id, QString commentId, bool on)
+{
+    Json params = {{"id", j(id)}, {"commentId", j(commentId)}, {"on", on}};
+    co_await invoke(QStringLiteral("likeComment"), std::move(params));
+}
+
+bool PluginSource::_ownsFile(const QString& path) const
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    for (const QString& folder : {dir_, dataDir_}) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && real.startsWith(root + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+// ---- Starting every plug-in -------------------------------------------------------------
+
+namespace {
+
+QString idIn(const QString& folder)
+{
+    try {
+        const Json manifest = files::readJson(folder + QStringLiteral("/plugin.json"));
+        const Json& id = models::field(manifest, "id");
+        if (manifest.is_object() && id.is_string()) return json::toQString(id.get<std::string>());
+    } catch (const std::exception&) {}
+    return QFileInfo(folder).fileName();
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SourceError& error) {
+        return error.message();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+
+}  // namespace
+
+QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, QSet<QString> allowPrograms,
+                                                               QString dataRoot, QSet<QString> disabled,
+                                                               QMap<QString, QString>* errors,
+                                                               std::function<void(QString, QString, QString)> log,
+                                                               QMap<QString, PluginManifest>* disabledManifests)
+{
+    QList<std::shared_ptr<PluginSource>> started;
+    if (!QFileInfo(folder).isDir()) co_return started;
+    QStringList folders;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!entry.fileName().startsWith(QLatin1Char('.'))) folders.append(entry.filePath());
+    }
+    folders.sort();
+    QSet<QString> seen;
+    for (const QString& path : folders) {
+        const QString id = idIn(path);
+        if (disabled.contains(id)) {
+            try {
+                const PluginManifest manifest = PluginManifest::read(path);
+                if (!seen.contains(manifest.info.id)) {
+                    seen.insert(manifest.info.id);
+                    if (disabledManifests) disabledManifests->insert(path, manifest);
+                    continue;
+                }
+            } catch (const std::exception&) {
+                // started below, so that its error is recorded
+            }
+        }
+        // Named values only around the awaits below: temporaries in an awaited
+        // call inside a try block are not safe with this compiler.
+        const QString folderName = QFileInfo(path).fileName();
+        PluginLogCallback folderLog = [log, folderName](const QString& level, const QString& message) {
+            if (log) log(folderName, level, message);
+        };
+        const bool programs = allowPrograms.contains(id);
+        std::shared_ptr<PluginSource> source;
+        std::exception_ptr failure;
+        try {
+            source = co_await PluginSource::start(path, programs, dataRoot, std::move(folderLog));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure && seen.contains(source->id())) {
+            co_await source->close();
+            failure = std::make_exception_ptr(
+                SourceError(SourceErrorKind::setup, l10n::L().pluginErrDuplicateId(source->id())));
+        }
+        if (failure) {
+            if (errors) errors->insert(path, failureText(failure));
+            continue;
+        }
+        seen.insert(source->id());
+        started.append(source);
+    }
+    co_return started;
+}
+
+}  // namespace plugin

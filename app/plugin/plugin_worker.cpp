@@ -1,0 +1,131 @@
+#include "plugin/plugin_worker.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "plugin/frame_channel.h"
+
+namespace plugin {
+
+PluginWorker::PluginWorker(QString pluginId, QObject* parent) : QObject(parent), id_(std::move(pluginId))
+{
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    connect(&process_, &QProcess::readyReadStandardError, this, &PluginWorker::onStandardError);
+    connect(&process_, &QProcess::finished, this, &PluginWorker::onFinished);
+    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        qWarning().noquote() << QStringLiteral("[plugin %1] the worker program could not be started: %2")
+                                    .arg(id_, process_.errorString());
+        onFinished(-1, QProcess::CrashExit);
+    });
+}
+
+PluginWorker::~PluginWorker()
+{
+    if (channel_) channel_->close();
+    if (process_.state() != QProcess::NotRunning) {
+        process_.disconnect(this);
+        process_.kill();
+        process_.waitForFinished(1000);
+    }
+}
+
+QString PluginWorker::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/melvanto-plugin");
+}
+
+qint64 PluginWorker::pid() const { return process_.processId(); }
+
+void PluginWorker::start(const Boot& boot)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        qWarning().noquote() << QStringLiteral("[plugin %1] no socket for the worker").arg(id_);
+        QTimer::singleShot(0, this, [this] { onFinished(-1, QProcess::CrashExit); });
+        return;
+    }
+    const int childEnd = fds[1];
+    const rlim_t addressSpace = rlim_t(boot.limits.addressSpace);
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    process_.setChildProcessModifier([childEnd, addressSpace, parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);  // the program ended while this was forked
+        ::fcntl(childEnd, F_SETFD, 0);          // this child, and only it, keeps its end
+        if (addressSpace > 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    });
+
+    channel_ = new FrameChannel(fds[0], this);
+    connect(channel_, &FrameChannel::message, this, &PluginWorker::message);
+    channel_->send(boot.toJson());
+
+    process_.start(programPath(), {QString::fromUtf8(processName(id_)), QString::number(childEnd)});
+    ::close(childEnd);
+}
+
+void PluginWorker::send(const Json& message)
+{
+    if (end_ == End::none && channel_) channel_->send(message);
+}
+
+void PluginWorker::kill()
+{
+    if (process_.state() != QProcess::NotRunning) process_.kill();
+}
+
+void PluginWorker::onStandardError()
+{
+    stderrBuffer_.append(process_.readAllStandardError());
+    logErrorLines(false);
+}
+
+void PluginWorker::logErrorLines(bool all)
+{
+    for (;;) {
+        qsizetype newline = stderrBuffer_.indexOf('\n');
+        if (newline < 0) {
+            if (!all || stderrBuffer_.isEmpty()) return;
+            newline = stderrBuffer_.size();
+        }
+        const QString line = QString::fromUtf8(stderrBuffer_.left(newline)).trimmed();
+        stderrBuffer_.remove(0, newline + 1);
+        if (!line.isEmpty()) qInfo().noquote() << QStringLiteral("[plugin %1] %2").arg(id_, line);
+    }
+}
+
+void PluginWorker::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (end_ != End::none) return;
+    // What the worker wrote before it ended comes first.
+    if (channel_) {
+        channel_->drain();
+        channel_->close();
+    }
+    stderrBuffer_.append(process_.readAllStandardError());
+    logErrorLines(true);
+    if (status == QProcess::CrashExit)
+        end_ = End::crashed;
+    else if (exitCode == worker_exit::unresponsive)
+        end_ = End::unresponsive;
+    else if (exitCode == worker_exit::setupFailed)
+        end_ = End::setupFailed;
+    else
+        end_ = End::byItself;
+    emit ended();
+}
+
+}  // namespace plugin

@@ -1,0 +1,477 @@
+#include "plugin/worker/plugin_runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <cmath>
+
+#include "core/files.h"
+#include "core/lenient.h"
+#include "l10n/l10n.h"
+#include "plugin/host_error.h"
+#include "plugin/js_error.h"
+#include "plugin/plugin_error.h"
+#include "plugin/qjs.h"
+#include "plugin/worker/child_programs.h"
+#include "plugin/worker/host_ops.h"
+#include "plugin/worker/watchdog.h"
+
+namespace plugin {
+
+namespace {
+
+QString preludeText()
+{
+    QFile file(QStringLiteral(":/plugin/prelude.js"));
+    if (!file.open(QIODevice::ReadOnly)) throw StateError(QStringLiteral("the prelude is missing"));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString jsonText(const Json& value) { return json::toQString(json::dump(value)); }
+
+// A timer may be dropped from inside its own tick.
+void dropTimer(QTimer* timer)
+{
+    if (!timer) return;
+    timer->stop();
+    timer->deleteLater();
+}
+
+// Whole seconds of a limit, at least 1.
+qint64 secondsOf(std::chrono::milliseconds limit) { return std::max<qint64>(1, (limit.count() + 999) / 1000); }
+
+}  // namespace
+
+PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallback ask, LogCallback log,
+                             Watchdog& watchdog)
+    : manifest_(std::move(manifest)),
+      folder_(boot.folder),
+      dataDir_(boot.dataDir),
+      language_(boot.language),
+      log_(std::move(log)),
+      ask_(std::move(ask)),
+      settings_(boot.settings),
+      allowPrograms_(boot.allowPrograms),
+      limits_(boot.limits),
+      watchdog_(watchdog)
+{
+    if (boot.proxy) proxy_ = net::HttpProxy::fromJson(*boot.proxy);
+    http_ = new QNetworkAccessManager(this);
+    net::applyProxy(http_, proxy_);
+    http_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    http_->setTransferTimeout(0);
+
+    programs_ = std::make_unique<ChildPrograms>(
+        ChildPrograms::Setup{manifest_.programs, folder_, allowPrograms_, proxy_, limits_.programKeep},
+        [this](const Json& args, std::function<void(LaterDone)> work) { _later(args, std::move(work)); });
+    js_ = std::make_unique<JsRuntime>([this](const QString& op, const QString& data) { return _host(op, data); },
+                                      limits_.entry);
+    Watchdog::Entry entry(watchdog_);
+    js_->eval(preludeText(), QStringLiteral("<prelude>"));
+}
+
+PluginRuntime::~PluginRuntime() { dispose(); }
+
+void PluginRuntime::setLanguage(const QString& tag)
+{
+    if (tag == language_) return;
+    language_ = tag;
+    messages_.reset();
+}
+
+void PluginRuntime::load(Done done)
+{
+    const QString text = l10n::L().pluginErrLoadTimeout();
+    _wait(0, limits_.load, Outcome::failure({}, text), [done = std::move(done)](const Outcome& outcome) {
+        if (!outcome.ok) return done(outcome);
+        Json names = Json::array();
+        if (outcome.value.is_array()) {
+            for (const Json& name : outcome.value)
+                if (name.is_string()) names.push_back(name);
+        }
+        done(Outcome::success(names));
+    });
+    _enter(QStringLiteral("__mlv.load(") + jsonText(json::toStd(manifest_.main)) + QLatin1Char(')'));
+}
+
+void PluginRuntime::call(const QString& op, const Json& params, Done done)
+{
+    if (broken_) return done(Outcome::failure({}, *broken_));
+    if (disposed_) return done(Outcome::failure({}, l10n::L().pluginErrClosed()));
+    const qint64 id = ++callCounter_;
+    const std::chrono::milliseconds timeout = op == QLatin1String("signIn")   ? limits_.signIn
+                                              : op == QLatin1String("stream") ? limits_.stream
+                                                                              : limits_.call;
+    _wait(id, timeout, Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout))), std::move(done));
+    _enter(QStringLiteral("__mlv.call(%1, %2, %3)")
+               .arg(QString::number(id), jsonText(json::toStd(op)), jsonText(params.is_object() ? params : Json())));
+}
+
+void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done)
+{
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, id, onTimeout = std::move(onTimeout)] { _complete(id, onTimeout); });
+    timer->start(timeout);
+    pending_[id] = Pending{std::move(done), timer};
+}
+
+void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) return;  // unknown, timed out or already settled
+    Pending pending = std::move(it->second);
+    pending_.erase(it);
+    if (pending.timer) pending.timer->deleteLater();
+    pending.done(outcome);
+}
+
+void PluginRuntime::_failAll(const Outcome& outcome)
+{
+    std::map<qint64, Pending> snapshot;
+    snapshot.swap(pending_);
+    for (auto& [id, pending] : snapshot) {
+        if (pending.timer) pending.timer->deleteLater();
+        pending.done(outcome);
+    }
+}
+
+void PluginRuntime::_settle(const Json& args)
+{
+    const qint64 id = models::_i(models::field(args, "id"));
+    const Json& ok = models::field(args, "ok");
+    if (ok.is_boolean() && ok.get<bool>()) return _complete(id, Outcome::success(models::field(args, "value")));
+    const Json& error = models::_map(models::field(args, "error"));
+    const auto text = [&](const char* key) {
+        const Json& v = models::field(error, key);
+        return v.is_null() ? QString() : models::textForm(v);
+    };
+    _complete(id, Outcome::failure(text("code"), text("message")));
+}
+
+void PluginRuntime::_resolve(qint64 id, bool ok, const Json& value)
+{
+    _enter(QStringLiteral("__mlv.resolve(%1, %2, %3)")
+               .arg(QString::number(id), ok ? QStringLiteral("true") : QStringLiteral("false"), jsonText(value)));
+}
+
+void PluginRuntime::_enter(const QString& script)
+{
+    if (broken_ || !js_ || js_->disposed()) return;
+    try {
+        {
+            Watchdog::Entry entry(watchdog_);
+            js_->eval(script);
+        }
+        Watchdog::Entry entry(watchdog_);
+        js_->pump();
+    } catch (const JsError& error) {
+        if (error.interrupted())
+            _disable(l10n::L().pluginErrTimeoutDisabled(secondsOf(limits_.entry)), error.message());
+        else if (error.outOfMemory())
+            _disable(l10n::L().pluginErrOomDisabled(), error.message());
+        else if (log_)
+            log_(QStringLiteral("error"), error.message());
+    }
+}
+
+void PluginRuntime::_disable(const QString& text, const QString& error)
+{
+    broken_ = text;
+    if (log_) log_(QStringLiteral("error"), text + QLatin1Char('\n') + error);
+    _failAll(Outcome::failure({}, text));
+    if (onBroken) onBroken(text);
+}
+
+void PluginRuntime::dispose()
+{
+    if (disposed_) return;
+    disposed_ = true;
+    for (QTimer* timer : std::as_const(timers_)) dropTimer(timer);
+    timers_.clear();
+    const auto requests = inFlight_;
+    inFlight_.clear();
+    for (QNetworkReply* reply : requests) reply->abort();
+    programs_->dispose();
+    _failAll(Outcome::failure({}, l10n::L().pluginErrClosed()));
+    if (js_) js_->dispose();
+}
+
+bool PluginRuntime::allows(const QUrl& url) const
+{
+    const QString host = url.host().toLower();
+    if (allowPrograms_ && !manifest_.programs.isEmpty() &&
+        (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")))
+        return true;
+    return addressAllowed(url, manifest_.network, [this](const QString& key) -> std::optional<QUrl> {
+        const QUrl url(settings_.value(key).trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+        return url;
+    });
+}
+
+// ---- Host operations -------------------------------------------------------------
+
+namespace {
+
+Json argsOf(const QString& data)
+{
+    try {
+        Json value = json::parse(data.toUtf8());
+        if (value.is_object()) return value;
+    } catch (const std::exception&) {}
+    return Json::object();
+}
+
+}  // namespace
+
+std::optional<QString> PluginRuntime::_host(const QString& op, const QString& data)
+{
+    if (op == QLatin1String("module")) return _module(data);
+    const Json args = argsOf(data);
+    if (op == QLatin1String("info")) return jsonText(_info());
+    if (op == QLatin1String("log")) {
+        if (log_)
+            log_(models::textForm(models::field(args, "level")), models::textForm(models::field(args, "message")));
+        return std::nullopt;
+    }
+    if (op == QLatin1String("settle")) {
+        _settle(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("timer")) {
+        _timer(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("clearTimer")) {
+        _clearTimer(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("fetch")) {
+        _fetchStart(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("abort")) {
+        _abort(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("body")) return jsonText(json::toStd(_body(args)));
+    if (op.startsWith(QLatin1String("storage."))) return _storage(op, args);
+    if (op == QLatin1String("language")) return jsonText(json::toStd(language_));
+    if (op == QLatin1String("t")) return jsonText(json::toStd(_translate(args)));
+    if (op == QLatin1String("setting"))
+        return jsonText(json::toStd(settings_.value(models::textForm(models::field(args, "key")))));
+    if (op == QLatin1String("openURL")) {
+        _openUrl(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("md5")) return jsonText(json::toStd(md5Hex(stringMember(args, "text"))));
+    if (op == QLatin1String("aesEcbEncrypt"))
+        return jsonText(json::toStd(aesEcbHex(stringMember(args, "key"), stringMember(args, "text"))));
+    if (op == QLatin1String("signInPrompt")) {
+        _signInPrompt(args);
+        return std::nullopt;
+    }
+    if (op == QLatin1String("webSignIn")) {
+        _webSignIn(args);
+        return std::nullopt;
+    }
+    if (ChildPrograms::handles(op)) return programs_->host(op, args);
+    throw HostError(QStringLiteral("unknown host op: ") + op);
+}
+
+QString PluginRuntime::_module(const QString& name) const
+{
+    const QString root = QFileInfo(folder_).canonicalFilePath();
+    const auto inside = [&](const QString& path) {
+        return !root.isEmpty() && path.startsWith(root + QLatin1Char('/'));
+    };
+    const QString joined = QDir::cleanPath(root + QLatin1Char('/') + name);
+    if (QDir::isAbsolutePath(name) || !inside(joined)) throw HostError(QStringLiteral("outside the plugin: ") + name);
+    const QFileInfo file(joined);
+    if (!file.exists()) throw HostError(QStringLiteral("no such file: ") + name);
+    if (!inside(file.canonicalFilePath())) throw HostError(QStringLiteral("outside the plugin: ") + name);
+    QFile source(joined);
+    if (!source.open(QIODevice::ReadOnly)) throw HostError(source.errorString());
+    return QString::fromUtf8(source.readAll());
+}
+
+Json PluginRuntime::_info() const
+{
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    const QString arch = cpu == QLatin1String("x86_64")  ? QStringLiteral("amd64")
+                         : cpu == QLatin1String("arm64") ? QStringLiteral("arm64")
+                                                         : cpu;
+    return {{"platform", "linux"},
+            {"arch", json::toStd(arch)},
+            {"dir", json::toStd(folder_)},
+            {"dataDir", json::toStd(dataDir_)}};
+}
+
+void PluginRuntime::_timer(const Json& args)
+{
+    const qint64 id = models::_i(models::field(args, "id"));
+    const Json& ms = models::field(args, "ms");
+    const double number = ms.is_number() ? ms.get<double>() : 0;
+    const qint64 delay = std::isfinite(number) ? qint64(std::clamp(number, 0.0, 2147483647.0)) : 0;
+    if (timers_.size() > maxTimers && !timers_.contains(id)) throw HostError(QStringLiteral("too many timers"));
+    const Json& repeat = models::field(args, "repeat");
+    const bool periodic = repeat.is_boolean() && repeat.get<bool>();
+
+    dropTimer(timers_.take(id));  // the prelude never reuses ids
+    auto* timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(!periodic);
+    connect(timer, &QTimer::timeout, this, [this, id, timer, periodic] {
+        if (!periodic) {
+            timers_.remove(id);
+            timer->deleteLater();
+        }
+        _enter(QStringLiteral("__mlv.fire(%1)").arg(id));
+    });
+    timer->start(int(periodic ? std::max<qint64>(1, delay) : delay));
+    timers_.insert(id, timer);
+}
+
+void PluginRuntime::_clearTimer(const Json& args) { dropTimer(timers_.take(models::_i(models::field(args, "id")))); }
+
+// ---- Asynchronous operations, storage, translations, sign-in ----------------------
+
+void PluginRuntime::_later(const Json& args, std::function<void(LaterDone)> work)
+{
+    const Json& idMember = models::field(args, "id");
+    if (!idMember.is_number_integer())
+        throw HostError(
+            QStringLiteral("TypeError: id must be an integer, not %1").arg(QLatin1String(idMember.type_name())));
+    const qint64 id = idMember.get<qint64>();
+    QTimer::singleShot(0, this, [this, id, work = std::move(work)] {
+        work([this, id](bool ok, const Json& value) { _resolve(id, ok, value); });
+    });
+}
+
+namespace {
+Json failureOf(const QString& message) { return {{"name", "Error"}, {"message", json::toStd(message)}}; }
+}  // namespace
+
+std::optional<QString> PluginRuntime::_storage(const QString& op, const Json& args)
+{
+    const QString path = dataDir_ + QStringLiteral("/storage.json");
+    if (!store_) {
+        store_ = Json::object();
+        try {
+            Json read = files::readJson(path);
+            if (read.is_object()) store_ = std::move(read);
+        } catch (const std::exception&) {
+            // missing, unreadable or not JSON: an empty store
+        }
+    }
+    Json& store = *store_;
+    if (op == QLatin1String("storage.get")) {
+        const std::string key = json::toStd(textMember(args, "key"));
+        if (!store.contains(key)) return std::nullopt;
+        return jsonText(store[key]);
+    }
+    const auto write = [&] {
+        const std::string text = json::dump(store);
+        files::writeWhole(path, QByteArray::fromStdString(text), {.ownerOnly = true, .flush = files::Flush::ToSystem});
+    };
+    const auto remove = [&](const std::string& key) {
+        if (!store.contains(key)) return;
+        store.erase(key);
+        write();
+    };
+    if (op == QLatin1String("storage.remove")) {
+        remove(json::toStd(stringMember(args, "key")));
+        return std::nullopt;
+    }
+    if (op == QLatin1String("storage.set")) {
+        const std::string key = json::toStd(stringMember(args, "key"));
+        const Json& value = models::field(args, "value");
+        if (value.is_null()) {
+            remove(key);
+            return std::nullopt;
+        }
+        std::optional<Json> previous;
+        if (store.contains(key)) previous = store[key];
+        store[key] = value;
+        if (json::toQString(json::dump(store)).size() > maxStorageChars) {
+            if (previous)
+                store[key] = *previous;
+            else
+                store.erase(key);
+            throw HostError(QStringLiteral("storage is full (8 MB)"));
+        }
+        write();
+        return std::nullopt;
+    }
+    throw HostError(QStringLiteral("unknown host op: ") + op);
+}
+
+QString PluginRuntime::_translate(const Json& args)
+{
+    const QString text = stringMember(args, "text");
+    if (!messages_) messages_ = loadPluginLocale(folder_, language_);
+    return messages_->value(text, text);
+}
+
+void PluginRuntime::_openUrl(const Json& args)
+{
+    const QString text = stringMember(args, "url");
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        throw HostError(QStringLiteral("not a web address: ") + text);
+    // The program opens it (the worker has no desktop to open it on); the
+    // answer does not matter.
+    if (ask_)
+        ask_(QStringLiteral("openURL"), Json{{"url", json::toStd(url.toString(QUrl::FullyEncoded))}},
+             [](bool, const Json&) {});
+}
+
+void PluginRuntime::_signInPrompt(const Json& args)
+{
+    const auto member = [&](const char* key) {
+        const Json& v = models::field(args, key);
+        return v.is_null() ? std::string() : json::toStd(models::textForm(v));
+    };
+    if (ask_)
+        ask_(QStringLiteral("signInPrompt"), Json{{"qr", member("qr")}, {"text", member("text")}},
+             [](bool, const Json&) {});
+}
+
+void PluginRuntime::_webSignIn(const Json& args)
+{
+    const QUrl url(textMember(args, "url"), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw HostError(QStringLiteral("webSignIn: url must be http(s)"));
+    QString cookiesText = textMember(args, "cookiesOf");
+    if (!cookiesText.contains(QLatin1String("://"))) cookiesText.prepend(QStringLiteral("https://"));
+    QUrl cookiesOf(cookiesText, QUrl::StrictMode);
+    if (!cookiesOf.isValid() || cookiesOf.host().isEmpty() || !allows(cookiesOf))
+        throw HostError(QStringLiteral("webSignIn: cookiesOf must be a host in the plugin's network permission"));
+    const Json& until = models::field(args, "until");
+    if (!until.is_array() || until.empty())
+        throw HostError(QStringLiteral("webSignIn: until must name the cookies to wait for"));
+    if (cookiesOf.path().isEmpty()) cookiesOf.setPath(QStringLiteral("/"));
+    Json names = Json::array();
+    for (const Json& name : until) names.push_back(json::toStd(models::textForm(name)));
+    const Json& userAgent = models::field(args, "userAgent");
+    Json payload = {{"url", json::toStd(url.toString())},
+                    {"cookiesOf", json::toStd(cookiesOf.toString())},
+                    {"until", names},
+                    {"userAgent", userAgent.is_string() ? userAgent : Json()},
+                    {"title", json::toStd(manifest_.info.name)}};
+    _later(args, [this, payload = std::move(payload)](LaterDone done) {
+        if (!ask_) return done(false, failureOf(QStringLiteral("webSignIn is not available")));
+        ask_(QStringLiteral("webSignIn"), payload,
+             [done](bool ok, const Json& value) { done(ok, ok ? value : failureOf(models::_s(value))); });
+    });
+}
+
+}  // namespace plugin

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/json.h"
+#include "net/proxy.h"
+#include "plugin/plugin_locale.h"
+#include "plugin/plugin_manifest.h"
+#include "plugin/worker_protocol.h"
+
+class JsRuntime;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+namespace plugin {
+
+class ChildPrograms;
+class Watchdog;
+
+// How a pending call or the module load ended.
+struct Outcome {
+    bool ok = false;
+    Json value;       // when ok
+    QString code;     // when not ok
+    QString message;  // when not ok
+
+    static Outcome success(Json value) { return {true, std::move(value), {}, {}}; }
+    static Outcome failure(QString code, QString message) { return {false, {}, std::move(code), std::move(message)}; }
+};
+
+// The script host of one plug-in, inside its worker process: owns the
+// plug-in's engine, evaluates the prelude, loads the main module, calls its
+// exports and answers its host operations. Everything runs on the worker's
+// one thread; the engine is entered only by _enter (and once for the prelude).
+class PluginRuntime : public QObject {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(const Outcome&)>;
+    // Live timers beyond this many refuse a new one.
+    static constexpr qsizetype maxTimers = 1000;
+    // The program's answer to an ask: ok with a value, or a failure text.
+    using Answer = std::function<void(bool ok, const Json& valueOrText)>;
+    using AskCallback = std::function<void(const QString& kind, const Json& payload, Answer answer)>;
+    using LogCallback = std::function<void(const QString& level, const QString& message)>;
+
+    PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallback ask, LogCallback log, Watchdog& watchdog);
+    ~PluginRuntime() override;
+
+    // Loads the main module; the value is the list of exported function names.
+    void load(Done done);
+    // Calls an export with its parameters (null: none).
+    void call(const QString& op, const Json& params, Done done);
+
+    void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
+    // A new tag drops the plug-in's cached message table.
+    void setLanguage(const QString& tag);
+    const QString& language() const { return language_; }
+
+    // Set once the runtime disabled itself (time budget or memory).
+    std::function<void(const QString& text)> onBroken;
+    const std::optional<QString>& broken() const { return broken_; }
+
+    // The network permission for one address.
+    bool allows(const QUrl& url) const;
+
+    // Stops timers, requests and programs, fails what is pending and
+    // releases the engine.
+    void dispose();
+
+private:
+    struct Pending {
+        Done done;
+        QTimer* timer = nullptr;
+    };
+
+    std::optional<QString> _host(const QString& op, const QString& data);
+    void _enter(const QString& script);
+    void _settle(const Json& args);
+    void _resolve(qint64 id, bool ok, const Json& value);
+    void _failAll(const Outcome& outcome);
+    void _wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done);
+    void _complete(qint64 id, const Outcome& outcome);
+    void _disable(const QString& text, const QString& error);
+    // How asynchronous work ends: ok with a value, or failed with
+    // {name, message, code?}.
+    using LaterDone = std::function<void(bool ok, const Json& value)>;
+    // Starts work on the event loop; its value or failure resolves the
+    // script's operation `id` (a member of args).
+    void _later(const Json& args, std::function<void(LaterDone)> work);
+
+    // Host operations.
+    QString _module(const QString& name) const;
+    Json _info() const;
+    void _timer(const Json& args);
+    void _clearTimer(const Json& args);
+    std::optional<QString> _storage(const QString& op, const Json& args);
+    QString _translate(const Json& args);
+    void _openUrl(const Json& args);
+    void _signInPrompt(const Json& args);
+    void _webSignIn(const Json& args);
+
+    // Script fetch.
+    void _fetchStart(const Json& args);
+    QCoro::Task<void> _fetch(qint64 id, QUrl url, Json args);
+    void _abort(const Json& args);
+    QString _body(const Json& args);
+
+    PluginManifest manifest_;
+    QString folder_;
+    QString dataDir_;
+    QString language_;
+    LogCallback log_;
+    AskCallback ask_;
+    QMap<QString, QString> settings_;
+    std::optional<net::HttpProxy> proxy_;
+    bool allowPrograms_ = false;
+    WorkerLimits limits_;
+    Watchdog& watchdog_;
+    QNetworkAccessManager* http_ = nullptr;
+    std::unique_ptr<JsRuntime> js_;
+    std::optional<QString> broken_;
+    qint64 callCounter_ = 0;
+    qint64 bodyCounter_ = 0;
+    std::map<qint64, Pending> pending_;
+    QHash<qint64, QTimer*> timers_;
+    QHash<qint64, QNetworkReply*> inFlight_;
+    QSet<qint64> aborted_;
+    std::deque<std::pair<qint64, QByteArray>> bodies_;
+    std::optional<Json> store_;
+    std::optional<PluginMessages> messages_;
+    std::unique_ptr<ChildPrograms> programs_;
+    bool disposed_ = false;
+
+public:
+    // Limits of the storage file and of stored response bodies.
+    static constexpr qsizetype maxStorageChars = 8 * 1024 * 1024;
+    static constexpr qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    static constexpr size_t maxStoredBodies = 32;
+    static constexpr int maxRedirects = 10;
+};
+
+}  // namespace plugin

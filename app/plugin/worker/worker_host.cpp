@@ -1,0 +1,111 @@
+#include "plugin/worker/worker_host.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "core/lenient.h"
+#include "l10n/l10n.h"
+#include "plugin/frame_channel.h"
+
+namespace plugin {
+
+WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchdog) : channel_(channel)
+{
+    connect(&channel_, &FrameChannel::message, this, &WorkerHost::onMessage);
+    // The program closed its end or ended: nothing is left to serve.
+    connect(&channel_, &FrameChannel::ended, this, [] { QCoreApplication::exit(0); });
+
+    auto ask = [this](const QString& kind, const Json& payload, PluginRuntime::Answer answer) {
+        const qint64 id = ++askCounter_;
+        asks_.insert(id, std::move(answer));
+        channel_.send(Json::array({"ask", id, json::toStd(kind), payload}));
+    };
+    auto log = [this](const QString& level, const QString& message) {
+        channel_.send(Json::array({"log", json::toStd(level), json::toStd(message)}));
+    };
+    runtime_ = std::make_unique<PluginRuntime>(boot, PluginManifest::parse(boot.manifest), ask, log, watchdog);
+    runtime_->onBroken = [this](const QString& text) { channel_.send(Json::array({"broken", json::toStd(text)})); };
+}
+
+WorkerHost::~WorkerHost() = default;
+
+void WorkerHost::start()
+{
+    runtime_->load([this](const Outcome& outcome) {
+        if (outcome.ok) {
+            channel_.send(Json::array({"ready", outcome.value}));
+            ready_ = true;
+            // What arrived during the load is served now, in order.
+            const QList<Json> waiting = std::exchange(waiting_, {});
+            for (const Json& message : waiting) serve(message);
+            return;
+        }
+        channel_.send(Json::array({"failed", json::toStd(outcome.message)}));
+        // Ends once the current entry has unwound.
+        QTimer::singleShot(0, this, [this] {
+            runtime_->dispose();
+            finish();
+        });
+    });
+}
+
+void WorkerHost::onMessage(const Json& message)
+{
+    if (!ready_) {
+        waiting_.append(message);
+        return;
+    }
+    serve(message);
+}
+
+void WorkerHost::serve(const Json& message)
+{
+    if (closing_ || !message.is_array() || message.empty() || !message[0].is_string()) return;
+    const std::string& tag = message[0].get_ref<const std::string&>();
+    const auto at = [&](size_t i) -> const Json& {
+        static const Json none;
+        return i < message.size() ? message[i] : none;
+    };
+    if (tag == "call") {
+        const qint64 id = models::_i(at(1));
+        runtime_->call(models::_s(at(2)), at(3), [this, id](const Outcome& outcome) { sendResult(id, outcome); });
+    } else if (tag == "setting") {
+        runtime_->setSetting(models::_s(at(1)), models::_s(at(2)));
+    } else if (tag == "language") {
+        runtime_->setLanguage(models::_s(at(1)));
+        l10n::setL(l10n::l10nForTag(runtime_->language()));
+    } else if (tag == "answer") {
+        const auto answer = asks_.take(models::_i(at(1)));
+        if (!answer) return;
+        const bool ok = at(2).is_boolean() && at(2).get<bool>();
+        answer(ok, ok ? at(3) : Json(json::toStd(models::_s(at(3)))));
+    } else if (tag == "close") {
+        closing_ = true;
+        runtime_->dispose();
+        channel_.send(Json::array({"closed"}));
+        closedSent_ = true;
+        for (const Json& result : std::exchange(held_, {})) channel_.send(result);
+        finish();
+    }
+}
+
+void WorkerHost::sendResult(qint64 id, const Outcome& outcome)
+{
+    const Json result = outcome.ok
+                            ? Json::array({"result", id, true, outcome.value})
+                            : Json::array({"result", id, false,
+                                           Json::array({json::toStd(outcome.code), json::toStd(outcome.message)})});
+    // The failures of a close follow "closed".
+    if (closing_ && !closedSent_)
+        held_.append(result);
+    else
+        channel_.send(result);
+}
+
+void WorkerHost::finish()
+{
+    channel_.flush(2000);
+    QCoreApplication::exit(0);
+}
+
+}  // namespace plugin

@@ -1,0 +1,78 @@
+// Round trip of a no-op plug-in call (main loop -> worker process -> main
+// loop), the worker's start time and its idle memory.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/files.h"
+#include "plugin/plugin_worker.h"
+
+namespace {
+
+qint64 pssKiB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir dir;
+    files::writeWhole(dir.path() + "/plugin.json", R"({"id":"bench","name":"Bench"})");
+    files::writeWhole(dir.path() + "/index.js", "export function noop() {}");
+
+    plugin::Boot boot;
+    boot.folder = dir.path();
+    boot.dataDir = dir.path() + "/data";
+    boot.manifest = files::readAll(dir.path() + "/plugin.json");
+    boot.language = "en";
+
+    plugin::PluginWorker worker("bench");
+    QEventLoop loop;
+    Json last;
+    QObject::connect(&worker, &plugin::PluginWorker::message, [&](const Json& m) {
+        last = m;
+        loop.quit();
+    });
+    QObject::connect(&worker, &plugin::PluginWorker::ended, [&] {
+        std::fprintf(stderr, "the worker ended\n");
+        std::exit(1);
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    worker.start(boot);
+    loop.exec();
+    const double startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (last[0] != "ready") return 1;
+
+    std::vector<qint64> rounds;
+    rounds.reserve(size_t(calls));
+    for (int i = 1; i <= calls; ++i) {
+        clock.restart();
+        worker.send(Json::array({"call", i, "noop", nullptr}));
+        loop.exec();
+        rounds.push_back(clock.nsecsElapsed());
+    }
+    std::sort(rounds.begin(), rounds.end());
+    const auto at = [&](double q) { return double(rounds[size_t(q * double(rounds.size() - 1))]) / 1000.0; };
+    std::printf("worker start to ready: %.1f ms\n", startMs);
+    std::printf("no-op call round trip over %d calls: p50 %.1f us, p99 %.1f us\n", calls, at(0.5), at(0.99));
+    std::printf("idle worker memory (PSS): %lld KiB\n", static_cast<long long>(pssKiB(worker.pid())));
+    worker.send(Json::array({"close"}));
+    return 0;
+}

@@ -1,0 +1,274 @@
+// Real plug-in worker processes: loading, calls, time-outs, limits, close and
+// containment of plug-ins that would hang or crash their engine.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include "l10n/l10n.h"
+#include "support/json_text.h"
+#include "support/plugin_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray basicModule = R"(
+import { twice } from './lib/math.js';
+export function echo(params) { return params; }
+export async function double(params) { return twice(params.n); }
+export function nothing() {}
+export function fail() { const e = new Error('no luck'); e.code = 'signIn'; throw e; }
+export function never() { return new Promise(() => {}); }
+export const stream = () => new Promise(() => {});
+export const signIn = () => new Promise(() => {});
+export function late() { return new Promise((resolve) => setTimeout(() => resolve('late'), 1500)); }
+export const version = '1.0';
+)";
+
+QString tag(const Json& message) { return message.is_array() && !message.empty() ? dumped(message[0]) : QString(); }
+
+}  // namespace
+
+class TestWorker : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString basicPlugin(const QString& name = QStringLiteral("basic"))
+    {
+        return writePlugin(dir_.path() + "/" + name, Json::object(),
+                           {{"index.js", basicModule}, {"lib/math.js", "export const twice = (n) => n * 2;"}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        l10n::setL(l10n::l10nForTag("en"));
+    }
+
+    void readyNamesTheExportedFunctions()
+    {
+        WorkerProbe probe(basicPlugin());
+        const Json ready = probe.waitFor("ready");
+        QCOMPARE(dumped(ready),
+                 QString(R"(["ready",["double","echo","fail","late","never","nothing","signIn","stream"]])"));
+    }
+
+    void callsAnswerWithResults_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("value") << "echo"
+                               << R"({"a":[1,"x"]})"
+                               << R"([true,{"a":[1,"x"]}])";
+        QTest::newRow("no params is an empty object") << "echo"
+                                                      << "null"
+                                                      << R"([true,{}])";
+        QTest::newRow("async through a module") << "double"
+                                                << R"({"n":21})"
+                                                << R"([true,42])";
+        QTest::newRow("undefined is null") << "nothing"
+                                           << "null"
+                                           << R"([true,null])";
+        QTest::newRow("error code") << "fail"
+                                    << "null"
+                                    << R"([false,["signIn","no luck"]])";
+        QTest::newRow("not exported") << "album"
+                                      << "null"
+                                      << R"([false,["unsupported","album is not exported"]])";
+        QTest::newRow("not a function") << "version"
+                                        << "null"
+                                        << R"([false,["unsupported","version is not exported"]])";
+    }
+
+    void callsAnswerWithResults()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, params);
+        QFETCH(QString, result);
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        const Json answer = probe.call(op, json::parse(params.toUtf8()));
+        QVERIFY(answer.is_array());
+        QCOMPARE(dumped(Json::array({answer[2], answer[3]})), result);
+    }
+
+    void callsTimeOutByOperation()
+    {
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        // Limits of 1, 1.5 and 2.5 seconds are reported in whole seconds.
+        const qint64 never = probe.send("never");
+        const qint64 stream = probe.send("stream");
+        const qint64 signIn = probe.send("signIn");
+        QCOMPARE(dumped(probe.resultOf(never)), QString(R"j(["result",1,false,["","never timed out (1s)"]])j"));
+        QCOMPARE(dumped(probe.resultOf(stream)), QString(R"j(["result",2,false,["","stream timed out (2s)"]])j"));
+        QCOMPARE(dumped(probe.resultOf(signIn)), QString(R"j(["result",3,false,["","signIn timed out (3s)"]])j"));
+    }
+
+    void aLateSettleChangesNothing()
+    {
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        const qint64 late = probe.send("late");
+        QCOMPARE(dumped(probe.resultOf(late)), QString(R"j(["result",1,false,["","late timed out (1s)"]])j"));
+        // The settle comes later and is dropped; the worker keeps serving.
+        QTest::qWait(800);
+        int results = 0;
+        for (const Json& m : probe.messages()) results += m[0] == "result";
+        QCOMPARE(results, 1);
+        QCOMPARE(dumped(probe.call("echo", {{"still", true}})[3]), QString(R"({"still":true})"));
+    }
+
+    void loadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QString>("failed");
+        // The list of exports is never made, so the load never settles.
+        QTest::newRow("never settles") << QByteArray("Object.keys = () => { throw new Error('no keys'); };")
+                                       << "Load timed out";
+        QTest::newRow("throws") << QByteArray("throw new TypeError('bad start');") << "TypeError: bad start*";
+        QTest::newRow("syntax") << QByteArray("export function (") << "SyntaxError: *";
+        QTest::newRow("outside import")
+            << QByteArray("import '../x.js';")
+            << "ReferenceError: could not load module '../x.js': outside the plugin: ../x.js*";
+        QTest::newRow("missing import") << QByteArray("import './gone.js';")
+                                        << "ReferenceError: could not load module 'gone.js': no such file: gone.js*";
+    }
+
+    void loadFailures()
+    {
+        QFETCH(QByteArray, module);
+        QFETCH(QString, failed);
+        WorkerProbe probe(writePlugin(dir_.path() + "/" + QString(QTest::currentDataTag()).replace(' ', '-'),
+                                      Json::object(), {{"index.js", module}}));
+        const Json message = probe.waitFor("failed");
+        QVERIFY2(message.is_array(), qPrintable(dumped(Json(probe.messages()))));
+        const QString text = json::toQString(message[1].get<std::string>());
+        if (failed.endsWith('*'))
+            QVERIFY2(text.startsWith(failed.chopped(1)), qPrintable(text));
+        else
+            QCOMPARE(text, failed);
+        QVERIFY(probe.waitEnded());
+        QCOMPARE(probe.worker().end(), plugin::PluginWorker::End::byItself);
+    }
+
+    void closeFailsPendingCallsAfterClosed()
+    {
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        const qint64 pending = probe.send("never");
+        QTest::qWait(50);
+        probe.worker().send(Json::array({"close"}));
+        QVERIFY(probe.waitEnded());
+        QStringList tags;
+        for (const Json& m : probe.messages()) tags << tag(m);
+        QCOMPARE(tags.join(' '), QString(R"("ready" "closed" "result")"));
+        QCOMPARE(dumped(probe.resultOf(pending)), QString(R"(["result",1,false,["","Plugin is closed"]])"));
+        QCOMPARE(probe.worker().end(), plugin::PluginWorker::End::byItself);
+    }
+
+    void unknownMessagesAreIgnored()
+    {
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        probe.worker().send(Json::array({"bogus", 1}));
+        probe.worker().send(Json::array({"answer", 99, true, 1}));
+        probe.worker().send(Json("not a list"));
+        QCOMPARE(dumped(probe.call("echo", {{"ok", 1}})[3]), QString(R"({"ok":1})"));
+    }
+
+    void processIsNamedForThePlugin()
+    {
+        WorkerProbe probe(writePlugin(dir_.path() + "/named", {{"id", "a-long-plugin-id"}}, {{"index.js", ""}}));
+        QVERIFY(!probe.waitFor("ready").is_null());
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.worker().pid()));
+        QVERIFY(comm.open(QIODevice::ReadOnly));
+        QCOMPARE(comm.readAll().trimmed(), QByteArray("plugin:a-long-p"));
+    }
+
+    // Each of these would hold or take down an engine running in the
+    // program's own process.
+    void hostilePluginsAreContained_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");  // "broken:<text>" or an End
+        QTest::newRow("endless loop") << QByteArray("for (;;) {}")
+                                      << "broken:Plugin did not respond within 1s and was disabled";
+        // An interrupted inner loop rejects a promise that nobody handles,
+        // which ends the entry as interrupted too.
+        QTest::newRow("endless async loops") << QByteArray("for (;;) { (async () => { for (;;) {} })(); }")
+                                             << "broken:Plugin did not respond within 1s and was disabled";
+        // The engine turns its memory limit into an ordinary error that the
+        // call reports; the worker stays within its limits and answers on.
+        QTest::newRow("out of memory")
+            << QByteArray("globalThis.keep = []; for (let i = 0;; i++) keep.push('x'.repeat(1 << 20) + i);")
+            << "failed:out of memory";
+        QTest::newRow("deep stringify")
+            << QByteArray("let a = []; for (let i = 0; i < 30000; i++) a = [a]; return JSON.stringify(a).length;")
+            << "contained";
+        // The engine polls its budget inside regular expressions and long
+        // built-in loops as well.
+        QTest::newRow("catastrophic regex") << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');")
+                                            << "broken:Plugin did not respond within 1s and was disabled";
+        QTest::newRow("huge array-like") << QByteArray("return Array.prototype.indexOf.call({length: 1e15}, 'x');")
+                                         << "broken:Plugin did not respond within 1s and was disabled";
+    }
+
+    void hostilePluginsAreContained()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        const QString folder =
+            writePlugin(dir_.path() + "/hostile-" + QString::number(qHash(body)), Json::object(),
+                        {{"index.js", "export function run() {" + body + "}\n" +
+                                          basicModule.mid(basicModule.indexOf("export function echo"))},
+                         {"lib/math.js", "export const twice = (n) => n * 2;"}});
+        plugin::WorkerLimits limits = shortLimits();
+        // Filling the engine's memory takes longer than the tests' budget on a busy machine.
+        if (outcome.startsWith("failed:")) limits.entry = limits.call = 10s;
+        WorkerProbe hostile(folder, limits);
+        WorkerProbe bystander(basicPlugin("bystander-" + QString::number(qHash(body))));
+        QVERIFY(!hostile.waitFor("ready").is_null());
+        QVERIFY(!bystander.waitFor("ready").is_null());
+
+        const Json result = hostile.call("run");
+        if (outcome.startsWith("broken:")) {
+            const QString text = outcome.mid(7);
+            QCOMPARE(dumped(result), dumped(Json::array({"result", 1, false, Json::array({"", json::toStd(text)})})));
+            QCOMPARE(dumped(hostile.waitFor("broken")), dumped(Json::array({"broken", json::toStd(text)})));
+            // Later calls fail at once with the same text.
+            QCOMPARE(dumped(hostile.call("echo")[3]), dumped(Json::array({"", json::toStd(text)})));
+        } else if (outcome.startsWith("failed:")) {
+            QCOMPARE(dumped(result[3]), dumped(Json::array({"", json::toStd(outcome.mid(7))})));
+            QCOMPARE(dumped(hostile.call("echo", {{"x", 1}})[3]), QString(R"({"x":1})"));
+        } else if (outcome == "contained") {
+            // The engine refuses the depth itself (a stack overflow is an
+            // ordinary error), or the process ends; either way it is contained.
+            QVERIFY(result.is_array() || hostile.waitEnded());
+        } else {
+            QVERIFY(hostile.waitEnded());
+            QCOMPARE(hostile.worker().end(), plugin::PluginWorker::End::unresponsive);
+        }
+        QCOMPARE(dumped(bystander.call("double", {{"n", 2}})[3]), QString("4"));
+    }
+
+    void killedWorkerReportsItsEnd()
+    {
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        const qint64 pending = probe.send("never");
+        QTest::qWait(50);
+        QCOMPARE(::kill(pid_t(probe.worker().pid()), SIGKILL), 0);
+        QVERIFY(probe.waitEnded());
+        QCOMPARE(probe.worker().end(), plugin::PluginWorker::End::crashed);
+        QVERIFY(probe.resultOf(pending, 100).is_null());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorker)
+#include "tst_worker.moc"
