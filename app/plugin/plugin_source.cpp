@@ -88,13 +88,16 @@ QCoro::Task<std::shared_ptr<PluginSource>> PluginSource::start(QString folder, b
     } catch (const files::FileError&) {
         throw SourceError(SourceErrorKind::setup, L.pluginErrNoManifestDir(folderName));
     }
-    if (!manifest.minAppVersion.isEmpty() && version::compareVersions(version::appVersion(), manifest.minAppVersion) < 0)
-        throw SourceError(SourceErrorKind::setup, L.pluginErrMinVersionSimple(manifest.info.name, manifest.minAppVersion));
+    if (!manifest.minAppVersion.isEmpty() &&
+        version::compareVersions(version::appVersion(), manifest.minAppVersion) < 0)
+        throw SourceError(SourceErrorKind::setup,
+                          L.pluginErrMinVersionSimple(manifest.info.name, manifest.minAppVersion));
 
     const QString dataDir = dataRoot + QLatin1Char('/') + manifest.info.id;
     QMap<QString, QString> settings;
     for (const Setting& declared : manifest.info.settings) {
-        if (!declared.key.isEmpty() && !declared.defaultValue.isEmpty()) settings.insert(declared.key, declared.defaultValue);
+        if (!declared.key.isEmpty() && !declared.defaultValue.isEmpty())
+            settings.insert(declared.key, declared.defaultValue);
     }
     try {
         const Json saved = files::readJson(dataDir + QStringLiteral("/settings.json"));
@@ -182,7 +185,8 @@ void PluginSource::_onEnded()
                                  ? l10n::L().pluginErrTimeoutDisabled(workerLimits().entry.count() / 1000)
                                  : l10n::L().pluginErrProcessExited(name());
     if (started_ && !started_->isDone())
-        started_->fail(std::make_exception_ptr(SourceError(SourceErrorKind::setup, l10n::L().pluginErrProcessExited(name()))));
+        started_->fail(
+            std::make_exception_ptr(SourceError(SourceErrorKind::setup, l10n::L().pluginErrProcessExited(name()))));
     if (closing_) closing_->resolve({});
     _stop(exitText);
 }
@@ -350,7 +354,10 @@ QCoro::Task<std::optional<Account>> PluginSource::_account(QString op)
 QCoro::Task<std::optional<Account>> PluginSource::signIn() { return _account(QStringLiteral("signIn")); }
 QCoro::Task<void> PluginSource::signOut() { co_await invoke(QStringLiteral("signOut"), Json()); }
 QCoro::Task<std::optional<Account>> PluginSource::account() { return _account(QStringLiteral("account")); }
-QCoro::Task<Profile> PluginSource::profile() { co_return Profile::fromJson(co_await _obj(QStringLiteral("profile"), Json())); }
+QCoro::Task<Profile> PluginSource::profile()
+{
+    co_return Profile::fromJson(co_await _obj(QStringLiteral("profile"), Json()));
+}
 QCoro::Task<Browse> PluginSource::home() { co_return Browse::fromJson(co_await _obj(QStringLiteral("home"), Json())); }
 QCoro::Task<Browse> PluginSource::browse(QString page)
 {
@@ -383,9 +390,11 @@ QCoro::Task<QMap<QString, bool>> PluginSource::isLiked(QStringList ids)
     const Json value = co_await invoke(QStringLiteral("isLiked"), std::move(params));
     QMap<QString, bool> out;
     if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) out.insert(json::toQString(it.key()), it.value() == true);
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out.insert(json::toQString(it.key()), it.value() == true);
     } else if (value.is_array()) {
-        for (qsizetype i = 0; i < ids.size() && size_t(i) < value.size(); ++i) out.insert(ids[i], value[size_t(i)] == true);
+        for (qsizetype i = 0; i < ids.size() && size_t(i) < value.size(); ++i)
+            out.insert(ids[i], value[size_t(i)] == true);
     }
     co_return out;
 }
@@ -473,7 +482,10 @@ QCoro::Task<AudioStream> PluginSource::stream(QString id)
     if (url.isValid() && scheme == QLatin1String("file") && _ownsFile(url.toLocalFile())) co_return stream;
     throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrInvalidStreamUrl(name()));
 }
-QCoro::Task<QList<Track>> PluginSource::similar(QString id) { return _tracks(QStringLiteral("similar"), {{"id", j(id)}}); }
+QCoro::Task<QList<Track>> PluginSource::similar(QString id)
+{
+    return _tracks(QStringLiteral("similar"), {{"id", j(id)}});
+}
 QCoro::Task<TrackPage> PluginSource::station(QString id, QString seed)
 {
     Json params = {{"id", j(id)}, {"seed", j(seed)}};
@@ -533,8 +545,7 @@ QString idIn(const QString& folder)
         const Json manifest = files::readJson(folder + QStringLiteral("/plugin.json"));
         const Json& id = models::field(manifest, "id");
         if (manifest.is_object() && id.is_string()) return json::toQString(id.get<std::string>());
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return QFileInfo(folder).fileName();
 }
 
@@ -551,10 +562,11 @@ QString failureText(const std::exception_ptr& failure)
 
 }  // namespace
 
-QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(
-    QString folder, QSet<QString> allowPrograms, QString dataRoot, QSet<QString> disabled,
-    QMap<QString, QString>* errors, std::function<void(QString, QString, QString)> log,
-    QMap<QString, PluginManifest>* disabledManifests)
+QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, QSet<QString> allowPrograms,
+                                                               QString dataRoot, QSet<QString> disabled,
+                                                               QMap<QString, QString>* errors,
+                                                               std::function<void(QString, QString, QString)> log,
+                                                               QMap<QString, PluginManifest>* disabledManifests)
 {
     QList<std::shared_ptr<PluginSource>> started;
     if (!QFileInfo(folder).isDir()) co_return started;

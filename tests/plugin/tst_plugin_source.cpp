@@ -62,7 +62,8 @@ private slots:
 
         QMap<QString, QString> errors;
         QMap<QString, plugin::PluginManifest> disabled;
-        const auto started = waitTask(plugin::startPlugins(root, {}, dir_.path() + "/data", {"off"}, &errors, {}, &disabled));
+        const auto started =
+            waitTask(plugin::startPlugins(root, {}, dir_.path() + "/data", {"off"}, &errors, {}, &disabled));
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0]->id(), QString("echo"));
         QCOMPARE(disabled.keys(), QStringList{root + "/off"});
@@ -120,9 +121,9 @@ private slots:
 
     void fileStreamsMustStayInside()
     {
-        const QString folder = writePlugin(dir_.path() + "/files", {{"name", "Files"}},
-                                           {{"index.js", "export const stream = ({id}) => ({url: id});"},
-                                            {"audio/a.wav", "RIFF"}});
+        const QString folder =
+            writePlugin(dir_.path() + "/files", {{"name", "Files"}},
+                        {{"index.js", "export const stream = ({id}) => ({url: id});"}, {"audio/a.wav", "RIFF"}});
         writeBytes(dir_.path() + "/outside.wav", "RIFF");
         QVERIFY(QFile::link(folder + "/audio/a.wav", dir_.path() + "/link-in.wav"));
         QVERIFY(QFile::link(dir_.path() + "/outside.wav", folder + "/audio/out.wav"));
@@ -132,8 +133,10 @@ private slots:
         };
         QCOMPARE(stream("FILE://" + folder + "/audio/a.wav"), QString("no error"));
         QCOMPARE(stream("HTTPS://example.org/a.mp3"), QString("no error"));
-        QCOMPARE(stream("file://" + folder + "/audio/out.wav"), QString("failed: Files returned an invalid stream URL"));
-        QCOMPARE(stream("file://" + folder + "/audio/gone.wav"), QString("failed: Files returned an invalid stream URL"));
+        QCOMPARE(stream("file://" + folder + "/audio/out.wav"),
+                 QString("failed: Files returned an invalid stream URL"));
+        QCOMPARE(stream("file://" + folder + "/audio/gone.wav"),
+                 QString("failed: Files returned an invalid stream URL"));
         QCOMPARE(stream("ftp://example.org/a"), QString("failed: Files returned an invalid stream URL"));
         waitTask(source->close());
     }
