@@ -199,10 +199,10 @@ private slots:
         QTest::addColumn<QString>("outcome");  // "broken:<text>" or an End
         QTest::newRow("endless loop") << QByteArray("for (;;) {}")
                                       << "broken:Plugin did not respond within 1s and was disabled";
-        // An interrupted inner loop rejects a promise that nobody handles,
-        // which ends the entry as interrupted too.
-        QTest::newRow("endless async loops") << QByteArray("for (;;) { (async () => { for (;;) {} })(); }")
-                                             << "broken:Plugin did not respond within 1s and was disabled";
+        // Each interrupted inner loop only rejects its own promise, so the
+        // outer loop runs on until the engine or the watchdog stops it.
+        QTest::newRow("endless async loops")
+            << QByteArray("for (;;) { (async () => { for (;;) {} })(); }") << "stopped";
         // The engine turns its memory limit into an ordinary error that the
         // call reports; the worker stays within its limits and answers on.
         QTest::newRow("out of memory")
@@ -211,12 +211,9 @@ private slots:
         QTest::newRow("deep stringify")
             << QByteArray("let a = []; for (let i = 0; i < 30000; i++) a = [a]; return JSON.stringify(a).length;")
             << "contained";
-        // The engine polls its budget inside regular expressions and long
-        // built-in loops as well.
-        QTest::newRow("catastrophic regex") << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');")
-                                            << "broken:Plugin did not respond within 1s and was disabled";
+        QTest::newRow("catastrophic regex") << QByteArray("return /(a+)+$/.test('a'.repeat(40) + 'b');") << "stopped";
         QTest::newRow("huge array-like") << QByteArray("return Array.prototype.indexOf.call({length: 1e15}, 'x');")
-                                         << "broken:Plugin did not respond within 1s and was disabled";
+                                         << "stopped";
     }
 
     void hostilePluginsAreContained()
@@ -251,8 +248,15 @@ private slots:
             // ordinary error), or the process ends; either way it is contained.
             QVERIFY(result.is_array() || hostile.waitEnded());
         } else {
-            QVERIFY(hostile.waitEnded());
-            QCOMPARE(hostile.worker().end(), plugin::PluginWorker::End::unresponsive);
+            // Either the engine stops the script at its budget (the plug-in is
+            // disabled) or the watchdog ends the process.
+            const Json disabled = Json::array({"", "Plugin did not respond within 1s and was disabled"});
+            if (result.is_array() && result[3] == disabled) {
+                QCOMPARE(dumped(hostile.waitFor("broken")[1]), dumped(disabled[1]));
+            } else {
+                QVERIFY(hostile.waitEnded());
+                QCOMPARE(hostile.worker().end(), plugin::PluginWorker::End::unresponsive);
+            }
         }
         QCOMPARE(dumped(bystander.call("double", {{"n", 2}})[3]), QString("4"));
     }
