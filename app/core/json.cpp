@@ -47,6 +47,12 @@ int nestingDepth(const QByteArray& text, int limit, qsizetype* where)
 
 }  // namespace
 
+bool nestingWithin(const QByteArray& text, int bound)
+{
+    qsizetype where = 0;
+    return nestingDepth(text, bound, &where) <= bound;
+}
+
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Json parse(const QByteArray& text)

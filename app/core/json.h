@@ -18,6 +18,10 @@ std::string dump(const Json& value);
 // The deepest nesting of arrays and objects that parse() accepts.
 inline constexpr int kMaxDepth = 512;
 
+// Whether arrays and objects in text (outside strings) nest at most `bound`
+// deep; counted without parsing or recursion.
+bool nestingWithin(const QByteArray& text, int bound);
+
 // Parses text; throws nlohmann::json::parse_error on malformed input and on
 // nesting deeper than kMaxDepth.
 Json parse(const QByteArray& text);

@@ -56,33 +56,6 @@ bool isLocalOrigin(const QByteArray& origin)
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
-// Bracket depth outside strings; true when it stays within the bound.
-bool depthWithin(const QByteArray& text, int bound)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > bound) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 bool initializes(const Json& message)
 {
     const auto isInitialize = [](const Json& m) {
@@ -158,7 +131,7 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
     }
     Json message;
     try {
-        if (!depthWithin(request.body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
+        if (!json::nestingWithin(request.body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
         message = json::parse(request.body);
     } catch (const std::exception& e) {
         send(connection,
