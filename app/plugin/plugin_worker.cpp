@@ -56,7 +56,13 @@ void PluginWorker::start(const Boot& boot)
         return;
     }
     const int childEnd = fds[1];
+#ifdef __SANITIZE_ADDRESS__
+    // The address sanitizer reserves terabytes of shadow address space at
+    // start, which no address-space limit leaves room for.
+    const rlim_t addressSpace = 0;
+#else
     const rlim_t addressSpace = rlim_t(boot.limits.addressSpace);
+#endif
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
     process_.setChildProcessModifier([childEnd, addressSpace, parent] {
