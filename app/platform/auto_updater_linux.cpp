@@ -47,8 +47,7 @@ QString newestVersion(const QByteArray& xml)
     bool inItem = false;
     const auto takeItem = [&] {
         const QString offered = (shortVersion.isEmpty() ? buildVersion : shortVersion).trimmed();
-        if (!offered.isEmpty() && (newest.isEmpty() || version::compareVersions(offered, newest) > 0))
-            newest = offered;
+        if (!offered.isEmpty() && (newest.isEmpty() || version::compareVersions(offered, newest) > 0)) newest = offered;
     };
     while (!reader.atEnd()) {
         reader.readNext();
@@ -154,8 +153,8 @@ private:
         try {
             const QByteArray feed = co_await fetchFeed(feedUrl_);
             offered = newestVersion(feed);
-            outcome = version::compareVersions(offered, version::appVersion()) > 0 ? Outcome::NewVersion
-                                                                                    : Outcome::UpToDate;
+            outcome =
+                version::compareVersions(offered, version::appVersion()) > 0 ? Outcome::NewVersion : Outcome::UpToDate;
         } catch (...) {
             qWarning().noquote() << QStringLiteral("update check: ") + errorText(std::current_exception());
         }

@@ -238,11 +238,10 @@ void Analytics::_schedule()
 
 void Analytics::_daily()
 {
-    event(QStringLiteral("app_active"),
-          Json{{"app_version", json::toStd(version::appVersion())},
-               {"os", "linux"},
-               {"system_locale", json::toStd(QLocale::system().name())},
-               {"auto_check_update", json::toStd(flag(options_.autoCheckUpdate()))}});
+    event(QStringLiteral("app_active"), Json{{"app_version", json::toStd(version::appVersion())},
+                                             {"os", "linux"},
+                                             {"system_locale", json::toStd(QLocale::system().name())},
+                                             {"auto_check_update", json::toStd(flag(options_.autoCheckUpdate()))}});
     if (!snapshot_) return;
     try {
         for (const auto& [name, params] : snapshot_()) event(name, params);
@@ -254,8 +253,9 @@ void Analytics::_daily()
 void Analytics::_save()
 {
     try {
-        files::writeWhole(filePath(), QByteArray::fromStdString(json::dump(
-                                          Json{{"enabled", enabled_}, {"clientId", json::toStd(clientId_)}})));
+        files::writeWhole(
+            filePath(),
+            QByteArray::fromStdString(json::dump(Json{{"enabled", enabled_}, {"clientId", json::toStd(clientId_)}})));
     } catch (...) {
         // Keeps working with what it holds; a new client id at the next start.
     }

@@ -34,8 +34,7 @@ AnalyticsSettings analyticsSettings()
     const Json prefs = currentPrefs();
     return AnalyticsSettings{
         .host = textOr(prefs, "analyticsHost", environmentOr("MELVANTO_ANALYTICS_HOST", MELVANTO_ANALYTICS_HOST)),
-        .measurementId =
-            textOr(prefs, "analyticsMeasurementId", QString::fromUtf8(MELVANTO_ANALYTICS_MEASUREMENT_ID)),
+        .measurementId = textOr(prefs, "analyticsMeasurementId", QString::fromUtf8(MELVANTO_ANALYTICS_MEASUREMENT_ID)),
         .apiSecret = textOr(prefs, "analyticsApiSecret", QString::fromUtf8(MELVANTO_ANALYTICS_API_SECRET)),
     };
 }

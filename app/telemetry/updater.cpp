@@ -42,8 +42,7 @@ QString Updater::filePath() { return QDir(sys::supportDir()).filePath(QStringLit
 void Updater::setComponent(std::unique_ptr<platform::AutoUpdater> component)
 {
     component_ = std::move(component);
-    if (component_)
-        connect(component_.get(), &platform::AutoUpdater::reported, this, &Updater::onReported);
+    if (component_) connect(component_.get(), &platform::AutoUpdater::reported, this, &Updater::onReported);
 }
 
 QCoro::Task<void> Updater::start()
@@ -86,18 +85,10 @@ void Updater::onReported(platform::AutoUpdater::Outcome outcome, const QString& 
 {
     using Outcome = platform::AutoUpdater::Outcome;
     switch (outcome) {
-    case Outcome::Checking:
-        status_ = QStringLiteral("checking");
-        break;
-    case Outcome::NewVersion:
-        status_ = QStringLiteral("new");
-        break;
-    case Outcome::UpToDate:
-        status_ = QStringLiteral("upToDate");
-        break;
-    case Outcome::Failed:
-        status_ = QStringLiteral("failed");
-        break;
+        case Outcome::Checking: status_ = QStringLiteral("checking"); break;
+        case Outcome::NewVersion: status_ = QStringLiteral("new"); break;
+        case Outcome::UpToDate: status_ = QStringLiteral("upToDate"); break;
+        case Outcome::Failed: status_ = QStringLiteral("failed"); break;
     }
     newVersion_ = outcome == Outcome::NewVersion ? version : QString();
     emit changed();

@@ -11,18 +11,30 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("url");  // "": no address
-        QTest::newRow("name") << "collect.example.com" << "https://collect.example.com/mp/collect";
-        QTest::newRow("name and port") << "collect.example.com:8443" << "https://collect.example.com:8443/mp/collect";
-        QTest::newRow("blanks around") << " collect.example.com " << "https://collect.example.com/mp/collect";
-        QTest::newRow("loopback v4") << "127.0.0.1:5000" << "http://127.0.0.1:5000/mp/collect";
-        QTest::newRow("localhost") << "localhost:5000" << "http://localhost:5000/mp/collect";
-        QTest::newRow("loopback v6") << "[::1]:5000" << "http://[::1]:5000/mp/collect";
-        QTest::newRow("private address stays https") << "192.168.1.2" << "https://192.168.1.2/mp/collect";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("with a path") << "evil.example/x" << "";
-        QTest::newRow("with a user") << "user@collect.example.com" << "";
-        QTest::newRow("with a query") << "collect.example.com?a=b" << "";
-        QTest::newRow("bad port") << "collect.example.com:http" << "";
+        QTest::newRow("name") << "collect.example.com"
+                              << "https://collect.example.com/mp/collect";
+        QTest::newRow("name and port") << "collect.example.com:8443"
+                                       << "https://collect.example.com:8443/mp/collect";
+        QTest::newRow("blanks around") << " collect.example.com "
+                                       << "https://collect.example.com/mp/collect";
+        QTest::newRow("loopback v4") << "127.0.0.1:5000"
+                                     << "http://127.0.0.1:5000/mp/collect";
+        QTest::newRow("localhost") << "localhost:5000"
+                                   << "http://localhost:5000/mp/collect";
+        QTest::newRow("loopback v6") << "[::1]:5000"
+                                     << "http://[::1]:5000/mp/collect";
+        QTest::newRow("private address stays https") << "192.168.1.2"
+                                                     << "https://192.168.1.2/mp/collect";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("with a path") << "evil.example/x"
+                                     << "";
+        QTest::newRow("with a user") << "user@collect.example.com"
+                                     << "";
+        QTest::newRow("with a query") << "collect.example.com?a=b"
+                                      << "";
+        QTest::newRow("bad port") << "collect.example.com:http"
+                                  << "";
     }
 
     void addressFromHostSetting()

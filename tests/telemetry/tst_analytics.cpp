@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "support/http_test_server.h"
+#include "support/json_text.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
 #include "telemetry/analytics.h"
@@ -114,11 +115,10 @@ private slots:
             QCOMPARE(json::toQString(body["client_id"].get<std::string>()), analytics.clientId());
             QCOMPARE(int(body["events"].size()), sizes[r]);
             for (const Json& event : body["events"]) {
-                QCOMPARE(event["name"], Json("play"));
-                QCOMPARE(event["params"],
-                         (Json{{"n", next++},
-                               {"session_id", std::to_string(analytics.startTime())},
-                               {"engagement_time_msec", 100}}));
+                QCOMPARE(dumped(event["name"]), dumped("play"));
+                QCOMPARE(dumped(event["params"]), dumped(Json{{"n", next++},
+                                                              {"session_id", std::to_string(analytics.startTime())},
+                                                              {"engagement_time_msec", 100}}));
             }
         }
         QCOMPARE(next, 60);
@@ -151,7 +151,7 @@ private slots:
         QTRY_COMPARE(collector.requestCount(), 1);
         const Json params = bodyOf(collector.requests().first())["events"][0]["params"];
         QCOMPARE(json::toQString(params["app_page"].get<std::string>()), sent);
-        QCOMPARE(params["plugin_count"], Json(123456));
+        QCOMPARE(dumped(params["plugin_count"]), dumped(Json(123456)));
     }
 
     void switchedOffNothingIsQueuedOrSent()
@@ -174,8 +174,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QVERIFY(!analytics.enabled());
         QCOMPARE(analytics.queuedCount(), 0);
-        QCOMPARE(files::readAll(Analytics::filePath()),
-                 QByteArray(R"({"enabled":false,"clientId":")") + id.toUtf8() + "\"}");
+        QCOMPARE(files::readAll(Analytics::filePath()), "{\"enabled\":false,\"clientId\":\"" + id.toUtf8() + "\"}");
 
         analytics.event(QStringLiteral("play"));
         QCOMPARE(analytics.queuedCount(), 0);
@@ -203,7 +202,7 @@ private slots:
         QTest::newRow("text false") << QByteArray(R"({"enabled":"false","clientId":"17.1700000000"})") << true
                                     << QStringLiteral("17.1700000000");
         QTest::newRow("no client id") << QByteArray(R"({"enabled":true})") << true << QString();
-        QTest::newRow("not JSON") << QByteArray(R"({"enabled":fal)") << true << QString();
+        QTest::newRow("not JSON") << QByteArray("{\"enabled\":fal") << true << QString();
         QTest::newRow("not an object") << QByteArray("[]") << true << QString();
     }
 
@@ -229,11 +228,11 @@ private slots:
             static const QRegularExpression form(QStringLiteral("^(\\d+)\\.(\\d+)$"));
             const QRegularExpressionMatch match = form.match(analytics.clientId());
             QVERIFY2(match.hasMatch(), qPrintable(analytics.clientId()));
-            QVERIFY(match.captured(1).toLongLong() <= 2'147'483'647LL);
+            QVERIFY(match.captured(1).toLongLong() <= 2147483647LL);
             QCOMPARE(match.captured(2).toLongLong(), analytics.startTime());
-            QCOMPARE(files::readAll(Analytics::filePath()),
-                     QByteArray(R"({"enabled":)") + (enabled ? "true" : "false") + R"(,"clientId":")" +
-                         analytics.clientId().toUtf8() + "\"}");
+            QCOMPARE(files::readAll(Analytics::filePath()), QByteArray("{\"enabled\":") + (enabled ? "true" : "false") +
+                                                                ",\"clientId\":\"" + analytics.clientId().toUtf8() +
+                                                                "\"}");
         } else {
             QCOMPARE(analytics.clientId(), clientId);
             QCOMPARE(files::readAll(Analytics::filePath()), file);  // nothing to save
@@ -323,16 +322,16 @@ private slots:
         const Json body = bodyOf(collector.requests().first());
         QCOMPARE(eventNames(body), (QStringList{"app_active", "settings_state", "plugin_state", "plugin_state"}));
         const Json& active = body["events"][0]["params"];
-        QCOMPARE(active["app_version"], Json("3.0.0"));
-        QCOMPARE(active["os"], Json("linux"));
+        QCOMPARE(dumped(active["app_version"]), dumped(Json("3.0.0")));
+        QCOMPARE(dumped(active["os"]), dumped(Json("linux")));
         QVERIFY(active["system_locale"].is_string());
-        QCOMPARE(active["auto_check_update"], Json(autoCheck ? "true" : "false"));
-        QCOMPARE(body["events"][1]["params"]["plugin_count"], Json(2));
-        QCOMPARE(body["events"][2]["params"]["plugin_id"], Json("radio"));
-        QCOMPARE(body["events"][3]["params"]["plugin_enabled"], Json("false"));
+        QCOMPARE(dumped(active["auto_check_update"]), dumped(Json(autoCheck ? "true" : "false")));
+        QCOMPARE(dumped(body["events"][1]["params"]["plugin_count"]), dumped(Json(2)));
+        QCOMPARE(dumped(body["events"][2]["params"]["plugin_id"]), dumped(Json("radio")));
+        QCOMPARE(dumped(body["events"][3]["params"]["plugin_enabled"]), dumped(Json("false")));
         for (const Json& event : body["events"]) {
-            QCOMPARE(event["params"]["session_id"], Json(std::to_string(analytics.startTime())));
-            QCOMPARE(event["params"]["engagement_time_msec"], Json(100));
+            QCOMPARE(dumped(event["params"]["session_id"]), dumped(Json(std::to_string(analytics.startTime()))));
+            QCOMPARE(dumped(event["params"]["engagement_time_msec"]), dumped(Json(100)));
         }
         QCOMPARE(snapshots, 1);
     }
@@ -395,7 +394,7 @@ private slots:
         QCOMPARE(collector.requestCount(), 2);
         const Json events = bodyOf(collector.requests().last())["events"];
         QCOMPARE(events.size(), size_t(1));
-        QCOMPARE(events[0]["params"]["n"], Json(2));
+        QCOMPARE(dumped(events[0]["params"]["n"]), dumped(Json(2)));
         QCOMPARE(log.lines.size(), 1);
     }
 

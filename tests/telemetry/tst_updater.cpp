@@ -23,8 +23,8 @@ QByteArray feedOffering(const QList<QByteArray>& versions)
 {
     QByteArray items;
     for (const QByteArray& version : versions)
-        items += "<item><title>Melvanto " + version + "</title><sparkle:version>" + version +
-                 "</sparkle:version></item>";
+        items +=
+            "<item><title>Melvanto " + version + "</title><sparkle:version>" + version + "</sparkle:version></item>";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
            "<channel><title>Melvanto</title>" +
@@ -62,9 +62,9 @@ private:
     void pointAt(const TempHome& home, const HttpTestServer& feeds)
     {
         writeText(home.supportDir() + QStringLiteral("/prefs.json"),
-                  QByteArray::fromStdString(json::dump(
-                      Json{{"updateHost", json::toStd(QStringLiteral("127.0.0.1:%1").arg(feeds.port()))},
-                           {"updateRepository", "owner/app"}})));
+                  QByteArray::fromStdString(
+                      json::dump(Json{{"updateHost", json::toStd(QStringLiteral("127.0.0.1:%1").arg(feeds.port()))},
+                                      {"updateRepository", "owner/app"}})));
     }
 
     static std::unique_ptr<Updater> withFeedReader()
@@ -151,24 +151,25 @@ private slots:
         QTest::newRow("newer among several") << feed(feedOffering({"2.9.0", "3.1.0", "3.0.5"})) << "new"
                                              << "New version 3.1.0 available";
         QTest::newRow("newer in the enclosure")
-            << feed("<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
-                    "<enclosure url=\"https://example.invalid/m.tar.gz\" sparkle:version=\"301\" "
-                    "sparkle:shortVersionString=\"3.0.1\"/></item></channel></rss>")
+            << feed(
+                   "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
+                   "<enclosure url=\"https://example.invalid/m.tar.gz\" sparkle:version=\"301\" "
+                   "sparkle:shortVersionString=\"3.0.1\"/></item></channel></rss>")
             << "new"
             << "New version 3.0.1 available";
-        QTest::newRow("same version") << feed(feedOffering({"3.0.0"})) << "upToDate" << "You are up to date";
+        QTest::newRow("same version") << feed(feedOffering({"3.0.0"})) << "upToDate"
+                                      << "You are up to date";
         QTest::newRow("older only") << feed(feedOffering({"2.0.0", "v2.9.9"})) << "upToDate"
                                     << "You are up to date";
         QTest::newRow("missing feed") << HttpTestResponse::withStatus(404, "not found") << "failed"
                                       << "Failed to check for updates";
         QTest::newRow("server error") << HttpTestResponse::withStatus(500) << "failed"
                                       << "Failed to check for updates";
-        QTest::newRow("not XML") << feed("<rss><channel><item>") << "failed" << "Failed to check for updates";
-        QTest::newRow("far too large") << feed(feedOffering({"9.0.0"}) + QByteArray(2 * 1024 * 1024, ' '))
-                                       << "failed"
+        QTest::newRow("not XML") << feed("<rss><channel><item>") << "failed"
+                                 << "Failed to check for updates";
+        QTest::newRow("far too large") << feed(feedOffering({"9.0.0"}) + QByteArray(2 * 1024 * 1024, ' ')) << "failed"
                                        << "Failed to check for updates";
-        QTest::newRow("no version") << feed("<rss><channel><item><title>x</title></item></channel></rss>")
-                                    << "failed"
+        QTest::newRow("no version") << feed("<rss><channel><item><title>x</title></item></channel></rss>") << "failed"
                                     << "Failed to check for updates";
     }
 
