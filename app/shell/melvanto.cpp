@@ -80,7 +80,7 @@ void Melvanto::initState()
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
     async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
-    // The state's own report events join the daily report once the state offers them.
+    // The daily report's state events come from the state, which offers none yet.
     async::start(telemetry::Analytics::instance().start({}), QStringLiteral("analytics: "));
 }
 
