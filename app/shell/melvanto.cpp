@@ -7,6 +7,7 @@
 #include "l10n/app_language.h"
 #include "l10n/l10n.h"
 #include "mcp/mcp_server.h"
+#include "shell/app_lifecycle.h"
 #include "shell/app_menu_bar.h"
 #include "shell/app_scope.h"
 #include "shell/shell.h"
@@ -66,8 +67,10 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform. The resume listener and
-    // the plug-ins start before the MCP server, the update check and
+    // The media session is inert on this platform.
+    lifecycle_ = std::make_unique<AppLifecycleListener>([this] { app_->onAppResume(); });
+
+    // The plug-ins start before the MCP server, the update check and
     // analytics after it, each without waiting, as the state and the services
     // come to offer them. The scan notifies before its first wait.
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
@@ -128,5 +131,6 @@ void Melvanto::dispose()
     disposed_ = true;
     disconnect(subscription_);
     if (keys_) keys_->detach();
+    lifecycle_.reset();
     app_->dispose();
 }
