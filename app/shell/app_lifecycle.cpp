@@ -8,7 +8,8 @@
 AppLifecycleListener::AppLifecycleListener(std::function<void()> onResume, QObject* parent)
     : QObject(parent), onResume_(std::move(onResume)), last_(QGuiApplication::applicationState())
 {
-    if (qGuiApp) connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppLifecycleListener::onStateChanged);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppLifecycleListener::onStateChanged);
 }
 
 void AppLifecycleListener::onStateChanged(Qt::ApplicationState state)

@@ -151,8 +151,8 @@ QCoro::Task<void> AppState::_loadPluginLibrary(std::shared_ptr<Source> source, s
 
     if (canLibrary || source->can(QStringLiteral("savedAlbums"))) {
         auto showAlbums = [this, load](const Json& items) {
-            load->library->albums = freeze(
-                each<data::Album>(items, [this, &load](const Json& raw) { return _shelfAlbum(load->sourceId, Album::fromJson(raw)); }));
+            load->library->albums = freeze(each<data::Album>(
+                items, [this, &load](const Json& raw) { return _shelfAlbum(load->sourceId, Album::fromJson(raw)); }));
         };
         if (canLibrary) {
             parts.push_back(snapAlbums(load, {SourceLibrary::kAlbums, QStringLiteral("library"),
@@ -164,17 +164,21 @@ QCoro::Task<void> AppState::_loadPluginLibrary(std::shared_ptr<Source> source, s
     }
 
     if (source->can(QStringLiteral("playlists"))) {
-        parts.push_back(snapPart(load, {SourceLibrary::kPlaylists, QStringLiteral("playlists"), {}, false,
-                                        Json::object(), [load](const Json& items) {
-                                            load->library->playlists = freeze(each<Playlist>(items, Playlist::fromJson));
+        parts.push_back(snapPart(load, {SourceLibrary::kPlaylists,
+                                        QStringLiteral("playlists"),
+                                        {},
+                                        false,
+                                        Json::object(),
+                                        [load](const Json& items) {
+                                            load->library->playlists =
+                                                freeze(each<Playlist>(items, Playlist::fromJson));
                                         }}));
     }
 
     if (canLibrary) {
-        parts.push_back(snapPart(load, {SourceLibrary::kArtists, QStringLiteral("library"), QStringLiteral("artists"),
-                                        true, kind("artists"), [load](const Json& items) {
-                                            load->sourceArtists = each<Artist>(items, Artist::fromJson);
-                                        }}));
+        parts.push_back(snapPart(
+            load, {SourceLibrary::kArtists, QStringLiteral("library"), QStringLiteral("artists"), true, kind("artists"),
+                   [load](const Json& items) { load->sourceArtists = each<Artist>(items, Artist::fromJson); }}));
     }
 
     for (QCoro::Task<void>& running : parts) co_await running;

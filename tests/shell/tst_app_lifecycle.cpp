@@ -31,8 +31,7 @@ private slots:
 
         QTest::newRow("away and back") << QList<int>{Qt::ApplicationInactive, Qt::ApplicationActive} << 1;
         QTest::newRow("hidden and back twice")
-            << QList<int>{Qt::ApplicationHidden, Qt::ApplicationActive, Qt::ApplicationSuspended,
-                          Qt::ApplicationActive}
+            << QList<int>{Qt::ApplicationHidden, Qt::ApplicationActive, Qt::ApplicationSuspended, Qt::ApplicationActive}
             << 2;
         QTest::newRow("active again") << QList<int>{Qt::ApplicationActive, Qt::ApplicationActive} << 1;
         QTest::newRow("never back") << QList<int>{Qt::ApplicationInactive, Qt::ApplicationHidden} << 0;

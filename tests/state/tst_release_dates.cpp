@@ -44,7 +44,8 @@ std::shared_ptr<CataloguePlugin> catalogue(int albums, QSet<QString> ops = {"lib
     auto plugin = std::make_shared<CataloguePlugin>(kDemo, std::move(ops));
     plugin->catalogue["library:albums"] = catalogueItems(QStringLiteral("a"), albums);
     plugin->pageSize = 50;
-    for (int i = 1; i <= albums; ++i) plugin->releases.insert(QStringLiteral("a%1").arg(i), QStringLiteral("2001-02-03"));
+    for (int i = 1; i <= albums; ++i)
+        plugin->releases.insert(QStringLiteral("a%1").arg(i), QStringLiteral("2001-02-03"));
     return plugin;
 }
 

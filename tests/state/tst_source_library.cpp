@@ -87,44 +87,54 @@ private slots:
         QTest::addColumn<QStringList>("ops");
         QTest::addColumn<QString>("listing");
         QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QList<qint64>>("offsets");
 
-        QTest::newRow("library tracks") << QStringList{"library"} << "library:tracks" << "tracks"
-                                        << QList<qint64>{0, 2, 4};
-        QTest::newRow("library albums") << QStringList{"library"} << "library:albums" << "albums"
-                                        << QList<qint64>{0, 2, 4};
-        QTest::newRow("library artists") << QStringList{"library"} << "library:artists" << "artists"
-                                         << QList<qint64>{0, 2, 4};
-        QTest::newRow("liked tracks") << QStringList{"liked"} << "liked" << "tracks" << QList<qint64>{0, 2, 4};
-        QTest::newRow("saved albums") << QStringList{"savedAlbums"} << "savedAlbums" << "albums"
-                                      << QList<qint64>{0, 2, 4, 5};
+        QTest::newRow("library tracks") << QStringList{"library"} << "library:tracks"
+                                        << "tracks" << 5 << QList<qint64>{0, 2, 4};
+        QTest::newRow("library albums") << QStringList{"library"} << "library:albums"
+                                        << "albums" << 5 << QList<qint64>{0, 2, 4};
+        QTest::newRow("library artists") << QStringList{"library"} << "library:artists"
+                                         << "artists" << 5 << QList<qint64>{0, 2, 4};
+        QTest::newRow("liked tracks") << QStringList{"liked"} << "liked"
+                                      << "tracks" << 5 << QList<qint64>{0, 2, 4};
+        QTest::newRow("saved albums") << QStringList{"savedAlbums"} << "savedAlbums"
+                                      << "albums" << 5 << QList<qint64>{0, 2, 4, 5};
+        QList<qint64> capped;
+        for (qint64 offset = 0; offset < 800; offset += 2) capped << offset;
+        QTest::newRow("saved albums up to the page cap") << QStringList{"savedAlbums"} << "savedAlbums"
+                                                         << "albums" << 900 << capped;
     }
     void partsArePagedAndStored()
     {
         QFETCH(QStringList, ops);
         QFETCH(QString, listing);
         QFETCH(QString, part);
+        QFETCH(int, count);
         QFETCH(QList<qint64>, offsets);
         Fixture f(withOps(ops));
-        f.plugin->catalogue[listing] = catalogueItems(QStringLiteral("x"), 5);
+        f.plugin->catalogue[listing] = catalogueItems(QStringLiteral("x"), count);
+        const qsizetype shown = std::min<qsizetype>(count, AppState::kMaxLibraryPages * f.plugin->pageSize);
 
         const std::shared_ptr<SourceLibrary> library = f.loaded();
         QCOMPARE(f.plugin->offsetsOf(listing), offsets);
         QVERIFY(library->errors.isEmpty());
         if (part == QLatin1String("tracks")) {
-            QCOMPARE(ids(*library->tracks), (QStringList{"x1", "x2", "x3", "x4", "x5"}));
+            QCOMPARE(library->tracks->size(), shown);
+            QCOMPARE(library->tracks->last().track->id, QStringLiteral("x%1").arg(shown));
             QCOMPARE(library->tracks->first().track->source, kDemo);
         } else if (part == QLatin1String("albums")) {
-            QCOMPARE(ids(*library->albums), (QStringList{"@demo/x1", "@demo/x2", "@demo/x3", "@demo/x4", "@demo/x5"}));
+            QCOMPARE(library->albums->size(), shown);
+            QCOMPARE(library->albums->last().id, QStringLiteral("@demo/x%1").arg(shown));
         } else {
-            QCOMPARE(library->artists->size(), 5);
+            QCOMPARE(library->artists->size(), shown);
             QCOMPARE(library->artists->first().route, QStringLiteral("/artist/@demo/x1"));
         }
 
-        const CacheEntryPtr stored = f.app->store->peek(QStringLiteral("demo@guest/library/") + part,
-                                                        CachePolicy{0ms, std::chrono::days(30)});
+        const CacheEntryPtr stored =
+            f.app->store->peek(QStringLiteral("demo@guest/library/") + part, CachePolicy{0ms, std::chrono::days(30)});
         QVERIFY(stored);
-        QCOMPARE(stored->data.size(), 5u);
+        QCOMPARE(qsizetype(stored->data.size()), shown);
     }
 
     // A source with none of the library operations gets an empty snapshot
@@ -188,12 +198,18 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("kept");
 
-        QTest::newRow("liked not an object") << "liked" << "[1]" << "demo music.liked did not return an object" << 0;
-        QTest::newRow("liked items not a list")
-            << "liked" << R"({"tracks":{"id":"1"}})" << "demo music.liked did not return an array" << 0;
-        QTest::newRow("saved albums not a list")
-            << "savedAlbums" << R"({"id":"1"})" << "demo music.savedAlbums did not return an array" << 0;
-        QTest::newRow("non-objects skipped") << "liked" << R"({"tracks":[{"id":"1"},2,"x",{"id":"4"}]})" << "" << 2;
+        QTest::newRow("liked not an object") << "liked"
+                                             << "[1]"
+                                             << "demo music.liked did not return an object" << 0;
+        QTest::newRow("liked items not a list") << "liked"
+                                                << R"({"tracks":{"id":"1"}})"
+                                                << "demo music.liked did not return an array" << 0;
+        QTest::newRow("saved albums not a list") << "savedAlbums"
+                                                 << R"({"id":"1"})"
+                                                 << "demo music.savedAlbums did not return an array" << 0;
+        QTest::newRow("non-objects skipped") << "liked"
+                                             << R"({"tracks":[{"id":"1"},2,"x",{"id":"4"}]})"
+                                             << "" << 2;
     }
     void wrongShapesFailTheirPart()
     {
@@ -285,8 +301,8 @@ private slots:
         scanned.id = QStringLiteral("/music/a");
         scanned.artists = QStringLiteral("Ann");
         f.app->localAlbums = {scanned};
-        local->answers["library"] = Json::parse(
-            R"({"tracks":[{"id":"t1","artists":[{"name":"Ann"}]}],"artists":[{"id":"ann","name":"Ann"}]})");
+        local->answers["library"] =
+            Json::parse(R"({"tracks":[{"id":"t1","artists":[{"name":"Ann"}]}],"artists":[{"id":"ann","name":"Ann"}]})");
         const std::shared_ptr<SourceLibrary> library = f.loaded();
         QCOMPARE(*library->albums, f.app->localAlbums);
         QCOMPARE(ids(*library->tracks), QStringList{"t1"});
