@@ -7,6 +7,7 @@
 #include "l10n/app_language.h"
 #include "l10n/l10n.h"
 #include "mcp/mcp_server.h"
+#include "shell/app_lifecycle.h"
 #include "shell/app_menu_bar.h"
 #include "shell/app_scope.h"
 #include "shell/shell.h"
@@ -73,10 +74,12 @@ void Melvanto::initState()
     // analytics.json leaves it on.
     telemetry::Analytics::instance();
 
-    // The media session is inert on this platform. The resume listener and
-    // the plug-ins start before the MCP server, as the state comes to offer
-    // them; then the update check and analytics; each without waiting. The
-    // scan notifies before its first wait.
+    // The media session is inert on this platform.
+    lifecycle_ = std::make_unique<AppLifecycleListener>([this] { app_->onAppResume(); });
+
+    // The plug-ins start before the MCP server, the update check and
+    // analytics after it, each without waiting, as the state and the services
+    // come to offer them. The scan notifies before its first wait.
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
     async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
@@ -138,5 +141,6 @@ void Melvanto::dispose()
     disposed_ = true;
     disconnect(subscription_);
     if (keys_) keys_->detach();
+    lifecycle_.reset();
     app_->dispose();
 }
