@@ -17,9 +17,9 @@ const BtnDims& dims(BtnSize size)
     static constexpr BtnDims m{40, 18, 20, 8, 14};
     static constexpr BtnDims s{32, 12, 16, 6, 13};
     switch (size) {
-    case BtnSize::l: return l;
-    case BtnSize::s: return s;
-    case BtnSize::m: break;
+        case BtnSize::l: return l;
+        case BtnSize::s: return s;
+        case BtnSize::m: break;
     }
     return m;
 }
@@ -205,7 +205,8 @@ void Btn::paintContent(QPainter& p, const QRectF& rect, bool, bool)
 
 // IconBtn
 
-IconBtn::IconBtn(QString icon, BtnSize size, QWidget* parent) : ButtonBase(size, kPressScale, parent), icon_(std::move(icon))
+IconBtn::IconBtn(QString icon, BtnSize size, QWidget* parent)
+    : ButtonBase(size, kPressScale, parent), icon_(std::move(icon))
 {
     setColors(buttons::_btnColors(BtnKind::secondary, false, false));
 }
@@ -248,14 +249,15 @@ void IconBtn::paintContent(QPainter& p, const QRectF& rect, bool, bool)
 
 // Presets
 
-BackBtn::BackBtn(std::function<void()> onTap, QWidget* parent) : IconBtn(QStringLiteral("chevron-left"), BtnSize::m, parent)
+BackBtn::BackBtn(std::function<void()> onTap, QWidget* parent)
+    : IconBtn(QStringLiteral("chevron-left"), BtnSize::m, parent)
 {
     setTooltip(AppLocalizations::of(this).actionBack());
     setOnTap(std::move(onTap));
 }
 
-PlayPill::PlayPill(std::optional<QString> label, QString icon, double height, std::function<void()> onTap,
-                   bool onCover, QWidget* parent)
+PlayPill::PlayPill(std::optional<QString> label, QString icon, double height, std::function<void()> onTap, bool onCover,
+                   QWidget* parent)
     : Btn(label.value_or(AppLocalizations::of().actionPlay()), buttons::playPillSize(height), BtnKind::primary, parent)
 {
     setIcon(std::move(icon));

@@ -98,7 +98,8 @@ public:
         std::function<void(QPainter&, const QRectF&)> paint;
     };
 
-    explicit Btn(QString label, BtnSize size = BtnSize::m, BtnKind kind = BtnKind::secondary, QWidget* parent = nullptr);
+    explicit Btn(QString label, BtnSize size = BtnSize::m, BtnKind kind = BtnKind::secondary,
+                 QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     void setIcon(std::optional<QString> icon);

@@ -15,8 +15,7 @@ QString ImageService::keyOf(const QString& url, int width) { return QString::num
 
 void ImageService::setLoader(Loader loader)
 {
-    if (!loader)
-        loader = [](QString url, int width) { return data::loadImage(data::coverImage(url), width); };
+    if (!loader) loader = [](QString url, int width) { return data::loadImage(data::coverImage(url), width); };
     loader_ = std::move(loader);
     clear();
 }

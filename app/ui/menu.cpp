@@ -78,8 +78,7 @@ void closeMenu()
     if (QWidget* entry = openEntry()) {
         openEntry() = nullptr;
         if (auto* host = qobject_cast<OverlayHost*>(entry->parentWidget())) {
-            if (host->entry(OverlayHost::Kind::menu) == entry)
-                host->close(OverlayHost::Kind::menu);
+            if (host->entry(OverlayHost::Kind::menu) == entry) host->close(OverlayHost::Kind::menu);
         }
         if (entry->isVisible()) {
             entry->hide();

@@ -84,7 +84,8 @@ void MenuPanel::setGroups(const MenuGroups& groups)
 double MenuPanel::headerHeight() const
 {
     if (!header_) return 0;
-    const double text = titleText(*spec_.title).lineHeight() + 3 + subtitleText(spec_.subtitle.value_or(QString())).lineHeight();
+    const double text =
+        titleText(*spec_.title).lineHeight() + 3 + subtitleText(spec_.subtitle.value_or(QString())).lineHeight();
     return kHeaderTop + std::max(spec_.cover ? kHeaderCover : 0.0, text) + kHeaderBottom;
 }
 
@@ -173,7 +174,8 @@ void MenuPanel::syncHighlights()
 MenuGroups MenuPanel::submenuContent(int index)
 {
     const MenuItem& item = rows_[size_t(index)].item;
-    if (!item.loadChildren) return menu::submenuGroups(item.children.value_or(std::vector<MenuItem>{}), item.splitFirst);
+    if (!item.loadChildren)
+        return menu::submenuGroups(item.children.value_or(std::vector<MenuItem>{}), item.splitFirst);
     std::shared_ptr<Loaded>& loaded = loaded_[index];
     if (!loaded) loaded = std::make_shared<Loaded>();
     if (!loaded->started) startLoad(index, loaded);

@@ -265,7 +265,8 @@ private slots:
         button->setEnabled(true);
         button->setOnTap({});
         QVERIFY(!button->active());
-        QVERIFY(near(stage.pixel(button, probe), over(background, button->colors().fill, button->colors().fill.alphaF()), 4));
+        QVERIFY(near(stage.pixel(button, probe),
+                     over(background, button->colors().fill, button->colors().fill.alphaF()), 4));
     }
 
     void playPillWithoutActionIsDisabled()
