@@ -111,10 +111,10 @@ private slots:
         const QString file = source->dataDir() + "/settings.json";
         // The first change writes the defaults along with it.
         source->setSetting("server", "http://127.0.0.1:9/");
-        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"false\",\"server\":\"http:/" "/127.0.0.1:9/\"}"));
+        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"false\",\"server\":\"http://127.0.0.1:9/\"}"));
         source->setSetting("comments", "true");
         QVERIFY(source->can("comments"));
-        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"true\",\"server\":\"http:/" "/127.0.0.1:9/\"}"));
+        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"true\",\"server\":\"http://127.0.0.1:9/\"}"));
         const auto othersMay = QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther;
         QCOMPARE(QFile(file).permissions() & othersMay, QFile::Permissions());
         QCOMPARE(QFile(source->dataDir()).permissions() & othersMay, QFile::Permissions());
@@ -135,10 +135,11 @@ private slots:
             {{{"key", "history"}, {"label", "History"}, {"type", "boolean"}, {"op", "played"}},
              {{"key", "flag"}, {"label", "Flag"}, {"type", "text"}, {"default", "false"}, {"op", "suggest"}}});
         auto source = start(writePlugin(dir_.path() + "/extras", {{"settings", settings}},
-                                        {{"index.js", "export const suggest = () => [];\n"
-                                                      "export const played = () => null;\n"
-                                                      "export const search = () => ({});\n"
-                                                      "export const helper = () => 1;\n"}}));
+                                        {{"index.js",
+                                          "export const suggest = () => [];\n"
+                                          "export const played = () => null;\n"
+                                          "export const search = () => ({});\n"
+                                          "export const helper = () => 1;\n"}}));
         QCOMPARE(source->ops(), (QSet<QString>{"suggest", "played", "search"}));
         const auto offered = [&] {
             QStringList names;
@@ -159,21 +160,27 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("signIn") << "'signIn'" << "signIn: m";
-        QTest::newRow("setup") << "'setup'" << "setup: m";
-        QTest::newRow("unavailable") << "'unavailable'" << "unavailable: m";
-        QTest::newRow("unsupported") << "'unsupported'" << "unsupported: m";
-        QTest::newRow("empty") << "''" << "failed: m";
-        QTest::newRow("unknown") << "'SignIn'" << "failed: m";
-        QTest::newRow("none") << "undefined" << "failed: m";
+        QTest::newRow("signIn") << "'signIn'"
+                                << "signIn: m";
+        QTest::newRow("setup") << "'setup'"
+                               << "setup: m";
+        QTest::newRow("unavailable") << "'unavailable'"
+                                     << "unavailable: m";
+        QTest::newRow("unsupported") << "'unsupported'"
+                                     << "unsupported: m";
+        QTest::newRow("empty") << "''"
+                               << "failed: m";
+        QTest::newRow("unknown") << "'SignIn'"
+                                 << "failed: m";
+        QTest::newRow("none") << "undefined"
+                              << "failed: m";
     }
 
     void errorCodesBecomeKinds()
     {
         QFETCH(QString, code);
         QFETCH(QString, expected);
-        const QString script = "export function fail() { const e = new Error('m'); e.code = " + code +
-                               "; throw e; }";
+        const QString script = "export function fail() { const e = new Error('m'); e.code = " + code + "; throw e; }";
         auto source = start(writePlugin(dir_.path() + "/codes-" + QString(QTest::currentDataTag()).toLower(), {},
                                         {{"index.js", script.toUtf8()}}));
         QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await source->invoke("fail", Json()); }()), expected);
@@ -243,15 +250,16 @@ private slots:
         plugin::workerLimits().entry = 20s;
         plugin::workerLimits().grace = 20s;
         auto source = start(writePlugin(dir_.path() + "/late", {{"name", "Late"}},
-                                        {{"index.js", "export function busy() {\n"
-                                                      "  const end = Date.now() + 300;\n"
-                                                      "  while (Date.now() < end) {}\n"
-                                                      "  return 'late';\n"
-                                                      "}\n"
-                                                      "export function prompt() {\n"
-                                                      "  host.signInPrompt({ text: 'scan' });\n"
-                                                      "  return 'asked';\n"
-                                                      "}\n"}}));
+                                        {{"index.js",
+                                          "export function busy() {\n"
+                                          "  const end = Date.now() + 300;\n"
+                                          "  while (Date.now() < end) {}\n"
+                                          "  return 'late';\n"
+                                          "}\n"
+                                          "export function prompt() {\n"
+                                          "  host.signInPrompt({ text: 'scan' });\n"
+                                          "  return 'asked';\n"
+                                          "}\n"}}));
         plugin::workerLimits() = shortLimits();
         int asks = 0;
         plugin::pluginAskHandler() = [&](PluginSource*, QString, Json) -> QCoro::Task<Json> {
