@@ -38,8 +38,8 @@ HttpTestResponse serve(const HttpTestRequest& request)
 {
     const QByteArray path = request.path();
     if (path == "/home")
-        return HttpTestResponse::ok(jsonBody({{"title", "Home"}, {"sections", {{{"title", "New"}, {"tracks", {kTone}}}}}}),
-                                    "application/json");
+        return HttpTestResponse::ok(
+            jsonBody({{"title", "Home"}, {"sections", {{{"title", "New"}, {"tracks", {kTone}}}}}}), "application/json");
     if (path == "/search") {
         const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
         Json tracks = Json::array();
