@@ -289,18 +289,18 @@ QList<McpTool> libraryAndDiscoveryTools()
                            .description = "Get recently played tracks from a music source.",
                            .requiredOp = QStringLiteral("recent")},
                           schema({source, limit}), getRecentPlayed));
-    tools.append(lazyTool({.name = "get_source_library",
-                           .category = "library",
-                           .description = "Browse full library (tracks, albums, or artists) on local or self-hosted "
-                                          "music sources.",
-                           .requiredOp = QStringLiteral("library")},
-                          schema({source,
-                                  {.name = "kind",
-                                   .type = "string",
-                                   .values = {"tracks", "albums", "artists"},
-                                   .fallback = Json("tracks")},
-                                  offset, limit}),
-                          getSourceLibrary));
+    tools.append(lazyTool(
+        {.name = "get_source_library",
+         .category = "library",
+         .description = "Browse full library (tracks, albums, or artists) on local or self-hosted "
+                        "music sources.",
+         .requiredOp = QStringLiteral("library")},
+        schema(
+            {source,
+             {.name = "kind", .type = "string", .values = {"tracks", "albums", "artists"}, .fallback = Json("tracks")},
+             offset,
+             limit}),
+        getSourceLibrary));
     tools.append(lazyTool({.name = "get_album",
                            .category = "discovery",
                            .description = "Get album metadata and tracklist by ID.",

@@ -195,45 +195,41 @@ QList<McpTool> lyricsAndPlaylistTools()
         {"playlistId", "trackIds"});
 
     QList<McpTool> tools;
-    tools.append(lazyTool({.name = "get_lyrics",
-                           .category = "lyrics",
-                           .description = "Get lyrics for a track (defaults to the currently playing track). Supports "
-                                          "plain text, raw LRC, or timestamped lines.",
-                           .requiredOp = QStringLiteral("lyrics")},
-                          schema({{.name = "source", .type = "string", .description = "Optional music source ID."},
-                                  {.name = "id",
-                                   .type = "string",
-                                   .description = "Optional track ID (defaults to current track)."},
-                                  {.name = "format",
-                                   .type = "string",
-                                   .values = {"plain", "lrc", "lines"},
-                                   .fallback = Json("plain")}}),
-                          getLyrics));
+    tools.append(lazyTool(
+        {.name = "get_lyrics",
+         .category = "lyrics",
+         .description = "Get lyrics for a track (defaults to the currently playing track). Supports "
+                        "plain text, raw LRC, or timestamped lines.",
+         .requiredOp = QStringLiteral("lyrics")},
+        schema({{.name = "source", .type = "string", .description = "Optional music source ID."},
+                {.name = "id", .type = "string", .description = "Optional track ID (defaults to current track)."},
+                {.name = "format", .type = "string", .values = {"plain", "lrc", "lines"}, .fallback = Json("plain")}}),
+        getLyrics));
     tools.append(lazyTool({.name = "list_playlists",
                            .category = "playlist",
                            .description = "List user playlists from a music source.",
                            .requiredOp = QStringLiteral("playlists")},
                           schema({kSource}), listPlaylists));
-    tools.append(lazyTool(
-        {.name = "get_playlist",
-         .category = "playlist",
-         .description = "Get details and tracks of a playlist by ID.",
-         .requiredOp = QStringLiteral("playlist")},
-        schema({kSource,
-                {.name = "id", .type = "string", .description = "Playlist ID."},
-                {.name = "limit", .type = "integer", .fallback = Json(50), .minimum = 1, .maximum = 200}},
-               {"id"}),
-        getPlaylist));
-    tools.append(lazyTool({.name = "create_playlist",
-                           .category = "playlist",
-                           .description = "Create a new playlist in a music source.",
-                           .requiredOp = QStringLiteral("createPlaylist"),
-                           .readOnly = false,
-                           .idempotent = false,
-                           .mutates = true},
-                          schema({kSource, {.name = "name", .type = "string", .description = "Playlist name."}},
-                                 {"name"}),
-                          createPlaylist));
+    tools.append(
+        lazyTool({.name = "get_playlist",
+                  .category = "playlist",
+                  .description = "Get details and tracks of a playlist by ID.",
+                  .requiredOp = QStringLiteral("playlist")},
+                 schema({kSource,
+                         {.name = "id", .type = "string", .description = "Playlist ID."},
+                         {.name = "limit", .type = "integer", .fallback = Json(50), .minimum = 1, .maximum = 200}},
+                        {"id"}),
+                 getPlaylist));
+    tools.append(
+        lazyTool({.name = "create_playlist",
+                  .category = "playlist",
+                  .description = "Create a new playlist in a music source.",
+                  .requiredOp = QStringLiteral("createPlaylist"),
+                  .readOnly = false,
+                  .idempotent = false,
+                  .mutates = true},
+                 schema({kSource, {.name = "name", .type = "string", .description = "Playlist name."}}, {"name"}),
+                 createPlaylist));
     tools.append(lazyTool({.name = "add_to_playlist",
                            .category = "playlist",
                            .description = "Add one or more track IDs to a playlist.",
@@ -259,8 +255,7 @@ QList<McpTool> lyricsAndPlaylistTools()
                            .destructive = true,
                            .idempotent = false,
                            .mutates = true},
-                          schema({kSource, {.name = "playlistId", .type = "string"}}, {"playlistId"}),
-                          deletePlaylist));
+                          schema({kSource, {.name = "playlistId", .type = "string"}}, {"playlistId"}), deletePlaylist));
     return tools;
 }
 

@@ -45,8 +45,8 @@ QStringList _strList(const Json& arguments)
     QStringList ids;
     if (!value.is_array()) return ids;
     for (const Json& element : value) {
-        const QString text =
-            element.is_string() ? json::toQString(element.get_ref<const std::string&>()) : json::toQString(json::dump(element));
+        const QString text = element.is_string() ? json::toQString(element.get_ref<const std::string&>())
+                                                 : json::toQString(json::dump(element));
         const QString trimmed = text.trimmed();
         if (!trimmed.isEmpty()) ids.append(trimmed);
     }
