@@ -171,10 +171,11 @@ private slots:
         QCOMPARE(found.value["categories"]["library"].get<int>(), 5);
         QCOMPARE(found.value["categories"]["discovery"].get<int>(), 5);
         const Json& addSchema = found.value["tools"][4]["inputSchema"];
-        QCOMPARE(dumped(addSchema),
-                 QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},)"
-                                R"("playlistId":{"type":"string"},"trackIds":{"type":"array","items":{"type":"string"}}},)"
-                                R"("required":["playlistId","trackIds"],"additionalProperties":false})"));
+        QCOMPARE(
+            dumped(addSchema),
+            QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},)"
+                           R"("playlistId":{"type":"string"},"trackIds":{"type":"array","items":{"type":"string"}}},)"
+                           R"("required":["playlistId","trackIds"],"additionalProperties":false})"));
 
         QCOMPARE(f.listedNames(), (before + QStringList{"list_playlists", "get_playlist", "create_playlist",
                                                         "add_to_playlist", "remove_from_playlist", "delete_playlist"}));
@@ -269,8 +270,7 @@ private slots:
         QFETCH(QString, arguments);
         QFETCH(QString, expected);
         McpFixture f;
-        f.local->answers["lyrics"] =
-            Json{{"lrc", "[00:02.50]Two\n[00:01.00]One"}, {"translation", "[00:01.00]Uno"}};
+        f.local->answers["lyrics"] = Json{{"lrc", "[00:02.50]Two\n[00:01.00]One"}, {"translation", "[00:01.00]Uno"}};
         const auto answer = f.tool(QStringLiteral("get_lyrics"), parsed(arguments));
         QVERIFY(!answer.isError);
         QCOMPARE(dumped(answer.value), expected);
@@ -294,9 +294,9 @@ private slots:
     void playlistListsShowOptionalKeysOnlyWhenSet()
     {
         McpFixture f;
-        f.local->answers["playlists"] = Json::array(
-            {Json{{"id", "p1"}, {"name", "Mine"}, {"owner", "Ann"}, {"trackCount", 4}, {"mine", true}},
-             Json{{"id", "p2"}, {"name", "Liked"}, {"fixed", true}}});
+        f.local->answers["playlists"] =
+            Json::array({Json{{"id", "p1"}, {"name", "Mine"}, {"owner", "Ann"}, {"trackCount", 4}, {"mine", true}},
+                         Json{{"id", "p2"}, {"name", "Liked"}, {"fixed", true}}});
         QCOMPARE(dumped(f.tool(QStringLiteral("list_playlists")).value),
                  QStringLiteral(R"({"source":"local","playlists":[)"
                                 R"({"id":"p1","name":"Mine","owner":"Ann","trackCount":4,"mine":true,"fixed":false},)"
@@ -379,14 +379,21 @@ private slots:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("error");
         const QString both = QStringLiteral("playlistId and non-empty trackIds are required.");
-        QTest::newRow("only blank ids") << "add_to_playlist" << R"({"playlistId":"p1","trackIds":[""," "]})" << both;
-        QTest::newRow("ids as text") << "remove_from_playlist" << R"({"playlistId":"p1","trackIds":"a"})" << both;
-        QTest::newRow("no playlist") << "add_to_playlist" << R"({"trackIds":["a"]})" << both;
-        QTest::newRow("delete without id") << "delete_playlist" << R"({"playlistId":" "})"
+        QTest::newRow("only blank ids") << "add_to_playlist"
+                                        << R"({"playlistId":"p1","trackIds":[""," "]})" << both;
+        QTest::newRow("ids as text") << "remove_from_playlist"
+                                     << R"({"playlistId":"p1","trackIds":"a"})" << both;
+        QTest::newRow("no playlist") << "add_to_playlist"
+                                     << R"({"trackIds":["a"]})" << both;
+        QTest::newRow("delete without id") << "delete_playlist"
+                                           << R"({"playlistId":" "})"
                                            << "playlistId is required.";
-        QTest::newRow("create without name") << "create_playlist" << R"({"name":5})" << "name is required.";
+        QTest::newRow("create without name") << "create_playlist"
+                                             << R"({"name":5})"
+                                             << "name is required.";
         // Even a source that does not exist is not looked at before the check.
-        QTest::newRow("unknown source") << "add_to_playlist" << R"({"source":"ghost","playlistId":"p1"})" << both;
+        QTest::newRow("unknown source") << "add_to_playlist"
+                                        << R"({"source":"ghost","playlistId":"p1"})" << both;
     }
     void playlistEditsCheckTheirArgumentsFirst()
     {
@@ -422,16 +429,32 @@ private slots:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("returned");
-        QTest::newRow("liked defaults") << "get_liked_tracks" << "{}" << "liked 0" << 30;
-        QTest::newRow("liked bounds") << "get_liked_tracks" << R"({"offset":-5,"limit":1000})" << "liked 0" << 100;
-        QTest::newRow("liked far") << "get_liked_tracks" << R"({"offset":"20000","limit":2})" << "liked 10000" << 2;
-        QTest::newRow("saved albums") << "get_saved_albums" << R"({"offset":40,"limit":0})" << "savedAlbums 40" << 1;
-        QTest::newRow("saved albums bounds") << "get_saved_albums" << R"({"offset":-1,"limit":500})"
+        QTest::newRow("liked defaults") << "get_liked_tracks"
+                                        << "{}"
+                                        << "liked 0" << 30;
+        QTest::newRow("liked bounds") << "get_liked_tracks"
+                                      << R"({"offset":-5,"limit":1000})"
+                                      << "liked 0" << 100;
+        QTest::newRow("liked far") << "get_liked_tracks"
+                                   << R"({"offset":"20000","limit":2})"
+                                   << "liked 10000" << 2;
+        QTest::newRow("saved albums") << "get_saved_albums"
+                                      << R"({"offset":40,"limit":0})"
+                                      << "savedAlbums 40" << 1;
+        QTest::newRow("saved albums bounds") << "get_saved_albums"
+                                             << R"({"offset":-1,"limit":500})"
                                              << "savedAlbums 0" << 100;
-        QTest::newRow("recent") << "get_recent_played" << R"({"offset":99})" << "recent " << 30;
-        QTest::newRow("recent bound") << "get_recent_played" << R"({"limit":101})" << "recent " << 100;
-        QTest::newRow("library") << "get_source_library" << R"({"offset":12.9,"limit":5})" << "library tracks 12" << 5;
-        QTest::newRow("library bounds") << "get_source_library" << R"({"offset":1e9,"limit":-4})"
+        QTest::newRow("recent") << "get_recent_played"
+                                << R"({"offset":99})"
+                                << "recent " << 30;
+        QTest::newRow("recent bound") << "get_recent_played"
+                                      << R"({"limit":101})"
+                                      << "recent " << 100;
+        QTest::newRow("library") << "get_source_library"
+                                 << R"({"offset":12.9,"limit":5})"
+                                 << "library tracks 12" << 5;
+        QTest::newRow("library bounds") << "get_source_library"
+                                        << R"({"offset":1e9,"limit":-4})"
                                         << "library tracks 10000" << 1;
     }
     void pagedLibraryToolsClampOffsetAndLimit()
@@ -473,13 +496,20 @@ private slots:
     {
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("default") << "{}" << "tracks";
-        QTest::newRow("playlists") << R"({"kind":"playlists"})" << "playlists";
-        QTest::newRow("shows") << R"({"kind":"shows"})" << "shows";
-        QTest::newRow("albums") << R"({"kind":" albums "})" << "albums";
-        QTest::newRow("unknown name") << R"({"kind":"songs"})" << "tracks";
-        QTest::newRow("upper case") << R"({"kind":"ARTISTS"})" << "tracks";
-        QTest::newRow("not a text") << R"({"kind":2})" << "tracks";
+        QTest::newRow("default") << "{}"
+                                 << "tracks";
+        QTest::newRow("playlists") << R"({"kind":"playlists"})"
+                                   << "playlists";
+        QTest::newRow("shows") << R"({"kind":"shows"})"
+                               << "shows";
+        QTest::newRow("albums") << R"({"kind":" albums "})"
+                                << "albums";
+        QTest::newRow("unknown name") << R"({"kind":"songs"})"
+                                      << "tracks";
+        QTest::newRow("upper case") << R"({"kind":"ARTISTS"})"
+                                    << "tracks";
+        QTest::newRow("not a text") << R"({"kind":2})"
+                                    << "tracks";
     }
     void libraryKindsChooseWhatIsAsked()
     {
@@ -597,10 +627,12 @@ private slots:
     void albumsAndArtistsAreCapped()
     {
         McpFixture f;
-        f.local->answers["album"] = Json{
-            {"album", Json{{"id", "al1"}, {"name", "Record"}, {"released", "2001-02-03"},
-                           {"artists", Json::array({Json{{"name", "A"}}, Json{{"name", "B"}}})}}},
-            {"tracks", tracksJson(40)}};
+        f.local->answers["album"] =
+            Json{{"album", Json{{"id", "al1"},
+                                {"name", "Record"},
+                                {"released", "2001-02-03"},
+                                {"artists", Json::array({Json{{"name", "A"}}, Json{{"name", "B"}}})}}},
+                 {"tracks", tracksJson(40)}};
         const auto album = f.tool(QStringLiteral("get_album"), Json{{"id", "al1"}});
         QCOMPARE(dumped(album.value["album"]),
                  QStringLiteral(R"({"id":"al1","name":"Record","artist":"A, B","released":"2001-02-03"})"));
@@ -631,8 +663,8 @@ private slots:
     void homeSectionsAreCappedButModesAreNot()
     {
         McpFixture f;
-        Json modes = Json::array({Json{{"title", "Radio"}, {"station", "st1"}}, Json{{"title", "Mix"}, {"playlist", "p1"}},
-                                  Json{{"title", "Plain"}}});
+        Json modes = Json::array({Json{{"title", "Radio"}, {"station", "st1"}},
+                                  Json{{"title", "Mix"}, {"playlist", "p1"}}, Json{{"title", "Plain"}}});
         f.local->answers["home"] =
             Json{{"sections", Json::array({Json{{"title", "Hot"},
                                                 {"tracks", tracksJson(20)},
