@@ -31,7 +31,7 @@ std::pair<QString, QString> _resolveTrackRef(const AppState& state, const Json& 
 // The value when it is a JSON boolean; texts and numbers give none.
 std::optional<bool> _bool(const Json& arguments, const char* key);
 // "trackIds" as texts (other values in their JSON text form), trimmed, blanks
-// dropped; not a list: none.
+// dropped; anything but a list gives none.
 QStringList _strList(const Json& arguments);
 
 // ---- Shared by the tool units --------------------------------------------------
