@@ -103,7 +103,7 @@ void CoverPill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const theme::Tx label = labelText(label_, selected_);
     label.paint(painter, QRectF(left, rect.top(), labelWidth, rect.height()));
     if (count_) {
-            countText(*count_, selected_)
+        countText(*count_, selected_)
             .paint(painter, QRectF(left + labelWidth + kGap, rect.top(), countWidth - kGap, rect.height()));
     }
 }

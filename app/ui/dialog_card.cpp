@@ -33,7 +33,8 @@ theme::Tx titleText(const QString& title)
 
 theme::Tx bodyText(const QString& text)
 {
-    return theme::tx(text, 14, Ts().w(500).c(QColor::fromRgba(0xFFA1A1AA)).h(24.0 / 14.0), theme::TxOptions(std::nullopt));
+    return theme::tx(text, 14, Ts().w(500).c(QColor::fromRgba(0xFFA1A1AA)).h(24.0 / 14.0),
+                     theme::TxOptions(std::nullopt));
 }
 
 // The card's entrance: drawn at an opacity and scaled about its centre.
@@ -165,7 +166,8 @@ int Card::naturalContentHeight() const
     if (!content_) return 0;
     const int wanted =
         content_->hasHeightForWidth() ? content_->heightForWidth(innerWidth()) : content_->sizeHint().height();
-    return std::clamp(wanted, content_->minimumHeight(), std::max(content_->minimumHeight(), content_->maximumHeight()));
+    return std::clamp(wanted, content_->minimumHeight(),
+                      std::max(content_->minimumHeight(), content_->maximumHeight()));
 }
 
 int Card::heightFor(int maxHeight) const
@@ -202,8 +204,8 @@ void Card::paintEvent(QPaintEvent*)
         .outline(theme::Side(theme::wa(0.08)))
         .paint(painter, QRectF(rect()));
     const int buttonWidth = closeButton_ ? closeButton_->sizeHint().width() + 12 : 0;
-    titleText(title_).paint(painter, QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth),
-                                            headerHeight()));
+    titleText(title_).paint(painter,
+                            QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth), headerHeight()));
 }
 
 Layer::Layer(int width, QString title) : card_(nullptr), v_(this, 0.0, [this] { applyEntrance(); })
@@ -308,7 +310,8 @@ Close showDialogCard(QWidget* context, const Builder& builder, const QString& ti
 
 Close showTextDialog(QWidget* context, const QString& title, const QString& text)
 {
-    return showDialogCard(context, [text](const Close&) { return new TextScroll(text); }, title, kWidth);
+    return showDialogCard(
+        context, [text](const Close&) { return new TextScroll(text); }, title, kWidth);
 }
 
 }  // namespace dialog

@@ -50,10 +50,7 @@ void RiseEffect::setFrame(fade_in::Frame frame)
     update();
 }
 
-QRectF RiseEffect::boundingRectFor(const QRectF& rect) const
-{
-    return rect.united(rect.translated(0, frame_.dy));
-}
+QRectF RiseEffect::boundingRectFor(const QRectF& rect) const { return rect.united(rect.translated(0, frame_.dy)); }
 
 void RiseEffect::draw(QPainter* painter)
 {

@@ -121,7 +121,8 @@ void TextTabs::layoutTabs()
     for (int i = 0; i < tabs_.size(); ++i) {
         if (i > 0) x += gap_;
         const QSize tab = tabs_[i]->sizeHint();
-        tabs_[i]->setGeometry(int(std::round(x)), std::max(0, (height() - tab.height()) / 2), tab.width(), tab.height());
+        tabs_[i]->setGeometry(int(std::round(x)), std::max(0, (height() - tab.height()) / 2), tab.width(),
+                              tab.height());
         x += tab.width();
     }
 }

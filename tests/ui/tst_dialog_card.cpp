@@ -21,8 +21,8 @@ struct Window {
     }
     dialog::Layer* layer() const
     {
-        return qobject_cast<dialog::Layer*>(OverlayHost::of(const_cast<QWidget*>(&widget))->entry(
-            OverlayHost::Kind::dialog));
+        return qobject_cast<dialog::Layer*>(
+            OverlayHost::of(const_cast<QWidget*>(&widget))->entry(OverlayHost::Kind::dialog));
     }
 };
 
@@ -65,9 +65,8 @@ private slots:
         QCOMPARE(firstLayer->card()->title(), QStringLiteral("First"));
         QVERIFY(fromBuilder);
 
-        const dialog::Close second =
-            dialog::showDialogCard(&window.widget, [](const dialog::Close&) { return body(100); },
-                                   QStringLiteral("Second"));
+        const dialog::Close second = dialog::showDialogCard(
+            &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("Second"));
         // Gone at once, without an exit animation.
         QVERIFY(!firstLayer || !firstLayer->isVisible());
         dialog::Layer* secondLayer = window.layer();
@@ -98,8 +97,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, closes);
         Window window;
-        dialog::showDialogCard(&window.widget, [](const dialog::Close&) { return body(100); },
-                               QStringLiteral("Folders"));
+        dialog::showDialogCard(
+            &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("Folders"));
         dialog::Layer* layer = window.layer();
         QVERIFY(layer);
         QTRY_VERIFY(layer->hasFocus());  // the card takes the keyboard when it opens
@@ -121,8 +120,8 @@ private slots:
     void cardIsCentredWithTheContentBelowTheTitle()
     {
         Window window;
-        dialog::showDialogCard(&window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"),
-                               400);
+        dialog::showDialogCard(
+            &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"), 400);
         dialog::Card* card = window.layer()->card();
         QCOMPARE(window.layer()->geometry(), window.widget.rect());
         QCOMPARE(card->width(), 400);
@@ -167,7 +166,8 @@ private slots:
     void entranceFadesAndGrowsOver180ms()
     {
         Window window;
-        dialog::showDialogCard(&window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"));
+        dialog::showDialogCard(
+            &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"));
         dialog::Layer* layer = window.layer();
         QCOMPARE(layer->entrance(), 0.0);
         QVERIFY(layer->card()->graphicsEffect());

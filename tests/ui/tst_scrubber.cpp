@@ -16,11 +16,9 @@ struct Bar {
     Bar()
     {
         window.resize(400, 100);
-        scrubber = new Scrubber(
-            [this](QPainter&, const QRectF&, std::optional<double> hover, bool dragging) {
-                built << qMakePair(hover, dragging);
-            },
-            [this](double f) { scrubs << f; }, [this](double f) { seeks << f; }, &window);
+        scrubber = new Scrubber([this](QPainter&, const QRectF&, std::optional<double> hover,
+                                       bool dragging) { built << qMakePair(hover, dragging); },
+                                [this](double f) { scrubs << f; }, [this](double f) { seeks << f; }, &window);
         scrubber->setGeometry(100, 40, 200, 20);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);

@@ -71,9 +71,10 @@ private slots:
         QWidget window;
         window.resize(300, 100);
         int taps = 0;
-        Tap* chip = pill ? static_cast<Tap*>(new CoverPill(QStringLiteral("Albums"), QStringLiteral("12"), selected,
-                                                           [&] { ++taps; }, &window))
-                         : static_cast<Tap*>(new UiTag(QStringLiteral("Jazz"), [&] { ++taps; }, selected, &window));
+        Tap* chip = pill ? static_cast<Tap*>(new CoverPill(
+                               QStringLiteral("Albums"), QStringLiteral("12"), selected, [&] { ++taps; }, &window))
+                         : static_cast<Tap*>(new UiTag(
+                               QStringLiteral("Jazz"), [&] { ++taps; }, selected, &window));
         chip->setGeometry(QRect(QPoint(10, 10), chip->sizeHint()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -136,8 +137,9 @@ private slots:
         QWidget window;
         window.resize(400, 100);
         QList<int> picked;
-        auto* tabs = new TextTabs({QStringLiteral("Songs"), QStringLiteral("Albums"), QStringLiteral("Artists")}, 0,
-                                  [&](int i) { picked << i; }, &window);
+        auto* tabs = new TextTabs(
+            {QStringLiteral("Songs"), QStringLiteral("Albums"), QStringLiteral("Artists")}, 0,
+            [&](int i) { picked << i; }, &window);
         tabs->resize(tabs->sizeHint());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -194,7 +196,8 @@ private slots:
         QWidget window;
         window.resize(200, 100);
         QList<bool> asked;
-        auto* toggle = new Toggle(false, [&](bool v) { asked << v; }, &window);
+        auto* toggle = new Toggle(
+            false, [&](bool v) { asked << v; }, &window);
         toggle->move(10, 10);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -82,8 +82,8 @@ public:
             x += pill->width() + 10;
         }
 
-        tabs_ = new TextTabs({QStringLiteral("Songs"), QStringLiteral("Albums"), QStringLiteral("Artists")}, 1, {},
-                             this);
+        tabs_ =
+            new TextTabs({QStringLiteral("Songs"), QStringLiteral("Albums"), QStringLiteral("Artists")}, 1, {}, this);
         tabs_->setOnSelect([this](int i) { tabs_->setSelected(i); });
         tabs_->move(40, 310);
         tabs_->resize(tabs_->sizeHint());
@@ -135,17 +135,20 @@ public:
         auto* empty = new EmptyMessage(QStringLiteral("Nothing here yet"),
                                        QStringLiteral("Add a music folder to see your albums, songs and artists "
                                                       "here. Everything stays on this computer."),
-                                       {new UiTag(QStringLiteral("Add folder"), [] {}, true),
+                                       {new UiTag(
+                                            QStringLiteral("Add folder"), [] {}, true),
                                         new UiTag(QStringLiteral("Learn more"), [] {})},
                                        false, this);
         empty->setGeometry(660, 100, 560, 260);
-        auto* onCover = new EmptyMessage(QStringLiteral("No lyrics"), QStringLiteral("This song has no lyrics."), {},
-                                         true, this);
+        auto* onCover =
+            new EmptyMessage(QStringLiteral("No lyrics"), QStringLiteral("This song has no lyrics."), {}, true, this);
         onCover->setGeometry(700, 400, 480, 160);
 
-        auto* titled = new SectionTitle(QStringLiteral("Recently played"), [] {}, std::nullopt, this);
+        auto* titled = new SectionTitle(
+            QStringLiteral("Recently played"), [] {}, std::nullopt, this);
         titled->setGeometry(660, 620, 560, 28);
-        auto* named = new SectionTitle(QStringLiteral("New releases"), [] {}, QStringLiteral("Show more"), this);
+        auto* named = new SectionTitle(
+            QStringLiteral("New releases"), [] {}, QStringLiteral("Show more"), this);
         named->setGeometry(660, 680, 560, 28);
         auto* plain = new SectionTitle(QStringLiteral("No link"), {}, QStringLiteral("ignored"), this);
         plain->setGeometry(660, 740, 560, 28);

@@ -19,8 +19,9 @@ QString longText()
 {
     QString text;
     for (int i = 0; i < 14; ++i)
-        text += QStringLiteral("A long description of an album, as a music service writes it: where it was "
-                               "recorded, who played on it and what the critics said when it came out. ");
+        text += QStringLiteral(
+            "A long description of an album, as a music service writes it: where it was "
+            "recorded, who played on it and what the critics said when it came out. ");
     return text;
 }
 
@@ -37,9 +38,8 @@ public:
         built->move(220, 110);
         built->resize(built->sizeHint());
         built->setOnTap([this] { openSettings(); });
-        QTimer::singleShot(0, this, [this] {
-            dialog::showTextDialog(this, QStringLiteral("About this album"), longText());
-        });
+        QTimer::singleShot(0, this,
+                           [this] { dialog::showTextDialog(this, QStringLiteral("About this album"), longText()); });
     }
 
 protected:
@@ -50,7 +50,9 @@ protected:
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
         theme::tx(QStringLiteral("Dialog cards"), 30, Ts().w(800).f(theme::F::wide)).paint(p, QRectF(40, 28, 1000, 40));
         for (int i = 0; i < 12; ++i)
-            theme::squircle(14).fill(theme::wa(0.05)).paint(p, QRectF(40 + (i % 6) * 200, 200 + (i / 6) * 220, 180, 180));
+            theme::squircle(14)
+                .fill(theme::wa(0.05))
+                .paint(p, QRectF(40 + (i % 6) * 200, 200 + (i / 6) * 220, 180, 180));
     }
 
 private:
