@@ -11,6 +11,8 @@
 #include "shell/app_scope.h"
 #include "shell/shell.h"
 #include "shell/shortcuts.h"
+#include "telemetry/analytics.h"
+#include "telemetry/updater.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -66,12 +68,20 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
+    // Analytics exists before the first notification, so the first page
+    // opened is counted; events queued before its start are sent only when
+    // analytics.json leaves it on.
+    telemetry::Analytics::instance();
+
     // The media session is inert on this platform. The resume listener and
-    // the plug-ins start before the MCP server, the update check and
-    // analytics after it, each without waiting, as the state and the services
-    // come to offer them. The scan notifies before its first wait.
+    // the plug-ins start before the MCP server, as the state comes to offer
+    // them; then the update check and analytics; each without waiting. The
+    // scan notifies before its first wait.
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
+    async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
+    // The daily report's state events come from the state, which offers none yet.
+    async::start(telemetry::Analytics::instance().start({}), QStringLiteral("analytics: "));
 }
 
 void Melvanto::build()
