@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "l10n/app_localizations.h"
+#include "ui/buttons.h"
 #include "ui/no_bars.h"
 #include "ui/overlay_host.h"
 #include "ui/shadow_painter.h"
@@ -293,6 +295,10 @@ Close showDialogCard(QWidget* context, const Builder& builder, const QString& ti
         if (auto* host = qobject_cast<OverlayHost*>(mine->parentWidget())) host->close(OverlayHost::Kind::dialog);
     };
     layer->setOnDismiss(close);
+    auto* closeButton = new IconBtn(QStringLiteral("close"), BtnSize::s);
+    closeButton->setTooltip(AppLocalizations::of(context).actionClose());
+    closeButton->setOnTap(close);
+    layer->card()->setCloseButton(closeButton);
 
     OverlayHost::Options options;
     options.barrier = true;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "l10n/l10n.h"
+#include "l10n/app_localizations.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
@@ -51,7 +51,7 @@ SectionTitle::SectionTitle(QString title, std::function<void()> onTap, std::opti
     : QWidget(parent), title_(std::move(title))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (onTap) link_ = new SectionLink(action.value_or(l10n::L().actionAll()), std::move(onTap), this);
+    if (onTap) link_ = new SectionLink(action.value_or(AppLocalizations::of(this).actionAll()), std::move(onTap), this);
 }
 
 QSize SectionTitle::sizeHint() const

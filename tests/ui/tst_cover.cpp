@@ -150,7 +150,7 @@ private slots:
     void previousImageStaysWhileTheNextLoads()
     {
         ImageService::instance().setLoader([this](QString url, int) {
-            return gatedLoad(&gate_, url == QLatin1String("red") ? halves(Qt::red, Qt::red)
+            return gatedLoad(&gate_, url == QLatin1String("red")    ? halves(Qt::red, Qt::red)
                                      : url == QLatin1String("blue") ? halves(Qt::blue, Qt::blue)
                                                                     : QImage());
         });
@@ -179,7 +179,8 @@ private slots:
     void onlyTheLatestAddressCounts()
     {
         ImageService::instance().setLoader([this](QString url, int) {
-            return gatedLoad(&gate_, url == QLatin1String("first") ? halves(Qt::red, Qt::red) : halves(Qt::green, Qt::green));
+            return gatedLoad(&gate_,
+                             url == QLatin1String("first") ? halves(Qt::red, Qt::red) : halves(Qt::green, Qt::green));
         });
         gate_.closed = true;
         Cover cover(QStringLiteral("first"), 40, 40, 8);

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "l10n/app_localizations.h"
+#include "ui/buttons.h"
 #include "ui/dialog_card.h"
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
@@ -89,6 +91,7 @@ private slots:
         QTest::newRow("escape") << QStringLiteral("escape") << true;
         QTest::newRow("escape repeated") << QStringLiteral("repeat") << true;
         QTest::newRow("barrier tap") << QStringLiteral("barrier") << true;
+        QTest::newRow("close button") << QStringLiteral("button") << true;
         QTest::newRow("tap on the card") << QStringLiteral("card") << false;
         QTest::newRow("press on the card, release on the barrier") << QStringLiteral("drag out") << false;
     }
@@ -109,6 +112,7 @@ private slots:
             QApplication::sendEvent(layer, &repeat);
         }
         if (how == QLatin1String("barrier")) QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 10));
+        if (how == QLatin1String("button")) QTest::mouseClick(layer->card()->closeButton(), Qt::LeftButton);
         if (how == QLatin1String("card")) QTest::mouseClick(layer->card(), Qt::LeftButton, {}, QPoint(40, 60));
         if (how == QLatin1String("drag out")) {
             QTest::mousePress(layer, Qt::LeftButton, {}, inCard);
@@ -131,6 +135,15 @@ private slots:
         QCOMPARE(content->width(), 400 - dialog::kInsetLeft - dialog::kInsetRight);
         QCOMPARE(content->height(), 100);
         QCOMPARE(card->height() - content->geometry().bottom() - 1, dialog::kInsetBottom);
+        // The close button at the right of the title row, a small circle labelled "close".
+        auto* close = qobject_cast<IconBtn*>(card->closeButton());
+        QVERIFY(close);
+        QCOMPARE(close->icon(), QStringLiteral("close"));
+        QCOMPARE(close->QWidget::size(), QSize(32, 32));
+        QCOMPARE(close->geometry().right() + 1, card->width() - dialog::kInsetRight);
+        QCOMPARE(close->geometry().top(), dialog::kInsetTop);
+        QCOMPARE(close->tooltip(), std::optional<QString>(AppLocalizations::of().actionClose()));
+        QCOMPARE(content->geometry().top(), dialog::kInsetTop + 32 + dialog::kHeaderGap);
     }
 
     void longTextScrollsInsideTheHighestCard_data()

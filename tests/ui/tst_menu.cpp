@@ -108,9 +108,9 @@ private slots:
         QTest::newRow("at 0") << std::optional<int>(0) << L{} << L{"x,y", "a,b", "c", "d"};
         QTest::newRow("negative clamps to 0") << std::optional<int>(-4) << L{} << L{"x,y", "a,b", "c", "d"};
         QTest::newRow("hidden entry") << std::optional<int>() << L{"b"} << L{"a", "c", "d", "x,y"};
-        QTest::newRow("3 with two groups left: last")
-            << std::optional<int>(3) << L{"c", "d"} << L{"a,b", "x,y"};
-        QTest::newRow("hiding never filters the extras") << std::optional<int>(3) << L{"y"} << L{"a,b", "c", "d", "x,y"};
+        QTest::newRow("3 with two groups left: last") << std::optional<int>(3) << L{"c", "d"} << L{"a,b", "x,y"};
+        QTest::newRow("hiding never filters the extras")
+            << std::optional<int>(3) << L{"y"} << L{"a,b", "c", "d", "x,y"};
     }
     void groupsFilteredAndExtrasInserted()
     {
@@ -170,7 +170,8 @@ private slots:
         Window window;
         auto extra = std::make_shared<cache::SharedResult<MenuExtra>>();
         MenuSpec spec;
-        spec.groups = {{entry("Play", "play"), entry("Next", "next")}, {entry("Like", "like")}, {entry("Album", "album")}};
+        spec.groups = {
+            {entry("Play", "play"), entry("Next", "next")}, {entry("Like", "like")}, {entry("Album", "album")}};
         spec.extra = extra;
         spec.extraAt = 1;
         menu::showMenu(&window.widget, QPoint(10, 10), spec);

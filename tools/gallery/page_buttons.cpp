@@ -124,11 +124,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
-        theme::tx(QStringLiteral("Buttons and icons"), 30, Ts().w(800).f(theme::F::wide)).paint(p, QRectF(40, 28, 1000, 40));
+        theme::tx(QStringLiteral("Buttons and icons"), 30, Ts().w(800).f(theme::F::wide))
+            .paint(p, QRectF(40, 28, 1000, 40));
         const Ts label = Ts().w(700).c(QColor::fromRgba(theme::P.text3)).f(theme::F::semi);
-        theme::tx(QStringLiteral("SIZES L, M, S: PRIMARY, SECONDARY, DANGER, DISABLED, NO ACTION, ICON BUTTONS"), 13, label)
+        theme::tx(QStringLiteral("SIZES L, M, S: PRIMARY, SECONDARY, DANGER, DISABLED, NO ACTION, ICON BUTTONS"), 13,
+                  label)
             .paint(p, QRectF(40, 84, 1200, 20));
-        theme::tx(QStringLiteral("BACK, PLAY PILLS 46 / 40 / 34, PLAY PILL WITHOUT ACTION, SOFT PILL, EXPANDED"), 13, label)
+        theme::tx(QStringLiteral("BACK, PLAY PILLS 46 / 40 / 34, PLAY PILL WITHOUT ACTION, SOFT PILL, EXPANDED"), 13,
+                  label)
             .paint(p, QRectF(40, 294, 1200, 20));
         theme::tx(QStringLiteral("OVER A LIGHT COVER AND A DARK COVER"), 13, label).paint(p, QRectF(40, 394, 1200, 20));
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "gallery.h"
+#include "ui/buttons.h"
 #include "ui/cover_pill.h"
 #include "ui/empty_message.h"
 #include "ui/fade_in.h"
@@ -21,6 +22,13 @@
 namespace {
 
 using theme::Ts;
+
+Btn* actionButton(const QString& label, BtnKind kind)
+{
+    auto* button = new Btn(label, BtnSize::m, kind);
+    button->setOnTap([] {});
+    return button;
+}
 
 // A list row that FadeIn wraps.
 class DemoRow : public QWidget {
@@ -135,9 +143,8 @@ public:
         auto* empty = new EmptyMessage(QStringLiteral("Nothing here yet"),
                                        QStringLiteral("Add a music folder to see your albums, songs and artists "
                                                       "here. Everything stays on this computer."),
-                                       {new UiTag(
-                                            QStringLiteral("Add folder"), [] {}, true),
-                                        new UiTag(QStringLiteral("Learn more"), [] {})},
+                                       {actionButton(QStringLiteral("Add folder"), BtnKind::primary),
+                                        actionButton(QStringLiteral("Learn more"), BtnKind::secondary)},
                                        false, this);
         empty->setGeometry(660, 100, 560, 260);
         auto* onCover =

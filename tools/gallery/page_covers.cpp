@@ -87,7 +87,8 @@ protected:
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
         theme::tx(QStringLiteral("Covers"), 30, Ts().w(800).f(theme::F::wide)).paint(p, QRectF(40, 28, 1000, 40));
         const Ts label = Ts().w(700).c(QColor::fromRgba(theme::P.text3)).f(theme::F::semi);
-        theme::tx(QStringLiteral("LOADED: 220 / 160 / 120 ROUND / 72 / 48 / 36"), 13, label).paint(p, QRectF(40, 84, 1000, 20));
+        theme::tx(QStringLiteral("LOADED: 220 / 160 / 120 ROUND / 72 / 48 / 36"), 13, label)
+            .paint(p, QRectF(40, 84, 1000, 20));
         theme::tx(QStringLiteral("A 2:1 IMAGE IN A 2:1 BOX"), 13, label).paint(p, QRectF(40, 394, 360, 20));
         theme::tx(QStringLiteral("LOADING"), 13, label).paint(p, QRectF(420, 394, 200, 20));
         theme::tx(QStringLiteral("NO ADDRESS"), 13, label).paint(p, QRectF(640, 394, 200, 20));

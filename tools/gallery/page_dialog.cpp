@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "gallery.h"
+#include "ui/buttons.h"
 #include "ui/dialog_card.h"
 #include "ui/squircle.h"
 #include "ui/tag_badge.h"
@@ -66,7 +67,8 @@ private:
                 auto* toggle = new Toggle(true, {}, body);
                 toggle->move(0, 10);
                 toggle->setOnChanged([toggle](bool v) { toggle->setValue(v); });
-                auto* done = new UiTag(QStringLiteral("Done"), close, true, body);
+                auto* done = new Btn(QStringLiteral("Done"), BtnSize::m, BtnKind::primary, body);
+                done->setOnTap(close);
                 done->move(0, 70);
                 done->resize(done->sizeHint());
                 return body;
