@@ -13,10 +13,10 @@ namespace images {
 
 namespace {
 
-QCoro::Task<QImage> loadFile(QString path)
+QCoro::Task<QImage> loadFile(QString path, int width)
 {
     const QByteArray bytes = co_await readCoverFileInBackground(path);
-    QImage image = co_await decodeInBackground(bytes);
+    QImage image = co_await decodeInBackground(bytes, width);
     co_return image;
 }
 
@@ -52,7 +52,9 @@ QCoro::Task<QByteArray> readCoverFileInBackground(QString path)
     co_return read.bytes;
 }
 
-QCoro::Task<QImage> FileImage::load() const { return loadFile(path_); }
+QCoro::Task<QImage> FileImage::load() const { return loadFile(path_, 0); }
+
+QCoro::Task<QImage> FileImage::load(int width) const { return loadFile(path_, width); }
 
 size_t qHash(const FileImage& image, size_t seed) { return ::qHash(image.path(), seed); }
 

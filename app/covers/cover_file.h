@@ -36,6 +36,8 @@ public:
     const QString& path() const { return path_; }
     // Reads and decodes on worker threads; throws ImageError on failure.
     QCoro::Task<QImage> load() const;
+    // The same, decoded at most `width` pixels wide.
+    QCoro::Task<QImage> load(int width) const;
     bool operator==(const FileImage&) const = default;
 
 private:

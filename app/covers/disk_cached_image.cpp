@@ -9,10 +9,10 @@
 
 namespace {
 
-QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url)
+QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url, int width)
 {
     const QByteArray bytes = co_await cache->bytes(url);
-    images::Decoded decoded = co_await QtConcurrent::run(images::decode, bytes);
+    images::Decoded decoded = co_await QtConcurrent::run(images::decodeAtWidth, bytes, width);
     if (decoded.image.isNull()) {
         co_await cache->evict(url);
         throw images::ImageError(decoded.error);
@@ -22,8 +22,13 @@ QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url)
 
 }  // namespace
 
-QCoro::Task<QImage> DiskCachedImage::load() const { return loadThrough(&ImageDiskCache::instance(), url_); }
+QCoro::Task<QImage> DiskCachedImage::load() const { return loadThrough(&ImageDiskCache::instance(), url_, 0); }
 
-QCoro::Task<QImage> DiskCachedImage::load(ImageDiskCache& cache) const { return loadThrough(&cache, url_); }
+QCoro::Task<QImage> DiskCachedImage::load(ImageDiskCache& cache) const { return loadThrough(&cache, url_, 0); }
+
+QCoro::Task<QImage> DiskCachedImage::load(int width) const
+{
+    return loadThrough(&ImageDiskCache::instance(), url_, width);
+}
 
 size_t qHash(const DiskCachedImage& image, size_t seed) { return qHash(image.url(), seed); }

@@ -20,6 +20,8 @@ public:
     QCoro::Task<QImage> load() const;
     // The same through another cache (tests).
     QCoro::Task<QImage> load(ImageDiskCache& cache) const;
+    // Decoded at most `width` pixels wide (the height follows).
+    QCoro::Task<QImage> load(int width) const;
 
     bool operator==(const DiskCachedImage&) const = default;
 

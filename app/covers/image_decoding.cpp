@@ -4,10 +4,14 @@
 #include <QCoroFuture>
 #include <QImageReader>
 #include <QtConcurrent>
+#include <algorithm>
+#include <cmath>
 
 namespace images {
 
-Decoded decode(const QByteArray& bytes)
+Decoded decode(const QByteArray& bytes) { return decodeAtWidth(bytes, 0); }
+
+Decoded decodeAtWidth(const QByteArray& bytes, int width)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -18,6 +22,10 @@ Decoded decode(const QByteArray& bytes)
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() * 4 > kDecodeLimitBytes)
         return {{}, QStringLiteral("image of %1x%2 pixels is too large").arg(size.width()).arg(size.height())};
+    if (width > 0 && size.isValid() && size.width() > width) {
+        const int height = std::max(1, int(std::lround(double(size.height()) * width / size.width())));
+        reader.setScaledSize(QSize(width, height));
+    }
     QImage image;
     if (!reader.read(&image)) return {{}, QStringLiteral("cannot decode image: ") + reader.errorString()};
     return {image, {}};
@@ -26,6 +34,13 @@ Decoded decode(const QByteArray& bytes)
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes)
 {
     Decoded decoded = co_await QtConcurrent::run(decode, bytes);
+    if (decoded.image.isNull()) throw ImageError(decoded.error);
+    co_return decoded.image;
+}
+
+QCoro::Task<QImage> decodeInBackground(QByteArray bytes, int width)
+{
+    Decoded decoded = co_await QtConcurrent::run(decodeAtWidth, bytes, width);
     if (decoded.image.isNull()) throw ImageError(decoded.error);
     co_return decoded.image;
 }

@@ -31,7 +31,14 @@ struct Decoded {
 // Decodes encoded image bytes (PNG, JPEG, GIF ...). Safe on any thread.
 Decoded decode(const QByteArray& bytes);
 
+// Decodes at most `width` pixels wide, the height following the aspect ratio
+// (formats such as JPEG then never hold the full-size pixels); an image that
+// is narrower, or a width of 0 or less, decodes at its own size.
+Decoded decodeAtWidth(const QByteArray& bytes, int width);
+
 // decode() on a worker thread; throws ImageError when the bytes do not decode.
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes);
+// decodeAtWidth() on a worker thread; throws ImageError on failure.
+QCoro::Task<QImage> decodeInBackground(QByteArray bytes, int width);
 
 }  // namespace images

@@ -7,10 +7,13 @@
 #include "l10n/app_language.h"
 #include "l10n/l10n.h"
 #include "mcp/mcp_server.h"
+#include "shell/app_lifecycle.h"
 #include "shell/app_menu_bar.h"
 #include "shell/app_scope.h"
 #include "shell/shell.h"
 #include "shell/shortcuts.h"
+#include "telemetry/analytics.h"
+#include "telemetry/updater.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -66,12 +69,22 @@ void Melvanto::initState()
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
 
-    // The media session is inert on this platform. The resume listener and
-    // the plug-ins start before the MCP server, the update check and
+    // Analytics exists before the first notification, so the first page
+    // opened is counted; events queued before its start are sent only when
+    // analytics.json leaves it on.
+    telemetry::Analytics::instance();
+
+    // The media session is inert on this platform.
+    lifecycle_ = std::make_unique<AppLifecycleListener>([this] { app_->onAppResume(); });
+
+    // The plug-ins start before the MCP server, the update check and
     // analytics after it, each without waiting, as the state and the services
     // come to offer them. The scan notifies before its first wait.
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
+    async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
+    // The daily report's state events come from the state, which offers none yet.
+    async::start(telemetry::Analytics::instance().start({}), QStringLiteral("analytics: "));
 }
 
 void Melvanto::build()
@@ -128,5 +141,6 @@ void Melvanto::dispose()
     disposed_ = true;
     disconnect(subscription_);
     if (keys_) keys_->detach();
+    lifecycle_.reset();
     app_->dispose();
 }

@@ -8,6 +8,7 @@
 #include "l10n/app_locale.h"
 #include "state/app_state.h"
 
+class AppLifecycleListener;
 class AppScope;
 class ShortcutHandler;
 
@@ -49,6 +50,7 @@ private:
     std::optional<int> swatch_;
     std::optional<QString> lang_;
     std::unique_ptr<ShortcutHandler> keys_;
+    std::unique_ptr<AppLifecycleListener> lifecycle_;
     QMetaObject::Connection subscription_;
     AppScope* scope_ = nullptr;
     l10n::Locale frameLocale_;

@@ -35,11 +35,11 @@
 #include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
+#include "state/source_library.h"
 
 class LocalSource;
 class PluginManifest;
 class PluginSource;
-class SourceLibrary;
 struct EditablePlaylists;
 
 // The stream of the next track, fetched ahead of time.
@@ -175,7 +175,8 @@ public:
     QTimer _refreshTimer;
     QMap<QString, data::Album> _storedAlbums;
     QMap<QString, std::shared_ptr<SourceLibrary>> _libraries;
-    std::optional<Json> _released;
+    // Release texts by view-album key; read from released.json at first use.
+    std::shared_ptr<QMap<QString, QString>> _released;
     QStringList searchQueries;
     QList<SearchHit> searchHits;
     QList<data::Track> queue;
@@ -454,6 +455,52 @@ public:
                                          const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
     // Fills a missing release date from the release-date cache.
     data::Album _withCachedRelease(const data::Album& album);
+    // The view album a save puts into a library: no release date, no copyright.
+    static data::Album _savedShelfAlbum(const data::Album& album, const QDateTime& added);
+
+    // ---- Library snapshots (source_library.cpp, library_load.cpp,
+    //      plugin_library_load.cpp) ----------------------------------------------
+    // A plug-in library is refreshed at most this often when a library page is shown.
+    static constexpr std::chrono::milliseconds kLibraryRefreshInterval = std::chrono::seconds(30);
+    // A paged part asks at most this many pages.
+    static constexpr int kMaxLibraryPages = 400;
+    // The current source's snapshot, created (and its load scheduled for the
+    // next turn of the event loop) on first use; null for the local source
+    // without albums and for a source that is not registered. Never notifies.
+    std::shared_ptr<SourceLibrary> library();
+    bool hasLibrary() const { return !localAlbums.isEmpty(); }
+    // Drops the current source's snapshot; the next library() builds a new one.
+    void reloadLibrary();
+    // Refreshes the current plug-in source's snapshot unless one runs, a part
+    // still loads, or the last load started less than the interval ago.
+    void refreshLibrary();
+    // The application came back to the foreground.
+    void onAppResume() { _refreshLibraryIfShown(); }
+    // Fills every part of the snapshot; completes when all have settled.
+    QCoro::Task<void> _loadLibrary(std::shared_ptr<Source> source, std::shared_ptr<SourceLibrary> library);
+    // The plug-in loader: stored copies first, then every part page by page
+    // through the raw call, stored again.
+    QCoro::Task<void> _loadPluginLibrary(std::shared_ptr<Source> source, std::shared_ptr<SourceLibrary> library,
+                                         bool canLibrary, LibraryStale stale);
+    // The snapshot of a source whose library is its liked tracks and saved
+    // albums (one without "library"); null for others and without a snapshot.
+    std::shared_ptr<SourceLibrary> _streamingLibrary(const std::shared_ptr<Source>& source) const;
+    // The library snapshot of the album's source follows an accepted save.
+    void _libraryAlbum(const std::shared_ptr<Source>& source, const data::Album& album, bool on);
+    // The test a load of this snapshot carries.
+    LibraryStale _libraryStaleTest(const QString& sourceId, const std::shared_ptr<SourceLibrary>& library);
+
+    // ---- Release dates (release_dates.cpp) ---------------------------------
+    // Lookups of one pass in flight at a time.
+    static constexpr int kReleaseLookups = 6;
+    // The release-date cache, read from released.json at the first call.
+    QMap<QString, QString>& _releasedCache();
+    // <cache folder>/released.json
+    static QString _releasedFile();
+    // Asks the source's album pages for the dates the snapshot's albums lack,
+    // keeps every answer and writes the cache file; failures are absorbed.
+    QCoro::Task<void> _fillReleased(std::shared_ptr<Source> source, std::shared_ptr<SourceLibrary> library,
+                                    LibraryStale stale);
 
     // ---- Hot searches, comment feeds and menu actions (hot_searches.cpp,
     //      comment_feeds.cpp, menu_actions.cpp) ------------------------------
@@ -572,6 +619,11 @@ private:
 
     // ---- Navigation and cached data ----
     void _refreshLibraryIfShown();
+
+    // ---- Library snapshots and release dates ----
+    QCoro::Task<void> runLibraryRefresh(std::shared_ptr<Source> source, std::shared_ptr<SourceLibrary> library);
+    // The cache map itself, which a lookup pass holds on to.
+    std::shared_ptr<QMap<QString, QString>> releasedCacheRef();
     std::shared_ptr<Source> _requireSource(const QString& sourceId) const;
     QString _memoryKey(const DataReqBase& req) const { return req.sourceId + u'/' + req.key; }
     SwrStore::Loader _rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const;

@@ -79,4 +79,9 @@ QCoro::Task<QImage> loadImage(const CoverImage& image)
     return std::visit([](const auto& source) { return source.load(); }, image);
 }
 
+QCoro::Task<QImage> loadImage(const CoverImage& image, int width)
+{
+    return std::visit([width](const auto& source) { return source.load(width); }, image);
+}
+
 }  // namespace data

@@ -88,5 +88,7 @@ using CoverImage = std::variant<DiskCachedImage, images::FileImage>;
 CoverImage coverImage(const QString& cover);
 // Loads and decodes either kind; throws when the image cannot be had.
 QCoro::Task<QImage> loadImage(const CoverImage& image);
+// The same, decoded at most `width` pixels wide (the height follows).
+QCoro::Task<QImage> loadImage(const CoverImage& image, int width);
 
 }  // namespace data

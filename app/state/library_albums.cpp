@@ -151,6 +151,16 @@ QList<LibraryArtist> AppState::_libraryArtists(const QString& sourceId, const QL
     return artists;
 }
 
-// The release-date cache is filled by the library's date lookups; until it
-// holds an entry, an album keeps the date it came with.
-data::Album AppState::_withCachedRelease(const data::Album& album) { return album; }
+data::Album AppState::_savedShelfAlbum(const data::Album& album, const QDateTime& added)
+{
+    data::Album saved;
+    saved.id = album.id;
+    saved.name = album.name;
+    saved.artists = album.artists;
+    saved.imageUrl = album.imageUrl;
+    saved.year = album.year;
+    saved.artistRoute = album.artistRoute;
+    saved.spineWidth = kSpineBase + double(qHash(album.id, 0) % kSpineSpread);
+    saved.added = added;
+    return saved;
+}

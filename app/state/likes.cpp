@@ -100,7 +100,3 @@ QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, 
     const auto& l = l10n::L();
     misc::showToast(_why(error, on ? l.toastLikeFailed() : l.toastUnlikeFailed()));
 }
-
-// Keeps a shown library snapshot in step with a like. The state keeps no
-// library snapshots, so no shown copy of the track needs the change.
-void AppState::_libraryTrack(const std::shared_ptr<Source>&, const data::Track&, bool) {}

@@ -159,10 +159,6 @@ void AppState::setNpTab(NpTab tab)
     notifyListeners();
 }
 
-// The library assembly fills this in: it refreshes the library when a library
-// or cover-flow page is shown.
-void AppState::_refreshLibraryIfShown() {}
-
 // ---- Start page ---------------------------------------------------------------
 
 QString AppState::_startPath() const

@@ -124,6 +124,17 @@ const std::map<QString, Call>& calls()
         PLAIN(stateSaved),
         PLAIN(playlistColAlbum),
         PLAIN(albumKindAlbum),
+        // Plug-in installation.
+        PLAIN(pluginTabInstalled),
+        PLAIN(pluginInstallPrompt),
+        PLAIN(pluginInstallPlaceholder),
+        PLAIN(pluginReading),
+        PLAIN(pluginInstalling),
+        ONE_TEXT(pluginPublishedAgo, ago),
+        ONE_TEXT(pluginInstalledVersion, version),
+        ONE_TEXT(pluginInstalledToast, name),
+        ONE_TEXT(pluginUpdatedToast, name),
+        ONE_TEXT(pluginInstallFailed, error),
         // Plug-ins and toasts.
         {"pluginErrTooLarge", [](const AppLocalizations& t) { return t.pluginErrTooLarge(); }},
         {"pluginErrMinAppVersion",
@@ -325,6 +336,44 @@ class TestCatalogue : public QObject {
                 "remoteSwitchToLocalHint",
                 "remoteNoContent",
                 "remotePlayAlbumFailed"};
+    }
+
+    static QStringList installationKeys()
+    {
+        return {"pluginTabInstalled",
+                "pluginTabOfficial",
+                "pluginFind",
+                "pluginOpenDir",
+                "pluginDevDocs",
+                "pluginThirdPartyHint",
+                "pluginEmptyTitle",
+                "pluginEmptyHint",
+                "pluginInstallTitle",
+                "pluginComingSoon",
+                "officialEmbyDesc",
+                "officialJellyfinDesc",
+                "officialPlexDesc",
+                "officialSubsonicDesc",
+                "pluginInstallFromLink",
+                "pluginInstallFromLinkHint",
+                "pluginInstallPrompt",
+                "pluginInstallPlaceholder",
+                "pluginInstallSupportHint",
+                "pluginNextStep",
+                "pluginReading",
+                "pluginInstallFromLocal",
+                "pluginLocalFolder",
+                "pluginLatestCode",
+                "pluginPublishedAgo",
+                "pluginInstalledVersion",
+                "pluginPermissionsNeeded",
+                "pluginCapabilitiesProvided",
+                "pluginNavIconHint",
+                "pluginTrustHint",
+                "pluginInstalling",
+                "pluginInstalledToast",
+                "pluginUpdatedToast",
+                "pluginInstallFailed"};
     }
 
     static QStringList commentAndNavigationKeys()
@@ -635,6 +684,80 @@ private slots:
                 {u"Gestern", u"Yesterday", u"Ayer", u"Hier", u"昨日", u"어제", u"Вчера", u"昨天", nullptr});
         addRow("tabArtistSearch", "zh", u"歌手");
         addRow("tabArtists", "zh", u"艺人");
+
+        // Plug-in installation: the texts whose shape differs, and the link
+        // field's placeholder, whose domain is the same everywhere.
+        addRows("pluginPublishedAgo",
+                {u", veröffentlicht ‹ago›", u", published ‹ago›", u", publicado ‹ago›", u", publié ‹ago›",
+                 u"、‹ago›に公開", u", ‹ago› 게시됨", u", опубликовано ‹ago›", u"，‹ago›发布", u"，‹ago›發佈"});
+        addRows("pluginInstalledToast",
+                {u"„‹name›“ installiert", u"Installed \"‹name›\"", u"«‹name›» instalado", u"« ‹name› » installé",
+                 u"「‹name›」をインストールしました", u"\"‹name›\" 설치됨", u"«‹name›» установлен", u"已安装「‹name›」",
+                 u"已安裝「‹name›」"});
+        addRows("pluginUpdatedToast", {u"„‹name›“ aktualisiert", u"Updated \"‹name›\"", u"«‹name›» actualizado",
+                                       u"« ‹name› » mis à jour", u"「‹name›」をアップデートしました",
+                                       u"\"‹name›\" 업데이트됨", u"«‹name›» обновлён", u"已更新「‹name›」", nullptr});
+        addRows("pluginInstallPlaceholder",
+                {u"github.com/besitzer/repo", u"github.com/owner/repo", u"github.com/autor/repo",
+                 u"github.com/auteur/depot", u"github.com/owner/repo", u"github.com/owner/repo",
+                 u"github.com/автор/репозиторий", u"github.com/作者/仓库", u"github.com/作者/儲存庫"});
+        addRow("pluginInstalledVersion", "en", u"Installed ‹version›");
+        addRow("pluginInstallFailed", "en", u"Installation failed: ‹error›");
+    }
+
+    // The English text of every plug-in key, in the tables' {argument}
+    // notation.
+    void englishTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const std::initializer_list<std::pair<const char*, const char*>> english{
+            // Installation.
+            {"pluginTabInstalled", "Installed"},
+            {"pluginTabOfficial", "Official"},
+            {"pluginFind", "Find Plugins"},
+            {"pluginOpenDir", "Open Plugins Folder"},
+            {"pluginDevDocs", "Plugin Documentation ›"},
+            {"pluginThirdPartyHint", "Third-party plugins are maintained by their respective authors"},
+            {"pluginEmptyTitle", "No plugins installed"},
+            {"pluginEmptyHint", "Install via GitHub link"},
+            {"pluginInstallTitle", "Install Plugin"},
+            {"pluginComingSoon", "Coming soon"},
+            {"officialEmbyDesc", "Connect to an Emby server"},
+            {"officialJellyfinDesc", "Connect to a Jellyfin server"},
+            {"officialPlexDesc", "Connect to Plex Media Server"},
+            {"officialSubsonicDesc", "Connect to Navidrome and other Subsonic servers"},
+            {"pluginInstallFromLink", "Install from Link"},
+            {"pluginInstallFromLinkHint", "GitHub repository, Release, or .zip"},
+            {"pluginInstallPrompt", "Paste a GitHub repository URL\nor a plugin download link"},
+            {"pluginInstallPlaceholder", "github.com/owner/repo"},
+            {"pluginInstallSupportHint", "Supports GitHub repositories, Releases, plugin.json, and .zip links"},
+            {"pluginNextStep", "Next"},
+            {"pluginReading", "Reading…"},
+            {"pluginInstallFromLocal", "Install from local folder…"},
+            {"pluginLocalFolder", "Local folder"},
+            {"pluginLatestCode", "Latest code"},
+            {"pluginPublishedAgo", ", published {ago}"},
+            {"pluginInstalledVersion", "Installed {version}"},
+            {"pluginPermissionsNeeded", "Required Permissions"},
+            {"pluginCapabilitiesProvided", "Capabilities"},
+            {"pluginNavIconHint", "Items with icons are added to the sidebar"},
+            {"pluginTrustHint", "Only install plugins from sources you trust"},
+            {"pluginInstalling", "Installing…"},
+            {"pluginInstalledToast", "Installed \"{name}\""},
+            {"pluginUpdatedToast", "Updated \"{name}\""},
+            {"pluginInstallFailed", "Installation failed: {error}"},
+        };
+        for (const auto& [key, expected] : english)
+            QTest::newRow(key) << QString::fromLatin1(key) << QString::fromUtf8(expected);
+    }
+
+    void englishTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QVERIFY2(table("schema").contains(key), qPrintable("not a key: " + key));
+        QCOMPARE(table("en").value(key).toString(), expected);
     }
 
     void referenceTexts()
@@ -681,8 +804,9 @@ private slots:
     void ongoingStatesEndInOneEllipsisCharacter_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char* key : {"aboutChecking", "storageClearing", "sourceScanning", "commentPosting", "actionSaving",
-                                "stateLoading", "stateLoadingShort", "stateSigningIn", "stateSigningInShort"}) {
+        for (const char* key :
+             {"aboutChecking", "storageClearing", "sourceScanning", "commentPosting", "actionSaving", "stateLoading",
+              "stateLoadingShort", "stateSigningIn", "stateSigningInShort", "pluginReading", "pluginInstalling"}) {
             QTest::newRow(key) << QString::fromLatin1(key);
         }
     }
@@ -748,15 +872,30 @@ private slots:
         }
     }
 
-    void confirmationMessagesBreakOnce()
+    void twoLineTextsBreakOnce()
     {
         for (const QString& tag : allTags()) {
-            for (const char* key : {"storageClearMessage", "signOutConfirmMessage"}) {
+            for (const char* key : {"storageClearMessage", "signOutConfirmMessage", "pluginInstallPrompt"}) {
                 QVERIFY2(text(key, tag).count(QChar(u'\n')) == 1, qPrintable(tag + " " + key));
             }
         }
         QVERIFY(text("storageClearMessage", "en").contains(QStringLiteral("cleared\nand fetched again")));
         QVERIFY(text("signOutConfirmMessage", "en").contains(QStringLiteral("hidden\nuntil")));
+        QCOMPARE(text("pluginInstallPrompt", "en"),
+                 QStringLiteral("Paste a GitHub repository URL\nor a plugin download link"));
+    }
+
+    // The caller trims the installed-version badge, so an empty version label
+    // leaves the plain badge of an installed plug-in.
+    void installedVersionBadgeWithoutALabel()
+    {
+        for (const QString& tag : allTags()) {
+            const AppLocalizations& table = l10n::l10nForTag(tag);
+            QCOMPARE(table.pluginInstalledVersion(QString()).trimmed(), table.pluginTabInstalled());
+            QVERIFY2(table.pluginInstalledVersion(marker("version")).endsWith(marker("version")), qPrintable(tag));
+        }
+        QCOMPARE(l10n::l10nForTag(QStringLiteral("en")).pluginInstalledVersion(QString()),
+                 QStringLiteral("Installed "));
     }
 
     void addFolderEntryIsTheButtonWithAnEllipsis()
@@ -854,6 +993,7 @@ private slots:
                                                  "swatchMint",   "swatchSun",        "swatchRose",
                                                  "swatchFlame"};
         QTest::newRow("sources") << sourceKeys() << QStringList();
+        QTest::newRow("installation") << installationKeys() << QStringList{"pluginNextStep", "pluginUpdatedToast"};
         QTest::newRow("comments and navigation")
             << commentAndNavigationKeys()
             << QStringList{"commentAnonymous", "commentSortLatest", "greetingAfternoon", "greetingLateNight"};

@@ -13,7 +13,8 @@ melvanto_warnings(x11_close_window)
 target_link_libraries(x11_close_window PRIVATE PkgConfig::RUNNER_TEST_XCB)
 add_test(NAME runner_window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_under_xvfb.sh $<TARGET_FILE_DIR:melvanto> $<TARGET_FILE:x11_close_window>)
-set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runner)
+set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runner
+  ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
 
 # libmpv and libavformat are opened at run time, never linked.
 add_test(NAME runner_media_libraries_not_linked

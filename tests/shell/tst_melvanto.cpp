@@ -1,10 +1,13 @@
 #include <QTest>
 
+#include "core/files.h"
 #include "l10n/l10n.h"
 #include "shell/app_scope.h"
 #include "shell/melvanto.h"
 #include "shell/shell.h"
 #include "support/temp_env.h"
+#include "telemetry/analytics.h"
+#include "telemetry/updater.h"
 
 namespace {
 
@@ -45,6 +48,22 @@ private slots:
         QVERIFY(app.disposed());
         root->dispose();  // harmless
         root.reset();
+    }
+
+    void startStartsTheUpdateCheckAndAnalytics()
+    {
+        TempHome home;
+        files::writeWhole(telemetry::Updater::filePath(), "{\"autoCheck\":false}");
+        files::writeWhole(telemetry::Analytics::filePath(), "{\"enabled\":true,\"clientId\":\"42.1700000000\"}");
+        const telemetry::Analytics& analytics = telemetry::Analytics::instance();
+        const int queued = analytics.queuedCount();
+
+        Melvanto root;
+        // Both have read their files, and analytics counted the first page,
+        // which the state showed before analytics started.
+        QVERIFY(!telemetry::Updater::instance().autoCheck());
+        QCOMPARE(analytics.clientId(), QStringLiteral("42.1700000000"));
+        QVERIFY(analytics.queuedCount() > queued);
     }
 
     void destroyingTheRootWritesThePendingSaves()

@@ -1,0 +1,151 @@
+#include <vector>
+
+#include "music/raw_call_source.h"
+#include "state/app_state.h"
+
+// Loading the library snapshot of a source that is not a plug-in (in practice
+// the local one): every part is asked from the source and kept in memory.
+
+namespace {
+
+const QString kLocal = QStringLiteral("local");
+
+template <typename T>
+struct Page {
+    QList<T> items;
+    bool more = false;
+};
+
+// What one load of a snapshot shares among its parts.
+struct Load {
+    AppState& app;
+    std::shared_ptr<Source> source;
+    QString sourceId;
+    std::shared_ptr<SourceLibrary> library;
+    LibraryStale stale;
+    bool canLibrary = false;
+    QList<Artist> sourceArtists;
+};
+
+// Runs one part: it shows as loading until the body settles; a failure marks
+// only this part.
+QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, std::function<QCoro::Task<void>()> body)
+{
+    SourceLibrary& library = *load->library;
+    library.loading.insert(name);
+    library.errors.remove(name);
+    load->app.notifyListeners();
+    try {
+        co_await body();
+    } catch (...) {
+        library.errors.insert(name, std::current_exception());
+    }
+    library.loading.remove(name);
+    if (!load->stale()) load->app.notifyListeners();
+}
+
+// Collects a paged list, showing everything collected after every page.
+template <typename T>
+QCoro::Task<QList<T>> pages(std::shared_ptr<Load> load, std::function<QCoro::Task<Page<T>>(qint64)> fetch,
+                            std::function<void(const QList<T>&)> show)
+{
+    QList<T> collected;
+    for (int i = 0; i < AppState::kMaxLibraryPages; ++i) {
+        const Page<T> page = co_await fetch(collected.size());
+        if (load->stale()) break;
+        collected += page.items;
+        if (show) show(collected);
+        load->app.notifyListeners();
+        if (!page.more || page.items.isEmpty()) break;
+    }
+    co_return collected;
+}
+
+QList<data::Track> libraryTracks(const QString& sourceId, const QList<Track>& tracks)
+{
+    QList<data::Track> view;
+    for (const Track& t : tracks) view << data::Track::of(t.withSource(sourceId));
+    return view;
+}
+
+QCoro::Task<void> loadTracks(std::shared_ptr<Load> load)
+{
+    const bool liked = load->source->can(QStringLiteral("liked"));
+    if (!load->canLibrary && !liked) co_return;
+    auto fetch = [load](qint64 offset) -> QCoro::Task<Page<data::Track>> {
+        if (load->canLibrary) {
+            const SearchResult result = co_await load->source->library(SearchKind::tracks, offset);
+            co_return Page<data::Track>{libraryTracks(load->sourceId, result.tracks), result.more};
+        }
+        const TrackPage page = co_await load->source->liked(offset);
+        co_return Page<data::Track>{libraryTracks(load->sourceId, page.tracks), page.more};
+    };
+    co_await pages<data::Track>(load, fetch,
+                                [load](const QList<data::Track>& tracks) { load->library->tracks = freeze(tracks); });
+}
+
+QCoro::Task<void> loadAlbums(std::shared_ptr<Load> load)
+{
+    if (load->sourceId == kLocal) {
+        load->library->albums = freeze(load->app.localAlbums);
+        co_return;
+    }
+    if (!load->canLibrary && !load->source->can(QStringLiteral("savedAlbums"))) co_return;
+    auto shelf = [load](const QList<Album>& albums) {
+        QList<data::Album> view;
+        for (const Album& album : albums) view << load->app._shelfAlbum(load->sourceId, album);
+        return view;
+    };
+    auto fetch = [load, shelf](qint64 offset) -> QCoro::Task<Page<data::Album>> {
+        if (load->canLibrary) {
+            const SearchResult result = co_await load->source->library(SearchKind::albums, offset);
+            if (load->stale()) co_return Page<data::Album>{};
+            co_return Page<data::Album>{shelf(result.albums), result.more};
+        }
+        const QList<Album> saved = co_await load->source->savedAlbums(offset);
+        if (load->stale()) co_return Page<data::Album>{};
+        co_return Page<data::Album>{shelf(saved), !saved.isEmpty()};
+    };
+    co_await pages<data::Album>(load, fetch,
+                                [load](const QList<data::Album>& albums) { load->library->albums = freeze(albums); });
+    if (!load->stale()) co_await load->app._fillReleased(load->source, load->library, load->stale);
+}
+
+QCoro::Task<void> loadPlaylists(std::shared_ptr<Load> load)
+{
+    if (!load->source->can(QStringLiteral("playlists"))) co_return;
+    load->library->playlists = freeze(co_await load->source->playlists());
+}
+
+QCoro::Task<void> loadArtists(std::shared_ptr<Load> load)
+{
+    auto fetch = [load](qint64 offset) -> QCoro::Task<Page<Artist>> {
+        const SearchResult result = co_await load->source->library(SearchKind::artists, offset);
+        co_return Page<Artist>{result.artists, result.more};
+    };
+    load->sourceArtists = co_await pages<Artist>(load, fetch, {});
+}
+
+}  // namespace
+
+QCoro::Task<void> AppState::_loadLibrary(std::shared_ptr<Source> source, std::shared_ptr<SourceLibrary> library)
+{
+    const QString id = source->info().id;
+    const bool canLibrary = source->can(QStringLiteral("library"));
+    LibraryStale stale = _libraryStaleTest(id, library);
+    if (rawCallerOf(source.get())) {
+        co_await _loadPluginLibrary(source, library, canLibrary, stale);
+        co_return;
+    }
+
+    auto load = std::make_shared<Load>(Load{*this, source, id, library, stale, canLibrary, {}});
+    std::vector<QCoro::Task<void>> parts;
+    parts.push_back(part(load, SourceLibrary::kTracks, [load] { return loadTracks(load); }));
+    parts.push_back(part(load, SourceLibrary::kAlbums, [load] { return loadAlbums(load); }));
+    parts.push_back(part(load, SourceLibrary::kPlaylists, [load] { return loadPlaylists(load); }));
+    if (canLibrary) parts.push_back(part(load, SourceLibrary::kArtists, [load] { return loadArtists(load); }));
+    for (QCoro::Task<void>& running : parts) co_await running;
+    if (stale()) co_return;
+    library->artists = freeze(_libraryArtists(id, *library->tracks, *library->albums, load->sourceArtists));
+    notifyListeners();
+}
