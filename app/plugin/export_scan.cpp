@@ -56,7 +56,8 @@ public:
                 if (!name.isEmpty()) names_.insert(name);
             }
         }
-        static const QRegularExpression wholesale(QStringLiteral("export\\s*\\*\\s*from\\s*['\"](\\.{1,2}/[^'\"]+)['\"]"));
+        static const QRegularExpression wholesale(
+            QStringLiteral("export\\s*\\*\\s*from\\s*['\"](\\.{1,2}/[^'\"]+)['\"]"));
         const QString folder = QFileInfo(relative).path();
         for (const auto& match : wholesale.globalMatch(text)) file(folder + QLatin1Char('/') + match.captured(1));
     }

@@ -69,8 +69,7 @@ bool redirectAllowed(const QUrl& from, const QUrl& to)
 
 InstallerHttp::InstallerHttp(InstallerSettings settings)
     : settings_(std::move(settings)), client_(net::createHttpClient())
-{
-}
+{}
 
 InstallerHttp::~InstallerHttp() = default;
 
@@ -144,15 +143,15 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
     QDeadlineTimer deadline(settings_.connectTimeout);
     while (!sent && !answered && !reply->isFinished()) {
         if (deadline.hasExpired())
-            throw networkError(
-                QStringLiteral("connection timed out after %1 s: %2").arg(seconds(settings_.connectTimeout), url.host()));
+            throw networkError(QStringLiteral("connection timed out after %1 s: %2")
+                                   .arg(seconds(settings_.connectTimeout), url.host()));
         co_await wakeup.wait(remainingOf(deadline));
     }
     deadline = QDeadlineTimer(settings_.headTimeout);
     while (!answered && !reply->isFinished()) {
         if (deadline.hasExpired())
-            throw InstallError(
-                QStringLiteral("No response within %1 s: %2").arg(seconds(settings_.headTimeout), url.toDisplayString()));
+            throw InstallError(QStringLiteral("No response within %1 s: %2")
+                                   .arg(seconds(settings_.headTimeout), url.toDisplayString()));
         co_await wakeup.wait(remainingOf(deadline));
     }
 
@@ -180,8 +179,8 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
         if (reply->isFinished()) break;
         const bool woken = co_await wakeup.wait(settings_.chunkTimeout);
         if (!woken && reply->bytesAvailable() == 0 && !reply->isFinished())
-            throw InstallError(QStringLiteral("No data for %1 s: %2")
-                                   .arg(seconds(settings_.chunkTimeout), current.toDisplayString()));
+            throw InstallError(
+                QStringLiteral("No data for %1 s: %2").arg(seconds(settings_.chunkTimeout), current.toDisplayString()));
     }
     if (reply->error() != QNetworkReply::NoError) throw networkError(reply->errorString());
     co_return body;

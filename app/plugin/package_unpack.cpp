@@ -47,8 +47,7 @@ Archive openArchive(const QByteArray& bytes, const AppLocalizations& L)
 
 }  // namespace
 
-void unzipInto(const QByteArray& bytes, const QString& staging, const UnpackLimits& limits,
-               const AppLocalizations& L)
+void unzipInto(const QByteArray& bytes, const QString& staging, const UnpackLimits& limits, const AppLocalizations& L)
 {
     const Archive archive = openArchive(bytes, L);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);

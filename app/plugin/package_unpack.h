@@ -19,7 +19,6 @@ struct UnpackLimits {
 // Fails with InstallError (texts from `L`: it may run off the main thread)
 // for an archive that does not decode or breaks a limit, and with a
 // files::FileError when writing fails. Blocking: run it off the main loop.
-void unzipInto(const QByteArray& bytes, const QString& staging, const UnpackLimits& limits,
-               const AppLocalizations& L);
+void unzipInto(const QByteArray& bytes, const QString& staging, const UnpackLimits& limits, const AppLocalizations& L);
 
 }  // namespace plugin

@@ -19,8 +19,7 @@ void renameFolder(const QString& from, const QString& to)
 {
     std::error_code error;
     std::filesystem::rename(from.toStdString(), to.toStdString(), error);
-    if (error)
-        throw files::FileError(QStringLiteral("Moving"), from, QString::fromLocal8Bit(error.message().c_str()));
+    if (error) throw files::FileError(QStringLiteral("Moving"), from, QString::fromLocal8Bit(error.message().c_str()));
 }
 
 bool existsOrLinks(const QString& path)
@@ -39,9 +38,9 @@ struct MovedAside {
 MovedAside moveAside(const QString& folder)
 {
     const QFileInfo info(folder);
-    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const qint64 micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     QString aside;
     int attempt = 0;
     do {

@@ -175,8 +175,8 @@ QCoro::Task<PluginPackage> fromGitHub(InstallerHttp& http, const InstallerSettin
         origin += QStringLiteral("/tree/") + *ref.ref;
         if (!ref.path.isEmpty()) origin += QLatin1Char('/') + ref.path;
     }
-    co_return co_await makePackage(staging, searchStart, origin, webAuthority(settings.webBase) + QLatin1Char('/') + ref.slug(),
-                                   release, published);
+    co_return co_await makePackage(staging, searchStart, origin,
+                                   webAuthority(settings.webBase) + QLatin1Char('/') + ref.slug(), release, published);
 }
 
 QUrl moduleUrl(const QUrl& manifestUrl, const QString& path)
@@ -207,7 +207,8 @@ QCoro::Task<void> fetchLoose(InstallerHttp& http, const QUrl& url, const QString
         files::writeWhole(*target, bytes, {.flush = files::Flush::ToSystem});
         const QString source = QString::fromUtf8(bytes);
         const QString folder = QFileInfo(path).path();
-        for (const auto& match : importRe.globalMatch(source)) stack.append(folder + QLatin1Char('/') + match.captured(1));
+        for (const auto& match : importRe.globalMatch(source))
+            stack.append(folder + QLatin1Char('/') + match.captured(1));
     }
 
     if (manifest.icon.isEmpty()) co_return;
@@ -218,8 +219,8 @@ QCoro::Task<void> fetchLoose(InstallerHttp& http, const QUrl& url, const QString
     if (bytes) files::writeWhole(*target, *bytes, {.flush = files::Flush::ToSystem});
 }
 
-QCoro::Task<PluginPackage> fetchFromLink(InstallerHttp& http, const InstallerSettings& settings,
-                                         const QString& link, const QString& staging)
+QCoro::Task<PluginPackage> fetchFromLink(InstallerHttp& http, const InstallerSettings& settings, const QString& link,
+                                         const QString& staging)
 {
     const auto& L = l10n::L();
     if (const std::optional<GitHubRef> ref = parseGitHub(link, settings.webBase))

@@ -82,7 +82,8 @@ void _copyDir(const QString& from, const QString& to)
             files::makeFolder(QFileInfo(target).path());
             QFile::remove(target);
             QFile file(entry.filePath());
-            if (!file.copy(target)) throw files::FileError(QStringLiteral("Copying"), entry.filePath(), file.errorString());
+            if (!file.copy(target))
+                throw files::FileError(QStringLiteral("Copying"), entry.filePath(), file.errorString());
         }
     }
 }

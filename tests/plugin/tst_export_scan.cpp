@@ -18,16 +18,19 @@ private slots:
         QTest::addColumn<Files>("files");  // below the plug-in folder; "main.js" is the main module
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("function, constant and braced list")
-            << Files{{"main.js", "export function home() {}\nexport const search = 1;\n"
-                                 "const a = 1, b = 2;\nexport { a as album, b };\n"}}
+            << Files{{"main.js",
+                      "export function home() {}\nexport const search = 1;\n"
+                      "const a = 1, b = 2;\nexport { a as album, b };\n"}}
             << QStringList{"album", "home", "search"};
         QTest::newRow("async, generator, let and var")
-            << Files{{"main.js", "export async function signIn() {}\nexport function* library() {}\n"
-                                 "export let playlists = 1;\nexport var liked = 2;\nexport async function helper() {}\n"}}
+            << Files{{"main.js",
+                      "export async function signIn() {}\nexport function* library() {}\n"
+                      "export let playlists = 1;\nexport var liked = 2;\nexport async function helper() {}\n"}}
             << QStringList{"library", "liked", "playlists", "signIn"};
         QTest::newRow("comments hide exports, addresses do not")
-            << Files{{"main.js", "// export function search() {}\n/* export function album() {}\n"
-                                 "export const artist = 1; */\nconst url = 'https://example.org/x'; export function home() {}\n"}}
+            << Files{{"main.js",
+                      "// export function search() {}\n/* export function album() {}\n"
+                      "export const artist = 1; */\nconst url = 'https://example.org/x'; export function home() {}\n"}}
             << QStringList{"home"};
         QTest::newRow("re-exports followed inside the folder")
             << Files{{"main.js", "export * from './ops/more.js';\nexport * from '../../outside.js';\n"},
@@ -45,7 +48,8 @@ private slots:
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         const QString root = dir.path() + QStringLiteral("/plugin");
-        for (auto it = files.cbegin(); it != files.cend(); ++it) writeBytes(root + QLatin1Char('/') + it.key(), it.value());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeBytes(root + QLatin1Char('/') + it.key(), it.value());
         writeBytes(dir.path() + QStringLiteral("/outside.js"), "export function search() {}");
         QStringList found = plugin::exportsOf(root, QStringLiteral("main.js")).values();
         found.sort();

@@ -28,28 +28,44 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("shorthand") << "  acme/player.js " << "acme/player.js";
-        QTest::newRow("repository") << "https://code.test/acme/player" << "acme/player";
-        QTest::newRow("no scheme, www, .git") << "www.code.test/acme/player.git" << "acme/player";
-        QTest::newRow("host case") << "https://CODE.test/acme/player/" << "acme/player";
-        QTest::newRow("releases page") << "https://code.test/acme/player/releases" << "acme/player";
-        QTest::newRow("latest release") << "https://code.test/acme/player/releases/latest" << "acme/player";
-        QTest::newRow("release tag") << "https://code.test/acme/player/releases/tag/v1.2" << "acme/player tag=v1.2";
+        QTest::newRow("shorthand") << "  acme/player.js "
+                                   << "acme/player.js";
+        QTest::newRow("repository") << "https://code.test/acme/player"
+                                    << "acme/player";
+        QTest::newRow("no scheme, www, .git") << "www.code.test/acme/player.git"
+                                              << "acme/player";
+        QTest::newRow("host case") << "https://CODE.test/acme/player/"
+                                   << "acme/player";
+        QTest::newRow("releases page") << "https://code.test/acme/player/releases"
+                                       << "acme/player";
+        QTest::newRow("latest release") << "https://code.test/acme/player/releases/latest"
+                                        << "acme/player";
+        QTest::newRow("release tag") << "https://code.test/acme/player/releases/tag/v1.2"
+                                     << "acme/player tag=v1.2";
         QTest::newRow("tree") << "https://code.test/acme/player/tree/main/plugins/foo"
                               << "acme/player ref=main path=plugins/foo";
-        QTest::newRow("tree of a branch") << "https://code.test/acme/player/tree/dev" << "acme/player ref=dev";
+        QTest::newRow("tree of a branch") << "https://code.test/acme/player/tree/dev"
+                                          << "acme/player ref=dev";
         QTest::newRow("blob of plugin.json") << "https://code.test/acme/player/blob/main/plugins/foo/plugin.json"
                                              << "acme/player ref=main path=plugins/foo";
         QTest::newRow("blob of another file") << "https://code.test/acme/player/blob/main/foo/index.js"
                                               << "acme/player ref=main path=foo/index.js";
-        QTest::newRow("issues") << "https://code.test/acme/player/issues" << "none";
-        QTest::newRow("releases, something else") << "https://code.test/acme/player/releases/download" << "none";
-        QTest::newRow("blob without a file") << "https://code.test/acme/player/blob/main" << "none";
-        QTest::newRow("owner only") << "https://code.test/acme" << "none";
-        QTest::newRow("only .git") << "https://code.test/acme/.git" << "none";
-        QTest::newRow("other host") << "https://example.org/acme/player" << "none";
-        QTest::newRow("host as a sub-domain") << "https://evil.code.test/acme/player" << "none";
-        QTest::newRow("shorthand with spaces") << "acme / player" << "none";
+        QTest::newRow("issues") << "https://code.test/acme/player/issues"
+                                << "none";
+        QTest::newRow("releases, something else") << "https://code.test/acme/player/releases/download"
+                                                  << "none";
+        QTest::newRow("blob without a file") << "https://code.test/acme/player/blob/main"
+                                             << "none";
+        QTest::newRow("owner only") << "https://code.test/acme"
+                                    << "none";
+        QTest::newRow("only .git") << "https://code.test/acme/.git"
+                                   << "none";
+        QTest::newRow("other host") << "https://example.org/acme/player"
+                                    << "none";
+        QTest::newRow("host as a sub-domain") << "https://evil.code.test/acme/player"
+                                              << "none";
+        QTest::newRow("shorthand with spaces") << "acme / player"
+                                               << "none";
     }
     void parse()
     {

@@ -153,7 +153,8 @@ private slots:
         QTest::addColumn<QString>("expected");  // "id | name | release | origin | label", or the error
         const QString web = webAuthority();
         const QString site = QStringLiteral("http://") + web;
-        const QString player = QStringLiteral("player | Player 1.2 | v1.2.0 | %1/acme/player | %2/acme/player").arg(site, web);
+        const QString player =
+            QStringLiteral("player | Player 1.2 | v1.2.0 | %1/acme/player | %2/acme/player").arg(site, web);
         QTest::newRow("shorthand: latest release's zip asset") << "acme/player" << player;
         QTest::newRow("releases page") << site + "/acme/player/releases" << player;
         QTest::newRow("latest release") << site + "/acme/player/releases/latest" << player;
@@ -163,9 +164,9 @@ private slots:
             << QStringLiteral("player | Player 1.0 | v1.0.0 | %1/acme/player | %2/acme/player").arg(site, web);
         QTest::newRow("missing tag") << site + "/acme/player/releases/tag/v9"
                                      << en().pluginErrNotFoundUrl(apiUrl("/repos/acme/player/releases/tags/v9"));
-        QTest::newRow("tree") << site + "/acme/player/tree/main/plugins/foo"
-                              << QStringLiteral("foo | Foo |  | %1/acme/player/tree/main/plugins/foo | %2/acme/player")
-                                     .arg(site, web);
+        QTest::newRow("tree")
+            << site + "/acme/player/tree/main/plugins/foo"
+            << QStringLiteral("foo | Foo |  | %1/acme/player/tree/main/plugins/foo | %2/acme/player").arg(site, web);
         QTest::newRow("blob of plugin.json")
             << site + "/acme/player/blob/main/plugins/foo/plugin.json"
             << QStringLiteral("foo | Foo |  | %1/acme/player/tree/main/plugins/foo | %2/acme/player").arg(site, web);
@@ -228,7 +229,8 @@ private slots:
         QCOMPARE(web_.requestCount(), webBefore);
 
         // A publication time that does not parse is no time at all.
-        const Fetched tagged = settle(installer().fetchPlugin(web_.url("/acme/player/releases/tag/v1.0.0"), dir.path()));
+        const Fetched tagged =
+            settle(installer().fetchPlugin(web_.url("/acme/player/releases/tag/v1.0.0"), dir.path()));
         QVERIFY2(tagged.package, qPrintable(tagged.error));
         QVERIFY(!tagged.package->published);
     }
@@ -238,23 +240,29 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("expected");  // "id | origin | label" or the error
         const QString host = QStringLiteral("127.0.0.1");
-        QTest::newRow("zip with one top folder") << api_.url("/files/pack.zip")
-                                                 << "pack | " + api_.url("/files/pack.zip") + " | " + host + "/files/pack.zip";
-        QTest::newRow("zip, upper-case extension") << api_.url("/files/PACK.ZIP")
-                                                   << "pack | " + api_.url("/files/PACK.ZIP") + " | " + host + "/files/PACK.ZIP";
+        QTest::newRow("zip with one top folder")
+            << api_.url("/files/pack.zip")
+            << "pack | " + api_.url("/files/pack.zip") + " | " + host + "/files/pack.zip";
+        QTest::newRow("zip, upper-case extension")
+            << api_.url("/files/PACK.ZIP")
+            << "pack | " + api_.url("/files/PACK.ZIP") + " | " + host + "/files/PACK.ZIP";
         QTest::newRow("redirect on this computer")
-            << api_.url("/files/moved.zip") << "pack | " + api_.url("/files/moved.zip") + " | " + host + "/files/moved.zip";
+            << api_.url("/files/moved.zip")
+            << "pack | " + api_.url("/files/moved.zip") + " | " + host + "/files/moved.zip";
         QTest::newRow("manifest three folders down")
             << api_.url("/files/three-deep.zip")
             << "deep | " + api_.url("/files/three-deep.zip") + " | " + host + "/files/three-deep.zip";
-        QTest::newRow("manifest four folders down") << api_.url("/files/four-deep.zip") << en().pluginErrNoManifestInLink();
+        QTest::newRow("manifest four folders down")
+            << api_.url("/files/four-deep.zip") << en().pluginErrNoManifestInLink();
         QTest::newRow("manifest only in node_modules and dot folders")
             << api_.url("/files/hidden.zip") << en().pluginErrNoManifestInLink();
-        QTest::newRow("main module missing") << api_.url("/files/no-main.zip") << en().pluginErrMissingEntry("index.js");
+        QTest::newRow("main module missing")
+            << api_.url("/files/no-main.zip") << en().pluginErrMissingEntry("index.js");
         QTest::newRow("manifest refused") << api_.url("/files/bad-manifest.zip") << en().pluginErrManifestNoName();
         QTest::newRow("not a zip") << api_.url("/files/page.zip") << en().pluginErrInvalidZip();
         QTest::newRow("too large") << api_.url("/files/huge.zip") << en().pluginErrTooLarge();
-        QTest::newRow("too large, no length announced") << api_.url("/files/unannounced.zip") << en().pluginErrTooLarge();
+        QTest::newRow("too large, no length announced")
+            << api_.url("/files/unannounced.zip") << en().pluginErrTooLarge();
         QTest::newRow("404") << api_.url("/files/none.zip") << en().pluginErrNotFoundUrl(api_.url("/files/none.zip"));
         QTest::newRow("empty") << "   " << en().pluginErrEmptyLink();
         QTest::newRow("other scheme") << "ftp://127.0.0.1/x.zip" << en().pluginErrInvalidLink();
@@ -310,12 +318,14 @@ private slots:
         QVERIFY2(fetched.package, qPrintable(fetched.error));
         const PluginPackage& p = *fetched.package;
         QCOMPARE(p.root, p.staging + "/plugin");
-        QCOMPARE(filesBelow(p.root), QStringList({"img/icon.png", "plugin.json", "src/lib/a.js", "src/main.js", "src/shared.js"}));
+        QCOMPARE(filesBelow(p.root),
+                 QStringList({"img/icon.png", "plugin.json", "src/lib/a.js", "src/main.js", "src/shared.js"}));
         QCOMPARE(fileBytes(p.root + "/plugin.json"), loose);
         QCOMPARE(p.exports, QSet<QString>{"search"});
         QCOMPARE(p.label, "127.0.0.1/loose/plugin.json");
         QStringList paths;
-        for (const HttpTestRequest& request : api_.requests().mid(before)) paths.append(QString::fromUtf8(request.path()));
+        for (const HttpTestRequest& request : api_.requests().mid(before))
+            paths.append(QString::fromUtf8(request.path()));
         paths.sort();
         QCOMPARE(paths, QStringList({"/loose/img/icon.png", "/loose/plugin.json", "/loose/src/lib/a.js",
                                      "/loose/src/main.js", "/loose/src/shared.js"}));
@@ -339,7 +349,8 @@ private slots:
         const Fetched fetched = settle(installer().fetchPlugin(link, dir.path()));
         QVERIFY(!fetched.package);
         QVERIFY2(fetched.error.startsWith(en().pluginErrDownloadNetwork(QString())), qPrintable(fetched.error));
-        for (const HttpTestRequest& request : api_.requests()) QVERIFY(request.path() != "/loose2/plugin.json" || request.method == "GET");
+        for (const HttpTestRequest& request : api_.requests())
+            QVERIFY(request.path() != "/loose2/plugin.json" || request.method == "GET");
         QCOMPARE(stagingFolders(dir.path()), QStringList());
     }
 
@@ -375,18 +386,30 @@ private slots:
         QTest::addColumn<QString>("from");  // "" to check the address by itself
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("https") << "" << "https://example.org/x.zip" << true;
-        QTest::newRow("http on loopback") << "" << "http://127.0.0.1:8080/x.zip" << true;
-        QTest::newRow("http on localhost") << "" << "http://localhost/x.zip" << true;
-        QTest::newRow("http on IPv6 loopback") << "" << "http://[::1]:80/x.zip" << true;
-        QTest::newRow("http to the network") << "" << "http://example.org/x.zip" << false;
-        QTest::newRow("http to a link-local host") << "" << "http://169.254.1.1/x.zip" << false;
-        QTest::newRow("file") << "" << "file:///etc/passwd" << false;
-        QTest::newRow("empty") << "" << "" << false;
-        QTest::newRow("https to https") << "https://a.example/x" << "https://b.example/y" << true;
-        QTest::newRow("https to http on loopback") << "https://a.example/x" << "http://127.0.0.1/y" << false;
-        QTest::newRow("http loopback to https") << "http://127.0.0.1/x" << "https://b.example/y" << true;
-        QTest::newRow("http loopback to http network") << "http://127.0.0.1/x" << "http://b.example/y" << false;
+        QTest::newRow("https") << ""
+                               << "https://example.org/x.zip" << true;
+        QTest::newRow("http on loopback") << ""
+                                          << "http://127.0.0.1:8080/x.zip" << true;
+        QTest::newRow("http on localhost") << ""
+                                           << "http://localhost/x.zip" << true;
+        QTest::newRow("http on IPv6 loopback") << ""
+                                               << "http://[::1]:80/x.zip" << true;
+        QTest::newRow("http to the network") << ""
+                                             << "http://example.org/x.zip" << false;
+        QTest::newRow("http to a link-local host") << ""
+                                                   << "http://169.254.1.1/x.zip" << false;
+        QTest::newRow("file") << ""
+                              << "file:///etc/passwd" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+        QTest::newRow("https to https") << "https://a.example/x"
+                                        << "https://b.example/y" << true;
+        QTest::newRow("https to http on loopback") << "https://a.example/x"
+                                                   << "http://127.0.0.1/y" << false;
+        QTest::newRow("http loopback to https") << "http://127.0.0.1/x"
+                                                << "https://b.example/y" << true;
+        QTest::newRow("http loopback to http network") << "http://127.0.0.1/x"
+                                                       << "http://b.example/y" << false;
     }
     void addressPolicy()
     {
@@ -403,11 +426,16 @@ private slots:
     {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("expected");  // "none" for none
-        QTest::newRow("leading v dropped") << "acme/player" << "1.2.0";
-        QTest::newRow("no v") << "acme/tagged" << "2.0";
-        QTest::newRow("no release") << "acme/plain" << "none";
-        QTest::newRow("rate limit") << "acme/busy" << "none";
-        QTest::newRow("not an object") << "acme/odd" << "none";
+        QTest::newRow("leading v dropped") << "acme/player"
+                                           << "1.2.0";
+        QTest::newRow("no v") << "acme/tagged"
+                              << "2.0";
+        QTest::newRow("no release") << "acme/plain"
+                                    << "none";
+        QTest::newRow("rate limit") << "acme/busy"
+                                    << "none";
+        QTest::newRow("not an object") << "acme/odd"
+                                       << "none";
     }
     void latestVersion()
     {
@@ -440,7 +468,8 @@ private slots:
         const Fetched whole = settle(installer().fetchPluginFromFolder(dir.path(), pluginsDir));
         QVERIFY2(whole.package, qPrintable(whole.error));
         const QString ownStaging = QFileInfo(whole.package->staging).fileName();
-        for (const QString& file : filesBelow(whole.package->root)) QVERIFY2(!file.contains(ownStaging), qPrintable(file));
+        for (const QString& file : filesBelow(whole.package->root))
+            QVERIFY2(!file.contains(ownStaging), qPrintable(file));
 
         writeBytes(dir.path() + "/empty/readme.txt", "");
         QCOMPARE(settle(installer().fetchPluginFromFolder(dir.path() + "/empty", pluginsDir)).error,
@@ -511,8 +540,8 @@ private slots:
         // The staged copy vanished under the review (a cleaner, another program).
         QVERIFY(QDir(fetched.package->root).removeRecursively());
 
-        QVERIFY_THROWS_EXCEPTION(files::FileError,
-                                 waitTask(plugin::installPlugin(*fetched.package, pluginsDir, pluginsDir + "/demo-old")));
+        QVERIFY_THROWS_EXCEPTION(
+            files::FileError, waitTask(plugin::installPlugin(*fetched.package, pluginsDir, pluginsDir + "/demo-old")));
         QCOMPARE(QDir(pluginsDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList({".staging-" + fetched.package->staging.section(".staging-", 1), "demo-old"}));
         QCOMPARE(fileBytes(pluginsDir + "/demo-old/index.js"), QByteArray("old"));

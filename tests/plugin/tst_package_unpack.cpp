@@ -41,17 +41,28 @@ private slots:
     {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("expected");  // below root, or "" for a refusal
-        QTest::newRow("plain") << "lib/a.js" << "lib/a.js";
-        QTest::newRow("dots and empty parts") << "./lib//./a.js" << "lib/a.js";
-        QTest::newRow("backslashes") << "lib\\a.js" << "lib/a.js";
-        QTest::newRow("parent") << "../evil.js" << "";
-        QTest::newRow("parent after a folder") << "lib/../../evil.js" << "";
-        QTest::newRow("parent with backslash") << "lib\\..\\x.js" << "";
-        QTest::newRow("absolute") << "/abs.js" << "";
-        QTest::newRow("absolute backslash") << "\\abs.js" << "";
-        QTest::newRow("drive") << "C:/x.js" << "";
-        QTest::newRow("colon inside") << "lib/a:b.js" << "";
-        QTest::newRow("only dots") << "./." << "";
+        QTest::newRow("plain") << "lib/a.js"
+                               << "lib/a.js";
+        QTest::newRow("dots and empty parts") << "./lib//./a.js"
+                                              << "lib/a.js";
+        QTest::newRow("backslashes") << "lib\\a.js"
+                                     << "lib/a.js";
+        QTest::newRow("parent") << "../evil.js"
+                                << "";
+        QTest::newRow("parent after a folder") << "lib/../../evil.js"
+                                               << "";
+        QTest::newRow("parent with backslash") << "lib\\..\\x.js"
+                                               << "";
+        QTest::newRow("absolute") << "/abs.js"
+                                  << "";
+        QTest::newRow("absolute backslash") << "\\abs.js"
+                                            << "";
+        QTest::newRow("drive") << "C:/x.js"
+                               << "";
+        QTest::newRow("colon inside") << "lib/a:b.js"
+                                      << "";
+        QTest::newRow("only dots") << "./."
+                                   << "";
     }
     void insideRefusesEscapes()
     {
@@ -81,8 +92,9 @@ private slots:
             {"top/empty.txt", ""},
         });
         QCOMPARE(unpackOutcome(archive, staging), QStringLiteral("ok"));
-        QCOMPARE(filesBelow(dir.path()), QStringList({"plugins/.staging-1/top/empty.txt", "plugins/.staging-1/top/lib/a.js",
-                                                      "plugins/.staging-1/top/plugin.json"}));
+        QCOMPARE(filesBelow(dir.path()),
+                 QStringList({"plugins/.staging-1/top/empty.txt", "plugins/.staging-1/top/lib/a.js",
+                              "plugins/.staging-1/top/plugin.json"}));
         QCOMPARE(fileBytes(staging + "/top/lib/a.js"), QByteArray("g"));
     }
 
@@ -110,13 +122,13 @@ private slots:
         const QString tooLarge = en().pluginErrTooLarge();
         const QByteArray megabyte(1024 * 1024, 'z');
         // Declares 10 bytes, inflates to 1 MiB: only counting what comes out catches it.
-        QTest::newRow("declared sizes lie") << withDeclaredSizes(zipArchive({{"big.js", megabyte}}), 10)
-                                            << qint64(64 * 1024) << tooLarge;
+        QTest::newRow("declared sizes lie")
+            << withDeclaredSizes(zipArchive({{"big.js", megabyte}}), 10) << qint64(64 * 1024) << tooLarge;
         QTest::newRow("honest sizes over the limit")
             << zipArchive({{"a.js", QByteArray(40 * 1024, 'a')}, {"b.js", QByteArray(40 * 1024, 'b')}})
             << qint64(64 * 1024) << tooLarge;
-        QTest::newRow("exactly at the limit") << zipArchive({{"a.js", QByteArray(64 * 1024, 'a')}})
-                                              << qint64(64 * 1024) << QStringLiteral("ok");
+        QTest::newRow("exactly at the limit")
+            << zipArchive({{"a.js", QByteArray(64 * 1024, 'a')}}) << qint64(64 * 1024) << QStringLiteral("ok");
         QList<ZipEntry> many;
         for (int i = 0; i < 5001; ++i) many.append({QStringLiteral("f%1").arg(i), {}});
         QTest::newRow("5001 entries") << zipArchive(many) << UnpackLimits().maxTotalBytes << tooLarge;

@@ -7,8 +7,8 @@
 // Zip archives for installer tests, built in memory with libzip.
 struct ZipEntry {
     enum Kind { File, Folder, SymLink };
-    QString name;      // stored exactly as given, however hostile
-    QByteArray data;   // a link's target for SymLink
+    QString name;     // stored exactly as given, however hostile
+    QByteArray data;  // a link's target for SymLink
     Kind kind = File;
 };
 
