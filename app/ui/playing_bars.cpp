@@ -44,7 +44,10 @@ void paint(QPainter& painter, QPointF topLeft, const QColor& color, double t, do
 // PlayingBarsMotion
 
 PlayingBarsMotion::PlayingBarsMotion(QWidget* owner, bool playing, double restLevel, std::function<void()> onChange)
-    : owner_(owner), onChange_(std::move(onChange)), playing_(playing), restLevel_(restLevel),
+    : owner_(owner),
+      onChange_(std::move(onChange)),
+      playing_(playing),
+      restLevel_(restLevel),
       amplitude_(owner, playing ? 1.0 : restLevel, [this] { changed(); })
 {
     if (playing_) start();
@@ -94,7 +97,9 @@ void PlayingBarsMotion::changed()
 // PlayingBars
 
 PlayingBars::PlayingBars(bool playing, std::optional<QColor> color, double restLevel, QWidget* parent)
-    : QWidget(parent), color_(std::move(color)), restLevel_(restLevel),
+    : QWidget(parent),
+      color_(std::move(color)),
+      restLevel_(restLevel),
       motion_(this, playing, restLevel, [this] { repaintIfMoved(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -7,8 +7,13 @@
 
 RoundBtn::RoundBtn(QString icon, QString tooltip, bool active, bool onCover, double size,
                    std::function<void(QWidget*)> onTap, QWidget* parent)
-    : Tap(parent), icon_(std::move(icon)), active_(active), sizeClass_(sizeClassOf(size)),
-      fill_(this, theme::wa(0.08)), iconScale_(this, 1.0), press_(this, kPressScale)
+    : Tap(parent),
+      icon_(std::move(icon)),
+      active_(active),
+      sizeClass_(sizeClassOf(size)),
+      fill_(this, theme::wa(0.08)),
+      iconScale_(this, 1.0),
+      press_(this, kPressScale)
 {
     setTooltip(std::move(tooltip));
     Tap::setOnCover(onCover);
