@@ -48,8 +48,8 @@ public:
         layout->links << LinkSpan{QRectF(56 + small.horizontalAdvance(first + QStringLiteral(", ")), 30,
                                          small.horizontalAdvance(second), small.height()),
                                   second};
-        layout->album = small.elidedText(QStringLiteral("Album %1").arg(index / 12), Qt::ElideRight,
-                                         size.width() - albumLeft - 90);
+        layout->album =
+            small.elidedText(QStringLiteral("Album %1").arg(index / 12), Qt::ElideRight, size.width() - albumLeft - 90);
         layout->links << LinkSpan{QRectF(albumLeft, 18, small.horizontalAdvance(layout->album), small.height()),
                                   layout->album};
         layout->duration = QStringLiteral("%1:%2").arg(2 + index % 4).arg(index % 60, 2, 10, QLatin1Char('0'));
@@ -138,8 +138,8 @@ int main(int argc, char** argv)
         << viewport->height() << " at ratio 2\n";
     out << "first frame: " << firstMs << " ms\n";
     out << "scrolling 9 px a frame (" << kFrames << " frames): mean " << sum / kFrames << " ms, median "
-        << percentile(times, 0.5) << " ms, p95 " << percentile(times, 0.95) << " ms, max "
-        << percentile(times, 1.0) << " ms\n";
+        << percentile(times, 0.5) << " ms, p95 " << percentile(times, 0.95) << " ms, max " << percentile(times, 1.0)
+        << " ms\n";
     out << "jumping to a new page (200 frames): median " << percentile(jumps, 0.5) << " ms, p95 "
         << percentile(jumps, 0.95) << " ms\n";
     out << "layouts made: " << list.layoutsMade() << ", kept now: " << list.keptLayouts() << "\n";

@@ -21,7 +21,11 @@ theme::TextStyle countStyle(QColor color) { return theme::ts(13, theme::Ts().w(7
 // LineTab
 
 LineTab::LineTab(LineTabSpec spec, bool selected, bool underlined, QWidget* parent)
-    : Tap(parent), spec_(std::move(spec)), selected_(selected), underlined_(underlined), color_(this, QColor()),
+    : Tap(parent),
+      spec_(std::move(spec)),
+      selected_(selected),
+      underlined_(underlined),
+      color_(this, QColor()),
       bar_(this, 0.0)
 {
     color_.set(targetColor());
@@ -86,7 +90,11 @@ void LineTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 
 LineTabs::LineTabs(QList<LineTabSpec> tabs, int selected, std::function<void(int)> onSelect, double gap,
                    bool underlined, QWidget* parent)
-    : QWidget(parent), specs_(std::move(tabs)), selected_(selected), onSelect_(std::move(onSelect)), gap_(gap),
+    : QWidget(parent),
+      specs_(std::move(tabs)),
+      selected_(selected),
+      onSelect_(std::move(onSelect)),
+      gap_(gap),
       underlined_(underlined)
 {
     setSizePolicy(underlined_ ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -138,8 +146,8 @@ QSize LineTabs::sizeHint() const
 {
     double width = 0;
     for (int i = 0; i < tabs_.size(); ++i) width += tabs_[i]->sizeHint().width() + (i > 0 ? gap_ : 0);
-    return QSize(int(std::ceil(width)), underlined_ ? LineTab::kLabelRow + LineTab::kBarGap + LineTab::kBar
-                                                    : LineTab::kLabelRow);
+    return QSize(int(std::ceil(width)),
+                 underlined_ ? LineTab::kLabelRow + LineTab::kBarGap + LineTab::kBar : LineTab::kLabelRow);
 }
 
 void LineTabs::resizeEvent(QResizeEvent*) { layoutTabs(); }

@@ -255,8 +255,7 @@ void PaintedList::setPointer(std::optional<QPoint> viewportPos)
     }
     const int row = rowAt(*pointer_);
     // Links are hit in the row's current layout (made when it was painted).
-    if (row >= 0 && delegate_ && !layouts_.contains(row) && viewport()->width() > 0)
-        layoutOf(row, viewport()->width());
+    if (row >= 0 && delegate_ && !layouts_.contains(row) && viewport()->width() > 0) layoutOf(row, viewport()->width());
     setHover(row, linkAt(row, *pointer_));
 }
 

@@ -64,8 +64,11 @@ void paintContent(QPainter& painter, Content content, const QRectF& box, Qt::Ali
 // RowIndexCell
 
 RowIndexCell::RowIndexCell(QWidget* owner, bool hovered, bool current, bool playing, std::function<void()> onChange)
-    : owner_(owner), onChange_(std::move(onChange)), playing_(playing),
-      content_(row_index::contentOf(hovered, current, playing)), fade_(owner, 1.0, [this] {
+    : owner_(owner),
+      onChange_(std::move(onChange)),
+      playing_(playing),
+      content_(row_index::contentOf(hovered, current, playing)),
+      fade_(owner, 1.0, [this] {
           if (!fade_.running() && fade_.value() >= 1.0) previous_.reset();
           if (!previous_ && content_ != row_index::Content::bars) bars_.reset();
           changed();
@@ -125,8 +128,14 @@ void RowIndexCell::changed()
 
 RowIndex::RowIndex(int number, bool hovered, bool current, bool playing, double width, Qt::Alignment align,
                    std::function<void()> onTap, std::optional<QColor> numberColor, QWidget* parent)
-    : QWidget(parent), number_(number), hovered_(hovered), width_(width), align_(align), onTap_(std::move(onTap)),
-      numberColor_(std::move(numberColor)), cell_(this, hovered, current, playing)
+    : QWidget(parent),
+      number_(number),
+      hovered_(hovered),
+      width_(width),
+      align_(align),
+      onTap_(std::move(onTap)),
+      numberColor_(std::move(numberColor)),
+      cell_(this, hovered, current, playing)
 {
     syncTapping();
 }

@@ -66,9 +66,9 @@ class RowIndex : public QWidget {
     Q_OBJECT
 
 public:
-    RowIndex(int number, bool hovered, bool current, bool playing, double width,
-             Qt::Alignment align = Qt::AlignCenter, std::function<void()> onTap = {},
-             std::optional<QColor> numberColor = std::nullopt, QWidget* parent = nullptr);
+    RowIndex(int number, bool hovered, bool current, bool playing, double width, Qt::Alignment align = Qt::AlignCenter,
+             std::function<void()> onTap = {}, std::optional<QColor> numberColor = std::nullopt,
+             QWidget* parent = nullptr);
 
     void setStates(bool hovered, bool current, bool playing);
     void setNumber(int number);

@@ -57,8 +57,7 @@ void SearchFieldBar::layoutContent()
 
 void SearchFieldBar::syncFill()
 {
-    fill_.animateTo(input_->editor()->hasFocus() ? theme::wa(0.11) : theme::wa(0.08), kFillMs,
-                    motion::Curve::linear());
+    fill_.animateTo(input_->editor()->hasFocus() ? theme::wa(0.11) : theme::wa(0.08), kFillMs, motion::Curve::linear());
 }
 
 bool SearchFieldBar::eventFilter(QObject* watched, QEvent* event)

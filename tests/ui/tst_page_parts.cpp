@@ -238,12 +238,13 @@ private slots:
         QFETCH(bool, underlined);
         QList<LineTabSpec> specs;
         for (int i = 0; i < count; ++i)
-            specs << LineTabSpec{QStringLiteral("Tab %1").arg(i), i == 0 ? std::optional(QStringLiteral("12"))
-                                                                         : std::nullopt};
+            specs << LineTabSpec{QStringLiteral("Tab %1").arg(i),
+                                 i == 0 ? std::optional(QStringLiteral("12")) : std::nullopt};
         QWidget window;
         window.resize(800, 100);
         int chosen = -1;
-        auto* tabs = new LineTabs(specs, 0, [&](int i) { chosen = i; }, LineTabs::kGap, underlined, &window);
+        auto* tabs = new LineTabs(
+            specs, 0, [&](int i) { chosen = i; }, LineTabs::kGap, underlined, &window);
         tabs->setGeometry(QRect(QPoint(0, 0), underlined ? QSize(700, tabs->sizeHint().height()) : tabs->sizeHint()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -309,8 +310,8 @@ private slots:
         QWidget window;
         window.resize(100, 60);
         int taps = 0;
-        auto* cell = new RowIndex(7, hovered, current, playing, 40, Qt::AlignCenter, [&] { ++taps; }, std::nullopt,
-                                  &window);
+        auto* cell = new RowIndex(
+            7, hovered, current, playing, 40, Qt::AlignCenter, [&] { ++taps; }, std::nullopt, &window);
         cell->setGeometry(0, 0, 40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -490,8 +491,9 @@ private slots:
         QWidget window;
         window.resize(200, 200);
         QList<QWidget*> taps;
-        auto* button = new RoundBtn(QStringLiteral("heart"), QStringLiteral("Like"), false, true, 40,
-                                    [&](QWidget* self) { taps << self; }, &window);
+        auto* button = new RoundBtn(
+            QStringLiteral("heart"), QStringLiteral("Like"), false, true, 40, [&](QWidget* self) { taps << self; },
+            &window);
         button->setGeometry(20, 20, 40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -527,15 +529,16 @@ private slots:
         window.resize(800, 600);
         auto* holder = new QWidget(&window);
         holder->setGeometry(60, 150, 300, 300);
-        auto* button = new RoundBtn(QStringLiteral("more"), QStringLiteral("More"), false, false, 48,
-                                    [](QWidget* self) {
-                                        MenuSpec spec;
-                                        MenuItem item;
-                                        item.label = QStringLiteral("Sort by title");
-                                        spec.groups = {{item}};
-                                        common::menuBelow(self, spec);
-                                    },
-                                    holder);
+        auto* button = new RoundBtn(
+            QStringLiteral("more"), QStringLiteral("More"), false, false, 48,
+            [](QWidget* self) {
+                MenuSpec spec;
+                MenuItem item;
+                item.label = QStringLiteral("Sort by title");
+                spec.groups = {{item}};
+                common::menuBelow(self, spec);
+            },
+            holder);
         button->setGeometry(40, 50, 48, 48);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

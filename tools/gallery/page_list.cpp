@@ -40,14 +40,14 @@ struct Song {
 
 Song songAt(int i)
 {
-    static const QStringList first{QStringLiteral("Midnight"), QStringLiteral("Paper"), QStringLiteral("Golden"),
-                                   QStringLiteral("Electric"), QStringLiteral("Quiet"), QStringLiteral("Velvet"),
-                                   QStringLiteral("夜の"),      QStringLiteral("Northern"), QStringLiteral("Hollow")};
+    static const QStringList first{QStringLiteral("Midnight"), QStringLiteral("Paper"),    QStringLiteral("Golden"),
+                                   QStringLiteral("Electric"), QStringLiteral("Quiet"),    QStringLiteral("Velvet"),
+                                   QStringLiteral("夜の"),     QStringLiteral("Northern"), QStringLiteral("Hollow")};
     static const QStringList second{QStringLiteral("Harbour"), QStringLiteral("Lights"), QStringLiteral("Satellites"),
                                     QStringLiteral("Garden"),  QStringLiteral("Rain"),   QStringLiteral("Motorway"),
-                                    QStringLiteral("散歩"),     QStringLiteral("Season"), QStringLiteral("Echoes")};
-    static const QStringList people{QStringLiteral("Ada Vale"),  QStringLiteral("The Lanterns"),
-                                    QStringLiteral("Mori Sato"), QStringLiteral("Kestrel"),
+                                    QStringLiteral("散歩"),    QStringLiteral("Season"), QStringLiteral("Echoes")};
+    static const QStringList people{QStringLiteral("Ada Vale"),    QStringLiteral("The Lanterns"),
+                                    QStringLiteral("Mori Sato"),   QStringLiteral("Kestrel"),
                                     QStringLiteral("Juno & Wren"), QStringLiteral("Oskar Lind"),
                                     QStringLiteral("Blue Parade")};
     Song song;
@@ -213,8 +213,9 @@ public:
             spec.groups = {{playNow}};
             menu::showMenu(list_, at, spec);
         });
-        toggle_ = new RoundBtn(QStringLiteral("pause"), QStringLiteral("Pause"), false, false, 40,
-                               [this](QWidget*) { setPlaying(!songs_->playing); }, this);
+        toggle_ = new RoundBtn(
+            QStringLiteral("pause"), QStringLiteral("Pause"), false, false, 40,
+            [this](QWidget*) { setPlaying(!songs_->playing); }, this);
         if (shot_) QTimer::singleShot(0, this, [this] { pose(); });
     }
 

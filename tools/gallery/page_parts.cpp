@@ -89,8 +89,8 @@ public:
                       {true, true, true},    {false, true, false}, {false, true, true}};
         int x = 40;
         for (const auto& s : states) {
-            auto* cell = new RowIndex(12, s.hovered, s.current, s.playing, 40, Qt::AlignCenter, [] {}, std::nullopt,
-                                      this);
+            auto* cell = new RowIndex(
+                12, s.hovered, s.current, s.playing, 40, Qt::AlignCenter, [] {}, std::nullopt, this);
             cell->setGeometry(x, 530, 40, 40);
             x += 56;
         }
@@ -106,17 +106,21 @@ public:
             const char* icon;
             bool active;
             double size;
-        } buttons[] = {{"heart-filled", true, 48}, {"shuffle", true, 40}, {"shuffle", false, 40},
-                       {"heart", false, 34},       {"more", false, 48}};
+        } buttons[] = {{"heart-filled", true, 48},
+                       {"shuffle", true, 40},
+                       {"shuffle", false, 40},
+                       {"heart", false, 34},
+                       {"more", false, 48}};
         for (const auto& b : buttons) {
-            auto* button = new RoundBtn(QLatin1String(b.icon), QStringLiteral("Button"), b.active, false, b.size,
-                                        [](QWidget*) {}, this);
+            auto* button = new RoundBtn(
+                QLatin1String(b.icon), QStringLiteral("Button"), b.active, false, b.size, [](QWidget*) {}, this);
             const QSize size = button->sizeHint();
             button->setGeometry(x, 464 - size.height() / 2, size.width(), size.height());
             x += button->width() + 16;
         }
-        more_ = new RoundBtn(QStringLiteral("more"), QStringLiteral("Sort"), false, false, 40,
-                             [](QWidget* self) { common::menuBelow(self, sortMenu()); }, this);
+        more_ = new RoundBtn(
+            QStringLiteral("more"), QStringLiteral("Sort"), false, false, 40,
+            [](QWidget* self) { common::menuBelow(self, sortMenu()); }, this);
         more_->setGeometry(660, 560, more_->sizeHint().width(), more_->sizeHint().height());
         if (openMenu_) QTimer::singleShot(0, this, [this] { common::menuBelow(more_, sortMenu()); });
     }
