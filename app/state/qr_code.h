@@ -21,10 +21,7 @@ public:
     QImage image() const;
 
 private:
-    QrCode(int version, int size, QByteArray modules)
-        : version_(version), size_(size), modules_(std::move(modules))
-    {
-    }
+    QrCode(int version, int size, QByteArray modules) : version_(version), size_(size), modules_(std::move(modules)) {}
 
     int version_ = 0;
     int size_ = 0;

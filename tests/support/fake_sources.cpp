@@ -28,6 +28,7 @@ QCoro::Task<Json> FakeSource::answer(QString op, QString argument)
     calls.append(op + u' ' + argument);
     if (auto gate = gate_) co_await cache::awaitShared(gate);
     if (failing.contains(op)) throw SourceError(SourceErrorKind::failed, op + QStringLiteral(" failed"));
+    if (failureMessages.contains(op)) throw SourceError(SourceErrorKind::failed, failureMessages.value(op));
     if (!nextAnswers.value(op).isEmpty()) co_return nextAnswers[op].takeFirst();
     co_return answers.value(op);
 }

@@ -26,6 +26,8 @@ public:
     QMap<QString, QList<Json>> nextAnswers;
     // Operations that fail with SourceError(failed, "<op> failed").
     QSet<QString> failing;
+    // Operations that fail with SourceError(failed, <the text given>), an empty text too.
+    QMap<QString, QString> failureMessages;
     // "album 42", "browse " ... in call order (the op and its first argument).
     QStringList calls;
 
