@@ -24,9 +24,9 @@ namespace {
 const QString kPlug = QStringLiteral("plug");
 const QString kDir = QStringLiteral("dir");
 
-const QSet<QString> kPluginOps{"home",          "search",        "library",  "album", "artist", "lyrics", "stream",
-                               "playlist",      "playlists",     "saveAlbum", "createPlaylist",
-                               "addToPlaylist", "removeFromPlaylist"};
+const QSet<QString> kPluginOps{"home",           "search",        "library",           "album",     "artist",
+                               "lyrics",         "stream",        "playlist",          "playlists", "saveAlbum",
+                               "createPlaylist", "addToPlaylist", "removeFromPlaylist"};
 
 // A track of a source as sources answer it, with the artists given as "id:name".
 Json trackJson(const QString& id, const QStringList& artists = {}, bool unavailable = false)
@@ -127,24 +127,32 @@ private slots:
         QTest::addColumn<QString>("lowerName");
         QTest::addColumn<bool>("expected");
         const data::Track listed = entryOf(kPlug, "t", {"a1:Ann Lee", ":Bob"});
-        QTest::newRow("listed artist by id") << listed << "a1" << "zed" << true;
-        QTest::newRow("listed artist by name, any case") << listed << "zz" << "ann lee" << true;
-        QTest::newRow("an empty id matches no id-less artist") << listed << "" << "zed" << false;
-        QTest::newRow("the text is not read when artists are listed")
-            << [&] {
-                   data::Track t = listed;
-                   t.artists = QStringLiteral("Zed");
-                   return t;
-               }()
-            << "" << "zed" << false;
-        QTest::newRow("text parts, trimmed") << textOnly(kPlug, "t", "Ann,  Bob ,  Cy") << "a1" << "cy" << true;
-        QTest::newRow("text part after \", \"") << textOnly(kPlug, "t", "Ann, Bob Dee") << "a1" << "bob dee" << true;
-        QTest::newRow("no part of a name") << textOnly(kPlug, "t", "Anna, Bob") << "" << "ann" << false;
-        QTest::newRow("no domain track") << [] {
-            data::Track t;
-            t.artists = QStringLiteral("Ann");
-            return t;
-        }() << "" << "ann" << true;
+        QTest::newRow("listed artist by id") << listed << "a1"
+                                             << "zed" << true;
+        QTest::newRow("listed artist by name, any case") << listed << "zz"
+                                                         << "ann lee" << true;
+        QTest::newRow("an empty id matches no id-less artist") << listed << ""
+                                                               << "zed" << false;
+        QTest::newRow("the text is not read when artists are listed") <<
+            [&] {
+                data::Track t = listed;
+                t.artists = QStringLiteral("Zed");
+                return t;
+            }() << ""
+                                                                      << "zed" << false;
+        QTest::newRow("text parts, trimmed") << textOnly(kPlug, "t", "Ann,  Bob ,  Cy") << "a1"
+                                             << "cy" << true;
+        QTest::newRow("text part after \", \"") << textOnly(kPlug, "t", "Ann, Bob Dee") << "a1"
+                                                << "bob dee" << true;
+        QTest::newRow("no part of a name") << textOnly(kPlug, "t", "Anna, Bob") << ""
+                                           << "ann" << false;
+        QTest::newRow("no domain track") <<
+            [] {
+                data::Track t;
+                t.artists = QStringLiteral("Ann");
+                return t;
+            }() << ""
+                                         << "ann" << true;
     }
     void trackHasArtist()
     {
@@ -173,9 +181,9 @@ private slots:
         QFETCH(QString, artistId);
         QFETCH(bool, pageFails);
         Fixture f;
-        f.plug->answers["artist"] = Json{
-            {"artist", {{"id", "a1"}, {"name", "Ann Lee"}}},
-            {"tracks", {trackJson("p1", {"a1:Ann Lee"}), trackJson("p2"), trackJson("p3", {}, true)}}};
+        f.plug->answers["artist"] =
+            Json{{"artist", {{"id", "a1"}, {"name", "Ann Lee"}}},
+                 {"tracks", {trackJson("p1", {"a1:Ann Lee"}), trackJson("p2"), trackJson("p3", {}, true)}}};
         if (pageFails) f.plug->failing.insert("artist");
         f.library(kPlug, {entryOf(kPlug, "l1", {"x:ANN LEE"}), textOnly(kPlug, "l2", "Bob, Ann Lee"),
                           entryOf(kPlug, "l3", {"a9:Cy"}), entryOf(kPlug, "l4", {"a1:Ann L."})});
@@ -214,8 +222,10 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("the source's message") << "Artist is gone" << "Artist is gone";
-        QTest::newRow("no message") << "" << "Failed to load";
+        QTest::newRow("the source's message") << "Artist is gone"
+                                              << "Artist is gone";
+        QTest::newRow("no message") << ""
+                                    << "Failed to load";
     }
     void failedArtistPageWithoutLibraryTracks()
     {
@@ -260,8 +270,8 @@ private slots:
     void playPlaylist()
     {
         Fixture f;
-        f.plug->answers["playlist"] =
-            Json{{"id", "p1"}, {"name", "Mix"}, {"tracks", {trackJson("t1"), trackJson("t2", {}, true), trackJson("t3")}}};
+        f.plug->answers["playlist"] = Json{
+            {"id", "p1"}, {"name", "Mix"}, {"tracks", {trackJson("t1"), trackJson("t2", {}, true), trackJson("t3")}}};
         waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
         QCOMPARE(f.p.queueIds(), (QStringList{"t1", "t3"}));
         QCOMPARE(f.p->from, QStringLiteral("playlist:plug/p1"));
@@ -278,10 +288,18 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("playlist, message") << "playlist" << "Private list" << "Private list";
-        QTest::newRow("playlist, none") << "playlist" << "" << "Could not play this playlist";
-        QTest::newRow("album, message") << "album" << "Region locked" << "Region locked";
-        QTest::newRow("album, none") << "album" << "" << "Could not play this album";
+        QTest::newRow("playlist, message") << "playlist"
+                                           << "Private list"
+                                           << "Private list";
+        QTest::newRow("playlist, none") << "playlist"
+                                        << ""
+                                        << "Could not play this playlist";
+        QTest::newRow("album, message") << "album"
+                                        << "Region locked"
+                                        << "Region locked";
+        QTest::newRow("album, none") << "album"
+                                     << ""
+                                     << "Could not play this album";
     }
     void playFailures()
     {
@@ -411,10 +429,14 @@ private slots:
         QTest::addColumn<QString>("sourceId");
         QTest::addColumn<QString>("message");  // "-": the call succeeds
         QTest::addColumn<QString>("toast");
-        QTest::newRow("plug-in") << kPlug << "-" << "Added to \"Mix\"";
-        QTest::newRow("plain source") << kDir << "-" << "Added to \"Mix\"";
-        QTest::newRow("refused with a message") << kPlug << "List is full" << "List is full";
-        QTest::newRow("refused") << kDir << "" << "Could not add to \"Mix\"";
+        QTest::newRow("plug-in") << kPlug << "-"
+                                 << "Added to \"Mix\"";
+        QTest::newRow("plain source") << kDir << "-"
+                                      << "Added to \"Mix\"";
+        QTest::newRow("refused with a message") << kPlug << "List is full"
+                                                << "List is full";
+        QTest::newRow("refused") << kDir << ""
+                                 << "Could not add to \"Mix\"";
     }
     void addToPlaylist()
     {
@@ -434,7 +456,8 @@ private slots:
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
         if (sourceId == kPlug)
-            QCOMPARE(f.rawCalls().filter("addToPlaylist"), QStringList{R"(addToPlaylist {"id":"p1","trackIds":["t1"]})"});
+            QCOMPARE(f.rawCalls().filter("addToPlaylist"),
+                     QStringList{R"(addToPlaylist {"id":"p1","trackIds":["t1"]})"});
         else
             QCOMPARE(f.callsOf(source, "addToPlaylist"), QStringList{"p1 t1"});
         // A change drops the cached playlist and the editable list; a refusal keeps both.
@@ -459,12 +482,12 @@ private slots:
         QTest::addColumn<QString>("failingOp");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("created and added") << true << "" << QStringList{"createPlaylist", "addToPlaylist"}
-                                           << "Created playlist \"New\"";
+        QTest::newRow("created and added")
+            << true << "" << QStringList{"createPlaylist", "addToPlaylist"} << "Created playlist \"New\"";
         QTest::newRow("source cannot add: created empty")
             << false << "" << QStringList{"createPlaylist"} << "Created playlist \"New\"";
-        QTest::newRow("creation refused") << true << "createPlaylist" << QStringList{"createPlaylist"}
-                                          << "Could not create playlist";
+        QTest::newRow("creation refused")
+            << true << "createPlaylist" << QStringList{"createPlaylist"} << "Could not create playlist";
         QTest::newRow("adding refused") << true << "addToPlaylist" << QStringList{"createPlaylist", "addToPlaylist"}
                                         << "Could not create playlist";
     }
@@ -560,9 +583,12 @@ private slots:
         QTest::addColumn<bool>("savedBefore");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("save refused") << false << "" << "Could not save this album";
-        QTest::newRow("unsave refused") << true << "" << "Could not remove this album";
-        QTest::newRow("refused with a message") << false << "Sign in first" << "Sign in first";
+        QTest::newRow("save refused") << false << ""
+                                      << "Could not save this album";
+        QTest::newRow("unsave refused") << true << ""
+                                        << "Could not remove this album";
+        QTest::newRow("refused with a message") << false << "Sign in first"
+                                                << "Sign in first";
     }
     void aRefusedSaveRestoresTheKeys()
     {
