@@ -1,12 +1,12 @@
 #include "mcp/core_tools.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "core/errors.h"
 #include "l10n/l10n.h"
 #include "mcp/resources.h"
 #include "mcp/tool_args.h"
+#include "mcp/tool_schema.h"
 #include "music/source.h"
 #include "state/app_state.h"
 
@@ -21,47 +21,6 @@ using tools_core::_str;
 using tools_core::resolveSource;
 using tools_core::serializeModelTrack;
 using tools_core::serializeTrack;
-
-// ---- Input schemas ----------------------------------------------------------
-
-struct Prop {
-    const char* name;
-    const char* type = nullptr;
-    std::vector<const char*> values = {};
-    std::optional<Json> fallback = std::nullopt;
-    std::optional<int> minimum = std::nullopt;
-    std::optional<int> maximum = std::nullopt;
-    const char* description = nullptr;
-};
-
-Json schema(const std::vector<Prop>& props, const std::vector<const char*>& required = {})
-{
-    Json properties = Json::object();
-    for (const Prop& p : props) {
-        Json entry = Json::object();
-        if (p.type) entry["type"] = p.type;
-        if (!p.values.empty()) {
-            Json values = Json::array();
-            for (const char* v : p.values) values.push_back(v);
-            entry["enum"] = std::move(values);
-        }
-        if (p.fallback) entry["default"] = *p.fallback;
-        if (p.minimum) entry["minimum"] = *p.minimum;
-        if (p.maximum) entry["maximum"] = *p.maximum;
-        if (p.description) entry["description"] = p.description;
-        properties[p.name] = std::move(entry);
-    }
-    Json j = Json::object();
-    j["type"] = "object";
-    j["properties"] = std::move(properties);
-    if (!required.empty()) {
-        Json names = Json::array();
-        for (const char* name : required) names.push_back(name);
-        j["required"] = std::move(names);
-    }
-    j["additionalProperties"] = false;
-    return j;
-}
 
 McpTool coreTool(const char* name, const char* description, Json inputSchema, McpToolHandler handler, bool readOnly,
                  std::optional<QString> requiredOp = std::nullopt)

@@ -8,12 +8,13 @@
 #include "mcp/core_tools.h"
 #include "mcp/http_connection.h"
 #include "mcp/session.h"
+#include "mcp/tools_source.h"
 #include "music/source.h"
 #include "state/app_state.h"
 
 namespace {
 
-QList<McpTool> defaultTools() { return mcp::buildCoreTools(); }
+QList<McpTool> defaultTools() { return mcp::buildCoreTools() + mcp::tools_source::buildLazyTools(); }
 
 }  // namespace
 

@@ -66,11 +66,15 @@ PluginSource::PluginSource(PluginManifest manifest, QString dir, QString dataDir
 
 PluginSource::~PluginSource()
 {
-    if (!worker_) return;
-    // The worker may be in the middle of delivering a message or its end.
-    worker_->disconnect(this);
-    worker_->kill();
-    worker_.release()->deleteLater();
+    if (worker_) {
+        // The worker may be in the middle of delivering a message or its end.
+        worker_->disconnect(this);
+        worker_->kill();
+        worker_.release()->deleteLater();
+    }
+    // Dropped without close: no call is left waiting for an answer that can
+    // no longer arrive.
+    _failPending();
 }
 
 QCoro::Task<std::shared_ptr<PluginSource>> PluginSource::start(QString folder, bool allowPrograms, QString dataRoot,
@@ -159,13 +163,19 @@ void PluginSource::_onMessage(const Json& message)
         started_->fail(std::make_exception_ptr(
             SourceError(SourceErrorKind::setup, name() + QStringLiteral("：") + models::_s(at(1)))));
     } else if (tag == "result") {
+        // Once closing, every call still waiting fails with the close.
+        if (closing_) return;
         const auto it = pending_.find(models::_i(at(1)));
         if (it == pending_.end()) return;
         const auto result = it->second;
         pending_.erase(it);
         if (at(2) == true) return result->resolve(at(3));
-        result->fail(std::make_exception_ptr(SourceError(kindOf(models::_s(at(3)[0])), models::_s(at(3)[1]))));
+        const Json& failure = at(3);
+        const auto part = [&](size_t i) { return failure.is_array() && i < failure.size() ? failure[i] : Json(); };
+        result->fail(std::make_exception_ptr(SourceError(kindOf(models::_s(part(0))), models::_s(part(1)))));
     } else if (tag == "ask") {
+        // A closing source neither serves nor answers asks.
+        if (closing_ || exited_) return;
         async::start(_answer(models::_i(at(1)), models::_s(at(2)), at(3)), QStringLiteral("plugin ask: "));
     } else if (tag == "log") {
         if (onLog) onLog(models::_s(at(1)), models::_s(at(2)));
@@ -207,6 +217,9 @@ void PluginSource::_stop(const QString& message)
 
 QCoro::Task<void> PluginSource::_answer(qint64 id, QString kind, Json payload)
 {
+    // The handler may take long (a sign-in dialog): the source may be closed
+    // or gone by the time it returns.
+    const std::weak_ptr<PluginSource> weak = weak_from_this();
     Json answer;
     try {
         Json value;
@@ -224,7 +237,8 @@ QCoro::Task<void> PluginSource::_answer(qint64 id, QString kind, Json payload)
     } catch (const std::exception& error) {
         answer = Json::array({"answer", id, false, j(errorText(error))});
     }
-    if (!exited_ && !closing_) worker_->send(answer);
+    const auto self = weak.lock();
+    if (self && !exited_ && !closing_) worker_->send(answer);
 }
 
 QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
@@ -299,6 +313,8 @@ QCoro::Task<void> PluginSource::close()
         co_await cache::awaitShared(closing_);
         co_return;
     }
+    // Whoever asked for the close may let go of the source meanwhile.
+    const auto self = shared_from_this();
     closing_ = std::make_shared<cache::SharedDone>();
     if (!exited_) {
         worker_->send(Json::array({"close"}));

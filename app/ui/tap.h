@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class TipAnchor;
+#include "ui/tip.h"
 
 class Tap : public QWidget {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <vector>
 
+#include "l10n/capability_labels.h"
 #include "l10n/greeting.h"
 #include "l10n/l10n.h"
 
@@ -135,6 +137,33 @@ const std::map<QString, Call>& calls()
         ONE_TEXT(pluginInstalledToast, name),
         ONE_TEXT(pluginUpdatedToast, name),
         ONE_TEXT(pluginInstallFailed, error),
+        // Plug-in management, permissions and capability labels.
+        ONE_TEXT(pluginUninstallTitle, name),
+        ONE_TEXT(pluginPermProcessDetail, programs),
+        ONE_TEXT(pluginAndYourServer, hosts),
+        {"pluginsLoadedToast", [](const AppLocalizations& t) { return t.pluginsLoadedToast(12); }},
+        {"pluginCanAccessHostsMore",
+         [](const AppLocalizations& t) { return t.pluginCanAccessHostsMore(marker("hosts"), 5); }},
+        PLAIN(pluginSignInAccount),
+        PLAIN(navHome),
+        PLAIN(navDiscover),
+        PLAIN(navLibrary),
+        PLAIN(navSearch),
+        PLAIN(actionPlay),
+        PLAIN(npComments),
+        PLAIN(navProfile),
+        PLAIN(capSuggest),
+        PLAIN(capLyrics),
+        PLAIN(capPlaylist),
+        PLAIN(capEditPlaylist),
+        PLAIN(capFavorites),
+        PLAIN(capAlbum),
+        PLAIN(capArtist),
+        PLAIN(capRadio),
+        PLAIN(capSimilar),
+        PLAIN(capHistory),
+        PLAIN(capDislike),
+        PLAIN(capTrackMenu),
         // Plug-ins and toasts.
         {"pluginErrTooLarge", [](const AppLocalizations& t) { return t.pluginErrTooLarge(); }},
         {"pluginErrMinAppVersion",
@@ -374,6 +403,71 @@ class TestCatalogue : public QObject {
                 "pluginInstalledToast",
                 "pluginUpdatedToast",
                 "pluginInstallFailed"};
+    }
+
+    static QStringList managementKeys()
+    {
+        return {"pluginHasUpdate",
+                "pluginUpdateAvailable",
+                "pluginSignedInAs",
+                "pluginNeedSetting",
+                "pluginDisabledBadge",
+                "pluginNotLoadedBadge",
+                "pluginNotLoadedStatus",
+                "pluginSignInAccount",
+                "pluginSettingsEllipsis",
+                "pluginDisable",
+                "pluginReload",
+                "pluginUninstallEllipsis",
+                "pluginDeleteEllipsis",
+                "pluginSettingsTitle",
+                "pluginSectionAccount",
+                "pluginSignInSyncHint",
+                "pluginSectionCapabilities",
+                "pluginSectionPermissions",
+                "pluginGetIt",
+                "pluginDisabledHint",
+                "pluginUninstallBtn",
+                "pluginUninstallTitle",
+                "pluginUninstallMessage",
+                "pluginUninstalled",
+                "pluginEnabledToast",
+                "pluginDisabledToast",
+                "pluginsLoadedToast"};
+    }
+
+    static QStringList permissionAndCapabilityKeys()
+    {
+        return {"pluginPermNetwork",
+                "pluginPermNoNetwork",
+                "pluginPermNoNetworkDetail",
+                "pluginPermAnyWebsite",
+                "pluginPermAnyWebsiteDetail",
+                "pluginPermSignInDetail",
+                "pluginPermProcess",
+                "pluginPermProcessBadge",
+                "pluginPermProcessDetail",
+                "pluginPermStorage",
+                "pluginPermStorageDetail",
+                "pluginPermAnyWebsiteFull",
+                "pluginCanAccessHosts",
+                "pluginCanAccessHostsMore",
+                "pluginYourServer",
+                "pluginOnlyYourServer",
+                "pluginAndYourServer",
+                "pluginAnyProgram",
+                "capSuggest",
+                "capLyrics",
+                "capPlaylist",
+                "capEditPlaylist",
+                "capFavorites",
+                "capAlbum",
+                "capArtist",
+                "capRadio",
+                "capSimilar",
+                "capHistory",
+                "capDislike",
+                "capTrackMenu"};
     }
 
     static QStringList commentAndNavigationKeys()
@@ -702,6 +796,45 @@ private slots:
                  u"github.com/auteur/depot", u"github.com/owner/repo", u"github.com/owner/repo",
                  u"github.com/автор/репозиторий", u"github.com/作者/仓库", u"github.com/作者/儲存庫"});
         addRow("pluginInstalledVersion", "en", u"Installed ‹version›");
+
+        // Plug-in management, permissions and capability labels.
+        addRows("pluginsLoadedToast",
+                {u"12 Plugins geladen", u"Loaded 12 plugins", u"12 plugins cargados", u"12 plugins chargés",
+                 u"12 個のプラグインを読み込みました", u"플러그인 12개 불러옴", u"Загружено плагинов: 12",
+                 u"已加载 12 个插件", u"已載入 12 個外掛"});
+        addRows("pluginUninstallTitle",
+                {u"„‹name›“ deinstallieren?", u"Uninstall \"‹name›\"?", u"¿Desinstalar «‹name›»?",
+                 u"Désinstaller « ‹name› » ?", u"「‹name›」をアンインストールしますか？",
+                 u"\"‹name›\"을(를) 제거할까요?", u"Удалить «‹name›»?", u"卸载「‹name›」？", u"解除安裝「‹name›」？"});
+        addRows(
+            "pluginCanAccessHostsMore",
+            {u"Zugriff auf ‹hosts› (insgesamt 5)", u"Accesses ‹hosts› and 5 total", u"Accede a ‹hosts› (5 en total)",
+             u"Accède à ‹hosts› (5 au total)", u"‹hosts› など計 5 件にアクセス可能", u"‹hosts› 외 총 5개 접근 가능",
+             u"Доступ к ‹hosts› (всего 5)", u"可访问 ‹hosts› 等 5 个", u"可存取 ‹hosts› 等 5 個"});
+        addRows("pluginPermProcessDetail",
+                {u"‹programs›. Standardmäßig aus; in Plugin-Einstellungen aktivierbar",
+                 u"‹programs›. Off by default; can be enabled in plugin settings",
+                 u"‹programs›. Desactivado por defecto; activable en ajustes del plugin",
+                 u"‹programs›. Désactivé par défaut ; activable dans les paramètres du plugin",
+                 u"‹programs›。デフォルトでオフ、プラグイン設定で有効化できます",
+                 u"‹programs›. 기본 꺼짐, 플러그인 설정에서 켤 수 있음",
+                 u"‹programs›. По умолчанию выкл.; включается в настройках плагина",
+                 u"‹programs›，默认关闭，可在插件设置中开启", u"‹programs›，預設關閉，可在外掛設定中開啟"});
+        addRows(
+            "pluginAndYourServer",
+            {u"‹hosts› sowie der in den Einstellungen angegebene Server",
+             u"‹hosts›, and the server configured in settings", u"‹hosts›, y el servidor configurado en los ajustes",
+             u"‹hosts›, ainsi que le serveur configuré dans les paramètres", u"‹hosts›、および設定で指定したサーバー",
+             u"‹hosts› 및 설정에서 지정한 서버", u"‹hosts›, а также сервер из настроек",
+             u"‹hosts›，以及你在设置里填写的服务器", u"‹hosts›，以及您在設定中填寫的伺服器"});
+        // Labels several tables share: the French "Playlists" and "Radio",
+        // and the traditional-Chinese "歌詞" in Japanese.
+        for (const char* tag : {"de", "en", "es", "fr"}) {
+            addRow("capPlaylist", tag, u"Playlists");
+            addRow("capRadio", tag, u"Radio");
+        }
+        addRow("capLyrics", "ja", u"歌詞");
+        addRow("capLyrics", "zh-Hant", u"歌詞");
         addRow("pluginInstallFailed", "en", u"Installation failed: ‹error›");
     }
 
@@ -747,6 +880,66 @@ private slots:
             {"pluginInstalledToast", "Installed \"{name}\""},
             {"pluginUpdatedToast", "Updated \"{name}\""},
             {"pluginInstallFailed", "Installation failed: {error}"},
+            // Management.
+            {"pluginHasUpdate", "Update"},
+            {"pluginUpdateAvailable", "Update available: {version}"},
+            {"pluginSignedInAs", "Signed in as {account}"},
+            {"pluginNeedSetting", "Requires {label}"},
+            {"pluginDisabledBadge", "Disabled"},
+            {"pluginNotLoadedBadge", "Not Loaded"},
+            {"pluginNotLoadedStatus", "Plugin failed to load"},
+            {"pluginSignInAccount", "Sign In"},
+            {"pluginSettingsEllipsis", "Plugin Settings…"},
+            {"pluginDisable", "Disable Plugin"},
+            {"pluginReload", "Reload Plugins"},
+            {"pluginUninstallEllipsis", "Uninstall Plugin…"},
+            {"pluginDeleteEllipsis", "Delete Plugin…"},
+            {"pluginSettingsTitle", "Plugin Settings"},
+            {"pluginSectionAccount", "Account"},
+            {"pluginSignInSyncHint", "Sign in to sync favorites and playlists"},
+            {"pluginSectionCapabilities", "Capabilities"},
+            {"pluginSectionPermissions", "Permissions"},
+            {"pluginGetIt", "Get ›"},
+            {"pluginDisabledHint", "Plugin is disabled. Enable to take effect"},
+            {"pluginUninstallBtn", "Uninstall Plugin"},
+            {"pluginUninstallTitle", "Uninstall \"{name}\"?"},
+            {"pluginUninstallMessage", "Plugin settings and sign-in data will be deleted"},
+            {"pluginUninstalled", "Uninstalled \"{name}\""},
+            {"pluginEnabledToast", "Enabled \"{name}\""},
+            {"pluginDisabledToast", "Disabled \"{name}\""},
+            {"pluginsLoadedToast", "Loaded {count} plugins"},
+            // Permissions, hosts and programs.
+            {"pluginPermNetwork", "Network access"},
+            {"pluginPermNoNetwork", "No network access"},
+            {"pluginPermNoNetworkDetail", "Does not connect to any website"},
+            {"pluginPermAnyWebsite", "Any website"},
+            {"pluginPermAnyWebsiteDetail", "Can connect to any website"},
+            {"pluginPermSignInDetail", "Opens a sign-in page and reads cookies after sign-in"},
+            {"pluginPermProcess", "Run local programs"},
+            {"pluginPermProcessBadge", "Requires permission"},
+            {"pluginPermProcessDetail", "{programs}. Off by default; can be enabled in plugin settings"},
+            {"pluginPermStorage", "Local storage"},
+            {"pluginPermStorageDetail", "Stores settings, sign-in state, and cache"},
+            {"pluginPermAnyWebsiteFull", "Can access any website"},
+            {"pluginCanAccessHosts", "Accesses {hosts}"},
+            {"pluginCanAccessHostsMore", "Accesses {hosts} and {total} total"},
+            {"pluginYourServer", "your configured server"},
+            {"pluginOnlyYourServer", "Only accesses the server configured in settings"},
+            {"pluginAndYourServer", "{hosts}, and the server configured in settings"},
+            {"pluginAnyProgram", "Any local program"},
+            // Capability labels.
+            {"capSuggest", "Suggestions"},
+            {"capLyrics", "Lyrics"},
+            {"capPlaylist", "Playlists"},
+            {"capEditPlaylist", "Edit Playlists"},
+            {"capFavorites", "Favorites"},
+            {"capAlbum", "Albums"},
+            {"capArtist", "Artists"},
+            {"capRadio", "Radio"},
+            {"capSimilar", "Similar"},
+            {"capHistory", "History"},
+            {"capDislike", "Dislike"},
+            {"capTrackMenu", "Track Menu"},
         };
         for (const auto& [key, expected] : english)
             QTest::newRow(key) << QString::fromLatin1(key) << QString::fromUtf8(expected);
@@ -931,6 +1124,13 @@ private slots:
         QCOMPARE(en.countPlays(QStringLiteral("1,234")), QStringLiteral("1,234 plays"));
         QCOMPARE(en.toastAddedToPlaylist(QStringLiteral("My \"best\"")), QStringLiteral("Added to \"My \"best\"\""));
         QCOMPARE(en.toastPlaybackError(QString()), QStringLiteral("Playback error: "));
+        QCOMPARE(en.pluginsLoadedToast(1), QStringLiteral("Loaded 1 plugins"));
+        QCOMPARE(en.pluginsLoadedToast(0), QStringLiteral("Loaded 0 plugins"));
+        QCOMPARE(en.pluginCanAccessHostsMore(QStringLiteral("a.example, b.example"), 1000),
+                 QStringLiteral("Accesses a.example, b.example and 1000 total"));
+        QCOMPARE(
+            l10n::l10nForTag(QStringLiteral("zh")).pluginCanAccessHostsMore(QStringLiteral("a.example、b.example"), 3),
+            QStringLiteral("可访问 a.example、b.example 等 3 个"));
 
         // An empty query still stands between the language's marks.
         QCOMPARE(en.searchNoResults(QString()), QStringLiteral("No results for \"\""));
@@ -994,6 +1194,10 @@ private slots:
                                                  "swatchFlame"};
         QTest::newRow("sources") << sourceKeys() << QStringList();
         QTest::newRow("installation") << installationKeys() << QStringList{"pluginNextStep", "pluginUpdatedToast"};
+        QTest::newRow("management") << managementKeys()
+                                    << QStringList{"pluginDisabledBadge", "pluginSectionCapabilities",
+                                                   "pluginHasUpdate", "pluginDisabledToast"};
+        QTest::newRow("permissions and capabilities") << permissionAndCapabilityKeys() << QStringList{"capFavorites"};
         QTest::newRow("comments and navigation")
             << commentAndNavigationKeys()
             << QStringList{"commentAnonymous", "commentSortLatest", "greetingAfternoon", "greetingLateNight"};
@@ -1047,6 +1251,105 @@ private slots:
         }
         QVERIFY(quoted > 10);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+    }
+
+    // Every operation a plug-in can export that names a capability, with the
+    // key of the label it is listed under.
+    void capabilityOfOperation_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("key");
+        const std::vector<std::pair<const char*, std::vector<const char*>>> groups{
+            {"pluginSignInAccount", {"signIn"}},
+            {"navHome", {"home"}},
+            {"navDiscover", {"browse"}},
+            {"navLibrary", {"library"}},
+            {"navSearch", {"search"}},
+            {"capSuggest", {"suggest", "hotSearches"}},
+            {"actionPlay", {"stream"}},
+            {"capLyrics", {"lyrics"}},
+            {"capPlaylist", {"playlists", "playlist"}},
+            {"capEditPlaylist",
+             {"createPlaylist", "renamePlaylist", "deletePlaylist", "addToPlaylist", "removeFromPlaylist",
+              "movePlaylistTrack"}},
+            {"capFavorites", {"liked", "like", "savedAlbums", "saveAlbum", "followArtist", "savePlaylist"}},
+            {"capAlbum", {"album"}},
+            {"capArtist", {"artist"}},
+            {"capRadio", {"station"}},
+            {"capSimilar", {"similar"}},
+            {"capHistory", {"recent", "played"}},
+            {"npComments", {"comments", "postComment", "likeComment"}},
+            {"navProfile", {"profile"}},
+            {"capDislike", {"dislike"}},
+            {"capTrackMenu", {"trackMenu", "menuAction"}},
+        };
+        for (const auto& [key, operations] : groups) {
+            for (const char* operation : operations) {
+                QTest::newRow(operation) << QString::fromLatin1(operation) << QString::fromLatin1(key);
+            }
+        }
+    }
+
+    void capabilityOfOperation()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, key);
+        for (const QString& tag : allTags()) {
+            const AppLocalizations& table = l10n::l10nForTag(tag);
+            const QString label = text(qPrintable(key), tag);
+            QCOMPARE(l10n::capabilityLabel(operation, table), label);
+            QCOMPARE(l10n::capabilityLabels({operation}, table), QStringList{label});
+        }
+    }
+
+    void capabilityLabelsOfAPlugin()
+    {
+        const AppLocalizations& en = l10n::l10nForTag(QStringLiteral("en"));
+        // One label per group however many of its operations are exported,
+        // in the groups' order rather than the exports'.
+        QCOMPARE(l10n::capabilityLabels({"menuAction", "trackMenu", "like", "liked", "saveAlbum", "played", "stream",
+                                         "signIn", "comments", "likeComment", "playlist"},
+                                        en),
+                 (QStringList{"Sign In", "Play", "Playlists", "Favorites", "History", "Comments", "Track Menu"}));
+        // Operations outside every group add nothing; names are exact.
+        QCOMPARE(l10n::capabilityLabels({"ping", "Like", "lyrics ", "search"}, en), QStringList{"Search"});
+        QVERIFY(l10n::capabilityLabels({}, en).isEmpty());
+        QVERIFY(l10n::capabilityLabel(QStringLiteral("ping"), en).isEmpty());
+        QVERIFY(l10n::capabilityLabel(QString(), en).isEmpty());
+        // The sign-in capability, the sign-in permission and the sign-in menu
+        // entry share one text.
+        for (const QString& tag : allTags()) {
+            const AppLocalizations& table = l10n::l10nForTag(tag);
+            QCOMPARE(l10n::capabilityLabel(QStringLiteral("signIn"), table), table.pluginSignInAccount());
+        }
+        QCOMPARE(l10n::capabilityLabels({"like", "station", "lyrics"}, l10n::l10nForTag(QStringLiteral("zh"))),
+                 (QStringList{u"歌词"_qs, u"收藏"_qs, u"电台"_qs}));
+    }
+
+    // The tables hold the whole catalogue: 470 keys, 365 plain texts and 105
+    // built from arguments; each full table answers every one of them and the
+    // traditional-Chinese table only overrides keys that exist.
+    void tablesHoldTheWholeCatalogue()
+    {
+        const QJsonObject schema = table("schema");
+        QCOMPARE(schema.size(), 470);
+        int plain = 0;
+        for (auto key = schema.begin(); key != schema.end(); ++key) {
+            if (key.value().toObject().isEmpty()) ++plain;
+        }
+        QCOMPARE(plain, 365);
+        QCOMPARE(schema.size() - plain, 105);
+        for (const char* tag : languageTags) {
+            const QJsonObject texts = table(QString::fromLatin1(tag));
+            for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
+                QVERIFY2(schema.contains(entry.key()), qPrintable(QString::fromLatin1(tag) + " " + entry.key()));
+            }
+            if (QByteArrayView(tag) != "zh-Hant") QCOMPARE(texts.size(), schema.size());
+        }
+        // The keys whose texts repeat other keys' texts are keys of their own.
+        for (const char* key : {"tabAlbums", "tabPlaylists", "tabArtists", "albumKindAlbum", "shortcutGroupPlayback"}) {
+            QVERIFY2(schema.contains(QString::fromLatin1(key)), key);
+        }
     }
 
     void noTextEndsInThreeDots()

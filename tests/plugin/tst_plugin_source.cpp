@@ -8,6 +8,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
+#include "support/gate.h"
 #include "support/json_text.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
@@ -59,11 +60,15 @@ private slots:
         writePlugin(root + "/bad", {{"id", "Bad"}}, {{"index.js", ""}});
         writePlugin(root + "/newer", {{"minAppVersion", "9.0"}, {"name", "Newer"}}, {{"index.js", ""}});
         writeBytes(root + "/empty/index.js", "");
+        // Disabled by its folder name, but its manifest does not read: started
+        // anyway, so that the error shows.
+        writeBytes(root + "/off-broken/plugin.json", "{\"id\": ");
+        writePlugin(root + "/throws", {{"name", "Throws"}}, {{"index.js", "throw new Error('no luck');"}});
 
         QMap<QString, QString> errors;
         QMap<QString, plugin::PluginManifest> disabled;
-        const auto started =
-            waitTask(plugin::startPlugins(root, {}, dir_.path() + "/data", {"off"}, &errors, {}, &disabled));
+        const auto started = waitTask(
+            plugin::startPlugins(root, {}, dir_.path() + "/data", {"off", "off-broken"}, &errors, {}, &disabled));
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0]->id(), QString("echo"));
         QCOMPARE(disabled.keys(), QStringList{root + "/off"});
@@ -72,7 +77,10 @@ private slots:
         QCOMPARE(errors.value(root + "/newer"), QString("Newer requires Melvanto 9.0 or later"));
         QCOMPARE(errors.value(root + "/bad"),
                  QString("bad：id \"Bad\" may only contain lowercase letters, digits, and . _ -"));
-        QCOMPARE(errors.size(), 4);
+        QVERIFY2(errors.value(root + "/off-broken").startsWith("off-broken："),
+                 qPrintable(errors.value(root + "/off-broken")));
+        QCOMPARE(errors.value(root + "/throws"), QString("Throws：Error: no luck (<anonymous> (index.js:1))"));
+        QCOMPARE(errors.size(), 6);
         waitTask(started[0]->close());
     }
 
@@ -96,14 +104,86 @@ private slots:
 
     void settingsSwitchOperationsAndAreSaved()
     {
-        auto source = start(copyFixturePlugin("remote", dir_.path() + "/settings"));
+        const QString folder = copyFixturePlugin("remote", dir_.path() + "/settings");
+        auto source = start(folder);
         QVERIFY(source->ops().contains("comments"));
         QVERIFY(!source->can("comments"));
+        const QString file = source->dataDir() + "/settings.json";
+        // The first change writes the defaults along with it.
+        source->setSetting("server", "http://127.0.0.1:9/");
+        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"false\",\"server\":\"http://127.0.0.1:9/\"}"));
         source->setSetting("comments", "true");
         QVERIFY(source->can("comments"));
-        const QString file = source->dataDir() + "/settings.json";
-        QCOMPARE(fileBytes(file), QByteArray(R"({"comments":"true"})"));
-        QCOMPARE(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(fileBytes(file), QByteArray("{\"comments\":\"true\",\"server\":\"http://127.0.0.1:9/\"}"));
+        const auto othersMay = QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther;
+        QCOMPARE(QFile(file).permissions() & othersMay, QFile::Permissions());
+        QCOMPARE(QFile(source->dataDir()).permissions() & othersMay, QFile::Permissions());
+        waitTask(source->close());
+
+        // The saved values outrank the defaults at the next start.
+        auto again = start(folder);
+        QCOMPARE(again->setting("comments"), QString("true"));
+        QCOMPARE(again->setting("server"), QString("http://127.0.0.1:9/"));
+        QVERIFY(again->can("comments"));
+        waitTask(again->close());
+    }
+
+    void canNamesExtraExportsAndSwitchedOffOperations()
+    {
+        // "suggest" and "played" have no operation of their own, yet are offered.
+        const Json settings = Json::array(
+            {{{"key", "history"}, {"label", "History"}, {"type", "boolean"}, {"op", "played"}},
+             {{"key", "flag"}, {"label", "Flag"}, {"type", "text"}, {"default", "false"}, {"op", "suggest"}}});
+        auto source = start(writePlugin(dir_.path() + "/extras", {{"settings", settings}},
+                                        {{"index.js",
+                                          "export const suggest = () => [];\n"
+                                          "export const played = () => null;\n"
+                                          "export const search = () => ({});\n"
+                                          "export const helper = () => 1;\n"}}));
+        QCOMPARE(source->ops(), (QSet<QString>{"suggest", "played", "search"}));
+        const auto offered = [&] {
+            QStringList names;
+            for (const char* op : {"suggest", "played", "search", "helper", "album"})
+                if (source->can(op)) names << op;
+            return names;
+        };
+        // An unset boolean switch is off; only a text setting never switches.
+        QCOMPARE(offered(), (QStringList{"suggest", "search"}));
+        source->setSetting("history", "TRUE");
+        QCOMPARE(offered(), (QStringList{"suggest", "search"}));
+        source->setSetting("history", "true");
+        QCOMPARE(offered(), (QStringList{"suggest", "played", "search"}));
+        waitTask(source->close());
+    }
+
+    void errorCodesBecomeKinds_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("signIn") << "'signIn'"
+                                << "signIn: m";
+        QTest::newRow("setup") << "'setup'"
+                               << "setup: m";
+        QTest::newRow("unavailable") << "'unavailable'"
+                                     << "unavailable: m";
+        QTest::newRow("unsupported") << "'unsupported'"
+                                     << "unsupported: m";
+        QTest::newRow("empty") << "''"
+                               << "failed: m";
+        QTest::newRow("unknown") << "'SignIn'"
+                                 << "failed: m";
+        QTest::newRow("none") << "undefined"
+                              << "failed: m";
+    }
+
+    void errorCodesBecomeKinds()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        const QString script = "export function fail() { const e = new Error('m'); e.code = " + code + "; throw e; }";
+        auto source = start(writePlugin(dir_.path() + "/codes-" + QString(QTest::currentDataTag()).toLower(), {},
+                                        {{"index.js", script.toUtf8()}}));
+        QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await source->invoke("fail", Json()); }()), expected);
         waitTask(source->close());
     }
 
@@ -154,9 +234,85 @@ private slots:
             co_await s->invoke("spin", Json());
         }(source);
         QTest::qWait(100);
-        waitTask(source->close());
+        // A second close waits for the first one's end.
+        auto first = source->close();
+        auto second = source->close();
+        waitTask(std::move(second));
+        waitTask(std::move(first));
         QVERIFY(!stopped);  // closing is no stop
         QCOMPARE(failureOf(std::move(spinning)), QString("failed: Misbehaving has stopped"));
+    }
+
+    void whatArrivesWhileClosingIsDropped()
+    {
+        // The busy call holds the worker, so its result and the ask of the
+        // prompting call reach the program after the close was sent.
+        plugin::workerLimits().entry = 20s;
+        plugin::workerLimits().grace = 20s;
+        auto source = start(writePlugin(dir_.path() + "/late", {{"name", "Late"}},
+                                        {{"index.js",
+                                          "export function busy() {\n"
+                                          "  const end = Date.now() + 300;\n"
+                                          "  while (Date.now() < end) {}\n"
+                                          "  return 'late';\n"
+                                          "}\n"
+                                          "export function prompt() {\n"
+                                          "  host.signInPrompt({ text: 'scan' });\n"
+                                          "  return 'asked';\n"
+                                          "}\n"}}));
+        plugin::workerLimits() = shortLimits();
+        int asks = 0;
+        plugin::pluginAskHandler() = [&](PluginSource*, QString, Json) -> QCoro::Task<Json> {
+            ++asks;
+            co_return Json();
+        };
+        auto busy = source->invoke("busy", Json());
+        auto prompt = source->invoke("prompt", Json());
+        waitTask(source->close());
+        QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await std::move(busy); }()),
+                 QString("failed: Late has stopped"));
+        QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await std::move(prompt); }()),
+                 QString("failed: Late has stopped"));
+        QCOMPARE(asks, 0);
+        plugin::pluginAskHandler().reset();
+    }
+
+    void anAskOutlivingItsSourceIsNotAnswered()
+    {
+        auto source = start(
+            writePlugin(dir_.path() + "/asker", {},
+                        {{"index.js", "export function prompt() { host.signInPrompt({ text: 'scan' }); return 1; }"}}));
+        Gate gate;
+        gate.closed = true;
+        PluginSource* asked = nullptr;
+        QString ask;
+        int answered = 0;
+        plugin::pluginAskHandler() = [&](PluginSource* from, QString kind, Json payload) -> QCoro::Task<Json> {
+            asked = from;
+            ask = kind + " " + dumped(payload);
+            co_await gate.pass();
+            ++answered;
+            co_return Json("done");
+        };
+        QCOMPARE(dumped(waitTask(source->invoke("prompt", Json()))), QString("1"));
+        QTRY_COMPARE(gate.waiting(), 1);
+        QCOMPARE(asked, source.get());
+        QCOMPARE(ask, QString(R"(signInPrompt {"qr":"","text":"scan"})"));
+        waitTask(source->close());
+        source.reset();
+        // The handler ends after the source is gone: nothing is sent, nothing breaks.
+        gate.open();
+        QTRY_COMPARE(answered, 1);
+        plugin::pluginAskHandler().reset();
+    }
+
+    void aSourceDroppedWithoutCloseFailsItsCalls()
+    {
+        auto source = start(copyFixturePlugin("misbehaving", dir_.path() + "/dropped"));
+        auto hanging = source->invoke("hang", Json());
+        source.reset();
+        QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await std::move(hanging); }()),
+                 QString("failed: Misbehaving has stopped"));
     }
 
     void aStopIsReportedOnce()

@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(library->tracks->first().track->source, QStringLiteral("local"));
         QCOMPARE(library->artists->size(), 1);
         QCOMPARE(library->artists->first().count, 1);
-        QCOMPARE(local->calls, (QStringList{"library tracks", "library artists"}));
+        QCOMPARE(local->calls, (QStringList{"library tracks 0", "library artists 0"}));
 
         // Never refreshed by showing a page.
         f.clock.advance(60s);

@@ -39,9 +39,9 @@ QCoro::Task<SearchResult> FakeSource::search(QString query, SearchKind, qint64)
 {
     co_return SearchResult::fromJson(co_await answer("search", query));
 }
-QCoro::Task<SearchResult> FakeSource::library(SearchKind kind, qint64)
+QCoro::Task<SearchResult> FakeSource::library(SearchKind kind, qint64 offset)
 {
-    co_return SearchResult::fromJson(co_await answer("library", searchKindName(kind)));
+    co_return SearchResult::fromJson(co_await answer("library", searchKindName(kind) + u' ' + QString::number(offset)));
 }
 QCoro::Task<AlbumPage> FakeSource::album(QString id) { co_return AlbumPage::fromJson(co_await answer("album", id)); }
 QCoro::Task<ArtistPage> FakeSource::artist(QString id)
@@ -65,6 +65,33 @@ QCoro::Task<Profile> FakeSource::profile() { co_return Profile::fromJson(co_awai
 QCoro::Task<QList<HotSearch>> FakeSource::hotSearches()
 {
     co_return HotSearch::listFrom(co_await answer("hotSearches", {}));
+}
+
+QCoro::Task<TrackPage> FakeSource::liked(qint64 offset)
+{
+    co_return TrackPage::fromJson(co_await answer("liked", QString::number(offset)));
+}
+QCoro::Task<QList<Album>> FakeSource::savedAlbums(qint64 offset)
+{
+    co_return models::_list<Album>(co_await answer("savedAlbums", QString::number(offset)));
+}
+QCoro::Task<QList<Track>> FakeSource::recent() { co_return models::_list<Track>(co_await answer("recent", {})); }
+QCoro::Task<QList<Playlist>> FakeSource::playlists()
+{
+    co_return models::_list<Playlist>(co_await answer("playlists", {}));
+}
+QCoro::Task<Playlist> FakeSource::createPlaylist(QString name)
+{
+    co_return Playlist::fromJson(co_await answer("createPlaylist", name));
+}
+QCoro::Task<void> FakeSource::deletePlaylist(QString id) { co_await answer("deletePlaylist", id); }
+QCoro::Task<void> FakeSource::addToPlaylist(QString id, QStringList trackIds)
+{
+    co_await answer("addToPlaylist", id + u' ' + trackIds.join(u','));
+}
+QCoro::Task<void> FakeSource::removeFromPlaylist(QString id, QStringList trackIds)
+{
+    co_await answer("removeFromPlaylist", id + u' ' + trackIds.join(u','));
 }
 
 QCoro::Task<TrackPage> FakeSource::station(QString id, QString seed)

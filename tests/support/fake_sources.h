@@ -50,6 +50,17 @@ public:
     QCoro::Task<QList<Track>> similar(QString id) override;
     QCoro::Task<Profile> profile() override;
     QCoro::Task<QList<HotSearch>> hotSearches() override;
+    // "liked" and "savedAlbums" record their offset, "library" its kind and
+    // offset; "savedAlbums", "playlists" and "recent" answer a list.
+    QCoro::Task<TrackPage> liked(qint64 offset) override;
+    QCoro::Task<QList<Album>> savedAlbums(qint64 offset) override;
+    QCoro::Task<QList<Track>> recent() override;
+    QCoro::Task<QList<Playlist>> playlists() override;
+    QCoro::Task<Playlist> createPlaylist(QString name) override;
+    QCoro::Task<void> deletePlaylist(QString id) override;
+    // Record "<playlist id> <track ids joined with ,>".
+    QCoro::Task<void> addToPlaylist(QString id, QStringList trackIds) override;
+    QCoro::Task<void> removeFromPlaylist(QString id, QStringList trackIds) override;
     // "isLiked" answers an object of id -> bool; "like" and "dislike" answer nothing.
     QCoro::Task<TrackPage> station(QString id, QString seed) override;
     QCoro::Task<QMap<QString, bool>> isLiked(QStringList ids) override;

@@ -2,3 +2,7 @@
 # application itself only opens at run time.
 pkg_check_modules(FIXTURE_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 target_link_libraries(melvanto_test_support PUBLIC PkgConfig::FIXTURE_LIBAV)
+
+# Installer tests build their zip archives (hostile ones included) with libzip.
+pkg_check_modules(FIXTURE_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(melvanto_test_support PUBLIC PkgConfig::FIXTURE_LIBZIP)

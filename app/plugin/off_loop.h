@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrent>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace plugin {
+
+// The result of blocking work done off the main loop, or what it threw.
+template <typename T>
+struct WorkOutcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
+    std::exception_ptr error;
+
+    // The value, or the work's exception rethrown on the awaiting side.
+    T take()
+    {
+        if (error) std::rethrow_exception(error);
+        if constexpr (!std::is_void_v<T>) return std::move(*value);
+    }
+};
+
+// Runs blocking file work on the thread pool: `(co_await offMainLoop(f)).take()`.
+// The work must not read thread-local state of the main loop (the current
+// message table is one). Not a coroutine itself: a lambda handed to a
+// coroutine by value is not moved safely by every compiler we build with.
+template <typename F>
+QFuture<WorkOutcome<std::invoke_result_t<F>>> offMainLoop(F work)
+{
+    using T = std::invoke_result_t<F>;
+    return QtConcurrent::run([work = std::move(work)]() mutable {
+        WorkOutcome<T> outcome;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                outcome.value.emplace();
+            } else {
+                outcome.value.emplace(work());
+            }
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+}
+
+}  // namespace plugin

@@ -1,0 +1,109 @@
+#include "ui/cover_pill.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "ui/squircle.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+namespace {
+
+using theme::Ts;
+
+constexpr QRgb kInk = 0xFF0B0B0D;
+constexpr QRgb kLight = 0xFFF7F7F8;
+
+theme::Tx labelText(const QString& label, bool selected)
+{
+    return theme::tx(label, 14, Ts().w(700).f(theme::F::semi).c(QColor::fromRgba(selected ? kInk : kLight)),
+                     theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+theme::Tx countText(const QString& count, bool selected)
+{
+    return theme::tx(count, 12, Ts().w(700).tnum().c(selected ? theme::ba(0.5) : theme::wa(0.5)),
+                     theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+}  // namespace
+
+CoverPill::CoverPill(QString label, std::optional<QString> count, bool selected, std::function<void()> onTap,
+                     QWidget* parent)
+    : Tap(parent),
+      label_(std::move(label)),
+      count_(std::move(count)),
+      selected_(selected),
+      scale_(this, 0.95),
+      fill_(this, QColor())
+{
+    fill_.set(targetFill());
+    setOnTap(std::move(onTap));
+    setAccessibleName(label_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CoverPill::setLabel(QString label)
+{
+    if (label_ == label) return;
+    label_ = std::move(label);
+    setAccessibleName(label_);
+    updateGeometry();
+    update();
+}
+
+void CoverPill::setCount(std::optional<QString> count)
+{
+    if (count_ == count) return;
+    count_ = std::move(count);
+    updateGeometry();
+    update();
+}
+
+void CoverPill::setSelected(bool selected)
+{
+    if (selected_ == selected) return;
+    selected_ = selected;
+    onStatesChanged();
+}
+
+QColor CoverPill::targetFill() const
+{
+    if (selected_) return QColor::fromRgba(kLight);
+    if (pressed()) return theme::wa(0.04);
+    return theme::wa(hovered() ? 0.12 : 0.08);
+}
+
+double CoverPill::contentWidth() const
+{
+    double width = labelText(label_, selected_).sizeFor(1e6).width();
+    if (count_) width += kGap + countText(*count_, selected_).sizeFor(1e6).width();
+    return width;
+}
+
+QSize CoverPill::sizeHint() const { return {int(std::ceil(contentWidth())) + 2 * kInset, kHeight}; }
+
+void CoverPill::onStatesChanged()
+{
+    scale_.update(pressed(), false);
+    fill_.animateTo(targetFill(), kFillMs);
+    update();
+}
+
+void CoverPill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+{
+    scale_.apply(painter, rect);
+    theme::squircle(20).fill(fill_.value()).paint(painter, rect);
+    // The row keeps its natural width, centred; the label gives way when the pill is too narrow.
+    const double available = std::max(1.0, rect.width() - 2 * kInset);
+    const double countWidth = count_ ? kGap + countText(*count_, selected_).sizeFor(1e6).width() : 0.0;
+    const double width = std::min(contentWidth(), available);
+    const double left = rect.left() + (rect.width() - width) / 2;
+    const double labelWidth = std::max(1.0, width - countWidth);
+    const theme::Tx label = labelText(label_, selected_);
+    label.paint(painter, QRectF(left, rect.top(), labelWidth, rect.height()));
+    if (count_) {
+        countText(*count_, selected_)
+            .paint(painter, QRectF(left + labelWidth + kGap, rect.top(), countWidth - kGap, rect.height()));
+    }
+}

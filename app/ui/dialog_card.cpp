@@ -1,0 +1,323 @@
+#include "ui/dialog_card.h"
+
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "l10n/app_localizations.h"
+#include "ui/buttons.h"
+#include "ui/no_bars.h"
+#include "ui/overlay_host.h"
+#include "ui/shadow_painter.h"
+#include "ui/squircle.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+
+namespace dialog {
+
+namespace {
+
+using theme::Ts;
+
+constexpr double kRadius = 24;
+constexpr QRgb kCardFill = 0xFF1C1C1F;
+
+theme::BoxShadow cardShadow() { return theme::BoxShadow(theme::ba(0.6), QPointF(0, 20), 48); }
+
+theme::Tx titleText(const QString& title)
+{
+    return theme::tx(title, 20, Ts().w(700).f(theme::F::semi), theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+theme::Tx bodyText(const QString& text)
+{
+    return theme::tx(text, 14, Ts().w(500).c(QColor::fromRgba(0xFFA1A1AA)).h(24.0 / 14.0),
+                     theme::TxOptions(std::nullopt));
+}
+
+// The card's entrance: drawn at an opacity and scaled about its centre.
+class EntranceEffect : public QGraphicsEffect {
+public:
+    explicit EntranceEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+    void setProgress(double v)
+    {
+        v_ = v;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        if (v_ <= 0) return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF box(QPointF(offset), pixmap.deviceIndependentSize());
+        const double scale = 0.96 + 0.04 * v_;
+        painter->save();
+        painter->setOpacity(painter->opacity() * v_);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(box.center());
+        painter->scale(scale, scale);
+        painter->translate(-box.center());
+        painter->drawPixmap(box.topLeft(), pixmap);
+        painter->restore();
+    }
+
+private:
+    double v_ = 0;
+};
+
+// A long text that wraps to the width it is given.
+class TextBlock : public QWidget {
+public:
+    explicit TextBlock(QString text) : text_(std::move(text))
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(bodyText(text_).sizeFor(std::max(1, width)).height()));
+    }
+    QSize sizeHint() const override { return {kWidth - kInsetLeft - kInsetRight, heightForWidth(kWidth)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (width() < 1 || height() < 1) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        bodyText(text_).paint(painter, QRectF(rect()));
+    }
+
+private:
+    QString text_;
+};
+
+// The text in a vertical scroll area that wants the text's whole height.
+class TextScroll : public QScrollArea {
+public:
+    explicit TextScroll(const QString& text) : block_(new TextBlock(text))
+    {
+        setWidgetResizable(true);
+        setWidget(block_);
+        theme::NoBars::apply(this);
+        setStyleSheet(QStringLiteral("background: transparent;"));
+        viewport()->setAutoFillBackground(false);
+        block_->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return block_->heightForWidth(width); }
+
+private:
+    TextBlock* block_;
+};
+
+QPointer<Layer>& openLayer()
+{
+    static QPointer<Layer> layer;
+    return layer;
+}
+
+}  // namespace
+
+Card::Card(int width, QString title, QWidget* parent) : QWidget(parent), width_(width), title_(std::move(title)) {}
+
+void Card::setContent(QWidget* content)
+{
+    content_ = content;
+    if (content_) {
+        content_->setParent(this);
+        content_->show();
+    }
+    layoutChildren();
+}
+
+void Card::setCloseButton(QWidget* button)
+{
+    closeButton_ = button;
+    if (closeButton_) {
+        closeButton_->setParent(this);
+        closeButton_->show();
+    }
+    layoutChildren();
+}
+
+int Card::innerWidth() const { return std::max(1, width_ - kInsetLeft - kInsetRight); }
+
+int Card::headerHeight() const
+{
+    const int title = int(std::ceil(titleText(title_).lineHeight()));
+    return std::max(title, closeButton_ ? closeButton_->sizeHint().height() : 0);
+}
+
+int Card::naturalContentHeight() const
+{
+    if (!content_) return 0;
+    const int wanted =
+        content_->hasHeightForWidth() ? content_->heightForWidth(innerWidth()) : content_->sizeHint().height();
+    return std::clamp(wanted, content_->minimumHeight(),
+                      std::max(content_->minimumHeight(), content_->maximumHeight()));
+}
+
+int Card::heightFor(int maxHeight) const
+{
+    const int chrome = kInsetTop + headerHeight() + kHeaderGap + kInsetBottom;
+    const int natural = chrome + (content_ ? naturalContentHeight() : -kHeaderGap);
+    return std::max(1, std::min(natural, maxHeight));
+}
+
+void Card::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void Card::layoutChildren()
+{
+    const int header = headerHeight();
+    if (closeButton_) {
+        const QSize button = closeButton_->sizeHint();
+        closeButton_->setGeometry(width() - kInsetRight - button.width(), kInsetTop + (header - button.height()) / 2,
+                                  button.width(), button.height());
+    }
+    if (content_) {
+        const int top = kInsetTop + header + kHeaderGap;
+        const int available = std::max(0, height() - top - kInsetBottom);
+        content_->setGeometry(kInsetLeft, top, innerWidth(), std::min(available, naturalContentHeight()));
+    }
+}
+
+void Card::paintEvent(QPaintEvent*)
+{
+    if (width() < 1 || height() < 1) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    theme::squircle(kRadius)
+        .fill(QColor::fromRgba(kCardFill))
+        .outline(theme::Side(theme::wa(0.08)))
+        .paint(painter, QRectF(rect()));
+    const int buttonWidth = closeButton_ ? closeButton_->sizeHint().width() + 12 : 0;
+    titleText(title_).paint(painter,
+                            QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth), headerHeight()));
+}
+
+Layer::Layer(int width, QString title) : card_(nullptr), v_(this, 0.0, [this] { applyEntrance(); })
+{
+    card_ = new Card(std::max(1, width), std::move(title), this);
+    card_->setFixedWidth(std::max(1, width));
+    card_->setGraphicsEffect(new EntranceEffect(card_));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Layer::setContent(QWidget* content)
+{
+    card_->setContent(content);
+    layoutCard();
+}
+
+void Layer::layoutCard()
+{
+    const int height = card_->heightFor(std::min(kMaxHeight, std::max(1, this->height())));
+    card_->setGeometry((this->width() - card_->width()) / 2, (this->height() - height) / 2, card_->width(), height);
+}
+
+void Layer::resizeEvent(QResizeEvent*) { layoutCard(); }
+
+void Layer::showEvent(QShowEvent*)
+{
+    if (v_.value() == 0 && !v_.running()) v_.animateTo(1.0, kEntranceMs, motion::Curve::easeOutCubic());
+}
+
+void Layer::applyEntrance()
+{
+    if (auto* effect = static_cast<EntranceEffect*>(card_->graphicsEffect())) {
+        if (v_.value() >= 1)
+            card_->setGraphicsEffect(nullptr);
+        else
+            effect->setProgress(v_.value());
+    }
+    update();
+}
+
+void Layer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double v = v_.value();
+    painter.setOpacity(v);
+    painter.fillRect(rect(), theme::ba(0.65));
+    // The card's shadow, scaled with the card while it enters.
+    const QRectF box(card_->geometry());
+    const double scale = 0.96 + 0.04 * v;
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center());
+    theme::drawShadow(painter, box, kRadius, cardShadow());
+}
+
+void Layer::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    pressedOnBarrier_ = !card_->geometry().contains(event->position().toPoint());
+}
+
+void Layer::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool tap = pressedOnBarrier_ && !card_->geometry().contains(event->position().toPoint());
+    pressedOnBarrier_ = false;
+    if (tap && onDismiss_) onDismiss_();
+}
+
+void Layer::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+Close showDialogCard(QWidget* context, const Builder& builder, const QString& title, int width)
+{
+    if (Layer* open = openLayer()) {
+        openLayer() = nullptr;
+        if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget())) host->close(OverlayHost::Kind::dialog);
+    }
+    auto* layer = new Layer(width, title);
+    QPointer<Layer> mine(layer);
+    openLayer() = layer;
+    Close close = [mine] {
+        if (!mine || openLayer() != mine) return;
+        openLayer() = nullptr;
+        if (auto* host = qobject_cast<OverlayHost*>(mine->parentWidget())) host->close(OverlayHost::Kind::dialog);
+    };
+    layer->setOnDismiss(close);
+    auto* closeButton = new IconBtn(QStringLiteral("close"), BtnSize::s);
+    closeButton->setTooltip(AppLocalizations::of(context).actionClose());
+    closeButton->setOnTap(close);
+    layer->card()->setCloseButton(closeButton);
+
+    OverlayHost::Options options;
+    options.barrier = true;
+    options.eatOutsidePress = true;
+    options.focus = true;
+    options.escape = true;
+    options.place = [](QWidget* entry) { entry->setGeometry(entry->parentWidget()->rect()); };
+    options.onClosed = [mine] {
+        if (openLayer() == mine) openLayer() = nullptr;
+    };
+    OverlayHost::of(context)->show(OverlayHost::Kind::dialog, layer, options);
+    if (builder) layer->setContent(builder(close));
+    return close;
+}
+
+Close showTextDialog(QWidget* context, const QString& title, const QString& text)
+{
+    return showDialogCard(
+        context, [text](const Close&) { return new TextScroll(text); }, title, kWidth);
+}
+
+}  // namespace dialog

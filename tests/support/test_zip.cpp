@@ -1,0 +1,80 @@
+#include "support/test_zip.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QtEndian>
+#include <stdexcept>
+
+namespace {
+
+void check(bool ok, const char* what)
+{
+    if (!ok) throw std::runtime_error(std::string("zipArchive: ") + what);
+}
+
+quint32 read32(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
+quint16 read16(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
+void write32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+
+}  // namespace
+
+QByteArray zipArchive(const QList<ZipEntry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    check(buffer, "buffer");
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    check(archive, "open");
+    for (const ZipEntry& entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        if (entry.kind == ZipEntry::Folder) {
+            check(zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0, "folder");
+            continue;
+        }
+        // libzip reads the data at zip_close: copy it into memory it frees itself.
+        void* copy = malloc(size_t(std::max<qsizetype>(entry.data.size(), 1)));
+        memcpy(copy, entry.data.constData(), size_t(entry.data.size()));
+        zip_source_t* data = zip_source_buffer(archive, copy, zip_uint64_t(entry.data.size()), 1);
+        check(data, "data");
+        const zip_int64_t index = zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8);
+        check(index >= 0, "add");
+        check(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) == 0, "compression");
+        if (entry.kind == ZipEntry::SymLink)
+            check(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                   zip_uint32_t(S_IFLNK | 0777) << 16) == 0,
+                  "link");
+    }
+    check(zip_close(archive) == 0, "close");
+
+    check(zip_source_open(buffer) == 0, "reopen");
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    check(zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) == size, "read");
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+QByteArray withDeclaredSizes(QByteArray archive, quint32 declared)
+{
+    // End of central directory: entry count at 10, directory offset at 16.
+    const qsizetype end = archive.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    check(end >= 0, "no end record");
+    const quint16 count = read16(archive, end + 10);
+    qsizetype central = read32(archive, end + 16);
+    for (quint16 i = 0; i < count; ++i) {
+        check(read32(archive, central) == 0x02014b50, "central header");
+        const qsizetype local = read32(archive, central + 42);
+        check(read32(archive, local) == 0x04034b50, "local header");
+        write32(archive, central + 24, declared);
+        write32(archive, local + 22, declared);
+        central += 46 + read16(archive, central + 28) + read16(archive, central + 30) + read16(archive, central + 32);
+    }
+    return archive;
+}
