@@ -70,16 +70,30 @@ private slots:
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("toast");
         const Json ann{{"id", "u1"}, {"name", "Ann"}};
-        QTest::newRow("the account comes with the sign-in")
-            << kOps << ann << "-" << "Ann" << R"({"plug":"u1"})" << "Signed in: Ann";
-        QTest::newRow("null, then the account call")
-            << kOps << Json() << "-" << "Bo" << R"({"plug":"u2"})" << "Signed in";
-        QTest::newRow("not an object counts as null")
-            << kOps << Json("u1") << "-" << "Bo" << R"({"plug":"u2"})" << "Signed in";
-        QTest::newRow("null from a source without accounts")
-            << (kOps - QSet<QString>{"account"}) << Json() << "-" << "" << "null" << "Signed in";
-        QTest::newRow("refused with a message") << kOps << ann << "Wrong code" << "" << "null" << "Wrong code";
-        QTest::newRow("refused") << kOps << ann << "" << "" << "null" << "Not signed in";
+        QTest::newRow("the account comes with the sign-in") << kOps << ann << "-"
+                                                            << "Ann"
+                                                            << R"({"plug":"u1"})"
+                                                            << "Signed in: Ann";
+        QTest::newRow("null, then the account call") << kOps << Json() << "-"
+                                                     << "Bo"
+                                                     << R"({"plug":"u2"})"
+                                                     << "Signed in";
+        QTest::newRow("not an object counts as null") << kOps << Json("u1") << "-"
+                                                      << "Bo"
+                                                      << R"({"plug":"u2"})"
+                                                      << "Signed in";
+        QTest::newRow("null from a source without accounts") << (kOps - QSet<QString>{"account"}) << Json() << "-"
+                                                             << ""
+                                                             << "null"
+                                                             << "Signed in";
+        QTest::newRow("refused with a message") << kOps << ann << "Wrong code"
+                                                << ""
+                                                << "null"
+                                                << "Wrong code";
+        QTest::newRow("refused") << kOps << ann << ""
+                                 << ""
+                                 << "null"
+                                 << "Not signed in";
     }
     void signIn()
     {
@@ -221,8 +235,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("texts") << promptPayload("https://x.test/l?c=1", "Scan it") << "https://x.test/l?c=1"
                                << "Scan it";
-        QTest::newRow("null and absent") << Json{{"qr", nullptr}} << "" << "";
-        QTest::newRow("a number as text") << promptPayload(42, true) << "42" << "true";
+        QTest::newRow("null and absent") << Json{{"qr", nullptr}} << ""
+                                         << "";
+        QTest::newRow("a number as text") << promptPayload(42, true) << "42"
+                                          << "true";
     }
     void prompts()
     {
@@ -260,8 +276,9 @@ private slots:
     {
         QTemporaryDir dir;
         plugin::setPluginLanguage(QStringLiteral("en"));
-        const QString folder = writePlugin(dir.path() + "/asker", {{"id", "asker"}, {"name", "Asker FM"}, {"permissions", {{"network", {"login.test"}}}}},
-                                           {{"index.js", R"(
+        const QString folder = writePlugin(
+            dir.path() + "/asker",
+            {{"id", "asker"}, {"name", "Asker FM"}, {"permissions", {{"network", {"login.test"}}}}}, {{"index.js", R"(
 let finish = null;
 export function signIn() {
   host.signInPrompt({ qr: 'https://login.test/?code=7', text: 'Scan with the app' });
@@ -321,10 +338,12 @@ export async function web() {
         QTest::addColumn<QString>("failure");  // "-": the call succeeds
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("signed out") << "-" << R"({"other":"o1"})" << QStringList();
-        QTest::newRow("refused with a message") << "Try later" << R"({"other":"o1","plug":"u1"})"
-                                                << QStringList{"Try later"};
-        QTest::newRow("refused") << "" << R"({"other":"o1","plug":"u1"})" << QStringList{"Sign out failed"};
+        QTest::newRow("signed out") << "-"
+                                    << R"({"other":"o1"})" << QStringList();
+        QTest::newRow("refused with a message") << "Try later"
+                                                << R"({"other":"o1","plug":"u1"})" << QStringList{"Try later"};
+        QTest::newRow("refused") << ""
+                                 << R"({"other":"o1","plug":"u1"})" << QStringList{"Sign out failed"};
     }
     void signOut()
     {
@@ -350,9 +369,12 @@ export async function web() {
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("an account") << Json{{"id", "u2"}, {"name", "Bo"}} << false << "Bo" << R"({"plug":"u2"})";
-        QTest::newRow("none: signed out elsewhere") << Json() << false << "" << "{}";
-        QTest::newRow("a failure keeps the remembered id") << Json() << true << "" << R"({"plug":"u1"})";
+        QTest::newRow("an account") << Json{{"id", "u2"}, {"name", "Bo"}} << false << "Bo"
+                                    << R"({"plug":"u2"})";
+        QTest::newRow("none: signed out elsewhere") << Json() << false << ""
+                                                    << "{}";
+        QTest::newRow("a failure keeps the remembered id") << Json() << true << ""
+                                                           << R"({"plug":"u1"})";
     }
     void refreshAccount()
     {

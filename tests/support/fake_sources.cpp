@@ -133,22 +133,6 @@ QCoro::Task<MenuResult> FakeSource::menuAction(QString id, Track track, QString 
     co_return MenuResult::fromJson(co_await answer("menuAction", id + u' ' + track.id + u' ' + playlist));
 }
 
-QCoro::Task<QList<Playlist>> FakeSource::playlists()
-{
-    co_return models::_list<Playlist>(co_await answer("playlists", {}));
-}
-QCoro::Task<Playlist> FakeSource::createPlaylist(QString name)
-{
-    co_return Playlist::fromJson(co_await answer("createPlaylist", name));
-}
-QCoro::Task<void> FakeSource::addToPlaylist(QString id, QStringList trackIds)
-{
-    co_await answer("addToPlaylist", id + u' ' + trackIds.join(u','));
-}
-QCoro::Task<void> FakeSource::removeFromPlaylist(QString id, QStringList trackIds)
-{
-    co_await answer("removeFromPlaylist", id + u' ' + trackIds.join(u','));
-}
 QCoro::Task<void> FakeSource::saveAlbum(QString id, bool on)
 {
     co_await answer("saveAlbum", id + (on ? QStringLiteral(" on") : QStringLiteral(" off")));

@@ -72,13 +72,7 @@ public:
     QCoro::Task<std::optional<Comment>> postComment(QString id, QString text, QString replyTo) override;
     QCoro::Task<void> likeComment(QString id, QString commentId, bool on) override;
     QCoro::Task<MenuResult> menuAction(QString id, Track track, QString playlist) override;
-    // "playlists" answers a list, "createPlaylist" (recording the name) a
-    // playlist; "addToPlaylist" and "removeFromPlaylist" record
-    // "<playlist> <track ids joined by ,>", "saveAlbum" "<id> on|off".
-    QCoro::Task<QList<Playlist>> playlists() override;
-    QCoro::Task<Playlist> createPlaylist(QString name) override;
-    QCoro::Task<void> addToPlaylist(QString id, QStringList trackIds) override;
-    QCoro::Task<void> removeFromPlaylist(QString id, QStringList trackIds) override;
+    // "saveAlbum" records "<id> on|off".
     QCoro::Task<void> saveAlbum(QString id, bool on) override;
     // "signIn" and "account" answer an account object or anything else for none.
     QCoro::Task<std::optional<Account>> signIn() override;
