@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <QtEndian>
 #include <stdexcept>
 
 namespace {
@@ -13,9 +12,20 @@ void check(bool ok, const char* what)
     if (!ok) throw std::runtime_error(std::string("zipArchive: ") + what);
 }
 
-quint32 read32(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
-quint16 read16(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
-void write32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
+// Byte by byte: the endian helpers on QByteArray data trip a false
+// array-bounds warning of the sanitizer build.
+quint32 readLittle(const QByteArray& bytes, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = width - 1; i >= 0; --i) value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+quint32 read32(const QByteArray& bytes, qsizetype at) { return readLittle(bytes, at, 4); }
+quint16 read16(const QByteArray& bytes, qsizetype at) { return quint16(readLittle(bytes, at, 2)); }
+void write32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
 
 }  // namespace
 
