@@ -79,7 +79,10 @@ QList<theme::BoxShadow> cardShadows()
 class Card : public QWidget {
 public:
     Card(QString icon, QString title, std::optional<QString> message, bool danger, QWidget* parent)
-        : QWidget(parent), icon_(std::move(icon)), title_(std::move(title)), message_(std::move(message)),
+        : QWidget(parent),
+          icon_(std::move(icon)),
+          title_(std::move(title)),
+          message_(std::move(message)),
           danger_(danger)
     {
         setFixedWidth(ActionDialog::kWidth);
@@ -118,8 +121,8 @@ public:
     }
     double buttonsTop() const
     {
-        const double above =
-            content_ ? contentTop() + contentHeight() : (message_ ? messageTop() + messageHeight() : titleTop() + titleHeight());
+        const double above = content_ ? contentTop() + contentHeight()
+                                      : (message_ ? messageTop() + messageHeight() : titleTop() + titleHeight());
         return above + kButtonsGap;
     }
     int naturalHeight() const
@@ -235,7 +238,8 @@ ActionDialog::ActionDialog(std::shared_ptr<State> state, const QString& actionLa
     });
     if (extras.canSubmit) {
         submit_->setEnabled(extras.canSubmit->value());
-        connect(extras.canSubmit, &BoolNotifier::changed, submit_, [button = submit_](bool v) { button->setEnabled(v); });
+        connect(extras.canSubmit, &BoolNotifier::changed, submit_,
+                [button = submit_](bool v) { button->setEnabled(v); });
     }
     card->setParts(extras.content, cancel_, submit_);
     card->setFixedHeight(card->naturalHeight());
@@ -346,7 +350,8 @@ void _openActionDialog(QWidget* context, const QString& actionLabel,
     state->canSubmit = extras.canSubmit;
     state->hasCanSubmit = bool(extras.canSubmit);
     std::weak_ptr<ActionDialog::State> weak = state;
-    if (registerClose) registerClose([weak] {
+    if (registerClose)
+        registerClose([weak] {
             if (auto s = weak.lock()) s->close();
         });
 

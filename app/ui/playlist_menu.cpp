@@ -21,8 +21,8 @@ QCoro::Task<void> shufflePlaylist(QPointer<AppState> app, PlayAction play)
 
 }  // namespace
 
-MenuSpec playlistMenu(QWidget* context, AppState& app, const QString& cover, const QString& subtitle,
-                      PlayAction play, const QString& title)
+MenuSpec playlistMenu(QWidget* context, AppState& app, const QString& cover, const QString& subtitle, PlayAction play,
+                      const QString& title)
 {
     const AppLocalizations& l = AppLocalizations::of(context);
     QPointer<AppState> state(&app);

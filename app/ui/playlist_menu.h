@@ -16,7 +16,7 @@ namespace menus {
 // Starts the playlist; shuffle waits for it before turning shuffle on.
 using PlayAction = std::function<QCoro::Task<void>()>;
 
-MenuSpec playlistMenu(QWidget* context, AppState& app, const QString& cover, const QString& subtitle,
-                      PlayAction play, const QString& title);
+MenuSpec playlistMenu(QWidget* context, AppState& app, const QString& cover, const QString& subtitle, PlayAction play,
+                      const QString& title);
 
 }  // namespace menus

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 #include "core/async.h"
 #include "core/errors.h"
@@ -46,8 +46,8 @@ QCoro::Task<void> createAndAdd(QPointer<QWidget> context, QPointer<AppState> app
     if (name && app) co_await pending_ops::createPlaylistWith(*app, track, *name);
 }
 
-QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPointer<AppState> app,
-                                                 data::Track track, bool canCreate)
+QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPointer<AppState> app, data::Track track,
+                                                 bool canCreate)
 {
     const AppLocalizations& l = AppLocalizations::of(context);
     std::vector<MenuItem> items;
@@ -61,8 +61,10 @@ QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPoi
     if (!app) co_return items;
     const QList<Playlist> playlists = co_await pending_ops::editablePlaylists(*app, track.track->source);
     for (const Playlist& playlist : playlists) {
-        items.push_back(item(QStringLiteral("music"), playlist.name, std::nullopt,
-                             run(app, [track, playlist](AppState& state) { return pending_ops::addToPlaylist(state, track, playlist); })));
+        items.push_back(
+            item(QStringLiteral("music"), playlist.name, std::nullopt, run(app, [track, playlist](AppState& state) {
+                     return pending_ops::addToPlaylist(state, track, playlist);
+                 })));
     }
     co_return items;
 }
@@ -110,26 +112,23 @@ std::chrono::milliseconds& pluginMenuLimit()
 const QSet<QString>& pluginIconNames()
 {
     static const QSet<QString> names{
-        QStringLiteral("arrow-left"), QStringLiteral("arrow-right"), QStringLiteral("broadcast"),
-        QStringLiteral("check-circle"), QStringLiteral("check"), QStringLiteral("clock"),
-        QStringLiteral("close"), QStringLiteral("compass"), QStringLiteral("edit"),
-        QStringLiteral("grid"), QStringLiteral("heart-filled"), QStringLiteral("heart"),
-        QStringLiteral("home"), QStringLiteral("info"), QStringLiteral("library"),
-        QStringLiteral("mcp"), QStringLiteral("more"), QStringLiteral("music"),
-        QStringLiteral("mute"), QStringLiteral("next"), QStringLiteral("pause"),
-        QStringLiteral("play"), QStringLiteral("plugin"), QStringLiteral("plus-circle"),
-        QStringLiteral("plus"), QStringLiteral("previous"), QStringLiteral("queue"),
-        QStringLiteral("repeat"), QStringLiteral("search"), QStringLiteral("settings"),
-        QStringLiteral("shuffle"), QStringLiteral("thumbs-down"), QStringLiteral("trending"),
-        QStringLiteral("user"), QStringLiteral("volume"),
+        QStringLiteral("arrow-left"),   QStringLiteral("arrow-right"),  QStringLiteral("broadcast"),
+        QStringLiteral("check-circle"), QStringLiteral("check"),        QStringLiteral("clock"),
+        QStringLiteral("close"),        QStringLiteral("compass"),      QStringLiteral("edit"),
+        QStringLiteral("grid"),         QStringLiteral("heart-filled"), QStringLiteral("heart"),
+        QStringLiteral("home"),         QStringLiteral("info"),         QStringLiteral("library"),
+        QStringLiteral("mcp"),          QStringLiteral("more"),         QStringLiteral("music"),
+        QStringLiteral("mute"),         QStringLiteral("next"),         QStringLiteral("pause"),
+        QStringLiteral("play"),         QStringLiteral("plugin"),       QStringLiteral("plus-circle"),
+        QStringLiteral("plus"),         QStringLiteral("previous"),     QStringLiteral("queue"),
+        QStringLiteral("repeat"),       QStringLiteral("search"),       QStringLiteral("settings"),
+        QStringLiteral("shuffle"),      QStringLiteral("thumbs-down"),  QStringLiteral("trending"),
+        QStringLiteral("user"),         QStringLiteral("volume"),
     };
     return names;
 }
 
-QString pluginIcon(const QString& name)
-{
-    return pluginIconNames().contains(name) ? name : QStringLiteral("plugin");
-}
+QString pluginIcon(const QString& name) { return pluginIconNames().contains(name) ? name : QStringLiteral("plugin"); }
 
 MenuExtra pluginExtra(AppState& app, const TrackMenu& menu, const data::Track& track, const QString& playlist)
 {
@@ -137,10 +136,9 @@ MenuExtra pluginExtra(AppState& app, const TrackMenu& menu, const data::Track& t
     QList<MenuItem> group;
     for (const MenuEntry& entry : menu.items) {
         if (entry.id.isEmpty() || entry.title.isEmpty()) continue;
-        MenuItem row = item(pluginIcon(entry.icon), entry.title, std::nullopt,
-                            run(state, [entry, track, playlist](AppState& s) {
-                                return s.runMenuAction(entry, track, playlist);
-                            }));
+        MenuItem row =
+            item(pluginIcon(entry.icon), entry.title, std::nullopt,
+                 run(state, [entry, track, playlist](AppState& s) { return s.runMenuAction(entry, track, playlist); }));
         row.danger = entry.danger;
         group << row;
     }
@@ -166,7 +164,8 @@ MenuSpec trackMenu(QWidget* context, AppState& app, const data::Track& track, co
     if (can("artist")) {
         for (const Artist& artist : model.artists)
             if (!artist.id.isEmpty())
-                artistLinks << std::pair(artist.name, AppState::remoteRoute(QStringLiteral("artist"), sourceId, artist.id));
+                artistLinks << std::pair(artist.name,
+                                         AppState::remoteRoute(QStringLiteral("artist"), sourceId, artist.id));
     }
     const auto open = [state](const QString& route) {
         return [state, route] {

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -6,6 +7,7 @@
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
+#include "ui/name_field.h"
 #include "ui/overlay_host.h"
 
 namespace {
@@ -19,7 +21,10 @@ struct Window {
         (void)QTest::qWaitForWindowExposed(&widget);
     }
     OverlayHost* host() { return OverlayHost::of(&widget); }
-    common::ActionDialog* dialog() { return qobject_cast<common::ActionDialog*>(host()->entry(OverlayHost::Kind::action)); }
+    common::ActionDialog* dialog()
+    {
+        return qobject_cast<common::ActionDialog*>(host()->entry(OverlayHost::Kind::action));
+    }
 };
 
 // Where a press lands on the backdrop, well away from the card.
@@ -53,6 +58,14 @@ std::shared_ptr<Answer<T>> watch(QCoro::Task<T>&& task)
     keep<T>(std::move(task), answer);
     return answer;
 }
+
+QCoro::Task<std::optional<QString>> ask(QWidget* context)
+{
+    return common::askName(context, QStringLiteral("Create & Add"), QStringLiteral("Playlist name"),
+                           QStringLiteral("New playlist"));
+}
+
+NameField* fieldOf(common::ActionDialog* dialog) { return qobject_cast<NameField*>(dialog->content()); }
 
 }  // namespace
 
@@ -240,7 +253,8 @@ private slots:
         // The disc: red-tinted for danger, a neutral grey otherwise.
         const QImage image = dialog->card()->grab().toImage();
         const double ratio = image.devicePixelRatio();
-        const QColor disc = image.pixelColor(QPointF(card.width() / 2.0 - 24, common::ActionDialog::kInset + 32).toPoint() * ratio);
+        const QColor disc =
+            image.pixelColor(QPointF(card.width() / 2.0 - 24, common::ActionDialog::kInset + 32).toPoint() * ratio);
         if (danger)
             QVERIFY2(disc.red() > disc.green() + 8, qPrintable(disc.name()));
         else
@@ -255,6 +269,93 @@ private slots:
         QTRY_COMPARE(answer->count, 1);
         QVERIFY(!*answer->value);
         QVERIFY(!common::openActionDialog());
+    }
+
+    void namePromptWantsANonBlankName()
+    {
+        Window window;
+        auto answer = watch(ask(&window.widget));
+        common::ActionDialog* dialog = window.dialog();
+        NameField* field = fieldOf(dialog);
+        QVERIFY(field);
+        QCOMPARE(field->counterText(), QStringLiteral("0 / 40"));
+        QCOMPARE(dialog->submitButton()->kind(), BtnKind::primary);
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        QTRY_VERIFY(field->editor()->hasFocus());
+
+        QTest::keyClicks(field->editor(), QStringLiteral("   "));
+        QCOMPARE(field->counterText(), QStringLiteral("3 / 40"));
+        QVERIFY(!dialog->submitButton()->isEnabled());
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTest::qWait(0);
+        QVERIFY(!answer->value);
+        QCOMPARE(window.dialog(), dialog);
+
+        QTest::keyClicks(field->editor(), QStringLiteral("Road trip  "));
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QTest::keyClick(field->editor(), Qt::Key_Return);
+        QTRY_COMPARE(answer->count, 1);
+        QCOMPARE(*answer->value, std::optional<QString>(QStringLiteral("Road trip")));
+        QVERIFY(!window.dialog());
+    }
+
+    void namePromptSubmitsByButtonOnce()
+    {
+        Window window;
+        auto answer = watch(ask(&window.widget));
+        common::ActionDialog* dialog = window.dialog();
+        QTest::keyClicks(fieldOf(dialog)->editor(), QStringLiteral(" Mix"));
+        QPointer<Btn> submit = dialog->submitButton();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        if (submit) QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_COMPARE(answer->count, 1);
+        QCOMPARE(*answer->value, std::optional<QString>(QStringLiteral("Mix")));
+    }
+
+    void namePromptCancels_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("backdrop") << "backdrop";
+        QTest::newRow("cancel button") << "cancel";
+    }
+    void namePromptCancels()
+    {
+        QFETCH(QString, how);
+        Window window;
+        auto answer = watch(ask(&window.widget));
+        common::ActionDialog* dialog = window.dialog();
+        NameField* field = fieldOf(dialog);
+        QTRY_VERIFY(field->editor()->hasFocus());
+        QTest::keyClicks(field->editor(), QStringLiteral("Half typed"));
+        // Escape reaches the dialog whichever widget has the focus.
+        if (how == QLatin1String("escape")) QTest::keyClick(field->editor(), Qt::Key_Escape);
+        if (how == QLatin1String("backdrop")) QTest::mouseClick(dialog, Qt::LeftButton, {}, backdropPoint(dialog));
+        if (how == QLatin1String("cancel")) QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(answer->count, 1);
+        QCOMPARE(*answer->value, std::nullopt);
+        QVERIFY(!window.dialog());
+    }
+
+    void aConfirmationOverAPromptRemovesThePrompt()
+    {
+        Window window;
+        auto prompt = watch(ask(&window.widget));
+        QPointer<common::ActionDialog> promptDialog = window.dialog();
+        QTest::keyClicks(fieldOf(promptDialog)->editor(), QStringLiteral("Typed"));
+        auto confirmation = watch(confirm(&window.widget));
+        QVERIFY(!promptDialog || !promptDialog->isVisible());
+        common::ActionDialog* dialog = window.dialog();
+        QVERIFY(dialog && dialog != promptDialog);
+        QVERIFY(!fieldOf(dialog));
+        // The prompt's caller is not left waiting: it hears "cancelled".
+        QTRY_COMPARE(prompt->count, 1);
+        QCOMPARE(*prompt->value, std::nullopt);
+        QVERIFY(!confirmation->value);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_COMPARE(confirmation->count, 1);
+        QVERIFY(*confirmation->value);
     }
 
 private:

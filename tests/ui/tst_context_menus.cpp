@@ -127,17 +127,32 @@ private slots:
         QTest::addColumn<QString>("trackSource");
         QTest::addColumn<QString>("playlist");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("local track without like or playlists")
-            << "local" << "album,artist" << "local" << "" << "play,next,queue|album,artist";
-        QTest::newRow("source not registered") << "plug" << "like,album,artist,similar" << "gone" << ""
+        QTest::newRow("local track without like or playlists") << "local"
+                                                               << "album,artist"
+                                                               << "local"
+                                                               << ""
+                                                               << "play,next,queue|album,artist";
+        QTest::newRow("source not registered") << "plug"
+                                               << "like,album,artist,similar"
+                                               << "gone"
+                                               << ""
                                                << "play,next,queue";
         QTest::newRow("everything, inside a playlist view")
-            << "plug" << "like,addToPlaylist,createPlaylist,album,artist,similar,removeFromPlaylist" << "plug"
-            << "p1" << "play,next,queue|like,addToPlaylist|album,artist,similar|remove";
-        QTest::newRow("remove only inside a playlist view")
-            << "plug" << "like,removeFromPlaylist" << "plug" << "" << "play,next,queue|like";
-        QTest::newRow("no album page without the album op")
-            << "plug" << "artist" << "plug" << "" << "play,next,queue|artist";
+            << "plug"
+            << "like,addToPlaylist,createPlaylist,album,artist,similar,removeFromPlaylist"
+            << "plug"
+            << "p1"
+            << "play,next,queue|like,addToPlaylist|album,artist,similar|remove";
+        QTest::newRow("remove only inside a playlist view") << "plug"
+                                                            << "like,removeFromPlaylist"
+                                                            << "plug"
+                                                            << ""
+                                                            << "play,next,queue|like";
+        QTest::newRow("no album page without the album op") << "plug"
+                                                            << "artist"
+                                                            << "plug"
+                                                            << ""
+                                                            << "play,next,queue|artist";
     }
     void trackMenuFollowsWhatTheSourceCan()
     {
@@ -209,8 +224,8 @@ private slots:
         if (children.isEmpty()) {
             QVERIFY(!artist.children);
             artist.onTap();
-            QCOMPARE(app->path(), AppState::remoteRoute(QStringLiteral("artist"), QStringLiteral("plug"),
-                                                        QStringLiteral("a1")));
+            QCOMPARE(app->path(),
+                     AppState::remoteRoute(QStringLiteral("artist"), QStringLiteral("plug"), QStringLiteral("a1")));
             return;
         }
         QVERIFY(!artist.onTap);
@@ -360,8 +375,8 @@ private slots:
         };
         const MenuSpec spec = menus::playlistMenu(&context, *app, QStringLiteral("cover.png"),
                                                   QStringLiteral("12 songs"), play, QStringLiteral("Mix"));
-        QCOMPARE(shape(spec.groups), AppLocalizations::of(&context).actionPlay() + u',' +
-                                         AppLocalizations::of(&context).actionShuffle());
+        QCOMPARE(shape(spec.groups),
+                 AppLocalizations::of(&context).actionPlay() + u',' + AppLocalizations::of(&context).actionShuffle());
         QCOMPARE(spec.title, QStringLiteral("Mix"));
         QCOMPARE(spec.subtitle, QStringLiteral("12 songs"));
         QCOMPARE(spec.cover, QStringLiteral("cover.png"));
