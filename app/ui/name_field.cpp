@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "ui/input_box.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -12,14 +12,6 @@
 namespace {
 
 using theme::Ts;
-
-int graphemes(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
 
 theme::Tx counterTx(const QString& text)
 {
@@ -30,26 +22,33 @@ theme::Tx counterTx(const QString& text)
 }  // namespace
 
 NameField::NameField(const QString& placeholder, int maxLength, QWidget* parent)
-    : QWidget(parent), editor_(new QLineEdit(this)), maxLength_(maxLength)
+    : QWidget(parent), maxLength_(maxLength)
 {
     setFixedHeight(kHeight);
-    editor_->setFrame(false);
-    editor_->setPlaceholderText(placeholder);
-    editor_->setMaxLength(maxLength);
-    connect(editor_, &QLineEdit::textChanged, this, [this] { changed(); });
-    connect(editor_, &QLineEdit::returnPressed, this, [this] {
-        if (onSubmitted_) onSubmitted_(text().trimmed());
-    });
+    InputBox::Options options;
+    options.maxLength = maxLength;
+    options.placeholder = placeholder;
+    options.fontSize = 15;
+    options.fontWeight = 500;
+    options.autofocus = true;
+    options.onChanged = [this](const QString&) { changed(); };
+    options.onSubmitted = [this](const QString& text) {
+        if (onSubmitted_) onSubmitted_(text.trimmed());
+    };
+    input_ = new InputBox(std::move(options), this);
 }
 
-QString NameField::text() const { return editor_->text(); }
+QLineEdit* NameField::editor() const { return input_->editor(); }
+
+QString NameField::text() const { return input_->text(); }
 
 QString NameField::counterText() const
 {
-    return QString::number(graphemes(editor_->text())) + QStringLiteral(" / ") + QString::number(maxLength_);
+    return QString::number(input_box::graphemeCount(input_->text())) + QStringLiteral(" / ") +
+           QString::number(maxLength_);
 }
 
-void NameField::focusInput() { editor_->setFocus(Qt::OtherFocusReason); }
+void NameField::focusInput() { input_->editor()->setFocus(Qt::OtherFocusReason); }
 
 QSize NameField::sizeHint() const { return {336, kHeight}; }
 
@@ -62,14 +61,14 @@ double NameField::counterWidth() const
 
 void NameField::changed()
 {
-    canSubmit_.setValue(!editor_->text().trimmed().isEmpty());
+    canSubmit_.setValue(!input_->text().trimmed().isEmpty());
     update();
 }
 
 void NameField::resizeEvent(QResizeEvent*)
 {
     const int right = kInset + int(counterWidth()) + kGap;
-    editor_->setGeometry(kInset, 0, std::max(1, width() - kInset - right), height());
+    input_->setGeometry(kInset, 0, std::max(1, width() - kInset - right), height());
 }
 
 void NameField::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@
 
 #include "core/value_notifier.h"
 
+class InputBox;
 class QLineEdit;
 
 class NameField : public QWidget {
@@ -23,7 +24,8 @@ public:
 
     NameField(const QString& placeholder, int maxLength, QWidget* parent = nullptr);
 
-    QLineEdit* editor() const { return editor_; }
+    InputBox* input() const { return input_; }
+    QLineEdit* editor() const;
     QString text() const;
     // The trimmed text is not blank.
     BoolNotifier* canSubmit() { return &canSubmit_; }
@@ -46,7 +48,7 @@ private:
     void changed();
     double counterWidth() const;
 
-    QLineEdit* editor_;
+    InputBox* input_;
     int maxLength_;
     BoolNotifier canSubmit_;
     std::function<void(const QString&)> onSubmitted_;

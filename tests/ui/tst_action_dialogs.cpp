@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -298,6 +300,27 @@ private slots:
         QTRY_COMPARE(answer->count, 1);
         QCOMPARE(*answer->value, std::optional<QString>(QStringLiteral("Road trip")));
         QVERIFY(!window.dialog());
+    }
+
+    void nameCounterCountsWhatTheUserSees()
+    {
+        Window window;
+        auto answer = watch(ask(&window.widget));
+        NameField* field = fieldOf(window.dialog());
+        QTRY_VERIFY(field->editor()->hasFocus());
+        // A thumbs-up with a skin tone: two code points, four UTF-16 units, one character.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("\U0001F44D\U0001F3FD"));
+        QApplication::sendEvent(field->editor(), &commit);
+        QCOMPARE(field->counterText(), QStringLiteral("1 / 40"));
+        QTest::keyClicks(field->editor(), QString(39, u'a'));
+        QCOMPARE(field->counterText(), QStringLiteral("40 / 40"));
+        const QString full = field->text();
+        QTest::keyClicks(field->editor(), QStringLiteral("b"));
+        QCOMPARE(field->text(), full);
+        QCOMPARE(field->counterText(), QStringLiteral("40 / 40"));
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(answer->count, 1);
     }
 
     void namePromptSubmitsByButtonOnce()

@@ -30,13 +30,17 @@ using theme::Ts;
 // its own, one with an icon the menus do not allow.
 class GallerySource : public Source {
 public:
-    SourceInfo info() const override { return SourceInfo{QStringLiteral("radio"), QStringLiteral("Radio"), {}, {}, {}}; }
+    SourceInfo info() const override
+    {
+        return SourceInfo{QStringLiteral("radio"), QStringLiteral("Radio"), {}, {}, {}};
+    }
     QSet<QString> ops() const override
     {
-        return {QStringLiteral("like"),         QStringLiteral("addToPlaylist"),      QStringLiteral("createPlaylist"),
-                QStringLiteral("album"),        QStringLiteral("artist"),             QStringLiteral("similar"),
-                QStringLiteral("trackMenu"),    QStringLiteral("removeFromPlaylist"), QStringLiteral("saveAlbum"),
-                QStringLiteral("dislike")};
+        return {QStringLiteral("like"),           QStringLiteral("addToPlaylist"),
+                QStringLiteral("createPlaylist"), QStringLiteral("album"),
+                QStringLiteral("artist"),         QStringLiteral("similar"),
+                QStringLiteral("trackMenu"),      QStringLiteral("removeFromPlaylist"),
+                QStringLiteral("saveAlbum"),      QStringLiteral("dislike")};
     }
     QCoro::Task<Browse> home() override { co_return Browse{}; }
     QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
@@ -48,8 +52,9 @@ public:
     QCoro::Task<TrackMenu> trackMenu(Track, QString) override
     {
         TrackMenu menu;
-        menu.items = {MenuEntry{QStringLiteral("share"), QStringLiteral("Copy share link"), QStringLiteral("check"), false},
-                      MenuEntry{QStringLiteral("star"), QStringLiteral("Add to starred"), QStringLiteral("star"), false}};
+        menu.items = {
+            MenuEntry{QStringLiteral("share"), QStringLiteral("Copy share link"), QStringLiteral("check"), false},
+            MenuEntry{QStringLiteral("star"), QStringLiteral("Add to starred"), QStringLiteral("star"), false}};
         menu.hide = {QStringLiteral("similar")};
         co_return menu;
     }
@@ -202,8 +207,8 @@ private:
         } else {
             menu::showMenu(this, position_,
                            menus::playlistMenu(
-                               this, app, cover_, QStringLiteral("24 songs"),
-                               []() -> QCoro::Task<void> { co_return; }, QStringLiteral("Late night focus")));
+                               this, app, cover_, QStringLiteral("24 songs"), []() -> QCoro::Task<void> { co_return; },
+                               QStringLiteral("Late night focus")));
         }
     }
 
