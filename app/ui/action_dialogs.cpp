@@ -222,6 +222,7 @@ ActionDialog::ActionDialog(std::shared_ptr<State> state, const QString& actionLa
     : state_(std::move(state)), v_(this, 0.0, [this] { applyEntrance(); })
 {
     setObjectName(QStringLiteral("action_dialog"));
+    setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     auto* card = new Card(icon, title, extras.message, extras.danger, this);
     card_ = card;

@@ -5,7 +5,10 @@
 #include <QTest>
 
 #include "l10n/app_localizations.h"
+#include "state/app_state.h"
+#include "support/fixed_source.h"
 #include "support/task_wait.h"
+#include "support/temp_env.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
@@ -379,6 +382,39 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Return);
         QTRY_COMPARE(confirmation->count, 1);
         QVERIFY(*confirmation->value);
+    }
+
+    void signOutConfirmationNamesTheSource_data()
+    {
+        QTest::addColumn<QString>("sourceId");
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("plug-in source") << "radio" << false;
+        QTest::newRow("local source") << "local" << false;
+        QTest::newRow("the page went before the answer") << "radio" << true;
+    }
+    void signOutConfirmationNamesTheSource()
+    {
+        QFETCH(QString, sourceId);
+        QFETCH(bool, pageGoes);
+        TempHome home;
+        AppState app;
+        auto source = std::make_shared<FixedSource>(sourceId, QStringLiteral("Radio"));
+        Window window;
+        auto* page = new QWidget(&window.widget);
+        page->show();
+        auto answer = watch(common::confirmSignOut(page, app, source));
+        common::ActionDialog* dialog = window.dialog();
+        QVERIFY(dialog);
+        const AppLocalizations& l = AppLocalizations::of(page);
+        const QString name = sourceId == QLatin1String("local") ? l.sourceLocal() : QStringLiteral("Radio");
+        QCOMPARE(dialog->submitButton()->label(), l.actionSignOut());
+        QCOMPARE(dialog->submitButton()->kind(), BtnKind::danger);
+        QCOMPARE(dialog->accessibleName(), l.signOutConfirmTitle(name));
+        if (pageGoes) delete page;
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_COMPARE(answer->count, 1);
+        QVERIFY(*answer->value);
+        app.dispose();
     }
 
 private:

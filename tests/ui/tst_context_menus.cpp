@@ -354,6 +354,97 @@ private slots:
         QVERIFY(before.contains(AppLocalizations::of(&window.widget).menuPlaySimilar()));
     }
 
+    void albumMenuEntries_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("artistRoute");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("local album without an artist route") << "/music/x|Album"
+                                                             << "" << false << "play,shuffle";
+        QTest::newRow("local album with an artist route") << "/music/x|Album"
+                                                          << "/artist/x" << false << "play,shuffle|npViewArtist";
+        QTest::newRow("source album, not saved") << "@plug/al1"
+                                                 << "/artist/@plug/a1" << false << "play,shuffle|save,npViewArtist";
+        QTest::newRow("source album, saved") << "@plug/al1"
+                                             << "" << true << "play,shuffle|unsave";
+        QTest::newRow("source that cannot save") << "@nosave/al1"
+                                                 << "" << false << "play,shuffle";
+        QTest::newRow("source not registered") << "@gone/al1"
+                                               << "" << false << "play,shuffle";
+        QTest::newRow("an @ key with the slash too early") << "@/al1"
+                                                           << "" << false << "play,shuffle";
+    }
+    void albumMenuEntries()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, artistRoute);
+        QFETCH(bool, saved);
+        QFETCH(QString, expected);
+        PlayerFixture app;
+        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("saveAlbum")));
+        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("nosave"), ops("album")));
+        if (saved) app->savedAlbumKeys.insert(key);
+        QWidget context;
+        const AppLocalizations& l = AppLocalizations::of(&context);
+        data::Album album;
+        album.id = key;
+        album.name = QStringLiteral("Album");
+        album.artists = QStringLiteral("Artist");
+        album.imageUrl = QStringLiteral("cover.png");
+        album.artistRoute = artistRoute;
+        const MenuSpec spec = menus::albumMenu(&context, *app, album);
+        const QHash<QString, QString> names{{l.actionPlay(), "play"},
+                                            {l.actionShuffle(), "shuffle"},
+                                            {l.actionSaveAlbum(), "save"},
+                                            {l.actionUnsave(), "unsave"},
+                                            {l.npViewArtist(), "npViewArtist"}};
+        QStringList groups;
+        for (const auto& group : spec.groups) {
+            QStringList items;
+            for (const MenuItem& item : group) items << names.value(item.label, item.label);
+            if (!items.isEmpty()) groups << items.join(u',');
+        }
+        const QString shown = groups.join(u'|');
+        QCOMPARE(shown, expected);
+        QCOMPARE(spec.title, QStringLiteral("Album"));
+        QCOMPARE(spec.subtitle, QStringLiteral("Artist"));
+        QCOMPARE(spec.cover, QStringLiteral("cover.png"));
+        QVERIFY(!spec.extra);
+        for (const auto& group : spec.groups)
+            for (const MenuItem& item : group) {
+                QVERIFY(!item.id);
+                if (item.label == l.actionSaveAlbum()) QCOMPARE(item.icon, QStringLiteral("heart"));
+                if (item.label == l.actionUnsave()) QCOMPARE(item.icon, QStringLiteral("heart-filled"));
+            }
+        if (!artistRoute.isEmpty()) {
+            spec.groups.last().last().onTap();
+            QCOMPARE(app->path(), artistRoute);
+        }
+    }
+
+    void albumShuffleOnlyEverTurnsShuffleOn_data()
+    {
+        QTest::addColumn<bool>("shuffleBefore");
+        QTest::newRow("shuffle off") << false;
+        QTest::newRow("shuffle on stays on") << true;
+    }
+    void albumShuffleOnlyEverTurnsShuffleOn()
+    {
+        QFETCH(bool, shuffleBefore);
+        PlayerFixture app;
+        app->shuffle = shuffleBefore;
+        QWidget context;
+        data::Album album;
+        album.id = QStringLiteral("/music/x|Album");
+        const MenuSpec spec = menus::albumMenu(&context, *app, album);
+        spec.groups[0][1].onTap();
+        QTRY_VERIFY(app->shuffle);
+        spec.groups[0][0].onTap();
+        QTest::qWait(0);
+        QVERIFY(app->shuffle);
+    }
+
     void playlistShuffleTurnsShuffleOnAfterPlaying_data()
     {
         QTest::addColumn<bool>("shuffleBefore");
