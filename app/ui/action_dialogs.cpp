@@ -16,7 +16,6 @@
 #include "ui/icons.h"
 #include "ui/name_field.h"
 #include "ui/overlay_host.h"
-#include "ui/pending_state_ops.h"
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
@@ -427,7 +426,7 @@ QCoro::Task<bool> confirmSignOut(QWidget* context, AppState& app, std::shared_pt
     const bool confirmed = co_await confirmAction(context, l.actionSignOut(), QStringLiteral("user"),
                                                   l.signOutConfirmMessage(), l.signOutConfirmTitle(name));
     // The page that asked may have gone meanwhile: then the answer stands alone.
-    if (confirmed && page && state) co_await pending_ops::signOut(*state, source);
+    if (confirmed && page && state) co_await state->signOut(source);
     co_return confirmed;
 }
 

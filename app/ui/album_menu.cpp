@@ -6,7 +6,6 @@
 #include "core/async.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
-#include "ui/pending_state_ops.h"
 
 namespace menus {
 
@@ -26,7 +25,7 @@ MenuItem item(const QString& icon, const QString& label, std::function<void()> o
 QCoro::Task<void> shuffleAlbum(QPointer<AppState> app, QString key)
 {
     if (!app) co_return;
-    co_await pending_ops::playAlbumById(*app, key);
+    co_await app->playAlbumById(key);
     if (app && !app->shuffle) app->toggleShuffle();
 }
 
@@ -44,7 +43,7 @@ MenuSpec albumMenu(QWidget* context, AppState& app, const data::Album& album)
 
     QList<MenuItem> play;
     play << item(QStringLiteral("play"), l.actionPlay(), [state, key] {
-        if (state) async::start(pending_ops::playAlbumById(*state, key), kLog);
+        if (state) async::start(state->playAlbumById(key), kLog);
     });
     play << item(QStringLiteral("shuffle"), l.actionShuffle(),
                  [state, key] { async::start(shuffleAlbum(state, key), kLog); });
@@ -53,7 +52,7 @@ MenuSpec albumMenu(QWidget* context, AppState& app, const data::Album& album)
     if (source && source->can(QStringLiteral("saveAlbum"))) {
         more << item(saved ? QStringLiteral("heart-filled") : QStringLiteral("heart"),
                      saved ? l.actionUnsave() : l.actionSaveAlbum(), [state, album] {
-                         if (state) async::start(pending_ops::toggleSaveAlbum(*state, album), kLog);
+                         if (state) async::start(state->toggleSaveAlbum(album), kLog);
                      });
     }
     if (!album.artistRoute.isEmpty()) {

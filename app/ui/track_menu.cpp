@@ -11,7 +11,6 @@
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
 #include "ui/action_dialogs.h"
-#include "ui/pending_state_ops.h"
 
 namespace menus {
 
@@ -43,7 +42,7 @@ QCoro::Task<void> createAndAdd(QPointer<QWidget> context, QPointer<AppState> app
 {
     if (!context) co_return;
     const std::optional<QString> name = co_await common::askName(context, actionLabel, placeholder, title);
-    if (name && app) co_await pending_ops::createPlaylistWith(*app, track, *name);
+    if (name && app) co_await app->createPlaylistWith(track, *name);
 }
 
 QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPointer<AppState> app, data::Track track,
@@ -59,12 +58,11 @@ QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPoi
                              }));
     }
     if (!app) co_return items;
-    const QList<Playlist> playlists = co_await pending_ops::editablePlaylists(*app, track.track->source);
+    const QList<Playlist> playlists = co_await app->editablePlaylists(track.track->source);
     for (const Playlist& playlist : playlists) {
         items.push_back(
-            item(QStringLiteral("music"), playlist.name, std::nullopt, run(app, [track, playlist](AppState& state) {
-                     return pending_ops::addToPlaylist(state, track, playlist);
-                 })));
+            item(QStringLiteral("music"), playlist.name, std::nullopt,
+                 run(app, [track, playlist](AppState& state) { return state.addToPlaylist(track, playlist); })));
     }
     co_return items;
 }
@@ -73,7 +71,7 @@ QCoro::Task<void> removeTrack(QPointer<AppState> app, data::Track track, QString
                               std::function<void()> onRemoved)
 {
     if (!app) co_return;
-    const bool removed = co_await pending_ops::removeFromPlaylist(*app, track, playlist);
+    const bool removed = co_await app->removeFromPlaylist(track, playlist);
     if (removed && onRemoved) onRemoved();
 }
 

@@ -64,6 +64,18 @@ std::shared_ptr<Answer<T>> watch(QCoro::Task<T>&& task)
     return answer;
 }
 
+// A source named "Radio" that counts its sign-outs.
+class SignOutSource : public FixedSource {
+public:
+    explicit SignOutSource(QString id) : FixedSource(std::move(id), QStringLiteral("Radio")) {}
+    QCoro::Task<void> signOut() override
+    {
+        ++signOuts;
+        co_return;
+    }
+    int signOuts = 0;
+};
+
 QCoro::Task<std::optional<QString>> ask(QWidget* context)
 {
     return common::askName(context, QStringLiteral("Create & Add"), QStringLiteral("Playlist name"),
@@ -398,7 +410,7 @@ private slots:
         QFETCH(bool, pageGoes);
         TempHome home;
         AppState app;
-        auto source = std::make_shared<FixedSource>(sourceId, QStringLiteral("Radio"));
+        auto source = std::make_shared<SignOutSource>(sourceId);
         Window window;
         auto* page = new QWidget(&window.widget);
         page->show();
@@ -414,6 +426,9 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Return);
         QTRY_COMPARE(answer->count, 1);
         QVERIFY(*answer->value);
+        QTRY_COMPARE(source->signOuts, pageGoes ? 0 : 1);
+        QTest::qWait(0);
+        QCOMPARE(source->signOuts, pageGoes ? 0 : 1);
         app.dispose();
     }
 

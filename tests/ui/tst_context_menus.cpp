@@ -1,14 +1,21 @@
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "l10n/app_localizations.h"
 #include "support/fake_sources.h"
 #include "support/player_fixture.h"
+#include "support/task_wait.h"
 #include "support/toast_recorder.h"
+#include "ui/action_dialogs.h"
 #include "ui/album_menu.h"
+#include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/input_box.h"
 #include "ui/menu.h"
 #include "ui/menu_panel.h"
 #include "ui/motion.h"
+#include "ui/name_field.h"
 #include "ui/playlist_menu.h"
 #include "ui/track_menu.h"
 
@@ -354,6 +361,115 @@ private slots:
         QVERIFY(before.contains(AppLocalizations::of(&window.widget).menuPlaySimilar()));
     }
 
+    void addToPlaylistListsTheEditablePlaylists_data()
+    {
+        QTest::addColumn<bool>("canCreate");
+        QTest::newRow("with the create entry") << true;
+        QTest::newRow("without") << false;
+    }
+    void addToPlaylistListsTheEditablePlaylists()
+    {
+        QFETCH(bool, canCreate);
+        PlayerFixture app;
+        auto source = std::make_shared<MenuSource>(
+            QStringLiteral("plug"),
+            ops(canCreate ? "playlists,addToPlaylist,createPlaylist" : "playlists,addToPlaylist"));
+        source->answers[QStringLiteral("playlists")] = Json::parse(R"([
+            {"id": "p1", "name": "Road trip", "mine": true},
+            {"id": "p2", "name": "Liked songs", "mine": true, "fixed": true},
+            {"id": "p3", "name": "Shared with me", "mine": false},
+            {"id": "p4", "name": "Late night", "mine": true}
+        ])");
+        app->sources.add(source);
+        QWidget context;
+        const AppLocalizations& l = AppLocalizations::of(&context);
+        const MenuSpec spec = menus::trackMenu(&context, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")));
+        const MenuItem add = *find(spec.groups, QStringLiteral("addToPlaylist"));
+        QCOMPARE(add.icon, QStringLiteral("plus"));
+        QCOMPARE(add.splitFirst, canCreate);
+        QVERIFY(add.loadChildren && !add.onTap);
+        const std::vector<MenuItem> children = waitTask(add.loadChildren());
+        QStringList labels;
+        for (const MenuItem& child : children) labels << child.icon + u':' + child.label;
+        QStringList expected{"music:Road trip", "music:Late night"};
+        if (canCreate) expected.prepend(QStringLiteral("plus:") + l.menuCreatePlaylist());
+        QCOMPARE(labels, expected);
+
+        children.back().onTap();
+        QTRY_COMPARE(source->calls.filter(QStringLiteral("addToPlaylist")), QStringList{"addToPlaylist p4 t1"});
+    }
+
+    void createEntryAsksForANameThenCreates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a name") << "  Summer  " << QStringList{"createPlaylist Summer", "addToPlaylist new t1"};
+        QTest::newRow("cancelled") << "" << QStringList{};
+    }
+    void createEntryAsksForANameThenCreates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        PlayerFixture app;
+        auto source =
+            std::make_shared<MenuSource>(QStringLiteral("plug"), ops("playlists,addToPlaylist,createPlaylist"));
+        source->answers[QStringLiteral("playlists")] = Json::array();
+        source->answers[QStringLiteral("createPlaylist")] =
+            Json::parse(R"({"id": "new", "name": "Summer", "mine": true})");
+        app->sources.add(source);
+        Window window;
+        const AppLocalizations& l = AppLocalizations::of(&window.widget);
+        const MenuSpec spec =
+            menus::trackMenu(&window.widget, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")));
+        const std::vector<MenuItem> children =
+            waitTask(find(spec.groups, QStringLiteral("addToPlaylist"))->loadChildren());
+        QCOMPARE(children.size(), size_t(1));
+        children.front().onTap();
+        common::ActionDialog* dialog = common::openActionDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->accessibleName(), l.menuCreatePlaylist());
+        QCOMPARE(dialog->submitButton()->label(), l.menuCreateAndAdd());
+        auto* field = qobject_cast<NameField*>(dialog->content());
+        QCOMPARE(field->input()->options().placeholder, l.menuPlaylistNamePlaceholder());
+        if (typed.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(field->editor(), typed);
+            QTest::keyClick(field->editor(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!common::openActionDialog());
+        QTRY_COMPARE(source->calls.filter(QRegularExpression(QStringLiteral("^(create|add)"))), expected);
+    }
+
+    void removeRunsTheCallbackOnlyWhenRemoved_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("removed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void removeRunsTheCallbackOnlyWhenRemoved()
+    {
+        QFETCH(bool, fails);
+        PlayerFixture app;
+        auto source = std::make_shared<MenuSource>(QStringLiteral("plug"), ops("removeFromPlaylist"));
+        if (fails) source->failing << QStringLiteral("removeFromPlaylist");
+        app->sources.add(source);
+        QWidget context;
+        int removed = 0;
+        const MenuSpec spec = menus::trackMenu(&context, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")),
+                                               QStringLiteral("p7"), [&removed] { ++removed; });
+        const MenuItem remove = *find(spec.groups, QStringLiteral("remove"));
+        QVERIFY(remove.danger);
+        QCOMPARE(remove.icon, QStringLiteral("close"));
+        ToastRecorder toasts;
+        remove.onTap();
+        QTRY_COMPARE(source->calls.filter(QStringLiteral("removeFromPlaylist")),
+                     QStringList{"removeFromPlaylist p7 t1"});
+        if (fails) QTRY_COMPARE(toasts.texts.size(), 1);  // the state tells why
+        QTest::qWait(0);
+        QCOMPARE(removed, fails ? 0 : 1);
+    }
+
     void albumMenuEntries_data()
     {
         QTest::addColumn<QString>("key");
@@ -437,9 +553,14 @@ private slots:
         QWidget context;
         data::Album album;
         album.id = QStringLiteral("/music/x|Album");
+        app->_albumTracks.insert(album.id, app.entries({"a", "b", "c"}));
         const MenuSpec spec = menus::albumMenu(&context, *app, album);
         spec.groups[0][1].onTap();
         QTRY_VERIFY(app->shuffle);
+        QCOMPARE(app->from, QStringLiteral("album:") + album.id);  // played first
+        QStringList ids = app.queueIds();
+        ids.sort();
+        QCOMPARE(ids, (QStringList{"a", "b", "c"}));
         spec.groups[0][0].onTap();
         QTest::qWait(0);
         QVERIFY(app->shuffle);
