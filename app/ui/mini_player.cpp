@@ -127,8 +127,9 @@ void MiniPlayer::refresh()
         now_->setLiked(app_.isLiked());
     }
     lyric_->setView(lyricView(app_));
-    if (empty != empty_) {
+    if (empty != empty_ || !built_) {
         empty_ = empty;
+        built_ = true;
         // Nothing to show takes no pointer either.
         setAttribute(Qt::WA_TransparentForMouseEvents, empty_ && !coverForm_);
         updateGeometry();

@@ -70,6 +70,7 @@ private:
     bool coverForm_;
     bool collapseOn_;
     bool empty_ = true;
+    bool built_ = false;
     StateBinding* binding_;
     shell::IconSeg* collapse_ = nullptr;
     shell::NowSeg* now_;
