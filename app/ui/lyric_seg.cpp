@@ -24,11 +24,9 @@ constexpr double kLyricDrop = 0.4;
 
 LyricSeg::LyricSeg(std::function<void(double)> onScrub, std::function<void(double)> onSeek, QWidget* parent)
     : QWidget(parent),
-      scrubber_(new Scrubber(
-          [this](QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging) {
-              paintBar(painter, rect, hover, dragging);
-          },
-          std::move(onScrub), std::move(onSeek), this)),
+      scrubber_(new Scrubber([this](QPainter& painter, const QRectF& rect, std::optional<double> hover,
+                                    bool dragging) { paintBar(painter, rect, hover, dragging); },
+                             std::move(onScrub), std::move(onSeek), this)),
       tip_(new TipAnchor(this)),
       show_(this, 0.0, [this] { scrubber_->update(); })
 {
@@ -98,8 +96,7 @@ void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<dou
     const double s = show_.value();
     const double inner = std::max(1.0, w - 2 * kInset);
     if (s > 0 && !view_.lyric.isEmpty()) {
-        const theme::Tx line =
-            theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(QColor::fromRgba(kIconColor)));
+        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(QColor::fromRgba(kIconColor)));
         const double drop = (1.0 - s) * kLyricDrop * line.lineHeight();
         painter.save();
         painter.setOpacity(painter.opacity() * s);

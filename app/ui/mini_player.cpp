@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "ui/heart_button.h"
 #include "ui/lyric_seg.h"
+#include "ui/menu.h"
 #include "ui/mini_segments.h"
 #include "ui/now_seg.h"
 #include "ui/seg_shadow.h"
@@ -22,12 +23,16 @@ namespace {
 constexpr QRgb kCoverBase = 0xFF000000;
 constexpr QRgb kNormalBase = 0xFF0B0B0D;
 
-// Opens the context menu of the current track at the pointer.
+// Opens the context menu of the current track at the pointer. Until the
+// shared track menu exists this shows its header alone (name, artists, cover).
 void openTrackMenu(QWidget* context, QPoint windowPos, AppState& app)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(windowPos);
-    Q_UNUSED(app);
+    const data::Track track = app.track();
+    MenuSpec spec;
+    spec.title = track.name;
+    spec.subtitle = track.artists;
+    if (!track.imageUrl.isEmpty()) spec.cover = track.imageUrl;
+    menu::showMenu(context, windowPos, std::move(spec));
 }
 
 shell::LyricSeg::View lyricView(const AppState& app)

@@ -37,11 +37,10 @@ VolumeSeg::VolumeSeg(AppState& app, Look look, QWidget* parent)
       app_(app),
       look_(look),
       binding_(new StateBinding(this, app, [this] { refresh(); })),
-      height_(this, look.restHeight,
-              [this] {
-                  update();
-                  emit tileChanged();
-              })
+      height_(this, look.restHeight, [this] {
+          update();
+          emit tileChanged();
+      })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);

@@ -5,6 +5,7 @@
 #include "support/player_fixture.h"
 #include "ui/heart_button.h"
 #include "ui/lyric_seg.h"
+#include "ui/menu.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
 #include "ui/motion.h"
@@ -174,7 +175,7 @@ private slots:
         playTwo();
         make(true, true);
         QTRY_VERIFY(!bar_->empty());
-        const QList<QWidget*> row{bar_->collapseSeg(), bar_->nowSeg(),  bar_->lyricSeg(), bar_->shuffleSeg(),
+        const QList<QWidget*> row{bar_->collapseSeg(), bar_->nowSeg(),    bar_->lyricSeg(),  bar_->shuffleSeg(),
                                   bar_->controlsSeg(), bar_->repeatSeg(), bar_->volumeSeg(), bar_->queueSeg()};
         const QList<int> widths{52, 264, 300, 52, 156, 52, 52, 52};
         const int total = 980 + 7 * 6;
@@ -218,11 +219,13 @@ private slots:
         const bool wasPlaying = app().playing;
         const bool shuffle = app().shuffle;
         const bool repeat = app().repeat;
-        const QMap<QString, QWidget*> targets{
-            {"previous", bar_->controlsSeg()->prev()}, {"play", bar_->controlsSeg()->play()},
-            {"next", bar_->controlsSeg()->next()},     {"shuffle", bar_->shuffleSeg()},
-            {"repeat", bar_->repeatSeg()},             {"queue", bar_->queueSeg()},
-            {"now", bar_->nowSeg()}};
+        const QMap<QString, QWidget*> targets{{"previous", bar_->controlsSeg()->prev()},
+                                              {"play", bar_->controlsSeg()->play()},
+                                              {"next", bar_->controlsSeg()->next()},
+                                              {"shuffle", bar_->shuffleSeg()},
+                                              {"repeat", bar_->repeatSeg()},
+                                              {"queue", bar_->queueSeg()},
+                                              {"now", bar_->nowSeg()}};
         QWidget* target = targets.value(button);
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(20, 32));
         if (button == "previous") QCOMPARE(app().index, 0);
@@ -351,6 +354,20 @@ private slots:
         leave(now);
         clock_.advance(shell::NowSeg::kChevronMs);
         QCOMPARE(now->veil(), 0.0);
+    }
+
+    void secondaryClickOpensTheTrackMenuAndKeepsTheSegmentLit()
+    {
+        playTwo();
+        make(false, false);
+        shell::NowSeg* now = bar_->nowSeg();
+        QTRY_VERIFY(!bar_->empty());
+        QTest::mouseClick(now, Qt::RightButton, {}, QPoint(120, 32));
+        QVERIFY(menu::openMenu());
+        QVERIFY(!app().nowPlayingOpen);
+        QVERIFY(now->tile().highlighted());
+        menu::closeMenu();
+        QVERIFY(!now->tile().highlighted());
     }
 
     void scrubberScrubsWhileDraggingAndSeeksOnceAtTheRelease()
@@ -508,7 +525,8 @@ private slots:
         QCOMPARE(image.pixelColor(47, 47).alpha(), 0);
         // Anti-aliased: some corner pixel is partly covered.
         bool partial = false;
-        for (int i = 0; i < 8; ++i) partial = partial || (image.pixelColor(i, 2).alpha() > 0 && image.pixelColor(i, 2).alpha() < 255);
+        for (int i = 0; i < 8; ++i)
+            partial = partial || (image.pixelColor(i, 2).alpha() > 0 && image.pixelColor(i, 2).alpha() < 255);
         QVERIFY(partial);
     }
 };

@@ -49,7 +49,8 @@ QByteArray toneWav(int seconds, double low, double high)
     out << qint32(frames * 2);
     for (qint32 i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
-        const double v = 0.2 * std::sin(2 * std::numbers::pi * low * t) + 0.1 * std::sin(2 * std::numbers::pi * high * t);
+        const double v =
+            0.2 * std::sin(2 * std::numbers::pi * low * t) + 0.1 * std::sin(2 * std::numbers::pi * high * t);
         out << qint16(std::lround(v * 32767));
     }
     return data;
@@ -101,10 +102,9 @@ public:
     QCoro::Task<Lyrics> lyrics(QString) override
     {
         Lyrics lyrics;
-        const QStringList lines{QStringLiteral("Lanterns drift across the harbour"),
-                                QStringLiteral("Every window hums a quiet tune"),
-                                QStringLiteral("We kept the light on for the morning"),
-                                QStringLiteral("And the tide came home too soon")};
+        const QStringList lines{
+            QStringLiteral("Lanterns drift across the harbour"), QStringLiteral("Every window hums a quiet tune"),
+            QStringLiteral("We kept the light on for the morning"), QStringLiteral("And the tide came home too soon")};
         for (int i = 0; i < kSeconds / 2; ++i)
             lyrics.lrc += QStringLiteral("[00:%1.00]%2\n").arg(i * 2, 2, 10, QLatin1Char('0')).arg(lines.at(i % 4));
         co_return lyrics;
@@ -175,7 +175,8 @@ protected:
         // The cover form sits on the cover flow's black.
         p.fillRect(QRect(0, height() / 2, width(), height() - height() / 2), Qt::black);
         const auto caption = [&](const QString& text, int y) {
-            theme::tx(text, 13, theme::Ts().w(600).c(QColor::fromRgba(theme::P.text2))).paint(p, QRectF(24, y, 600, 20));
+            theme::tx(text, 13, theme::Ts().w(600).c(QColor::fromRgba(theme::P.text2)))
+                .paint(p, QRectF(24, y, 600, 20));
         };
         caption(QStringLiteral("Normal form (beside the rail)"), 24);
         caption(QStringLiteral("Cover form with the collapse segment"), height() / 2 + 24);
