@@ -3,12 +3,12 @@
 // player shown, and how often each segment of the bar repaints per second.
 #include <QApplication>
 #include <QDataStream>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <cmath>
 #include <ctime>
 #include <numbers>
@@ -175,13 +175,12 @@ int main(int argc, char** argv)
     waitMs(300);
 
     PaintCounter paints;
-    const QList<std::pair<QString, QWidget*>> watched{
-        {QStringLiteral("seek and lyric"), bar->lyricSeg()->scrubber()},
-        {QStringLiteral("current track"), bar->nowSeg()},
-        {QStringLiteral("transport"), bar->controlsSeg()->play()},
-        {QStringLiteral("shuffle"), bar->shuffleSeg()},
-        {QStringLiteral("volume"), bar->volumeSeg()},
-        {QStringLiteral("bar (under the segments)"), bar}};
+    const QList<std::pair<QString, QWidget*>> watched{{QStringLiteral("seek and lyric"), bar->lyricSeg()->scrubber()},
+                                                      {QStringLiteral("current track"), bar->nowSeg()},
+                                                      {QStringLiteral("transport"), bar->controlsSeg()->play()},
+                                                      {QStringLiteral("shuffle"), bar->shuffleSeg()},
+                                                      {QStringLiteral("volume"), bar->volumeSeg()},
+                                                      {QStringLiteral("bar (under the segments)"), bar}};
     for (const auto& [name, widget] : watched) widget->installEventFilter(&paints);
     const double shown = measure(QStringLiteral("playing, bar shown"));
     out << "the bar costs " << QString::number((shown - bare) * 1000.0, 'f', 1) << " ms CPU per second\n";
