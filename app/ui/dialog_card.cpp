@@ -1,6 +1,5 @@
 #include "ui/dialog_card.h"
 
-#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -10,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/buttons.h"
+#include "ui/entrance_effect.h"
 #include "ui/no_bars.h"
 #include "ui/overlay_host.h"
 #include "ui/shadow_painter.h"
@@ -38,39 +38,6 @@ theme::Tx bodyText(const QString& text)
     return theme::tx(text, 14, Ts().w(500).c(QColor::fromRgba(0xFFA1A1AA)).h(24.0 / 14.0),
                      theme::TxOptions(std::nullopt));
 }
-
-// The card's entrance: drawn at an opacity and scaled about its centre.
-class EntranceEffect : public QGraphicsEffect {
-public:
-    explicit EntranceEffect(QObject* parent) : QGraphicsEffect(parent) {}
-
-    void setProgress(double v)
-    {
-        v_ = v;
-        update();
-    }
-
-protected:
-    void draw(QPainter* painter) override
-    {
-        if (v_ <= 0) return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QRectF box(QPointF(offset), pixmap.deviceIndependentSize());
-        const double scale = 0.96 + 0.04 * v_;
-        painter->save();
-        painter->setOpacity(painter->opacity() * v_);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->translate(box.center());
-        painter->scale(scale, scale);
-        painter->translate(-box.center());
-        painter->drawPixmap(box.topLeft(), pixmap);
-        painter->restore();
-    }
-
-private:
-    double v_ = 0;
-};
 
 // A long text that wraps to the width it is given.
 class TextBlock : public QWidget {

@@ -16,6 +16,7 @@
 #include "ui/state_binding.h"
 #include "ui/theme.h"
 #include "ui/tip.h"
+#include "ui/track_menu.h"
 #include "ui/volume_seg.h"
 
 namespace {
@@ -23,16 +24,10 @@ namespace {
 constexpr QRgb kCoverBase = 0xFF000000;
 constexpr QRgb kNormalBase = 0xFF0B0B0D;
 
-// Opens the context menu of the current track at the pointer. Until the
-// shared track menu exists this shows its header alone (name, artists, cover).
+// Opens the context menu of the current track at the pointer.
 void openTrackMenu(QWidget* context, QPoint windowPos, AppState& app)
 {
-    const data::Track track = app.track();
-    MenuSpec spec;
-    spec.title = track.name;
-    spec.subtitle = track.artists;
-    if (!track.imageUrl.isEmpty()) spec.cover = track.imageUrl;
-    menu::showMenu(context, windowPos, std::move(spec));
+    menu::showMenu(context, windowPos, menus::trackMenu(context, app, app.track()));
 }
 
 shell::LyricSeg::View lyricView(const AppState& app)
