@@ -1,0 +1,119 @@
+#include "ui/lyric_seg.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "state/data.h"
+#include "ui/mini_segments.h"
+#include "ui/scrubber.h"
+#include "ui/squircle.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+#include "ui/tip.h"
+
+namespace shell {
+
+namespace {
+
+constexpr double kLyricSize = 14;
+constexpr double kTimeSize = 12;
+// The lyric line starts this share of its height below its place.
+constexpr double kLyricDrop = 0.4;
+
+}  // namespace
+
+LyricSeg::LyricSeg(std::function<void(double)> onScrub, std::function<void(double)> onSeek, QWidget* parent)
+    : QWidget(parent),
+      scrubber_(new Scrubber([this](QPainter& painter, const QRectF& rect, std::optional<double> hover,
+                                    bool dragging) { paintBar(painter, rect, hover, dragging); },
+                             std::move(onScrub), std::move(onSeek), this)),
+      tip_(new TipAnchor(this)),
+      show_(this, 0.0, [this] { scrubber_->update(); })
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(int(kWidth), int(kSegHeight));
+    scrubber_->setGeometry(rect());
+    connect(scrubber_, &Scrubber::statesChanged, this, &LyricSeg::sync);
+}
+
+void LyricSeg::setView(const View& view)
+{
+    if (view == view_) return;
+    view_ = view;
+    sync();
+}
+
+bool LyricSeg::showsLyric() const
+{
+    return (scrubber_->hover() || scrubber_->dragging()) && view_.miniLyric && view_.hasLyrics;
+}
+
+QString LyricSeg::totalText() const { return data::fmtTime(double(view_.duration)); }
+
+QString LyricSeg::elapsedText() const
+{
+    if (scrubber_->dragging()) return data::fmtTime(scrubber_->hover().value_or(0.0) * double(view_.duration));
+    return data::fmtTime(view_.position);
+}
+
+QColor LyricSeg::elapsedColor() const
+{
+    return motion::lerp(QColor::fromRgba(kIconColor), QColor::fromRgba(kIdleToggle), show_.value());
+}
+
+void LyricSeg::sync()
+{
+    show_.animateTo(showsLyric() ? 1.0 : 0.0, kShowMs, motion::Curve::easeOutCubic());
+    const std::optional<double> h = scrubber_->hover();
+    const bool tip = h && !scrubber_->dragging();
+    const double at = h.value_or(0.0);
+    tip_->update(data::fmtTime(at * double(view_.duration)), tip, false, at * width());
+    scrubber_->update();
+}
+
+void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging)
+{
+    const QPainterPath outline = theme::squirclePath(rect, kSegRadius);
+    painter.fillPath(outline, QColor::fromRgba(kSegColor));
+    painter.setClipPath(outline);
+    const double w = rect.width();
+    const double p = std::clamp(view_.progress, 0.0, 1.0);
+
+    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), theme::wa(0.18));
+    if (hover && !dragging && *hover > p)
+        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), theme::wa(0.08));
+    painter.setPen(Qt::NoPen);
+    if (dragging) {
+        painter.setBrush(theme::accent);
+        painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kHandleInset, 2,
+                                       std::max(0.0, rect.height() - 2 * kHandleInset)),
+                                1, 1);
+    } else if (hover) {
+        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()),
+                         QColor::fromRgba(kIconColor));
+    }
+
+    const double s = show_.value();
+    const double inner = std::max(1.0, w - 2 * kInset);
+    if (s > 0 && !view_.lyric.isEmpty()) {
+        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(QColor::fromRgba(kIconColor)));
+        const double drop = (1.0 - s) * kLyricDrop * line.lineHeight();
+        painter.save();
+        painter.setOpacity(painter.opacity() * s);
+        line.paint(painter, QRectF(rect.left() + kInset, rect.top() + kLyricTop + drop, inner, line.lineHeight()));
+        painter.restore();
+    }
+
+    const theme::Tx total =
+        theme::tx(totalText(), kTimeSize, theme::Ts().w(600).tnum().c(QColor::fromRgba(kIdleToggle)),
+                  theme::TxOptions(1, Qt::AlignRight));
+    const theme::Tx elapsed = theme::tx(elapsedText(), kTimeSize, theme::Ts().w(600).tnum().c(elapsedColor()));
+    const double lh = total.lineHeight();
+    const double centred = (rect.height() - lh) / 2;
+    const double bottom = rect.height() - lh;
+    const double y = rect.top() + centred + kTimeDrop * s * (bottom - centred);
+    elapsed.paint(painter, QRectF(rect.left() + kInset, y, inner, lh));
+    total.paint(painter, QRectF(rect.left() + kInset, y, inner, lh));
+}
+
+}  // namespace shell

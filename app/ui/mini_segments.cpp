@@ -1,0 +1,175 @@
+#include "ui/mini_segments.h"
+
+#include <QPainter>
+
+#include "l10n/app_localizations.h"
+#include "ui/icons.h"
+#include "ui/squircle.h"
+
+namespace shell {
+
+Seg::Seg(QWidget* owner, bool highlighted)
+    : highlighted_(highlighted), color_(owner, QColor::fromRgba(highlighted ? kSegHighlight : kSegColor))
+{}
+
+void Seg::setHighlighted(bool highlighted)
+{
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
+    color_.animateTo(QColor::fromRgba(highlighted ? kSegHighlight : kSegColor), kSegFadeMs, motion::Curve::linear());
+}
+
+void Seg::paint(QPainter& painter, const QRectF& rect) const
+{
+    theme::squircle(kSegRadius).fill(color_.value()).paint(painter, rect);
+}
+
+// ---- IconSeg ----------------------------------------------------------------
+
+IconSeg::IconSeg(QString icon, QWidget* parent)
+    : Tap(parent),
+      icon_(std::move(icon)),
+      color_(QColor::fromRgba(kIconColor)),
+      tile_(this),
+      press_(this, kIconPressScale),
+      dot_(this, 0.0)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(int(kWidth), int(kSegHeight));
+}
+
+void IconSeg::setState(const QString& label, const QColor& color, bool on)
+{
+    if (!tooltip() || *tooltip() != label) setTooltip(label);
+    const bool changed = color != color_ || on != on_;
+    color_ = color;
+    if (on != on_ || !built_) {
+        on_ = on;
+        // The first state is shown as it is; later changes spring.
+        if (built_)
+            dot_.animateTo(on ? 1.0 : 0.0, kDotMs, SpringCurve{kDotBounce});
+        else
+            dot_.set(on ? 1.0 : 0.0);
+    }
+    built_ = true;
+    if (changed) update();
+}
+
+void IconSeg::onStatesChanged()
+{
+    tile_.setHighlighted(hovered());
+    press_.update(pressed(), false);
+    update();
+}
+
+void IconSeg::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+{
+    tile_.paint(painter, rect);
+    painter.save();
+    press_.apply(painter, rect);
+    Ico(icon_, kIconSize, color_).paintCentered(painter, rect);
+    painter.restore();
+    const double s = std::max(0.0, dot_.value());
+    if (s <= 0) return;
+    const double d = kDotSize * s;
+    const QPointF centre(rect.center().x(), rect.top() + kDotTop + kDotSize / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    painter.drawEllipse(centre, d / 2, d / 2);
+}
+
+// ---- TransportButton -------------------------------------------------------
+
+TransportButton::TransportButton(QString icon, double iconSize, QWidget* parent)
+    : Tap(parent),
+      icon_(std::move(icon)),
+      iconSize_(iconSize),
+      face_(this, Qt::transparent),
+      swap_(this, 1.0),
+      press_(this, kIconPressScale)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(int(kWidth), int(kSegHeight));
+}
+
+void TransportButton::setIcon(const QString& icon)
+{
+    if (icon == icon_) return;
+    previous_ = icon_;
+    icon_ = icon;
+    swap_.set(0.0);
+    swap_.animateTo(1.0, kSwapMs, motion::Curve::linear());
+}
+
+void TransportButton::onStatesChanged()
+{
+    face_.animateTo(hovered() ? QColor::fromRgba(kSegHighlight) : QColor(Qt::transparent), kSegFadeMs,
+                    motion::Curve::linear());
+    press_.update(pressed(), false);
+    update();
+}
+
+void TransportButton::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+{
+    if (face_.value().alpha() > 0) theme::squircle(kSegRadius).fill(face_.value()).paint(painter, rect);
+    press_.apply(painter, rect);
+    const QColor color = QColor::fromRgba(kIconColor);
+    const double t = swap_.value();
+    const auto drawIcon = [&](const QString& name, double amount) {
+        if (amount <= 0) return;
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::min(1.0, amount));
+        painter.translate(rect.center());
+        painter.scale(amount, amount);
+        painter.translate(-rect.center());
+        Ico(name, iconSize_, color).paintCentered(painter, rect);
+        painter.restore();
+    };
+    if (t < 1 && !previous_.isEmpty()) drawIcon(previous_, 1 - t);
+    drawIcon(icon_, t);
+}
+
+// ---- ControlsSeg -----------------------------------------------------------
+
+ControlsSeg::ControlsSeg(std::function<void()> onPrev, std::function<void()> onPlay, std::function<void()> onNext,
+                         QWidget* parent)
+    : QWidget(parent),
+      prev_(new TransportButton(QStringLiteral("previous"), 24, this)),
+      play_(new TransportButton(QStringLiteral("play"), 28, this)),
+      next_(new TransportButton(QStringLiteral("next"), 24, this)),
+      tile_(this)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(int(kWidth), int(kSegHeight));
+    const AppLocalizations& l = AppLocalizations::of(this);
+    prev_->setTooltip(l.actionPrev());
+    prev_->setOnTap(std::move(onPrev));
+    play_->setTooltip(l.actionPlay());
+    play_->setOnTap(std::move(onPlay));
+    next_->setTooltip(l.actionNext());
+    next_->setOnTap(std::move(onNext));
+    int x = 0;
+    for (TransportButton* button : {prev_, play_, next_}) {
+        button->move(x, 0);
+        x += int(TransportButton::kWidth);
+    }
+}
+
+void ControlsSeg::setPlaying(bool playing)
+{
+    if (playing == playing_) return;
+    playing_ = playing;
+    const AppLocalizations& l = AppLocalizations::of(this);
+    play_->setIcon(playing ? QStringLiteral("pause") : QStringLiteral("play"));
+    play_->setTooltip(playing ? l.actionPause() : l.actionPlay());
+}
+
+void ControlsSeg::paintEvent(QPaintEvent*)
+{
+    if (width() < 1 || height() < 1) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    tile_.paint(painter, QRectF(rect()));
+}
+
+}  // namespace shell

@@ -1,0 +1,22 @@
+#include "ui/seg_shadow.h"
+
+#include <QMarginsF>
+#include <algorithm>
+
+namespace shell {
+
+theme::BoxShadow _segShadow(bool dark)
+{
+    return theme::BoxShadow(QColor::fromRgbF(0, 0, 0, dark ? 0.63f : 0.12f), QPointF(0, 12), 32, -8);
+}
+
+QMarginsF segShadowReach()
+{
+    const theme::BoxShadow s = _segShadow(true);
+    // The shadow painter draws the blur out to one and a half blur radii.
+    const double around = std::max(0.0, s.blur * 1.5 + s.spread);
+    return QMarginsF(std::max(0.0, around - s.offset.x()), std::max(0.0, around - s.offset.y()),
+                     std::max(0.0, around + s.offset.x()), std::max(0.0, around + s.offset.y()));
+}
+
+}  // namespace shell

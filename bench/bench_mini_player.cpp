@@ -1,0 +1,193 @@
+// Prints the CPU time the process spends per second while a track plays
+// through the real engine (libmpv, null output), without and with the mini
+// player shown, and how often each segment of the bar repaints per second.
+#include <QApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "music/local/library_paths.h"
+#include "music/mpv_player.h"
+#include "music/source.h"
+#include "state/app_state.h"
+#include "ui/lyric_seg.h"
+#include "ui/mini_player.h"
+#include "ui/mini_segments.h"
+#include "ui/now_seg.h"
+#include "ui/scrubber.h"
+#include "ui/volume_seg.h"
+
+namespace {
+
+constexpr int kTrackSeconds = 30;
+constexpr int kMeasureMs = 4000;
+
+QByteArray toneWav(int seconds)
+{
+    constexpr int rate = 22050;
+    const qint32 frames = seconds * rate;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + frames * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(1) << qint32(rate) << qint32(rate * 2) << qint16(2) << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(frames * 2);
+    for (qint32 i = 0; i < frames; ++i)
+        out << qint16(std::lround(6000 * std::sin(2 * std::numbers::pi * 220.0 * i / rate)));
+    return data;
+}
+
+class ToneSource : public Source {
+public:
+    explicit ToneSource(QString file) : file_(std::move(file)) {}
+    SourceInfo info() const override
+    {
+        return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
+    }
+    QSet<QString> ops() const override { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
+    QCoro::Task<Browse> home() override { co_return Browse{}; }
+    QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
+    QCoro::Task<SearchResult> library(SearchKind, qint64) override { co_return SearchResult{}; }
+    QCoro::Task<AlbumPage> album(QString) override { co_return AlbumPage{}; }
+    QCoro::Task<ArtistPage> artist(QString) override { co_return ArtistPage{}; }
+    QCoro::Task<Lyrics> lyrics(QString) override
+    {
+        Lyrics lyrics;
+        for (int i = 0; i < kTrackSeconds; ++i)
+            lyrics.lrc += QStringLiteral("[00:%1.00]Line %2\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+        co_return lyrics;
+    }
+    QCoro::Task<AudioStream> stream(QString) override
+    {
+        AudioStream stream;
+        stream.url = local::fileUri(file_);
+        stream.type = QStringLiteral("wav");
+        co_return stream;
+    }
+
+private:
+    QString file_;
+};
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        waitMs(20);
+    }
+    return true;
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+class PaintCounter : public QObject {
+public:
+    QHash<QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++counts[watched];
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+    QTemporaryDir dir;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    QApplication application(argc, argv);
+    MpvPlayer::prepareProcess();
+    QTextStream out(stdout);
+
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    QFile file(wav);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toneWav(kTrackSeconds)) < 0) return 1;
+    file.close();
+
+    auto source = std::make_shared<ToneSource>(wav);
+    AppStateOptions options;
+    options.streamDelay = std::chrono::milliseconds(0);
+    AppState app(options);
+    app.sources.add(source);
+    Track track;
+    track.id = QStringLiteral("1");
+    track.name = QStringLiteral("Tone");
+    track.source = QStringLiteral("bench");
+    track.duration = kTrackSeconds * 1000;
+    app.playList({data::Track::of(track)});
+    if (!waitFor([&] { return app.playing && app.position() > 0.3; }, 10000)) {
+        out << "the track did not start\n";
+        return 1;
+    }
+
+    int ticks = 0;
+    QObject::connect(&app.positionNotifier, &DoubleNotifier::changed, &app, [&ticks] { ++ticks; });
+    const auto measure = [&](const QString& label) {
+        ticks = 0;
+        const double cpu = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        waitMs(kMeasureMs);
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        const double used = cpuSeconds() - cpu;
+        out << label << ": " << QString::number(used * 1000.0 / seconds, 'f', 1) << " ms CPU per second, "
+            << QString::number(ticks / seconds, 'f', 1) << " position ticks per second\n";
+        out.flush();
+        return used / seconds;
+    };
+
+    const double bare = measure(QStringLiteral("playing, no bar"));
+
+    QWidget window;
+    window.resize(1280, 400);
+    auto* bar = new MiniPlayer(app, false, false, &window);
+    bar->setGeometry(0, 140, 1280, MiniPlayer::kHeight);
+    window.show();
+    waitMs(300);
+
+    PaintCounter paints;
+    const QList<std::pair<QString, QWidget*>> watched{{QStringLiteral("seek and lyric"), bar->lyricSeg()->scrubber()},
+                                                      {QStringLiteral("current track"), bar->nowSeg()},
+                                                      {QStringLiteral("transport"), bar->controlsSeg()->play()},
+                                                      {QStringLiteral("shuffle"), bar->shuffleSeg()},
+                                                      {QStringLiteral("volume"), bar->volumeSeg()},
+                                                      {QStringLiteral("bar (under the segments)"), bar}};
+    for (const auto& [name, widget] : watched) widget->installEventFilter(&paints);
+    const double shown = measure(QStringLiteral("playing, bar shown"));
+    out << "the bar costs " << QString::number((shown - bare) * 1000.0, 'f', 1) << " ms CPU per second\n";
+    for (const auto& [name, widget] : watched)
+        out << "  repaints of " << name << ": "
+            << QString::number(paints.counts.value(widget) * 1000.0 / kMeasureMs, 'f', 1) << " per second\n";
+    delete bar;
+    app.dispose();
+    return 0;
+}
