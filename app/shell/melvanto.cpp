@@ -87,9 +87,8 @@ void Melvanto::initState()
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
     async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
     QPointer<AppState> state(app_.get());
-    async::start(telemetry::Analytics::instance().start([state] {
-        return state ? state->analyticsSnapshot() : telemetry::SnapshotEvents();
-    }),
+    async::start(telemetry::Analytics::instance().start(
+                     [state] { return state ? state->analyticsSnapshot() : telemetry::SnapshotEvents(); }),
                  QStringLiteral("analytics: "));
 }
 

@@ -27,7 +27,8 @@ Json sortedList(const QSet<QString>& ids)
     return list;
 }
 
-std::shared_ptr<PluginSource> findPlugin(const QList<std::shared_ptr<PluginSource>>& plugins, const PluginSource* source)
+std::shared_ptr<PluginSource> findPlugin(const QList<std::shared_ptr<PluginSource>>& plugins,
+                                         const PluginSource* source)
 {
     for (const std::shared_ptr<PluginSource>& plugin : plugins) {
         if (plugin.get() == source) return plugin;
@@ -82,7 +83,8 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
         co_return;
     }
 
-    if (sources.get(oldId).get() == source.get()) shutdown_work::hold(sources.remove(oldId), QStringLiteral("plugins: "));
+    if (sources.get(oldId).get() == source.get())
+        shutdown_work::hold(sources.remove(oldId), QStringLiteral("plugins: "));
     bool taken = false;
     try {
         sources.add(fresh);

@@ -179,8 +179,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
     accounts.clear();
     notifyListeners();
     for (const std::shared_ptr<PluginSource>& source : registered) {
-        if (source->can(QStringLiteral("account")))
-            async::start(_refreshAccount(source), QStringLiteral("account: "));
+        if (source->can(QStringLiteral("account"))) async::start(_refreshAccount(source), QStringLiteral("account: "));
     }
     const data::Track current = track();
     const bool anyDomainTrack =
@@ -221,13 +220,13 @@ telemetry::SnapshotEvents AppState::analyticsSnapshot() const
 {
     const auto flag = [](bool on) { return on ? "true" : "false"; };
     telemetry::SnapshotEvents events;
-    events.append({QStringLiteral("settings_state"),
-                   Json{{"ui_language", json::toStd(lang)},
-                        {"music_source", json::toStd(sourceId())},
-                        {"mini_lyric", flag(miniLyric)},
-                        {"minimize_to_tray", flag(minimizeToTray)},
-                        {"mcp_enabled", flag(mcpConfig.enabled)},
-                        {"plugin_count", qint64(plugins.size() + disabledManifests.size())}}});
+    events.append(
+        {QStringLiteral("settings_state"), Json{{"ui_language", json::toStd(lang)},
+                                                {"music_source", json::toStd(sourceId())},
+                                                {"mini_lyric", flag(miniLyric)},
+                                                {"minimize_to_tray", flag(minimizeToTray)},
+                                                {"mcp_enabled", flag(mcpConfig.enabled)},
+                                                {"plugin_count", qint64(plugins.size() + disabledManifests.size())}}});
     const auto pluginState = [&flag](const plugin::PluginManifest& manifest, bool enabled) {
         return std::pair{QStringLiteral("plugin_state"), Json{{"plugin_id", json::toStd(manifest.info.id)},
                                                               {"plugin_version", json::toStd(manifest.info.version)},

@@ -26,8 +26,9 @@ using plugin::PluginSource;
 
 namespace {
 
-const QString kSpinner = QStringLiteral("export function spin() { for (;;) {} }\n"
-                                        "export function home() { return { sections: [] }; }\n");
+const QString kSpinner = QStringLiteral(
+    "export function spin() { for (;;) {} }\n"
+    "export function home() { return { sections: [] }; }\n");
 
 QString pluginFolder(const QString& name) { return AppState::pluginsDir() + QLatin1Char('/') + name; }
 
@@ -152,11 +153,12 @@ private slots:
         QVERIFY(app._refreshTimer.isActive());
         QCOMPARE(app._refreshTimer.interval(), 1000);
         QVERIFY(notified.count() >= 1);
-        QCOMPARE(snapshotText(app),
-                 QString("settings_state {\"ui_language\":\"system\",\"music_source\":\"echo\",\"mini_lyric\":\"true\","
-                         "\"minimize_to_tray\":\"false\",\"mcp_enabled\":\"false\",\"plugin_count\":2}\n"
-                         "plugin_state {\"plugin_id\":\"echo\",\"plugin_version\":\"1.0.0\",\"plugin_enabled\":\"true\"}\n"
-                         "plugin_state {\"plugin_id\":\"off\",\"plugin_version\":\"0.3.0\",\"plugin_enabled\":\"false\"}"));
+        QCOMPARE(
+            snapshotText(app),
+            QString("settings_state {\"ui_language\":\"system\",\"music_source\":\"echo\",\"mini_lyric\":\"true\","
+                    "\"minimize_to_tray\":\"false\",\"mcp_enabled\":\"false\",\"plugin_count\":2}\n"
+                    "plugin_state {\"plugin_id\":\"echo\",\"plugin_version\":\"1.0.0\",\"plugin_enabled\":\"true\"}\n"
+                    "plugin_state {\"plugin_id\":\"off\",\"plugin_version\":\"0.3.0\",\"plugin_enabled\":\"false\"}"));
 
         // A reload replaces the running copy with a new one.
         const std::shared_ptr<PluginSource> first = app.plugins[0];
@@ -251,8 +253,7 @@ private slots:
             auto call = running->invoke("spin", Json());
             try {
                 waitTask(std::move(call));
-            } catch (const SourceError&) {
-            }
+            } catch (const SourceError&) {}
             return running;
         };
         const auto restarted = [&app](const std::shared_ptr<PluginSource>& old) {
@@ -353,8 +354,8 @@ private slots:
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<bool>("dataKept");
         QTest::newRow("a plug-in that failed to start") << QString() << QStringList() << true;
-        QTest::newRow("an installed plug-in") << QString("echo") << QStringList{"plugin_uninstall plugin_id=echo"}
-                                              << false;
+        QTest::newRow("an installed plug-in")
+            << QString("echo") << QStringList{"plugin_uninstall plugin_id=echo"} << false;
     }
 
     void uninstallingRemovesTheFolderAndForgetsTheId()
