@@ -299,11 +299,6 @@ public:
     QCoro::Task<void> checkPluginUpdates();
     // The daily report's events about the sources and plug-ins.
     telemetry::SnapshotEvents analyticsSnapshot() const;
-    // Stand-ins for the account and cache hooks of the sign-in code
-    // (account_hooks.cpp); that code replaces them.
-    void _dropCache(const QString& pluginId);
-    QCoro::Task<void> _refreshAccount(std::shared_ptr<Source> source);
-    void _installAskHandler();
 
     // ---- Navigation (state_navigation.cpp) ---------------------------------
     // Delays of the timed refresh: after the first plug-in load; after a
