@@ -1,15 +1,20 @@
 #include <QApplication>
+#include <chrono>
 
+#include "core/shutdown_work.h"
 #include "core/version.h"
 #include "engine_window.h"
 #include "entrypoint_args.h"
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
+#include "plugin/plugin_source.h"
 
 namespace {
 
 // The engine's files, relative to the program's folder.
 constexpr char kAssetsFolder[] = "data/assets";
+// Beyond the workers' own close bound: time for the ended ones to be reaped.
+constexpr std::chrono::milliseconds kDrainMargin{1000};
 
 }  // namespace
 
@@ -38,6 +43,9 @@ int main(int argc, char** argv)
     platform::onTerminationRequest(&window, [&window] { window.close(); });
 
     QApplication::exec();
+    // The plug-in workers close within their bound before the application
+    // object and the event loop go; a worker still there is ended at the bound.
+    shutdown_work::drain(plugin::PluginSource::closeBound + kDrainMargin);
 
     platform::uninitializeCom();
     return 0;

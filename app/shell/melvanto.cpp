@@ -1,6 +1,7 @@
 #include "shell/melvanto.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/async.h"
@@ -77,14 +78,18 @@ void Melvanto::initState()
     // The media session is inert on this platform.
     lifecycle_ = std::make_unique<AppLifecycleListener>([this] { app_->onAppResume(); });
 
-    // The plug-ins start before the MCP server, the update check and
-    // analytics after it, each without waiting, as the state and the services
-    // come to offer them. The scan notifies before its first wait.
+    // The library scan, the plug-ins, the MCP server, the update check and
+    // analytics start in this order, each without waiting. The scan notifies
+    // before its first wait. The frame is built already, so the locale is
+    // resolved and the message table set when the first worker starts.
     async::start(app_->loadLibrary(), QStringLiteral("library: "));
+    async::start(app_->loadPlugins(), QStringLiteral("plugins: "));
     async::start(app_->startMcpIfEnabled(), QStringLiteral("mcp: "));
     async::start(telemetry::Updater::instance().start(), QStringLiteral("updater: "));
-    // The daily report's state events come from the state, which offers none yet.
-    async::start(telemetry::Analytics::instance().start({}), QStringLiteral("analytics: "));
+    QPointer<AppState> state(app_.get());
+    async::start(telemetry::Analytics::instance().start(
+                     [state] { return state ? state->analyticsSnapshot() : telemetry::SnapshotEvents(); }),
+                 QStringLiteral("analytics: "));
 }
 
 void Melvanto::build()

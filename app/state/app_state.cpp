@@ -5,7 +5,9 @@
 
 #include "cache/image_cache.h"
 #include "core/async.h"
+#include "core/errors.h"
 #include "core/prefs.h"
+#include "core/shutdown_work.h"
 #include "core/system.h"
 
 namespace {
@@ -30,6 +32,24 @@ double volumeSetting(const Json& prefs)
 {
     const Json& value = models::field(prefs, "volume");
     return value.is_number() ? std::clamp(value.get<double>(), 0.0, 1.0) : AppState::kDefaultVolume;
+}
+
+// Closes every source at once and waits for all of them: each close has its
+// own bound, so the whole shut-down waits for one bound, not one per source.
+// Holds the sources, not the registry, which goes with the state.
+QCoro::Task<void> closeEvery(QList<std::shared_ptr<Source>> all)
+{
+    std::vector<QCoro::Task<void>> closing;
+    closing.reserve(all.size());
+    for (const std::shared_ptr<Source>& source : all) closing.push_back(source->close());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        try {
+            co_await std::move(closing[size_t(i)]);
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("sources: close ") + all[i]->id() + QStringLiteral(": ") +
+                                        errorText(std::current_exception());
+        }
+    }
 }
 
 }  // namespace
@@ -148,7 +168,8 @@ void AppState::dispose()
     if (engine) async::start(engine->dispose(), QStringLiteral("player: "));
     audioCache->dispose();
     store->dispose();
-    async::start(sources.closeAll(), QStringLiteral("sources: "));
+    // The program waits for these closes (bounded) before it ends.
+    shutdown_work::hold(closeEvery(sources.all()), QStringLiteral("sources: "));
     positionNotifier.disconnect();
     disposed_ = true;
     disconnect(this, &AppState::changed, nullptr, nullptr);

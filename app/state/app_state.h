@@ -29,6 +29,10 @@
 #include "music/comment_feed.h"
 #include "music/models.h"
 #include "music/source.h"
+#include "plugin/installer_settings.h"
+#include "plugin/plugin_manifest.h"
+#include "plugin/plugin_package.h"
+#include "plugin/plugin_source.h"
 #include "state/data.h"
 #include "state/library_artist.h"
 #include "state/mcp_service.h"
@@ -36,10 +40,9 @@
 #include "state/search_hit.h"
 #include "state/sign_in_prompt.h"
 #include "state/source_library.h"
+#include "telemetry/analytics.h"
 
 class LocalSource;
-class PluginManifest;
-class PluginSource;
 struct EditablePlaylists;
 
 // The stream of the next track, fetched ahead of time.
@@ -105,6 +108,13 @@ struct AppStateOptions {
     std::function<std::unique_ptr<AudioBackend>()> makeEngine;
     // Builds the MCP endpoint at first use; empty: one that never listens.
     McpServiceFactory makeMcp;
+
+    // ---- Plug-ins ----
+    // A plug-in that stops again within this long of its last automatic
+    // restart is dropped instead.
+    static constexpr std::chrono::milliseconds kPluginRestartWindow = std::chrono::seconds(60);
+    // Where the plug-in installer and the update check fetch from.
+    plugin::InstallerSettings installer;
 };
 
 class AppState : public QObject {
@@ -150,14 +160,14 @@ public:
     QHash<QString, QList<data::Track>> _albumTracks;
     bool scanning = false;
     std::optional<QStringList> _musicFolders;  // read at first use
-    QList<std::shared_ptr<PluginSource>> plugins;
+    QList<std::shared_ptr<plugin::PluginSource>> plugins;
     bool pluginsLoaded = false;
     // Page key -> layout, in the order the keys were first saved.
     QList<std::pair<QString, QStringList>> _homeLayouts;
     QMap<QString, QString> pluginErrors;
     qint64 pluginGeneration = 0;
     QMap<QString, QDateTime> pluginRestarts;
-    QMap<QString, std::shared_ptr<const PluginManifest>> disabledManifests;
+    QMap<QString, plugin::PluginManifest> disabledManifests;
     QMap<QString, QString> pluginUpdates;
     bool updatesChecked = false;
     QMap<QString, Account> accounts;
@@ -247,6 +257,48 @@ public:
     // chosen plug-in that is not registered yet offers both until the
     // plug-ins have loaded.
     bool _hasTab(const QString& op) const;
+
+    // ---- Source selection and plug-in life cycle (plugins.cpp,
+    //      plugin_lifecycle.cpp, plugin_management.cpp) -----------------------
+    // The plug-in ids of "disabledPlugins" and "allowPrograms", and the map
+    // id -> install link of "pluginOrigins"; read fresh at every call (a value
+    // of another type counts as none).
+    static QSet<QString> _disabledIds();
+    static QSet<QString> allowPrograms();
+    static QMap<QString, QString> pluginOrigins();
+    // <support>/plugins
+    static QString pluginsDir();
+    // Selects a source; the one already shown changes nothing.
+    void setSource(const QString& id);
+    // (Re)starts every installed plug-in that is not switched off. A call
+    // while a load runs waits for it and for one more load after it (every
+    // such call shares that one).
+    QCoro::Task<void> loadPlugins();
+    // The stop callback of every registered plug-in: restarts it, or drops it
+    // when it stopped again within the restart window.
+    void _pluginStopped(plugin::PluginSource* source);
+    QCoro::Task<void> _restartPlugin(std::shared_ptr<plugin::PluginSource> source);
+    void _dropPlugin(const std::shared_ptr<plugin::PluginSource>& source, const QString& text);
+    QCoro::Task<void> setPluginEnabled(QString id, bool enabled);
+    QCoro::Task<void> setAllowPrograms(QString id, bool allowed);
+    // Values by setting key; only those that differ from the current ones
+    // are set, and only a change drops the plug-in's cached data.
+    QCoro::Task<void> setPluginSettings(std::shared_ptr<plugin::PluginSource> source, QMap<QString, QString> values);
+    // Fetch a package for review; InstallError reaches the caller.
+    QCoro::Task<plugin::PluginPackage> fetchPluginPackage(QString link);
+    QCoro::Task<plugin::PluginPackage> fetchPluginFolder(QString folder);
+    // Installs a reviewed package in place of the installed plug-in of its
+    // id (running or switched off), then reloads the plug-ins.
+    QCoro::Task<void> installPluginPackage(plugin::PluginPackage package);
+    // Deletes the plug-in's folder (a direct child of the plug-ins folder) and
+    // its data, forgets its settings and reloads. An empty id (a plug-in that
+    // failed to start) deletes only the folder.
+    QCoro::Task<void> uninstallPlugin(QString id, QString folder);
+    // Looks for newer releases of plug-ins installed from the code host; once
+    // per process.
+    QCoro::Task<void> checkPluginUpdates();
+    // The daily report's events about the sources and plug-ins.
+    telemetry::SnapshotEvents analyticsSnapshot() const;
 
     // ---- Navigation (state_navigation.cpp) ---------------------------------
     // Delays of the timed refresh: after the first plug-in load; after a
@@ -705,6 +757,16 @@ private:
     // Entries whose decoding failed in peekData, by store key: not decoded
     // (and logged) again until the store holds a new entry.
     QHash<QString, std::weak_ptr<const CacheEntry>> peekFailures_;
+
+    // ---- Plug-in loads ----
+    QCoro::Task<void> runPluginLoads();
+    QCoro::Task<void> _loadPluginsOnce();
+    void installLanguageHook();
+    void onPluginLanguage(const QString& tag);
+    plugin::PluginLogCallback pluginLog(const QString& folder) const;
+    bool pluginLoadRunning_ = false;
+    // The load requested during the running one; every request shares it.
+    std::shared_ptr<cache::SharedDone> nextPluginLoad_;
 };
 
 #include "state/data_access.h"

@@ -20,3 +20,10 @@ set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runn
 add_test(NAME runner_media_libraries_not_linked
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/media_libraries_not_linked.sh $<TARGET_FILE:melvanto> $<TARGET_FILE:melvanto_app>)
 set_tests_properties(runner_media_libraries_not_linked PROPERTIES LABELS runner)
+
+# The real program with a plug-in installed and chosen as its source.
+add_test(NAME runner_plugin_in_program
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/plugin_in_program.sh $<TARGET_FILE_DIR:melvanto>
+          ${CMAKE_CURRENT_LIST_DIR}/../fixtures/plugins/console)
+set_tests_properties(runner_plugin_in_program PROPERTIES TIMEOUT 120 LABELS runner
+  ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")

@@ -1,0 +1,175 @@
+#include <QDebug>
+#include <QPointer>
+#include <algorithm>
+
+#include "core/analytics_events.h"
+#include "core/async.h"
+#include "core/errors.h"
+#include "core/shutdown_work.h"
+#include "core/toast.h"
+#include "l10n/l10n.h"
+#include "plugin/plugin_language.h"
+#include "state/app_state.h"
+
+// What happens when a plug-in's worker stops, and the switches of the
+// plug-in cards.
+
+using plugin::PluginSource;
+
+namespace {
+
+Json sortedList(const QSet<QString>& ids)
+{
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    Json list = Json::array();
+    for (const QString& id : sorted) list.push_back(json::toStd(id));
+    return list;
+}
+
+std::shared_ptr<PluginSource> findPlugin(const QList<std::shared_ptr<PluginSource>>& plugins,
+                                         const PluginSource* source)
+{
+    for (const std::shared_ptr<PluginSource>& plugin : plugins) {
+        if (plugin.get() == source) return plugin;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AppState::_pluginStopped(PluginSource* stopped)
+{
+    const std::shared_ptr<PluginSource> source = findPlugin(plugins, stopped);
+    if (!source) return;
+    qDebug().noquote() << QStringLiteral("[plugin ") + source->id() + QStringLiteral("] stopped: ") +
+                              source->stopReason().value_or(QString());
+    const QDateTime at = now();
+    const QString folder = source->dir();
+    const auto last = pluginRestarts.constFind(folder);
+    if (last == pluginRestarts.cend() ||
+        last->msecsTo(at) > std::chrono::milliseconds(AppStateOptions::kPluginRestartWindow).count()) {
+        pluginRestarts.insert(folder, at);
+        async::start(_restartPlugin(source), QStringLiteral("plugins: "));
+        return;
+    }
+    _dropPlugin(source, source->stopReason().value_or(l10n::L().pluginErrStopped(source->manifest().info.name)));
+}
+
+QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
+{
+    QPointer<AppState> self(this);
+    const qint64 generation = pluginGeneration;
+    const QString oldId = source->id();
+    qDebug().noquote() << QStringLiteral("[plugin ") + oldId + QStringLiteral("] 自动重启");
+
+    std::shared_ptr<PluginSource> fresh;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::shared_ptr<PluginSource>> starting =
+            PluginSource::start(source->dir(), allowPrograms().contains(oldId),
+                                supportDir() + QStringLiteral("/plugin-data"), pluginLog(source->dir()));
+        fresh = co_await std::move(starting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool current = self && !disposed_ && pluginGeneration == generation && plugins.contains(source);
+    if (failure) {
+        if (current) _dropPlugin(source, _why(failure, errorText(failure)));
+        co_return;
+    }
+    if (!current) {
+        shutdown_work::hold(fresh->close(), QStringLiteral("plugins: "));
+        co_return;
+    }
+
+    if (sources.get(oldId).get() == source.get())
+        shutdown_work::hold(sources.remove(oldId), QStringLiteral("plugins: "));
+    bool taken = false;
+    try {
+        sources.add(fresh);
+    } catch (const StateError&) {
+        taken = true;
+    }
+    if (taken) {
+        QCoro::Task<void> closing = fresh->close();
+        co_await std::move(closing);
+        if (self) _dropPlugin(source, l10n::L().pluginErrIdTaken(fresh->id()));
+        co_return;
+    }
+    fresh->onStop = [self](PluginSource* stopped) {
+        if (self) self->_pluginStopped(stopped);
+    };
+    fresh->setLanguage(plugin::pluginLanguage());
+    QList<std::shared_ptr<PluginSource>> replaced = plugins;
+    replaced.replace(replaced.indexOf(source), fresh);
+    plugins = replaced;
+    if (fresh->id() != oldId) accounts.remove(oldId);
+    notifyListeners();
+    if (fresh->can(QStringLiteral("account"))) async::start(_refreshAccount(fresh), QStringLiteral("account: "));
+}
+
+void AppState::_dropPlugin(const std::shared_ptr<PluginSource>& source, const QString& text)
+{
+    QList<std::shared_ptr<PluginSource>> remaining = plugins;
+    remaining.removeAll(source);
+    plugins = remaining;
+    const QString id = source->id();
+    if (sources.get(id).get() == source.get()) shutdown_work::hold(sources.remove(id), QStringLiteral("plugins: "));
+    accounts.remove(id);
+    QMap<QString, QString> errors = pluginErrors;
+    errors.insert(source->dir(), text);
+    pluginErrors = errors;
+    misc::showToast(text);
+    _leaveMissingTabs();
+    notifyListeners();
+}
+
+// ---- Switches ---------------------------------------------------------------------
+
+QCoro::Task<void> AppState::setPluginEnabled(QString id, bool enabled)
+{
+    QSet<QString> disabled = _disabledIds();
+    if (enabled)
+        disabled.remove(id);
+    else
+        disabled.insert(id);
+    _savePrefs(Json{{"disabledPlugins", sortedList(disabled)}});
+    analytics::event(enabled ? QStringLiteral("plugin_enable") : QStringLiteral("plugin_disable"),
+                     {{QStringLiteral("plugin_id"), id}});
+    if (!enabled && _sourceId == id) setSource(QStringLiteral("local"));
+    QCoro::Task<void> load = loadPlugins();
+    co_await std::move(load);
+}
+
+QCoro::Task<void> AppState::setAllowPrograms(QString id, bool allowed)
+{
+    QSet<QString> allowing = allowPrograms();
+    if (allowed)
+        allowing.insert(id);
+    else
+        allowing.remove(id);
+    _savePrefs(Json{{"allowPrograms", sortedList(allowing)}});
+    QCoro::Task<void> load = loadPlugins();
+    co_await std::move(load);
+}
+
+QCoro::Task<void> AppState::setPluginSettings(std::shared_ptr<PluginSource> source, QMap<QString, QString> values)
+{
+    bool changed = false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (source->setting(it.key()) == it.value()) continue;
+        source->setSetting(it.key(), it.value());
+        changed = true;
+    }
+    if (!changed) co_return;
+    const QString id = source->id();
+    _dropCache(id);
+    _libraries.remove(id);
+    if (source->can(QStringLiteral("account"))) {
+        QCoro::Task<void> refresh = _refreshAccount(source);
+        co_await std::move(refresh);
+    } else {
+        notifyListeners();
+    }
+}

@@ -1,0 +1,148 @@
+#include <QCoroFuture>
+#include <QDir>
+#include <QPointer>
+#include <algorithm>
+
+#include "core/analytics_events.h"
+#include "core/version.h"
+#include "plugin/off_loop.h"
+#include "plugin/plugin_installer.h"
+#include "state/app_state.h"
+
+// Installing, removing and updating plug-ins: the hooks around the installer.
+
+using plugin::PluginSource;
+
+namespace {
+
+Json sortedList(const QSet<QString>& ids)
+{
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    Json list = Json::array();
+    for (const QString& id : sorted) list.push_back(json::toStd(id));
+    return list;
+}
+
+Json originsJson(const QMap<QString, QString>& origins)
+{
+    Json map = Json::object();
+    for (auto it = origins.cbegin(); it != origins.cend(); ++it) map[json::toStd(it.key())] = json::toStd(it.value());
+    return map;
+}
+
+// Deletes a folder with everything in it, off the main loop; what the file
+// system refuses stays behind without an error.
+QCoro::Task<void> removeFolder(QString folder)
+{
+    // Named values around the wait: the compiler we build with loses
+    // temporaries of an awaited expression.
+    const QString path = folder;
+    const auto work = [path] { QDir(path).removeRecursively(); };
+    QFuture<plugin::WorkOutcome<void>> done = plugin::offMainLoop(work);
+    (co_await done).take();
+}
+
+}  // namespace
+
+QCoro::Task<plugin::PluginPackage> AppState::fetchPluginPackage(QString link)
+{
+    const plugin::PluginInstaller installer(options_.installer);
+    QCoro::Task<plugin::PluginPackage> fetching = installer.fetchPlugin(link, pluginsDir());
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<plugin::PluginPackage> AppState::fetchPluginFolder(QString folder)
+{
+    const plugin::PluginInstaller installer(options_.installer);
+    QCoro::Task<plugin::PluginPackage> fetching = installer.fetchPluginFromFolder(folder, pluginsDir());
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
+{
+    const QString id = package.manifest.info.id;
+    std::optional<QString> target;
+    for (const std::shared_ptr<PluginSource>& source : plugins) {
+        if (!target && source->id() == id) target = source->dir();
+    }
+    for (auto it = disabledManifests.cbegin(); it != disabledManifests.cend(); ++it) {
+        if (!target && it->info.id == id) target = it.key();
+    }
+    QPointer<AppState> self(this);
+    QCoro::Task<QString> installing = plugin::installPlugin(package, pluginsDir(), target);
+    co_await std::move(installing);
+    if (!self) co_return;
+
+    analytics::event(QStringLiteral("plugin_install"),
+                     {{QStringLiteral("plugin_id"), id},
+                      {QStringLiteral("plugin_version"), package.manifest.info.version},
+                      {QStringLiteral("is_update"), target ? QStringLiteral("true") : QStringLiteral("false")}});
+    QMap<QString, QString> origins = pluginOrigins();
+    if (!package.origin.isEmpty())
+        origins.insert(id, package.origin);
+    else
+        origins.remove(id);
+    _savePrefs(Json{{"pluginOrigins", originsJson(origins)}});
+    pluginUpdates.remove(id);
+    QCoro::Task<void> load = loadPlugins();
+    co_await std::move(load);
+}
+
+QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
+{
+    QPointer<AppState> self(this);
+    if (_sourceId == id) setSource(QStringLiteral("local"));
+    if (!id.isEmpty()) analytics::event(QStringLiteral("plugin_uninstall"), {{QStringLiteral("plugin_id"), id}});
+    QCoro::Task<void> removing = removeFolder(folder);
+    co_await std::move(removing);
+    if (!id.isEmpty()) {
+        QCoro::Task<void> removingData = removeFolder(supportDir() + QStringLiteral("/plugin-data/") + id);
+        co_await std::move(removingData);
+    }
+    if (!self) co_return;
+
+    QSet<QString> disabled = _disabledIds();
+    QSet<QString> allowing = allowPrograms();
+    QMap<QString, QString> origins = pluginOrigins();
+    disabled.remove(id);
+    allowing.remove(id);
+    origins.remove(id);
+    _savePrefs(Json{{"disabledPlugins", sortedList(disabled)},
+                    {"allowPrograms", sortedList(allowing)},
+                    {"pluginOrigins", originsJson(origins)}});
+    pluginUpdates.remove(id);
+    _dropCache(id);
+    QCoro::Task<void> load = loadPlugins();
+    co_await std::move(load);
+}
+
+QCoro::Task<void> AppState::checkPluginUpdates()
+{
+    if (updatesChecked) co_return;
+    updatesChecked = true;
+    QPointer<AppState> self(this);
+
+    QMap<QString, QString> installed;
+    for (const std::shared_ptr<PluginSource>& source : plugins)
+        installed.insert(source->id(), source->manifest().info.version);
+    for (const plugin::PluginManifest& manifest : disabledManifests)
+        installed.insert(manifest.info.id, manifest.info.version);
+
+    const plugin::PluginInstaller installer(options_.installer);
+    const QMap<QString, QString> origins = pluginOrigins();
+    for (auto it = origins.cbegin(); it != origins.cend(); ++it) {
+        const QString id = it.key();
+        const std::optional<plugin::GitHubRef> ref = installer.parseGitHub(it.value());
+        // A branch or a file moves with every commit: it has no release to compare.
+        if (!ref || ref->ref || !installed.contains(id)) continue;
+        QCoro::Task<std::optional<QString>> asking = installer.latestGitHubVersion(*ref);
+        const std::optional<QString> latest = co_await std::move(asking);
+        if (!self) co_return;
+        if (!latest || version::compareVersions(*latest, installed.value(id)) < 1)
+            pluginUpdates.remove(id);
+        else
+            pluginUpdates.insert(id, *latest);
+    }
+    notifyListeners();
+}
