@@ -578,6 +578,62 @@ public:
     // The SourceError's message when it has one, else the fallback.
     static QString _why(const std::exception_ptr& error, const QString& fallback);
 
+    // ---- Library actions (library_actions.cpp, playlists_edit.cpp,
+    //      cache_actions.cpp) -------------------------------------------------
+    // Plays the artist's tracks shuffled: those of its page when the source
+    // has one, else those of the source's library snapshot. Only a
+    // SourceError is answered with a toast; other failures reach the caller.
+    QCoro::Task<void> playArtistShuffle(QString sourceId, QString artistId, QString name);
+    QCoro::Task<void> playPlaylist(QString sourceId, QString playlistId);
+    // Plays a stored album at once; a source album without tracks is fetched first.
+    QCoro::Task<void> playAlbumById(QString key);
+    void playAlbum(const QString& key, std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
+    // The source's own playlists that can be changed; asked once per source
+    // until one of them changes (a failure is not kept).
+    QCoro::Task<QList<Playlist>> editablePlaylists(QString sourceId);
+    // The playlist commands answer every failure with a toast.
+    QCoro::Task<void> addToPlaylist(data::Track t, Playlist playlist);
+    QCoro::Task<void> createPlaylistWith(data::Track t, QString name);
+    // True when the track was removed.
+    QCoro::Task<bool> removeFromPlaylist(data::Track t, QString playlistId);
+    void _playlistChanged(const QString& sourceId, const QString& playlistId);
+    // Marks or unmarks the album at once; the source's refusal undoes it.
+    QCoro::Task<void> toggleSaveAlbum(data::Album album);
+    struct CacheSizes {
+        qint64 api = 0;
+        qint64 images = 0;
+        qint64 audio = 0;
+        bool operator==(const CacheSizes&) const = default;
+    };
+    QCoro::Task<CacheSizes> cacheSizes();
+    // Empties the result store and the image and audio caches; library
+    // snapshots, stored albums and release dates stay.
+    QCoro::Task<void> clearCache();
+    // Forgets everything cached for the plug-in (every account). Does not notify.
+    void _dropCache(const QString& pluginId);
+    // The tracks of the source's library snapshot that name the artist.
+    QList<data::Track> _libraryTracksForArtist(const QString& sourceId, const QString& artistId,
+                                               const QString& name) const;
+    static bool _trackHasArtist(const data::Track& t, const QString& artistId, const QString& lowerName);
+
+    // ---- Accounts and sign-in (accounts.cpp, sign_in.cpp) -------------------
+    // Signs in to the source unless a sign-in of it runs. A SourceError is
+    // answered with a toast; other failures reach the caller.
+    QCoro::Task<void> signIn(std::shared_ptr<Source> source);
+    // Cancels the sign-in whose prompt is shown; its late result is ignored.
+    void cancelSignIn();
+    QCoro::Task<void> signOut(std::shared_ptr<Source> source);
+    // Asks the source for its account; any failure forgets it for this run.
+    QCoro::Task<void> _refreshAccount(std::shared_ptr<Source> source);
+    // Keeps the remembered account id ("accountIds" in prefs.json) in step.
+    void _rememberAccount(const QString& sourceId, const std::optional<Account>& account);
+    // Serves the asks of plug-in workers ("signInPrompt", "webSignIn").
+    // Installed when no handler is, or when the state it served is gone.
+    void _installAskHandler();
+    QCoro::Task<Json> _askPlugin(std::shared_ptr<Source> source, QString kind, Json payload);
+    // Shows the prompt while a sign-in of the source runs; ignored otherwise.
+    QCoro::Task<void> _signInPrompted(std::shared_ptr<Source> source, Json payload);
+
 signals:
     // Every change of the store ends here.
     void changed();
@@ -623,6 +679,15 @@ private:
     QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
     QCoro::Task<void> like(std::shared_ptr<Source> source, data::Track t, bool on);
     QCoro::Task<void> loadSimilar(DataReq<QList<Track>> request, QString key);
+
+    // ---- Library actions and accounts ----
+    QCoro::Task<void> fillEditablePlaylists(std::shared_ptr<Source> source, std::shared_ptr<EditablePlaylists> pending);
+    // The playlist and save calls: a plug-in's straight to its worker.
+    static QCoro::Task<void> changePlaylist(std::shared_ptr<Source> source, QString op, QString playlistId,
+                                            QString trackId);
+    static QCoro::Task<void> saveAlbumCall(std::shared_ptr<Source> source, QString albumId, bool on);
+    void markSaved(const QString& key, bool on);
+    void endSignIn(const QString& sourceId);
 
     // ---- Local library scan ----
     QCoro::Task<void> runScans();

@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The prompt the sign-in layer shows while a source's sign-in runs.
+// What the sign-in layer shows while a source's sign-in runs: a code to scan
+// (empty when the plug-in gave none) and a status text under it.
 struct SignInPrompt {
     QString sourceId;
-    QString sourceName;
-    QString qrPayload;
+    QString sourceName;  // the plug-in's display name
+    QString qr;
     QString text;
     bool operator==(const SignInPrompt&) const = default;
 };

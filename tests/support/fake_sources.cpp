@@ -28,6 +28,7 @@ QCoro::Task<Json> FakeSource::answer(QString op, QString argument)
     calls.append(op + u' ' + argument);
     if (auto gate = gate_) co_await cache::awaitShared(gate);
     if (failing.contains(op)) throw SourceError(SourceErrorKind::failed, op + QStringLiteral(" failed"));
+    if (failureMessages.contains(op)) throw SourceError(SourceErrorKind::failed, failureMessages.value(op));
     if (!nextAnswers.value(op).isEmpty()) co_return nextAnswers[op].takeFirst();
     co_return answers.value(op);
 }
@@ -131,6 +132,25 @@ QCoro::Task<MenuResult> FakeSource::menuAction(QString id, Track track, QString 
 {
     co_return MenuResult::fromJson(co_await answer("menuAction", id + u' ' + track.id + u' ' + playlist));
 }
+
+QCoro::Task<void> FakeSource::saveAlbum(QString id, bool on)
+{
+    co_await answer("saveAlbum", id + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
+}
+
+namespace {
+
+std::optional<Account> accountOf(const Json& raw)
+{
+    if (!raw.is_object()) return std::nullopt;
+    return Account::fromJson(raw);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Account>> FakeSource::signIn() { co_return accountOf(co_await answer("signIn", {})); }
+QCoro::Task<std::optional<Account>> FakeSource::account() { co_return accountOf(co_await answer("account", {})); }
+QCoro::Task<void> FakeSource::signOut() { co_await answer("signOut", {}); }
 
 QCoro::Task<Json> FakePluginSource::raw(QString op, Json params, bool tag)
 {

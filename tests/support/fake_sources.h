@@ -26,6 +26,8 @@ public:
     QMap<QString, QList<Json>> nextAnswers;
     // Operations that fail with SourceError(failed, "<op> failed").
     QSet<QString> failing;
+    // Operations that fail with SourceError(failed, <the text given>), an empty text too.
+    QMap<QString, QString> failureMessages;
     // "album 42", "browse " ... in call order (the op and its first argument).
     QStringList calls;
 
@@ -70,6 +72,12 @@ public:
     QCoro::Task<std::optional<Comment>> postComment(QString id, QString text, QString replyTo) override;
     QCoro::Task<void> likeComment(QString id, QString commentId, bool on) override;
     QCoro::Task<MenuResult> menuAction(QString id, Track track, QString playlist) override;
+    // "saveAlbum" records "<id> on|off".
+    QCoro::Task<void> saveAlbum(QString id, bool on) override;
+    // "signIn" and "account" answer an account object or anything else for none.
+    QCoro::Task<std::optional<Account>> signIn() override;
+    QCoro::Task<std::optional<Account>> account() override;
+    QCoro::Task<void> signOut() override;
 
 protected:
     // Records the call, waits at the gate, then fails or answers.

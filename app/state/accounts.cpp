@@ -1,0 +1,61 @@
+#include <QPointer>
+
+#include "core/toast.h"
+#include "l10n/l10n.h"
+#include "state/app_state.h"
+
+// The account each source reports, the remembered account ids that keep the
+// cached results of different accounts apart, and signing out.
+
+void AppState::_rememberAccount(const QString& sourceId, const std::optional<Account>& account)
+{
+    const QString id = account ? account->id : QString();
+    if (accountIds.value(sourceId) == id) return;
+    if (id.isEmpty())
+        accountIds.remove(sourceId);
+    else
+        accountIds.insert(sourceId, id);
+    Json map = Json::object();
+    for (auto it = accountIds.cbegin(); it != accountIds.cend(); ++it) map[json::toStd(it.key())] = json::toStd(*it);
+    _savePrefs(Json{{"accountIds", map}});
+}
+
+QCoro::Task<void> AppState::_refreshAccount(std::shared_ptr<Source> source)
+{
+    QPointer<AppState> self(this);
+    const QString id = source->id();
+    std::optional<Account> account;
+    bool failed = false;
+    try {
+        QCoro::Task<std::optional<Account>> ask = source->account();
+        account = co_await std::move(ask);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self || disposed_) co_return;
+    if (account)
+        accounts.insert(id, *account);
+    else
+        accounts.remove(id);
+    // A failure forgets the account for this run only: the remembered id stays.
+    if (!failed) _rememberAccount(id, account);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppState::signOut(std::shared_ptr<Source> source)
+{
+    QPointer<AppState> self(this);
+    const QString id = source->id();
+    try {
+        QCoro::Task<void> call = source->signOut();
+        co_await std::move(call);
+    } catch (const SourceError& error) {
+        if (self) misc::showToast(error.message().isEmpty() ? l10n::L().toastSignOutFailed() : error.message());
+        co_return;
+    }
+    if (!self || disposed_) co_return;
+    accounts.remove(id);
+    _rememberAccount(id, std::nullopt);
+    _scheduleRefresh(kRefreshNow);
+    notifyListeners();
+}

@@ -1,0 +1,355 @@
+#include "ui/painted_list.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+#include "ui/menu_owner.h"
+#include "ui/no_bars.h"
+
+std::unique_ptr<RowLayout> PaintedListDelegate::layoutRow(int, QSizeF) { return std::make_unique<RowLayout>(); }
+
+PaintedList::PaintedList(double rowHeight, QWidget* parent)
+    : QAbstractScrollArea(parent), rowHeight_(std::max(1.0, rowHeight))
+{
+    theme::NoBars::apply(this);
+    viewport()->setMouseTracking(true);
+    // The rows paint over whatever lies beneath the list.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    // A row keeps its highlight while the context menu it opened is shown.
+    connect(&menu::menuOwner(), &menu::OwnerNotifier::changed, this, [this] {
+        if (menu::menuOwner().value() == this || menuRow_ < 0) return;
+        const int previous = hoveredRow();
+        const int row = menuRow_;
+        menuRow_ = -1;
+        updateRow(row);
+        if (hoveredRow() != previous) emit hoveredRowChanged(previous, hoveredRow());
+    });
+}
+
+PaintedList::~PaintedList()
+{
+    stopFade();
+    if (menu::menuOwner().value() == this) menu::menuOwner().setValue(nullptr);
+}
+
+void PaintedList::setDelegate(std::unique_ptr<PaintedListDelegate> delegate)
+{
+    delegate_ = std::move(delegate);
+    reset();
+}
+
+void PaintedList::reset()
+{
+    layouts_.clear();
+    hovered_ = hoveredLink_ = pressed_ = -1;
+    menuRow_ = -1;
+    stopFade();
+    fadePending_ = true;
+    updateRange();
+    setPointer(pointer_);
+    viewport()->update();
+}
+
+void PaintedList::updateRow(int index)
+{
+    if (index < 0) return;
+    viewport()->update(rowRect(index).toAlignedRect().adjusted(0, -int(fadeDy_) - 1, 0, 1));
+}
+
+void PaintedList::relayoutRow(int index)
+{
+    layouts_.remove(index);
+    if (hovered_ == index) setPointer(pointer_);
+    updateRow(index);
+}
+
+void PaintedList::setOnTap(std::function<void(int)> onTap) { onTap_ = std::move(onTap); }
+void PaintedList::setOnDoubleTap(std::function<void(int)> onDoubleTap) { onDoubleTap_ = std::move(onDoubleTap); }
+void PaintedList::setOnSecondaryTap(std::function<void(int, QPoint)> onSecondaryTap)
+{
+    onSecondaryTap_ = std::move(onSecondaryTap);
+}
+void PaintedList::setOnLinkTap(std::function<void(int, const QString&)> onLinkTap)
+{
+    onLinkTap_ = std::move(onLinkTap);
+}
+
+void PaintedList::setFadeIn(bool enabled, double dy)
+{
+    fadeEnabled_ = enabled;
+    fadeDy_ = dy;
+    if (!enabled) stopFade();
+}
+
+int PaintedList::rowCount() const { return delegate_ ? std::max(0, delegate_->rowCount()) : 0; }
+
+int PaintedList::rowAt(QPoint viewportPos) const
+{
+    if (viewportPos.x() < 0 || viewportPos.x() >= viewport()->width() || viewportPos.y() < 0 ||
+        viewportPos.y() >= viewport()->height())
+        return -1;
+    const double y = viewportPos.y() + verticalScrollBar()->value();
+    const int row = int(std::floor(y / rowHeight_));
+    return row >= 0 && row < rowCount() ? row : -1;
+}
+
+QRectF PaintedList::rowRect(int index) const
+{
+    return QRectF(0, index * rowHeight_ - verticalScrollBar()->value(), std::max(1, viewport()->width()), rowHeight_);
+}
+
+QPair<int, int> PaintedList::visibleRows() const
+{
+    const int count = rowCount();
+    if (count == 0 || viewport()->height() <= 0) return {0, -1};
+    const int offset = verticalScrollBar()->value();
+    const int first = std::clamp(int(std::floor(offset / rowHeight_)), 0, count - 1);
+    const int last = std::clamp(int(std::ceil((offset + viewport()->height()) / rowHeight_)) - 1, first, count - 1);
+    return {first, last};
+}
+
+int PaintedList::hoveredRow() const { return menuRow_ >= 0 ? menuRow_ : hovered_; }
+
+const RowLayout* PaintedList::layoutOf(int index, double width)
+{
+    if (width != layoutWidth_) {
+        layouts_.clear();
+        layoutWidth_ = width;
+    }
+    auto it = layouts_.find(index);
+    if (it == layouts_.end()) {
+        std::shared_ptr<RowLayout> layout = delegate_->layoutRow(index, QSizeF(width, rowHeight_));
+        if (!layout) layout = std::make_shared<RowLayout>();
+        ++layoutsMade_;
+        it = layouts_.insert(index, std::move(layout));
+    }
+    return it->get();
+}
+
+void PaintedList::dropHiddenLayouts()
+{
+    const auto [first, last] = visibleRows();
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (it.key() < first || it.key() > last)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void PaintedList::updateRange()
+{
+    const double content = rowCount() * rowHeight_;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
+    bar->setPageStep(std::max(1, viewport()->height()));
+    bar->setSingleStep(std::max(1, int(std::round(rowHeight_))));
+}
+
+fade_in::Frame PaintedList::rowFrame(int index) const
+{
+    if (!fadeListen_ || index < fadeFirst_ || index > fadeLast_) return {1, 0};
+    const int delay = std::min((index - fadeFirst_) * kFadeStepMs, kFadeMaxDelayMs);
+    return fade_in::frameAt(double(motion::clock().nowMs() - fadeStartMs_), delay, fadeDy_);
+}
+
+void PaintedList::startFade()
+{
+    fadePending_ = false;
+    if (!fadeEnabled_) return;
+    // Only when the list rests at its start inside surroundings that rest too:
+    // rows reached by scrolling are simply there.
+    if (verticalScrollBar()->value() != 0 || !fade_in::shouldAnimate(this)) return;
+    const auto [first, last] = visibleRows();
+    if (last < first) return;
+    fadeFirst_ = first;
+    fadeLast_ = last;
+    fadeStartMs_ = motion::clock().nowMs();
+    const int total = std::min((last - first) * kFadeStepMs, kFadeMaxDelayMs) + fade_in::kRiseMs;
+    fadeTicker_ = motion::Ticker::of(this);
+    fadeListen_ = fadeTicker_->listen([this, total](qint64 now) {
+        if (now - fadeStartMs_ >= total) stopFade();
+        viewport()->update();
+    });
+}
+
+void PaintedList::stopFade()
+{
+    if (fadeListen_ && fadeTicker_) fadeTicker_->unlisten(fadeListen_);
+    fadeListen_ = 0;
+}
+
+void PaintedList::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateRange();
+}
+
+void PaintedList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateRange();
+    setPointer(pointer_);
+}
+
+void PaintedList::scrollContentsBy(int, int)
+{
+    // The row under a resting pointer changes as the rows move beneath it.
+    setPointer(pointer_);
+    viewport()->update();
+}
+
+void PaintedList::paintEvent(QPaintEvent* event)
+{
+    const QSize size = viewport()->size();
+    if (!delegate_ || size.width() < 1 || size.height() < 1) return;
+    if (fadePending_) startFade();
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto [first, last] = visibleRows();
+    const double width = size.width();
+    const QRect dirty = event->rect();
+    for (int index = first; index <= last; ++index) {
+        const QRectF rect = rowRect(index);
+        const fade_in::Frame frame = rowFrame(index);
+        if (frame.opacity <= 0) continue;
+        if (!rect.translated(0, frame.dy).intersects(dirty)) continue;
+        RowPaint row;
+        row.index = index;
+        row.size = rect.size();
+        row.hovered = index == hoveredRow();
+        row.pressed = index == pressed_;
+        row.hoveredLink = index == hovered_ ? hoveredLink_ : -1;
+        row.layout = layoutOf(index, width);
+        painter.save();
+        painter.translate(rect.topLeft() + QPointF(0, frame.dy));
+        painter.setOpacity(frame.opacity);
+        painter.setClipRect(QRectF(QPointF(), rect.size()));
+        delegate_->paintRow(painter, row);
+        painter.restore();
+    }
+    dropHiddenLayouts();
+}
+
+int PaintedList::linkAt(int row, QPoint viewportPos) const
+{
+    const auto it = layouts_.find(row);
+    if (row < 0 || it == layouts_.end()) return -1;
+    const QPointF inRow = QPointF(viewportPos) - rowRect(row).topLeft();
+    const QList<LinkSpan>& links = (*it)->links;
+    for (int i = 0; i < links.size(); ++i)
+        if (!links[i].route.isEmpty() && links[i].rect.contains(inRow)) return i;
+    return -1;
+}
+
+void PaintedList::setPointer(std::optional<QPoint> viewportPos)
+{
+    pointer_ = viewportPos;
+    if (!pointer_) {
+        setHover(-1, -1);
+        return;
+    }
+    const int row = rowAt(*pointer_);
+    // Links are hit in the row's current layout (made when it was painted).
+    if (row >= 0 && delegate_ && !layouts_.contains(row) && viewport()->width() > 0) layoutOf(row, viewport()->width());
+    setHover(row, linkAt(row, *pointer_));
+}
+
+void PaintedList::setHover(int row, int link)
+{
+    if (row == hovered_ && link == hoveredLink_) return;
+    const int previousShown = hoveredRow();
+    const int previous = hovered_;
+    hovered_ = row;
+    hoveredLink_ = link;
+    const bool clickable = link >= 0 || (row >= 0 && (onTap_ || onDoubleTap_));
+    viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateRow(previous);
+    updateRow(row);
+    if (hoveredRow() != previousShown) emit hoveredRowChanged(previousShown, hoveredRow());
+}
+
+bool PaintedList::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            setPointer(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        }
+        case QEvent::Enter: {
+            setPointer(static_cast<QEnterEvent*>(event)->position().toPoint());
+            return true;
+        }
+        case QEvent::Leave: {
+            setPointer(std::nullopt);
+            pressed_ = -1;
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            setPointer(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton) {
+                pressed_ = hovered_;
+                updateRow(pressed_);
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            setPointer(at);
+            const int row = rowAt(at);
+            if (mouse->button() == Qt::LeftButton) {
+                const int wasPressed = pressed_;
+                pressed_ = -1;
+                updateRow(wasPressed);
+                if (row < 0 || row != wasPressed) return true;
+                const int link = linkAt(row, at);
+                if (link >= 0 && onLinkTap_) {
+                    const QString route = layouts_.value(row)->links.value(link).route;
+                    auto call = onLinkTap_;
+                    call(row, route);
+                } else if (onTap_) {
+                    auto call = onTap_;
+                    call(row);
+                }
+                return true;
+            }
+            if (mouse->button() == Qt::RightButton && row >= 0 && onSecondaryTap_) {
+                QPointer<PaintedList> self(this);
+                auto call = onSecondaryTap_;
+                call(row, viewport()->mapTo(window(), at));
+                // A callback that opened a menu cleared the owner; now it is this row.
+                if (!self) return true;
+                const int previous = hoveredRow();
+                menu::menuOwner().setValue(this);
+                menuRow_ = row;
+                updateRow(previous);
+                updateRow(row);
+                if (hoveredRow() != previous) emit hoveredRowChanged(previous, hoveredRow());
+            }
+            return true;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const int row = rowAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && row >= 0 && onDoubleTap_) {
+                auto call = onDoubleTap_;
+                call(row);
+            }
+            return true;
+        }
+        default: break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void PaintedList::scrollToRow(int index)
+{
+    if (index < 0 || index >= rowCount()) return;
+    verticalScrollBar()->setValue(int(std::round(index * rowHeight_)));
+}

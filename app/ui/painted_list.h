@@ -1,0 +1,152 @@
+#pragma once
+
+// The one virtualized list of the pages: rows of one height painted by a
+// delegate into a single viewport. Only the rows in view are laid out (the
+// delegate's layouts are kept for those rows and the current width) and
+// painted. The list tracks the hovered row and the link segment under the
+// pointer, routes taps, double taps, secondary taps and link taps, keeps a
+// row highlighted while its context menu is open, and lets the rows in view
+// rise in when the list first shows at its start.
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/fade_in.h"
+#include "ui/motion.h"
+
+// A clickable part of a row (an artist or album name), in row coordinates.
+struct LinkSpan {
+    QRectF rect;
+    QString route;
+};
+
+// What the delegate works out once per row and width; delegates derive from
+// it to keep elided texts and positions.
+struct RowLayout {
+    virtual ~RowLayout() = default;
+    QList<LinkSpan> links;
+};
+
+// One row to paint: the painter's origin is the row's top-left corner.
+struct RowPaint {
+    int index = -1;
+    QSizeF size;
+    bool hovered = false;
+    bool pressed = false;
+    // The index of the hovered link in the layout's links, or -1.
+    int hoveredLink = -1;
+    const RowLayout* layout = nullptr;
+};
+
+class PaintedListDelegate {
+public:
+    virtual ~PaintedListDelegate() = default;
+    virtual int rowCount() const = 0;
+    virtual std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size);
+    virtual void paintRow(QPainter& painter, const RowPaint& row) = 0;
+};
+
+class PaintedList : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeStepMs = 30;
+    static constexpr int kFadeMaxDelayMs = 300;
+
+    explicit PaintedList(double rowHeight, QWidget* parent = nullptr);
+    ~PaintedList() override;
+
+    // Takes the delegate; the rows are laid out anew.
+    void setDelegate(std::unique_ptr<PaintedListDelegate> delegate);
+    PaintedListDelegate* delegate() const { return delegate_.get(); }
+
+    // The rows changed (count or content): layouts are dropped, and the rows
+    // in view rise in again when the list rests at its start.
+    void reset();
+    // Repaints one row (its layout is kept).
+    void updateRow(int index);
+    // Drops one row's layout and repaints it.
+    void relayoutRow(int index);
+
+    void setOnTap(std::function<void(int index)> onTap);
+    void setOnDoubleTap(std::function<void(int index)> onDoubleTap);
+    // Receives the pointer's window position.
+    void setOnSecondaryTap(std::function<void(int index, QPoint windowPos)> onSecondaryTap);
+    void setOnLinkTap(std::function<void(int index, const QString& route)> onLinkTap);
+    // The delay of a row's entrance (the index among the rows in view) and how far it rises.
+    void setFadeIn(bool enabled, double dy = FadeIn::kDy);
+
+    double rowHeight() const { return rowHeight_; }
+    int rowCount() const;
+    // The row under a viewport position, or -1.
+    int rowAt(QPoint viewportPos) const;
+    // The row's rectangle in viewport coordinates.
+    QRectF rowRect(int index) const;
+    // The first and last row in view (last < first when none).
+    QPair<int, int> visibleRows() const;
+    // The row drawn hovered (under the pointer or owning the open menu), or -1.
+    int hoveredRow() const;
+    int hoveredLink() const { return hoveredLink_; }
+    // Rows whose layout is kept now, and layouts made since the list began.
+    int keptLayouts() const { return int(layouts_.size()); }
+    int layoutsMade() const { return layoutsMade_; }
+    // How a row is drawn now (its entrance).
+    fade_in::Frame rowFrame(int index) const;
+    bool fading() const { return fadeListen_ != 0; }
+
+    void scrollToRow(int index);
+
+signals:
+    void hoveredRowChanged(int previous, int current);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const RowLayout* layoutOf(int index, double width);
+    void dropHiddenLayouts();
+    void updateRange();
+    void setPointer(std::optional<QPoint> viewportPos);
+    void setHover(int row, int link);
+    int linkAt(int row, QPoint viewportPos) const;
+    void startFade();
+    void stopFade();
+
+    double rowHeight_;
+    std::unique_ptr<PaintedListDelegate> delegate_;
+    QHash<int, std::shared_ptr<RowLayout>> layouts_;
+    double layoutWidth_ = -1;
+    int layoutsMade_ = 0;
+
+    std::function<void(int)> onTap_;
+    std::function<void(int)> onDoubleTap_;
+    std::function<void(int, QPoint)> onSecondaryTap_;
+    std::function<void(int, const QString&)> onLinkTap_;
+
+    std::optional<QPoint> pointer_;
+    int hovered_ = -1;
+    int hoveredLink_ = -1;
+    int pressed_ = -1;
+    int menuRow_ = -1;
+
+    bool fadeEnabled_ = true;
+    double fadeDy_ = FadeIn::kDy;
+    // Set when the entrance is still to be decided (at the first real paint).
+    bool fadePending_ = true;
+    int fadeFirst_ = 0;
+    int fadeLast_ = -1;
+    qint64 fadeStartMs_ = 0;
+    QPointer<motion::Ticker> fadeTicker_;
+    int fadeListen_ = 0;
+};

@@ -1,0 +1,295 @@
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "support/pointer.h"
+#include "ui/menu.h"
+#include "ui/menu_owner.h"
+#include "ui/motion.h"
+#include "ui/painted_list.h"
+#include "ui/theme.h"
+
+namespace {
+
+constexpr double kRow = 40;
+
+// Rows with two links each: "artist/<i>" at x 100..160 and "album/<i>" at x 200..260.
+class Recorder : public PaintedListDelegate {
+public:
+    explicit Recorder(int count) : count_(count) {}
+
+    int rowCount() const override { return count_; }
+    std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override
+    {
+        laidOut << index;
+        widths << size.width();
+        auto layout = std::make_unique<RowLayout>();
+        layout->links << LinkSpan{QRectF(100, 10, 60, 20), QStringLiteral("artist/%1").arg(index)};
+        layout->links << LinkSpan{QRectF(200, 10, 60, 20), QStringLiteral("album/%1").arg(index)};
+        return layout;
+    }
+    void paintRow(QPainter& painter, const RowPaint& row) override
+    {
+        painted << row.index;
+        if (row.hovered) hoveredPainted << row.index;
+        painter.fillRect(QRectF(QPointF(), row.size), row.hovered ? Qt::red : Qt::darkGray);
+    }
+
+    QList<int> laidOut;
+    QList<double> widths;
+    QList<int> painted;
+    QList<int> hoveredPainted;
+
+private:
+    int count_;
+};
+
+void moveTo(QWidget* viewport, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+void wheel(QWidget* viewport, QPoint at, int notches)
+{
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+struct Fixture {
+    QWidget window;
+    PaintedList* list;
+    Recorder* rows;
+
+    explicit Fixture(int count, bool fade = false)
+    {
+        window.resize(500, 420);
+        list = new PaintedList(kRow, &window);
+        list->setFadeIn(fade);
+        auto delegate = std::make_unique<Recorder>(count);
+        rows = delegate.get();
+        list->setDelegate(std::move(delegate));
+        list->setGeometry(0, 20, 500, 400);
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    void paint()
+    {
+        rows->painted.clear();
+        rows->hoveredPainted.clear();
+        list->viewport()->repaint();
+    }
+};
+
+}  // namespace
+
+class TestPaintedList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        motion::setClock(&clock_);
+        theme::apply(0);
+    }
+    void cleanup()
+    {
+        menu::closeMenu();
+        motion::setClock(nullptr);
+    }
+
+    // Of 10,000 rows only those in view are laid out and painted, at the top and deep down.
+    void onlyVisibleRows_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("top") << 0 << 0 << 9;
+        QTest::newRow("middle, between rows") << 200020 << 5000 << 5010;
+        QTest::newRow("end") << 10000 * 40 - 400 << 9990 << 9999;
+    }
+    void onlyVisibleRows()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        Fixture f(10000);
+        QVERIFY(f.show());
+        QCOMPARE(f.list->verticalScrollBar()->maximum(), 10000 * 40 - 400);
+        f.list->verticalScrollBar()->setValue(offset);
+        f.rows->laidOut.clear();
+        f.paint();
+        QList<int> expected;
+        for (int i = first; i <= last; ++i) expected << i;
+        QCOMPARE(f.rows->painted, expected);
+        QCOMPARE(f.list->visibleRows(), qMakePair(first, last));
+        QCOMPARE(f.list->keptLayouts(), last - first + 1);
+        // Layouts are kept while the rows stay in view: a second frame lays out nothing.
+        const int made = f.list->layoutsMade();
+        f.paint();
+        QCOMPARE(f.list->layoutsMade(), made);
+        for (int index : f.rows->laidOut) QVERIFY(index >= first && index <= last);
+        QVERIFY(f.list->layoutsMade() < 40);
+    }
+
+    void widthChangeLaysOutAgain()
+    {
+        Fixture f(100);
+        QVERIFY(f.show());
+        f.paint();
+        f.rows->laidOut.clear();
+        f.list->resize(300, 400);
+        f.paint();
+        QCOMPARE(f.rows->laidOut.size(), 10);
+        QCOMPARE(f.rows->widths.last(), 300.0);
+        // Zero size: nothing painted, no failure.
+        f.list->resize(0, 0);
+        f.paint();
+        QVERIFY(f.rows->painted.isEmpty());
+    }
+
+    // The hovered row follows the pointer, also when the rows scroll beneath a resting pointer.
+    void hoverFollowsPointerAndScroll()
+    {
+        Fixture f(1000);
+        QVERIFY(f.show());
+        QWidget* viewport = f.list->viewport();
+        QSignalSpy changes(f.list, &PaintedList::hoveredRowChanged);
+        hoverWidget(viewport, true, QPointF(50, 85));
+        QCOMPARE(f.list->hoveredRow(), 2);
+        moveTo(viewport, QPoint(50, 130));
+        QCOMPARE(f.list->hoveredRow(), 3);
+        f.paint();
+        QCOMPARE(f.rows->hoveredPainted, QList<int>{3});
+
+        wheel(viewport, QPoint(50, 130), 1);
+        const int offset = f.list->verticalScrollBar()->value();
+        QVERIFY(offset > 0);
+        QCOMPARE(f.list->hoveredRow(), int((130 + offset) / kRow));
+        // Past the last row: none.
+        Fixture few(3);
+        QVERIFY(few.show());
+        moveTo(few.list->viewport(), QPoint(50, 300));
+        QCOMPARE(few.list->hoveredRow(), -1);
+
+        hoverWidget(viewport, false);
+        QCOMPARE(f.list->hoveredRow(), -1);
+        QCOMPARE(changes.last(), (QVariantList{int((130 + offset) / kRow), -1}));
+    }
+
+    void tapsAndLinks()
+    {
+        Fixture f(1000);
+        QStringList events;
+        f.list->setOnTap([&](int i) { events << QStringLiteral("tap %1").arg(i); });
+        f.list->setOnDoubleTap([&](int i) { events << QStringLiteral("double %1").arg(i); });
+        f.list->setOnLinkTap([&](int i, const QString& route) { events << QStringLiteral("link %1 ").arg(i) + route; });
+        QVERIFY(f.show());
+        QWidget* viewport = f.list->viewport();
+        f.paint();
+
+        moveTo(viewport, QPoint(120, 60));
+        QCOMPARE(f.list->hoveredLink(), 0);
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, 60));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(230, 60));
+        // Between the links: the row itself.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(180, 60));
+        QCOMPARE(f.list->hoveredLink(), -1);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(10, 150));
+        // A press on one row released on another is no tap.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, 90));
+        // Deep down, links are hit in the row under the pointer.
+        f.list->verticalScrollBar()->setValue(500 * 40);
+        f.paint();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, 20));
+
+        QCOMPARE(events, (QStringList{QStringLiteral("link 1 artist/1"), QStringLiteral("link 1 album/1"),
+                                      QStringLiteral("tap 1"), QStringLiteral("double 3"),
+                                      QStringLiteral("link 500 artist/500")}));
+    }
+
+    // A right click reports the row and window position; the row stays hovered while its menu is open.
+    void secondaryTapKeepsRowHighlighted()
+    {
+        Fixture f(100);
+        QList<QPair<int, QPoint>> calls;
+        f.list->setOnSecondaryTap([&](int i, QPoint at) {
+            calls << qMakePair(i, at);
+            MenuSpec spec;
+            MenuItem item;
+            item.label = QStringLiteral("Play next");
+            spec.groups = {{item}};
+            menu::showMenu(f.list, at, spec);
+        });
+        QVERIFY(f.show());
+        QWidget* viewport = f.list->viewport();
+        moveTo(viewport, QPoint(30, 100));
+        QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(30, 100));
+        QCOMPARE(calls, (QList<QPair<int, QPoint>>{qMakePair(2, QPoint(30, 120))}));
+        QVERIFY(menu::openMenu());
+        QCOMPARE(menu::menuOwner().value(), f.list);
+
+        hoverWidget(viewport, false);
+        QCOMPARE(f.list->hoveredRow(), 2);
+        f.paint();
+        QCOMPARE(f.rows->hoveredPainted, QList<int>{2});
+
+        menu::closeMenu();
+        QCOMPARE(f.list->hoveredRow(), -1);
+    }
+
+    // The rows in view rise in one after another when the list first shows at its start.
+    void rowsRiseInAtTheStart()
+    {
+        Fixture f(1000, true);
+        QVERIFY(f.show());
+        f.paint();
+        QVERIFY(f.list->fading());
+        QCOMPARE(f.list->rowFrame(0).opacity, 0.0);
+        QCOMPARE(f.list->rowFrame(0).dy, FadeIn::kDy);
+        clock_.advance(fade_in::kRiseMs / 2);
+        const fade_in::Frame first = f.list->rowFrame(0);
+        const fade_in::Frame fifth = f.list->rowFrame(4);
+        QVERIFY(first.opacity > 0 && first.opacity < 1);
+        // Later rows start later.
+        QVERIFY(fifth.opacity < first.opacity);
+        clock_.advance(PaintedList::kFadeMaxDelayMs + fade_in::kRiseMs);
+        QVERIFY(!f.list->fading());
+        for (int i = 0; i < 10; ++i) QCOMPARE(f.list->rowFrame(i).opacity, 1.0);
+        // Rows reached by scrolling are there at once.
+        f.list->verticalScrollBar()->setValue(2000);
+        f.paint();
+        QVERIFY(!f.list->fading());
+        QCOMPARE(f.list->rowFrame(55).opacity, 1.0);
+    }
+
+    void noRiseWhenShownScrolled()
+    {
+        Fixture f(1000, true);
+        f.list->verticalScrollBar()->setRange(0, 1000 * 40);
+        f.list->verticalScrollBar()->setValue(800);
+        QVERIFY(f.show());
+        f.paint();
+        QVERIFY(f.list->verticalScrollBar()->value() > 0);
+        QVERIFY(!f.list->fading());
+        // Reset while resting at the start: the new rows rise in.
+        f.list->verticalScrollBar()->setValue(0);
+        f.list->reset();
+        f.paint();
+        QVERIFY(f.list->fading());
+    }
+
+private:
+    motion::ManualClock clock_;
+};
+
+QTEST_MAIN(TestPaintedList)
+#include "tst_painted_list.moc"
