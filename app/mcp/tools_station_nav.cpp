@@ -29,7 +29,8 @@ SourceError stationFailure(const SourceError& failure, const QString& name)
     if (!failure.message().isEmpty()) return failure;
     const QString quoted = u'"' + name + u'"';
     if (failure.kind() == SourceErrorKind::unavailable)
-        return SourceError(failure.kind(), QStringLiteral("Station ") + quoted + QStringLiteral(" has no playable tracks."));
+        return SourceError(failure.kind(),
+                           QStringLiteral("Station ") + quoted + QStringLiteral(" has no playable tracks."));
     return SourceError(failure.kind(), QStringLiteral("Station ") + quoted + QStringLiteral(" could not be started."));
 }
 
@@ -291,14 +292,15 @@ QList<McpTool> stationAndNavigationTools()
                                   {.name = "seed", .type = "string", .description = "Optional seed track ID."}},
                                  {"id"}),
                           startStation));
-    tools.append(lazyTool({.name = "dislike_track",
-                           .category = "radio",
-                           .description = "Mark a track as disliked (defaults to current track) and skip it if playing.",
-                           .requiredOp = QStringLiteral("dislike"),
-                           .readOnly = false,
-                           .idempotent = false,
-                           .mutates = true},
-                          schema({kSource, kTrackId, {.name = "station", .type = "string"}}), dislikeTrack));
+    tools.append(
+        lazyTool({.name = "dislike_track",
+                  .category = "radio",
+                  .description = "Mark a track as disliked (defaults to current track) and skip it if playing.",
+                  .requiredOp = QStringLiteral("dislike"),
+                  .readOnly = false,
+                  .idempotent = false,
+                  .mutates = true},
+                 schema({kSource, kTrackId, {.name = "station", .type = "string"}}), dislikeTrack));
     tools.append(lazyTool({.name = "get_comments",
                            .category = "comments",
                            .description = "Get comments for a track (defaults to currently playing track).",
@@ -308,20 +310,18 @@ QList<McpTool> stationAndNavigationTools()
                                   {.name = "sort", .type = "string", .values = {"hot", "new"}, .fallback = Json("hot")},
                                   {.name = "offset", .type = "integer", .fallback = Json(0), .minimum = 0}}),
                           getComments));
-    tools.append(lazyTool({.name = "post_comment",
-                           .category = "comments",
-                           .description = "Post a comment on a track (or reply to an existing comment).",
-                           .requiredOp = QStringLiteral("postComment"),
-                           .readOnly = false,
-                           .destructive = true,
-                           .idempotent = false,
-                           .mutates = true},
-                          schema({kSource,
-                                  kTrackId,
-                                  {.name = "text", .type = "string"},
-                                  {.name = "replyTo", .type = "string"}},
-                                 {"text"}),
-                          postComment));
+    tools.append(
+        lazyTool({.name = "post_comment",
+                  .category = "comments",
+                  .description = "Post a comment on a track (or reply to an existing comment).",
+                  .requiredOp = QStringLiteral("postComment"),
+                  .readOnly = false,
+                  .destructive = true,
+                  .idempotent = false,
+                  .mutates = true},
+                 schema({kSource, kTrackId, {.name = "text", .type = "string"}, {.name = "replyTo", .type = "string"}},
+                        {"text"}),
+                 postComment));
     tools.append(lazyTool({.name = "like_comment",
                            .category = "comments",
                            .description = "Like or unlike a track comment.",
@@ -340,14 +340,14 @@ QList<McpTool> stationAndNavigationTools()
                                           "and supported operations.",
                            .requiredOp = std::nullopt},
                           noArguments, listSources));
-    tools.append(lazyTool(
-        {.name = "switch_source",
-         .category = "sources",
-         .description = "Switch the active music source in Melvanto.",
-         .requiredOp = std::nullopt,
-         .readOnly = false},
-        schema({{.name = "source", .type = "string", .description = "Target music source ID."}}, {"source"}),
-        switchSource));
+    tools.append(
+        lazyTool({.name = "switch_source",
+                  .category = "sources",
+                  .description = "Switch the active music source in Melvanto.",
+                  .requiredOp = std::nullopt,
+                  .readOnly = false},
+                 schema({{.name = "source", .type = "string", .description = "Target music source ID."}}, {"source"}),
+                 switchSource));
     tools.append(lazyTool({.name = "rescan_local_library",
                            .category = "sources",
                            .description = "Rescan local music folders to refresh the local library.",
@@ -361,9 +361,7 @@ QList<McpTool> stationAndNavigationTools()
          .requiredOp = std::nullopt,
          .readOnly = false},
         schema({{.name = "tab", .type = "string", .values = {"home", "discover", "library", "search", "settings"}},
-                {.name = "route",
-                 .type = "string",
-                 .description = "Explicit in-app route (e.g. /settings, /search)."},
+                {.name = "route", .type = "string", .description = "Explicit in-app route (e.g. /settings, /search)."},
                 {.name = "nowPlaying", .type = "boolean", .description = "Open or close the Now Playing view."},
                 {.name = "npTab", .type = "string", .values = {"lyrics", "queue", "similar", "comments"}}}),
         navigateTo));

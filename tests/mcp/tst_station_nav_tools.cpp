@@ -71,8 +71,8 @@ private slots:
     void aStationPlaysItsPlayableTracks()
     {
         PlugFixture f;
-        f.plug->answers["station"] = Json{
-            {"tracks", Json::array({trackJson("s1"), trackJson("gone", {}, true), trackJson("s2")})}};
+        f.plug->answers["station"] =
+            Json{{"tracks", Json::array({trackJson("s1"), trackJson("gone", {}, true), trackJson("s2")})}};
         const auto answer =
             f.tool(QStringLiteral("start_station"), Json{{"source", "plug"}, {"id", " fm1 "}, {"seed", "x"}});
         QVERIFY(!answer.isError);
@@ -96,10 +96,10 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("no playable tracks") << R"({"id":"fm1","name":"Radio"})" << false
-                                            << "Station \"Radio\" has no playable tracks."
-                                            << "unavailable"
-                                            << "No tracks in Radio";
+        QTest::newRow("no playable tracks")
+            << R"({"id":"fm1","name":"Radio"})" << false << "Station \"Radio\" has no playable tracks."
+            << "unavailable"
+            << "No tracks in Radio";
         QTest::newRow("the source fails") << R"({"id":"fm1","name":"Radio"})" << true << "station failed"
                                           << "failed"
                                           << "station failed";
@@ -220,9 +220,9 @@ private slots:
         QCOMPARE(answer.value["total"].get<int>(), 1234);
         QVERIFY(answer.value["more"].get<bool>());
         QCOMPARE(answer.value["comments"].size(), size_t(30));
-        QCOMPARE(dumped(answer.value["comments"][0]),
-                 QStringLiteral(
-                     R"({"id":"c0","user":"Ann","text":"Nice 0","likes":0,"liked":false,"time":1700000000000})"));
+        QCOMPARE(
+            dumped(answer.value["comments"][0]),
+            QStringLiteral(R"({"id":"c0","user":"Ann","text":"Nice 0","likes":0,"liked":false,"time":1700000000000})"));
         QCOMPARE(dumped(answer.value["comments"][1]),
                  QStringLiteral(R"({"id":"c1","user":"Ann","text":"Nice 1","likes":1,"liked":true})"));
     }
@@ -257,9 +257,9 @@ private slots:
                  QStringLiteral(R"({"ok":true,"source":"local","id":"t1","commentId":"c9"})"));
         // A source that answers with nothing gives no comment id.
         f.local->answers.remove(QStringLiteral("postComment"));
-        QCOMPARE(dumped(f.tool(QStringLiteral("post_comment"), Json{{"id", "t1"}, {"text", "Re"}, {"replyTo", "c9"}})
-                            .value),
-                 QStringLiteral(R"({"ok":true,"source":"local","id":"t1"})"));
+        QCOMPARE(
+            dumped(f.tool(QStringLiteral("post_comment"), Json{{"id", "t1"}, {"text", "Re"}, {"replyTo", "c9"}}).value),
+            QStringLiteral(R"({"ok":true,"source":"local","id":"t1"})"));
         QCOMPARE(f.local->calls, (QStringList{"postComment t1 Great ", "postComment t1 Re c9"}));
 
         // The text is checked before the track reference.
@@ -412,8 +412,9 @@ private slots:
         QTest::newRow("now playing on comments, from a tab")
             << "plug" << false << R"({"tab":"discover","nowPlaying":true,"npTab":"comments"})"
             << R"({"ok":true,"path":"/discover","nowPlaying":true,"npTab":"comments"})";
-        QTest::newRow("an unknown tab") << "local" << true << R"({"tab":"profile"})"
-                                        << R"({"ok":true,"path":"/library/albums","nowPlaying":true,"npTab":"similar"})";
+        QTest::newRow("an unknown tab")
+            << "local" << true << R"({"tab":"profile"})"
+            << R"({"ok":true,"path":"/library/albums","nowPlaying":true,"npTab":"similar"})";
         QTest::newRow("a route") << "local" << true << R"({"route":"/profile","tab":""})"
                                  << R"({"ok":true,"path":"/profile","nowPlaying":false,"npTab":"similar"})";
         QTest::newRow("a tab wins over a route")
@@ -429,10 +430,12 @@ private slots:
             << "plug" << true << R"({"tab":"library"})"
             << R"({"ok":true,"path":"/library/albums","nowPlaying":true,"npTab":"similar"})";
         // Closing keeps the view's tab.
-        QTest::newRow("closing the view") << "local" << true << R"({"nowPlaying":false,"npTab":"lyrics"})"
-                                          << R"({"ok":true,"path":"/library/albums","nowPlaying":false,"npTab":"similar"})";
-        QTest::newRow("a text is no flag") << "local" << true << R"({"nowPlaying":"false"})"
-                                           << R"({"ok":true,"path":"/library/albums","nowPlaying":true,"npTab":"similar"})";
+        QTest::newRow("closing the view")
+            << "local" << true << R"({"nowPlaying":false,"npTab":"lyrics"})"
+            << R"({"ok":true,"path":"/library/albums","nowPlaying":false,"npTab":"similar"})";
+        QTest::newRow("a text is no flag")
+            << "local" << true << R"({"nowPlaying":"false"})"
+            << R"({"ok":true,"path":"/library/albums","nowPlaying":true,"npTab":"similar"})";
         // Malformed routes go through as they are; the page host falls back for them.
         QTest::newRow("a malformed item route")
             << "local" << true << R"({"route":"/album/%zz%E0%A4"})"
@@ -503,10 +506,11 @@ private slots:
                                 R"("name":{"type":"string","description":"Optional display name."},)"
                                 R"("seed":{"type":"string","description":"Optional seed track ID."}},)"
                                 R"("required":["id"],"additionalProperties":false})"));
-        QCOMPARE(schemas[QStringLiteral("get_comments")],
-                 QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},"id":{"type":"string"},)"
-                                R"("sort":{"type":"string","enum":["hot","new"],"default":"hot"},)"
-                                R"("offset":{"type":"integer","default":0,"minimum":0}},"additionalProperties":false})"));
+        QCOMPARE(
+            schemas[QStringLiteral("get_comments")],
+            QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},"id":{"type":"string"},)"
+                           R"("sort":{"type":"string","enum":["hot","new"],"default":"hot"},)"
+                           R"("offset":{"type":"integer","default":0,"minimum":0}},"additionalProperties":false})"));
         QCOMPARE(schemas[QStringLiteral("like_comment")],
                  QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},"id":{"type":"string"},)"
                                 R"("commentId":{"type":"string"},"liked":{"type":"boolean","default":true}},)"
