@@ -8,6 +8,7 @@
 #include "mcp/tool_args.h"
 #include "mcp/tools_library.h"
 #include "mcp/tools_lyrics_playlists.h"
+#include "mcp/tools_station_nav.h"
 #include "music/raw_call_source.h"
 #include "music/source.h"
 #include "state/app_state.h"
@@ -18,6 +19,7 @@ QList<McpTool> buildLazyTools()
 {
     QList<McpTool> tools = lyricsAndPlaylistTools();
     tools.append(libraryAndDiscoveryTools());
+    tools.append(stationAndNavigationTools());
     return tools;
 }
 

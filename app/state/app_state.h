@@ -257,6 +257,10 @@ public:
     // chosen plug-in that is not registered yet offers both until the
     // plug-ins have loaded.
     bool _hasTab(const QString& op) const;
+    // Selects a source; the one already shown changes nothing. Otherwise the
+    // choice is saved, the now-playing view closes, the queue is cleared and
+    // the pages refresh from the new source's start page.
+    void setSource(const QString& id);
 
     // ---- Source selection and plug-in life cycle (plugins.cpp,
     //      plugin_lifecycle.cpp, plugin_management.cpp) -----------------------
@@ -592,11 +596,21 @@ public:
     QCoro::Task<void> playStation(QString sourceId, QString stationId, QString name,
                                   std::optional<QList<data::Track>> first = std::nullopt,
                                   std::optional<QString> seed = std::nullopt);
+    // playStation, telling how it ended: none when the station plays, else
+    // the failure its toast reported (a batch without playable tracks is
+    // unavailable, without a message).
+    QCoro::Task<std::optional<SourceError>> startStation(QString sourceId, QString stationId, QString name,
+                                                         std::optional<QList<data::Track>> first = std::nullopt,
+                                                         std::optional<QString> seed = std::nullopt);
     // Fetches the next batch of a station queue before it runs out.
     void _topUpStation();
     bool canDislike(const data::Track& t) const;
     // Takes the track out of the queue and tells its source.
     QCoro::Task<void> dislike(data::Track t);
+    // dislike, telling how it ended: none when the source took the dislike,
+    // else the failure its toast reported (unsupported for a track that
+    // cannot be disliked).
+    QCoro::Task<std::optional<SourceError>> dislikeTrack(data::Track t);
 
     // ---- Likes (likes.cpp) ---------------------------------------------------
     bool isLiked() const { return liked.contains(track().key()); }

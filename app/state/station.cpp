@@ -39,6 +39,15 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
 QCoro::Task<void> AppState::playStation(QString sourceId, QString stationId, QString name,
                                         std::optional<QList<data::Track>> first, std::optional<QString> seed)
 {
+    QCoro::Task<std::optional<SourceError>> start =
+        startStation(std::move(sourceId), std::move(stationId), std::move(name), std::move(first), std::move(seed));
+    co_await std::move(start);
+}
+
+QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId, QString stationId, QString name,
+                                                               std::optional<QList<data::Track>> first,
+                                                               std::optional<QString> seed)
+{
     QPointer<AppState> self(this);
     try {
         QList<data::Track> tracks;
@@ -52,16 +61,18 @@ QCoro::Task<void> AppState::playStation(QString sourceId, QString stationId, QSt
             }
             QCoro::Task<QList<data::Track>> batch = stationBatch(sourceId, stationId, start);
             tracks = co_await std::move(batch);
-            if (!self || disposed_) co_return;
+            if (!self || disposed_) co_return SourceError(SourceErrorKind::failed);
         }
         if (tracks.isEmpty()) {
             misc::showToast(l10n::L().toastStationEmpty(name));
-            co_return;
+            co_return SourceError(SourceErrorKind::unavailable);
         }
         advanceAfterTopUp = false;
         playList(tracks, kStationPrefix + sourceId + u'/' + stationId, name);
+        co_return std::nullopt;
     } catch (const SourceError& error) {
         misc::showToast(error.message().isEmpty() ? l10n::L().toastStationOpenFailed(name) : error.message());
+        co_return error;
     }
 }
 
@@ -131,7 +142,13 @@ bool AppState::canDislike(const data::Track& t) const
 
 QCoro::Task<void> AppState::dislike(data::Track t)
 {
-    if (!canDislike(t)) co_return;
+    QCoro::Task<std::optional<SourceError>> call = dislikeTrack(std::move(t));
+    co_await std::move(call);
+}
+
+QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
+{
+    if (!canDislike(t)) co_return SourceError(SourceErrorKind::unsupported);
     QPointer<AppState> self(this);
     const std::optional<QueueStation> playingStation = station();
     const QString key = t.key();
@@ -160,11 +177,12 @@ QCoro::Task<void> AppState::dislike(data::Track t)
     try {
         QCoro::Task<void> call = source->dislike(t.track->id, stationId);
         co_await std::move(call);
-        if (!self) co_return;
-        misc::showToast(l10n::L().toastDisliked());
+        if (self) misc::showToast(l10n::L().toastDisliked());
+        co_return std::nullopt;
     } catch (const SourceError& error) {
-        if (!self) co_return;
-        misc::showToast(error.message().isEmpty() ? l10n::L().toastDislikeFailed(source->info().name)
-                                                  : error.message());
+        if (self)
+            misc::showToast(error.message().isEmpty() ? l10n::L().toastDislikeFailed(source->info().name)
+                                                      : error.message());
+        co_return error;
     }
 }

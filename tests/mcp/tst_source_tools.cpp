@@ -111,6 +111,15 @@ private slots:
             {"get_similar_tracks", "discovery", "similar", true, false, true, false},
             {"get_home", "discovery", "home", true, false, true, false},
             {"get_hot_searches", "discovery", "hotSearches", true, false, true, false},
+            {"start_station", "radio", "station", false, false, false, false},
+            {"dislike_track", "radio", "dislike", false, false, false, true},
+            {"get_comments", "comments", "comments", true, false, true, false},
+            {"post_comment", "comments", "postComment", false, true, false, true},
+            {"like_comment", "comments", "likeComment", false, false, true, true},
+            {"list_sources", "sources", "", true, false, true, false},
+            {"switch_source", "sources", "", false, false, true, false},
+            {"rescan_local_library", "sources", "", false, false, true, false},
+            {"navigate_to", "navigation", "", false, false, true, false},
         };
         const QList<McpTool> tools = mcp::tools_source::buildLazyTools();
         QCOMPARE(tools.size(), qsizetype(table.size()));
@@ -138,13 +147,13 @@ private slots:
         for (const McpTool& tool : mcp::tools_source::buildLazyTools()) expected.append(tool.name);
         QCOMPARE(f.listedNames(), expected);
 
-        // Read-only mode drops the five that change data.
+        // Read-only mode drops the eight that change data.
         f.configure(false, true);
         const QStringList readOnly = f.listedNames();
-        for (const char* name :
-             {"create_playlist", "add_to_playlist", "remove_from_playlist", "delete_playlist", "like_track"})
+        for (const char* name : {"create_playlist", "add_to_playlist", "remove_from_playlist", "delete_playlist",
+                                 "like_track", "dislike_track", "post_comment", "like_comment"})
             QVERIFY2(!readOnly.contains(QLatin1String(name)), name);
-        QCOMPARE(readOnly.size(), expected.size() - 5);
+        QCOMPARE(readOnly.size(), expected.size() - 8);
         const auto refused = f.tool(QStringLiteral("delete_playlist"), Json{{"playlistId", "p1"}});
         QVERIFY(refused.isError);
         QVERIFY(f.local->calls.isEmpty());
@@ -155,7 +164,9 @@ private slots:
         waitTask(g.app->sources.remove(QStringLiteral("local")));
         g.app->sources.add(lean);
         g.configure(false, false);
-        QCOMPARE(g.listedNames(), (coreNames() + QStringList{"get_lyrics", "get_home"}));
+        // Those that need no operation are always listed.
+        QCOMPARE(g.listedNames(), (coreNames() + QStringList{"get_lyrics", "get_home", "list_sources", "switch_source",
+                                                             "rescan_local_library", "navigate_to"}));
     }
 
     void discoveringPlaylistsUnlocksTheirTools()

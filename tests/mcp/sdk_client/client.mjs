@@ -2,18 +2,23 @@
 // Melvanto server: connect, list tools, unlock a toolset and receive the
 // list-changed notification, read a resource, call a tool, end the session.
 //
-// Usage: node client.mjs <endpoint url> <bearer token>
+// Usage: node client.mjs <endpoint url> <bearer token> [<calls file>]
 //
 // Every step prints one JSON line {"step": ...} on standard output. After
 // "connected" the script waits for a line on standard input, so the driver can
 // hold it until the server has attached the client's event stream.
+//
+// With a calls file (a JSON list of {"name", "arguments"}) the script instead
+// lists the tools, makes each call in turn ("called" with its result) and ends
+// the session.
 
+import { readFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import { ToolListChangedNotificationSchema } from "@modelcontextprotocol/sdk/types.js";
 
-const [url, token] = process.argv.slice(2);
+const [url, token, callsFile] = process.argv.slice(2);
 const say = (step, fields = {}) => process.stdout.write(JSON.stringify({ step, ...fields }) + "\n");
 
 const input = createInterface({ input: process.stdin });
@@ -30,15 +35,20 @@ function within(promise, ms, what) {
 
 const names = (listed) => listed.tools.map((tool) => tool.name);
 
-async function main() {
+function connect() {
   const client = new Client({ name: "melvanto-sdk-client-test", version: "1.0.0" });
+  const transport = new StreamableHTTPClientTransport(new URL(url), {
+    requestInit: { headers: { Authorization: `Bearer ${token}` } },
+  });
+  return { client, transport };
+}
+
+async function main() {
+  const { client, transport } = connect();
   let toolListChanged;
   const changed = new Promise((resolve) => (toolListChanged = resolve));
   client.setNotificationHandler(ToolListChangedNotificationSchema, () => toolListChanged());
 
-  const transport = new StreamableHTTPClientTransport(new URL(url), {
-    requestInit: { headers: { Authorization: `Bearer ${token}` } },
-  });
   await client.connect(transport);
   say("connected", {
     sessionId: transport.sessionId ?? null,
@@ -65,8 +75,21 @@ async function main() {
   await client.close();
 }
 
+async function callEveryTool() {
+  const calls = JSON.parse(readFileSync(callsFile, "utf8"));
+  const { client, transport } = connect();
+  await client.connect(transport);
+  say("connected", { sessionId: transport.sessionId ?? null });
+  say("tools", { names: names(await client.listTools()) });
+  for (const call of calls) {
+    say("called", { name: call.name, result: await client.callTool({ name: call.name, arguments: call.arguments }) });
+  }
+  await transport.terminateSession();
+  await client.close();
+}
+
 try {
-  await main();
+  await (callsFile ? callEveryTool() : main());
   say("done");
   process.exit(0);
 } catch (error) {
