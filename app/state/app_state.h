@@ -257,10 +257,6 @@ public:
     // chosen plug-in that is not registered yet offers both until the
     // plug-ins have loaded.
     bool _hasTab(const QString& op) const;
-    // Selects a source; the one already shown changes nothing. Otherwise the
-    // choice is saved, the now-playing view closes, the queue is cleared and
-    // the pages refresh from the new source's start page.
-    void setSource(const QString& id);
 
     // ---- Source selection and plug-in life cycle (plugins.cpp,
     //      plugin_lifecycle.cpp, plugin_management.cpp) -----------------------

@@ -1,4 +1,3 @@
-#include "core/analytics_events.h"
 #include "state/app_state.h"
 
 // Which source is shown, as the navigation needs it. The plug-in life cycle
@@ -22,17 +21,4 @@ bool AppState::_hasTab(const QString& op) const
     if (localMode()) return false;
     if (remote()) return sources.get(sourceId())->can(op);
     return !pluginsLoaded;
-}
-
-void AppState::setSource(const QString& id)
-{
-    if (id == sourceId()) return;
-    _sourceId = id;
-    _savePrefs(Json{{"source", json::toStd(id)}});
-    analytics::event(QStringLiteral("source_change"), {{QStringLiteral("music_source"), id}});
-    nowPlayingOpen = false;
-    clearQueue();
-    _scheduleRefresh(kRefreshDelay);
-    _resetToStart();
-    notifyListeners();
 }
