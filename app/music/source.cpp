@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <type_traits>
+#include <utility>
 
 #include "l10n/l10n.h"
 
@@ -222,7 +223,10 @@ QCoro::Task<AudioStream> Sources::stream(Track track) const
 
 QCoro::Task<void> Sources::closeAll()
 {
-    const QList<std::shared_ptr<Source>> closing = sources_;
+    // The registry is emptied before the first wait: it may be gone by the
+    // time a slow close completes, so nothing below touches it again.
+    const QList<std::shared_ptr<Source>> closing = std::exchange(sources_, {});
+    ids_.clear();
     for (const std::shared_ptr<Source>& source : closing) {
         try {
             co_await source->close();
@@ -231,6 +235,4 @@ QCoro::Task<void> Sources::closeAll()
                                         errorText(error);
         }
     }
-    ids_.clear();
-    sources_.clear();
 }

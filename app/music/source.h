@@ -150,9 +150,9 @@ public:
     // The registered sources in registration order (a live view).
     const QList<std::shared_ptr<Source>>& all() const { return sources_; }
 
-    // Closes every source in registration order, one after another, then
-    // empties the registry. A source whose close fails is logged and the
-    // others are still closed.
+    // Empties the registry, then closes its sources in registration order,
+    // one after another. A source whose close fails is logged and the others
+    // are still closed. The registry may be destroyed while this runs.
     QCoro::Task<void> closeAll();
 
 private:

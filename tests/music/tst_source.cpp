@@ -289,6 +289,22 @@ private slots:
         QCOMPARE(log, (QStringList{"closed a", "closed b"}));
         QVERIFY(sources.all().isEmpty());
     }
+
+    void closeAllOutlivesItsRegistry()
+    {
+        QStringList log;
+        auto sources = std::make_unique<Sources>();
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
+            auto source = std::make_shared<FakeSource>(id, id, &log);
+            source->slowClose = true;
+            sources->add(source);
+        }
+        QCoro::Task<void> closing = sources->closeAll();
+        QVERIFY(sources->all().isEmpty());  // emptied before the first close completes
+        sources.reset();                    // the owner goes away while the closes run
+        waitTask(std::move(closing));
+        QCOMPARE(log, (QStringList{"closed a", "closed b"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSource)
