@@ -271,28 +271,14 @@ void ActionDialog::showEvent(QShowEvent*)
 
 void ActionDialog::applyEntrance()
 {
-    if (auto* effect = static_cast<EntranceEffect*>(card_->graphicsEffect())) {
-        if (v_.value() >= 1)
-            card_->setGraphicsEffect(nullptr);
-        else
-            effect->setProgress(v_.value());
-    }
+    entrance::applyTo(card_, v_.value());
     update();
 }
 
 void ActionDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double v = v_.value();
-    painter.setOpacity(v);
-    painter.fillRect(rect(), theme::ba(0.6));
-    const QRectF box(card_->geometry());
-    const double scale = 0.96 + 0.04 * v;
-    painter.translate(box.center());
-    painter.scale(scale, scale);
-    painter.translate(-box.center());
-    for (const theme::BoxShadow& shadow : cardShadows()) theme::drawShadow(painter, box, kRadius, shadow);
+    entrance::paintBackdrop(painter, rect(), theme::ba(0.6), card_->geometry(), kRadius, cardShadows(), v_.value());
 }
 
 void ActionDialog::keyPressEvent(QKeyEvent* event)

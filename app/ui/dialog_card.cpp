@@ -206,29 +206,14 @@ void Layer::showEvent(QShowEvent*)
 
 void Layer::applyEntrance()
 {
-    if (auto* effect = static_cast<EntranceEffect*>(card_->graphicsEffect())) {
-        if (v_.value() >= 1)
-            card_->setGraphicsEffect(nullptr);
-        else
-            effect->setProgress(v_.value());
-    }
+    entrance::applyTo(card_, v_.value());
     update();
 }
 
 void Layer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double v = v_.value();
-    painter.setOpacity(v);
-    painter.fillRect(rect(), theme::ba(0.65));
-    // The card's shadow, scaled with the card while it enters.
-    const QRectF box(card_->geometry());
-    const double scale = 0.96 + 0.04 * v;
-    painter.translate(box.center());
-    painter.scale(scale, scale);
-    painter.translate(-box.center());
-    theme::drawShadow(painter, box, kRadius, cardShadow());
+    entrance::paintBackdrop(painter, rect(), theme::ba(0.65), card_->geometry(), kRadius, {cardShadow()}, v_.value());
 }
 
 void Layer::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,9 @@
 #include "ui/entrance_effect.h"
 
 #include <QPainter>
+#include <QWidget>
+
+#include "ui/shadow_painter.h"
 
 void EntranceEffect::draw(QPainter* painter)
 {
@@ -18,3 +21,32 @@ void EntranceEffect::draw(QPainter* painter)
     painter->drawPixmap(box.topLeft(), pixmap);
     painter->restore();
 }
+
+namespace entrance {
+
+void applyTo(QWidget* card, double v)
+{
+    auto* effect = static_cast<EntranceEffect*>(card->graphicsEffect());
+    if (!effect) return;
+    if (v >= 1)
+        card->setGraphicsEffect(nullptr);
+    else
+        effect->setProgress(v);
+}
+
+void paintBackdrop(QPainter& painter, const QRectF& area, const QColor& barrier, const QRectF& card, double radius,
+                   const QList<theme::BoxShadow>& shadows, double v)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(v);
+    painter.fillRect(area, barrier);
+    const double scale = 0.96 + 0.04 * v;
+    painter.translate(card.center());
+    painter.scale(scale, scale);
+    painter.translate(-card.center());
+    for (const theme::BoxShadow& shadow : shadows) theme::drawShadow(painter, card, radius, shadow);
+    painter.restore();
+}
+
+}  // namespace entrance
