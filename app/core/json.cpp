@@ -1,5 +1,8 @@
 #include "core/json.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include <string>
 
 namespace json {
@@ -66,6 +69,15 @@ Json parse(const QByteArray& text)
                                         static_cast<const Json*>(nullptr));
     }
     return Json::parse(text.constBegin(), text.constEnd());
+}
+
+Json sortedList(const QSet<QString>& texts)
+{
+    QStringList sorted(texts.cbegin(), texts.cend());
+    std::sort(sorted.begin(), sorted.end());
+    Json list = Json::array();
+    for (const QString& text : sorted) list.push_back(toStd(text));
+    return list;
 }
 
 }  // namespace json

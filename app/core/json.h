@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -25,5 +26,9 @@ bool nestingWithin(const QByteArray& text, int bound);
 // Parses text; throws nlohmann::json::parse_error on malformed input and on
 // nesting deeper than kMaxDepth.
 Json parse(const QByteArray& text);
+
+// A set of texts as a JSON list in sorted order, so files written from it do
+// not change with hash order.
+Json sortedList(const QSet<QString>& texts);
 
 }  // namespace json

@@ -18,15 +18,6 @@ using plugin::PluginSource;
 
 namespace {
 
-Json sortedList(const QSet<QString>& ids)
-{
-    QStringList sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    Json list = Json::array();
-    for (const QString& id : sorted) list.push_back(json::toStd(id));
-    return list;
-}
-
 std::shared_ptr<PluginSource> findPlugin(const QList<std::shared_ptr<PluginSource>>& plugins,
                                          const PluginSource* source)
 {
@@ -134,7 +125,7 @@ QCoro::Task<void> AppState::setPluginEnabled(QString id, bool enabled)
         disabled.remove(id);
     else
         disabled.insert(id);
-    _savePrefs(Json{{"disabledPlugins", sortedList(disabled)}});
+    _savePrefs(Json{{"disabledPlugins", json::sortedList(disabled)}});
     analytics::event(enabled ? QStringLiteral("plugin_enable") : QStringLiteral("plugin_disable"),
                      {{QStringLiteral("plugin_id"), id}});
     if (!enabled && _sourceId == id) setSource(QStringLiteral("local"));
@@ -149,7 +140,7 @@ QCoro::Task<void> AppState::setAllowPrograms(QString id, bool allowed)
         allowing.insert(id);
     else
         allowing.remove(id);
-    _savePrefs(Json{{"allowPrograms", sortedList(allowing)}});
+    _savePrefs(Json{{"allowPrograms", json::sortedList(allowing)}});
     QCoro::Task<void> load = loadPlugins();
     co_await std::move(load);
 }

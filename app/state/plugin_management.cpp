@@ -15,15 +15,6 @@ using plugin::PluginSource;
 
 namespace {
 
-Json sortedList(const QSet<QString>& ids)
-{
-    QStringList sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    Json list = Json::array();
-    for (const QString& id : sorted) list.push_back(json::toStd(id));
-    return list;
-}
-
 Json originsJson(const QMap<QString, QString>& origins)
 {
     Json map = Json::object();
@@ -108,8 +99,8 @@ QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
     disabled.remove(id);
     allowing.remove(id);
     origins.remove(id);
-    _savePrefs(Json{{"disabledPlugins", sortedList(disabled)},
-                    {"allowPrograms", sortedList(allowing)},
+    _savePrefs(Json{{"disabledPlugins", json::sortedList(disabled)},
+                    {"allowPrograms", json::sortedList(allowing)},
                     {"pluginOrigins", originsJson(origins)}});
     pluginUpdates.remove(id);
     _dropCache(id);
