@@ -29,14 +29,19 @@ struct Load {
 
 // Runs one part: it shows as loading until the body settles; a failure marks
 // only this part.
-QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, std::function<QCoro::Task<void>()> body)
+// The body is a plain function: GCC 12 may destroy a capturing callable
+// passed to a coroutine inside another coroutine twice.
+using PartBody = QCoro::Task<void> (*)(std::shared_ptr<Load>);
+
+QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, PartBody body)
 {
     SourceLibrary& library = *load->library;
     library.loading.insert(name);
     library.errors.remove(name);
     load->app.notifyListeners();
     try {
-        co_await body();
+        QCoro::Task<void> running = body(load);
+        co_await std::move(running);
     } catch (...) {
         library.errors.insert(name, std::current_exception());
     }
@@ -80,8 +85,9 @@ QCoro::Task<void> loadTracks(std::shared_ptr<Load> load)
         const TrackPage page = co_await load->source->liked(offset);
         co_return Page<data::Track>{libraryTracks(load->sourceId, page.tracks), page.more};
     };
-    co_await pages<data::Track>(load, fetch,
-                                [load](const QList<data::Track>& tracks) { load->library->tracks = freeze(tracks); });
+    auto show = [load](const QList<data::Track>& tracks) { load->library->tracks = freeze(tracks); };
+    QCoro::Task<QList<data::Track>> paging = pages<data::Track>(load, fetch, show);
+    co_await std::move(paging);
 }
 
 QCoro::Task<void> loadAlbums(std::shared_ptr<Load> load)
@@ -106,9 +112,12 @@ QCoro::Task<void> loadAlbums(std::shared_ptr<Load> load)
         if (load->stale()) co_return Page<data::Album>{};
         co_return Page<data::Album>{shelf(saved), !saved.isEmpty()};
     };
-    co_await pages<data::Album>(load, fetch,
-                                [load](const QList<data::Album>& albums) { load->library->albums = freeze(albums); });
-    if (!load->stale()) co_await load->app._fillReleased(load->source, load->library, load->stale);
+    auto show = [load](const QList<data::Album>& albums) { load->library->albums = freeze(albums); };
+    QCoro::Task<QList<data::Album>> paging = pages<data::Album>(load, fetch, show);
+    co_await std::move(paging);
+    if (load->stale()) co_return;
+    QCoro::Task<void> filling = load->app._fillReleased(load->source, load->library, load->stale);
+    co_await std::move(filling);
 }
 
 QCoro::Task<void> loadPlaylists(std::shared_ptr<Load> load)
@@ -123,7 +132,8 @@ QCoro::Task<void> loadArtists(std::shared_ptr<Load> load)
         const SearchResult result = co_await load->source->library(SearchKind::artists, offset);
         co_return Page<Artist>{result.artists, result.more};
     };
-    load->sourceArtists = co_await pages<Artist>(load, fetch, {});
+    QCoro::Task<QList<Artist>> paging = pages<Artist>(load, fetch, {});
+    load->sourceArtists = co_await std::move(paging);
 }
 
 }  // namespace
@@ -140,10 +150,10 @@ QCoro::Task<void> AppState::_loadLibrary(std::shared_ptr<Source> source, std::sh
 
     auto load = std::make_shared<Load>(Load{*this, source, id, library, stale, canLibrary, {}});
     std::vector<QCoro::Task<void>> parts;
-    parts.push_back(part(load, SourceLibrary::kTracks, [load] { return loadTracks(load); }));
-    parts.push_back(part(load, SourceLibrary::kAlbums, [load] { return loadAlbums(load); }));
-    parts.push_back(part(load, SourceLibrary::kPlaylists, [load] { return loadPlaylists(load); }));
-    if (canLibrary) parts.push_back(part(load, SourceLibrary::kArtists, [load] { return loadArtists(load); }));
+    parts.push_back(part(load, SourceLibrary::kTracks, &loadTracks));
+    parts.push_back(part(load, SourceLibrary::kAlbums, &loadAlbums));
+    parts.push_back(part(load, SourceLibrary::kPlaylists, &loadPlaylists));
+    if (canLibrary) parts.push_back(part(load, SourceLibrary::kArtists, &loadArtists));
     for (QCoro::Task<void>& running : parts) co_await running;
     if (stale()) co_return;
     library->artists = freeze(_libraryArtists(id, *library->tracks, *library->albums, load->sourceArtists));

@@ -385,8 +385,10 @@ private slots:
         QSignalSpy flushed(&analytics, &Analytics::flushed);
         analytics.event(QStringLiteral("play"), Json{{"n", 1}});
         QVERIFY(flushed.wait());
-        QCOMPARE(log.lines.size(), 1);
-        QVERIFY2(QRegularExpression(line).match(log.lines.first()).hasMatch(), qPrintable(log.lines.first()));
+        // A post of an earlier test's instance may still end here, against its
+        // closed collector; only this failure's line counts.
+        const QStringList ours = log.lines.filter(QRegularExpression(line));
+        QVERIFY2(ours.size() == 1, qPrintable(log.lines.join(QStringLiteral(" | "))));
 
         // The dropped batch is not retried: the next flush sends only what is new.
         analytics.event(QStringLiteral("play"), Json{{"n", 2}});
@@ -395,7 +397,7 @@ private slots:
         const Json events = bodyOf(collector.requests().last())["events"];
         QCOMPARE(events.size(), size_t(1));
         QCOMPARE(dumped(events[0]["params"]["n"]), dumped(Json(2)));
-        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(log.lines.filter(QRegularExpression(line)).size(), 1);
     }
 
     void connectionFailureHidesTheSecret()
@@ -417,9 +419,11 @@ private slots:
         QSignalSpy flushed(&analytics, &Analytics::flushed);
         analytics.event(QStringLiteral("play"));
         QVERIFY(flushed.wait());
-        QCOMPARE(log.lines.size(), 1);
-        QVERIFY2(log.lines.first().startsWith(QStringLiteral("analytics: ")), qPrintable(log.lines.first()));
-        QVERIFY2(!log.lines.first().contains(QStringLiteral("s3cr3t")), qPrintable(log.lines.first()));
+        QVERIFY(!log.lines.isEmpty());
+        for (const QString& logged : log.lines) {
+            QVERIFY2(logged.startsWith(QStringLiteral("analytics: ")), qPrintable(logged));
+            QVERIFY2(!logged.contains(QStringLiteral("s3cr3t")), qPrintable(logged));
+        }
     }
 
     void processWideEventsReachTheInstance()
