@@ -2,7 +2,6 @@
 // through the real engine (libmpv, null output), without and with the mini
 // player shown, and how often each segment of the bar repaints per second.
 #include <QApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,12 +10,12 @@
 #include <QTimer>
 #include <cmath>
 #include <ctime>
-#include <numbers>
 
 #include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "support/wav_file.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
@@ -28,24 +27,6 @@ namespace {
 
 constexpr int kTrackSeconds = 30;
 constexpr int kMeasureMs = 4000;
-
-QByteArray toneWav(int seconds)
-{
-    constexpr int rate = 22050;
-    const qint32 frames = seconds * rate;
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << qint32(rate) << qint32(rate * 2) << qint16(2) << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(frames * 2);
-    for (qint32 i = 0; i < frames; ++i)
-        out << qint16(std::lround(6000 * std::sin(2 * std::numbers::pi * 220.0 * i / rate)));
-    return data;
-}
 
 class ToneSource : public Source {
 public:
@@ -130,7 +111,7 @@ int main(int argc, char** argv)
 
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));
     QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toneWav(kTrackSeconds)) < 0) return 1;
+    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, 22050, 1, 220.0)) < 0) return 1;
     file.close();
 
     auto source = std::make_shared<ToneSource>(wav);

@@ -5,8 +5,6 @@
 // and the volume of the normal form, so the lyric line and the tall volume
 // tile show.
 #include <QApplication>
-#include <QDataStream>
-#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,13 +12,13 @@
 #include <QTimer>
 #include <cmath>
 #include <memory>
-#include <numbers>
 
 #include "gallery.h"
 #include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "support/wav_file.h"
 #include "ui/image_service.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
@@ -33,28 +31,6 @@ namespace {
 
 constexpr int kSeconds = 40;
 constexpr int kRate = 22050;
-
-// A soft two-note tone, 16-bit mono PCM.
-QByteArray toneWav(int seconds, double low, double high)
-{
-    const qint32 frames = seconds * kRate;
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << qint32(kRate) << qint32(kRate * 2) << qint16(2) << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(frames * 2);
-    for (qint32 i = 0; i < frames; ++i) {
-        const double t = double(i) / kRate;
-        const double v =
-            0.2 * std::sin(2 * std::numbers::pi * low * t) + 0.1 * std::sin(2 * std::numbers::pi * high * t);
-        out << qint16(std::lround(v * 32767));
-    }
-    return data;
-}
 
 QImage artwork(int seed)
 {
@@ -133,8 +109,7 @@ public:
         ImageService::instance().setLoader({});
 
         for (int n : {1, 2}) {
-            QFile wav(dir_.filePath(QStringLiteral("tone%1.wav").arg(n)));
-            if (wav.open(QIODevice::WriteOnly)) wav.write(toneWav(kSeconds, n == 1 ? 220 : 247, n == 1 ? 330 : 370));
+            writeWav(dir_.filePath(QStringLiteral("tone%1.wav").arg(n)), kSeconds * 1000, kRate, 1, n == 1 ? 220 : 247);
             artwork(n).save(dir_.filePath(QStringLiteral("cover%1.png").arg(n)));
         }
         auto source = std::make_shared<ToneSource>(dir_.path());
