@@ -12,6 +12,7 @@
 #include "cache/audio_extension.h"
 #include "core/errors.h"
 #include "core/wakeup.h"
+#include "net/reply_progress.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ private:
     QString message_;
 };
 
-std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
-}
-
-// A redirect that the client follows by itself (unless it is unsafe, when the
-// reply finishes with it).
-bool isRedirect(const QNetworkReply& reply)
-{
-    static const QSet<int> redirects = {301, 302, 303, 305, 307, 308};
-    return redirects.contains(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) &&
-           reply.hasRawHeader("Location");
-}
-
-QString seconds(std::chrono::milliseconds duration) { return QString::number(double(duration.count()) / 1000.0); }
-
 }  // namespace
 
 QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std::shared_ptr<DownloadTask> task)
@@ -55,8 +40,7 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         for (const QString& path : temporaryFiles) files::removeQuietly(path);
     });
     QFile body;
-    bool sent = false;      // the request went out, so the connection stands
-    bool answered = false;  // the head of the final response arrived
+    net::ReplyProgress progress;
     cache::Wakeup wakeup;
     QPointer<QNetworkReply> reply;
     const auto closeReply = qScopeGuard([&] {
@@ -80,38 +64,25 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         task->request = reply;
         task->onCancel = [&wakeup] { wakeup.notify(); };
         QObject* context = wakeup.context();
-        QObject::connect(reply, &QNetworkReply::requestSent, context, [&] {
-            sent = true;
-            wakeup.notify();
-        });
-        const auto onAnswer = [&] {
-            answered = true;
-            wakeup.notify();
-        };
-        // The head of a redirect that is being followed is not the answer yet.
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [&] {
-            if (!isRedirect(*reply)) onAnswer();
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, context, onAnswer);
-        QObject::connect(reply, &QNetworkReply::finished, context, onAnswer);
+        net::watchProgress(reply, wakeup, progress);
         QObject::connect(reply, &QObject::destroyed, context, [&] { wakeup.notify(); });
 
         // Connecting and sending the request.
         QDeadlineTimer deadline(limits_.connectTimeout);
-        while (reply && !sent && !answered && !reply->isFinished()) {
+        while (reply && !progress.sent && !progress.answered && !reply->isFinished()) {
             if (deadline.hasExpired())
                 throw DownloadError(QStringLiteral("Connection timed out after %1 s: %2")
-                                        .arg(seconds(limits_.connectTimeout), url.host()));
-            co_await wakeup.wait(remainingOf(deadline));
+                                        .arg(net::secondsText(limits_.connectTimeout), url.host()));
+            co_await wakeup.wait(net::remainingOf(deadline));
             if (stale()) co_return;
         }
         if (stale() || !reply) co_return;
 
         // Waiting for the response's head; a server that never answers is dropped quietly.
         deadline = QDeadlineTimer(limits_.responseTimeout);
-        while (reply && !answered && !reply->isFinished()) {
+        while (reply && !progress.answered && !reply->isFinished()) {
             if (deadline.hasExpired()) co_return;
-            co_await wakeup.wait(remainingOf(deadline));
+            co_await wakeup.wait(net::remainingOf(deadline));
             if (stale()) co_return;
         }
         if (!reply) co_return;
@@ -158,7 +129,7 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
             if (stale() || !reply) co_return;
             if (!woken && reply->bytesAvailable() == 0 && !reply->isFinished())
                 throw DownloadError(
-                    QStringLiteral("No data for %1 s: %2").arg(seconds(limits_.idleTimeout), url.host()));
+                    QStringLiteral("No data for %1 s: %2").arg(net::secondsText(limits_.idleTimeout), url.host()));
         }
         if (reply->error() != QNetworkReply::NoError) throw DownloadError(reply->errorString());
         if (!body.flush()) throw files::FileError(QStringLiteral("Writing"), body.fileName(), body.errorString());

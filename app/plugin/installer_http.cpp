@@ -12,6 +12,7 @@
 #include "core/wakeup.h"
 #include "l10n/l10n.h"
 #include "net/http_client.h"
+#include "net/reply_progress.h"
 #include "plugin/install_error.h"
 
 namespace plugin {
@@ -25,20 +26,6 @@ bool isLoopback(const QString& host)
     if (bare == QLatin1String("localhost")) return true;
     QHostAddress address;
     return address.setAddress(bare) && address.isLoopback();
-}
-
-std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
-}
-
-QString seconds(std::chrono::milliseconds duration) { return QString::number(double(duration.count()) / 1000.0); }
-
-// A redirect the reply is about to follow (its head is not the answer).
-bool isRedirect(const QNetworkReply& reply)
-{
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 300 && status < 400 && reply.hasRawHeader("Location");
 }
 
 // Errors of the connection itself rather than an HTTP status.
@@ -111,8 +98,7 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
         reply->deleteLater();
     });
 
-    bool sent = false;
-    bool answered = false;
+    net::ReplyProgress progress;
     QUrl current = url;
     std::optional<QUrl> refused;
     QObject* context = wakeup.context();
@@ -126,33 +112,21 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
         }
         wakeup.notify();
     });
-    QObject::connect(reply, &QNetworkReply::requestSent, context, [&] {
-        sent = true;
-        wakeup.notify();
-    });
-    const auto onAnswer = [&] {
-        answered = true;
-        wakeup.notify();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [&] {
-        if (!isRedirect(*reply)) onAnswer();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, context, onAnswer);
-    QObject::connect(reply, &QNetworkReply::finished, context, onAnswer);
+    net::watchProgress(reply, wakeup, progress);
 
     QDeadlineTimer deadline(settings_.connectTimeout);
-    while (!sent && !answered && !reply->isFinished()) {
+    while (!progress.sent && !progress.answered && !reply->isFinished()) {
         if (deadline.hasExpired())
             throw networkError(QStringLiteral("connection timed out after %1 s: %2")
-                                   .arg(seconds(settings_.connectTimeout), url.host()));
-        co_await wakeup.wait(remainingOf(deadline));
+                                   .arg(net::secondsText(settings_.connectTimeout), url.host()));
+        co_await wakeup.wait(net::remainingOf(deadline));
     }
     deadline = QDeadlineTimer(settings_.headTimeout);
-    while (!answered && !reply->isFinished()) {
+    while (!progress.answered && !reply->isFinished()) {
         if (deadline.hasExpired())
             throw InstallError(QStringLiteral("No response within %1 s: %2")
-                                   .arg(seconds(settings_.headTimeout), url.toDisplayString()));
-        co_await wakeup.wait(remainingOf(deadline));
+                                   .arg(net::secondsText(settings_.headTimeout), url.toDisplayString()));
+        co_await wakeup.wait(net::remainingOf(deadline));
     }
 
     if (refused)
@@ -179,8 +153,8 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
         if (reply->isFinished()) break;
         const bool woken = co_await wakeup.wait(settings_.chunkTimeout);
         if (!woken && reply->bytesAvailable() == 0 && !reply->isFinished())
-            throw InstallError(
-                QStringLiteral("No data for %1 s: %2").arg(seconds(settings_.chunkTimeout), current.toDisplayString()));
+            throw InstallError(QStringLiteral("No data for %1 s: %2")
+                                   .arg(net::secondsText(settings_.chunkTimeout), current.toDisplayString()));
     }
     if (reply->error() != QNetworkReply::NoError) throw networkError(reply->errorString());
     co_return body;
