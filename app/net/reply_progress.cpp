@@ -36,9 +36,6 @@ std::chrono::milliseconds remainingOf(const QDeadlineTimer& deadline)
     return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
 }
 
-QString secondsText(std::chrono::milliseconds duration)
-{
-    return QString::number(double(duration.count()) / 1000.0);
-}
+QString secondsText(std::chrono::milliseconds duration) { return QString::number(double(duration.count()) / 1000.0); }
 
 }  // namespace net
