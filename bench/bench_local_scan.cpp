@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         QCoro::waitFor(loadLibrary(&state, &error));
         report("AppState::loadLibrary to the album list", timer.nsecsElapsed(), count);
         if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
-        albumCount = state.localAlbums.size();
+        albumCount = state.localAlbums().size();
         state.dispose();
     }
 

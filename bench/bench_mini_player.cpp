@@ -15,6 +15,7 @@
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/wav_file.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
@@ -118,20 +119,20 @@ int main(int argc, char** argv)
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    app.sources.add(source);
+    internals(app).sources.add(source);
     Track track;
     track.id = QStringLiteral("1");
     track.name = QStringLiteral("Tone");
     track.source = QStringLiteral("bench");
     track.duration = kTrackSeconds * 1000;
     app.playList({data::Track::of(track)});
-    if (!waitFor([&] { return app.playing && app.position() > 0.3; }, 10000)) {
+    if (!waitFor([&] { return app.playing() && app.position() > 0.3; }, 10000)) {
         out << "the track did not start\n";
         return 1;
     }
 
     int ticks = 0;
-    QObject::connect(&app.positionNotifier, &DoubleNotifier::changed, &app, [&ticks] { ++ticks; });
+    QObject::connect(&app.positionNotifier(), &DoubleNotifier::changed, &app, [&ticks] { ++ticks; });
     const auto measure = [&](const QString& label) {
         ticks = 0;
         const double cpu = cpuSeconds();

@@ -106,11 +106,11 @@ QCoro::Task<Json> controlPlayback(Json arguments, McpCallContext context)
     } else if (action == QLatin1String("volume")) {
         state.setVolume(numericValue(arguments, "volume requires numeric \"value\" in 0.0..1.0."));
     } else if (action == QLatin1String("mute")) {
-        setFlag(arguments, state.muted, [&] { state.toggleMute(); });
+        setFlag(arguments, state.muted(), [&] { state.toggleMute(); });
     } else if (action == QLatin1String("shuffle")) {
-        setFlag(arguments, state.shuffle, [&] { state.toggleShuffle(); });
+        setFlag(arguments, state.shuffle(), [&] { state.toggleShuffle(); });
     } else if (action == QLatin1String("repeat")) {
-        setFlag(arguments, state.repeat, [&] { state.toggleRepeat(); });
+        setFlag(arguments, state.repeat(), [&] { state.toggleRepeat(); });
     } else {
         throw ArgumentError(QStringLiteral("Unsupported playback action: \"") + action + u'"');
     }
@@ -188,7 +188,7 @@ QCoro::Task<Json> searchMusic(Json arguments, McpCallContext context)
     QList<std::shared_ptr<Source>> chosen;
     const QString sourceArg = _str(arguments, "source");
     if (sourceArg == QLatin1String("all")) {
-        for (const auto& source : context.state->sources.all()) {
+        for (const auto& source : context.state->sources().all()) {
             if (source->can(QStringLiteral("search"))) chosen.append(source);
         }
     } else {
@@ -282,7 +282,7 @@ QCoro::Task<Json> manageQueue(Json arguments, McpCallContext context)
 {
     AppState& state = *context.state;
     const QString action = _str(arguments, "action", QStringLiteral("list"));
-    const qint64 length = state.queue.size();
+    const qint64 length = state.queue().size();
 
     if (action == QLatin1String("list")) {
         const qint64 offset = std::clamp<qint64>(_int(arguments, "offset", 0), 0, length);
@@ -290,13 +290,13 @@ QCoro::Task<Json> manageQueue(Json arguments, McpCallContext context)
         const qint64 end = std::clamp<qint64>(offset + limit, offset, length);
         Json tracks = Json::array();
         for (qint64 i = offset; i < end; ++i) {
-            Json entry = serializeTrack(state.queue.at(i));
+            Json entry = serializeTrack(state.queue().at(i));
             entry["index"] = i;
-            entry["current"] = i == state.index;
+            entry["current"] = i == state.index();
             tracks.push_back(std::move(entry));
         }
         Json result = Json::object();
-        result["index"] = state.index;
+        result["index"] = state.index();
         result["total"] = length;
         result["queueName"] = json::toStd(state.queueName());
         result["tracks"] = std::move(tracks);
@@ -320,7 +320,7 @@ QCoro::Task<Json> manageQueue(Json arguments, McpCallContext context)
             state.addToQueue(entry);
         Json result = Json::object();
         result["ok"] = true;
-        result["queueLength"] = state.queue.size();
+        result["queueLength"] = state.queue().size();
         result["added"] = serializeTrack(entry);
         co_return result;
     }
@@ -330,8 +330,8 @@ QCoro::Task<Json> manageQueue(Json arguments, McpCallContext context)
         state.removeQueueAt(i);
         Json result = Json::object();
         result["ok"] = true;
-        result["queueLength"] = state.queue.size();
-        result["index"] = state.index;
+        result["queueLength"] = state.queue().size();
+        result["index"] = state.index();
         co_return result;
     }
     if (action == QLatin1String("clear")) {

@@ -94,7 +94,7 @@ QCoro::Task<void> McpServer::start(int port)
         listener_ = std::move(listener);
         sourceFingerprint_ = computeFingerprint(state_);
         if (!stateListener_)
-            stateListener_ = connect(&state_, &AppState::changed, this, [this] { onAppStateChanged(); });
+            stateListener_ = connect(&state_, &AppState::sourcesChanged, this, [this] { onAppStateChanged(); });
         pingTimer_.start();
     } else {
         lastError_ = l10n::L().mcpPortStartFailed(port, error);
@@ -124,7 +124,7 @@ QCoro::Task<void> McpServer::stop(bool notify)
 QString McpServer::computeFingerprint(const AppState& state)
 {
     QStringList entries;
-    for (const auto& source : state.sources.all()) {
+    for (const auto& source : state.sources().all()) {
         QStringList ops = source->ops().values();
         ops.sort();
         entries.append(source->id() + u':' + ops.join(u','));

@@ -76,6 +76,7 @@ public:
 
 private:
     QCoro::Task<void> start(int port);
+    // Tells the sessions when a change of the sources changed the tool list.
     void onAppStateChanged();
     void onPing();
     void changed();

@@ -31,16 +31,16 @@ Json descriptor(const char* uri, const char* name, const char* description)
 bool isLiked(const AppState& state)
 {
     const data::Track current = state.track();
-    return current.track && state.liked.contains(current.track->key());
+    return current.track && state.liked().contains(current.track->key());
 }
 
 Json queueTracks(const AppState& state)
 {
     Json tracks = Json::array();
-    for (qsizetype i = 0; i < state.queue.size(); ++i) {
-        Json entry = tools_core::serializeTrack(state.queue.at(i));
+    for (qsizetype i = 0; i < state.queue().size(); ++i) {
+        Json entry = tools_core::serializeTrack(state.queue().at(i));
         entry["index"] = i;
-        entry["current"] = i == state.index;
+        entry["current"] = i == state.index();
         tracks.push_back(std::move(entry));
     }
     return tracks;
@@ -62,19 +62,19 @@ Json nowPlayingSnapshot(const AppState& state)
 {
     const data::Track current = state.track();
     Json j = Json::object();
-    j["playing"] = state.playing;
+    j["playing"] = state.playing();
     j["hasQueue"] = state.hasQueue();
     j["position"] = rounded(state.position(), 2);
     j["duration"] = current.seconds;
     j["progress"] = rounded(state.progress(), 4);
-    j["volume"] = rounded(state.volume, 3);
-    j["muted"] = state.muted;
-    j["shuffle"] = state.shuffle;
-    j["repeat"] = state.repeat;
+    j["volume"] = rounded(state.volume(), 3);
+    j["muted"] = state.muted();
+    j["shuffle"] = state.shuffle();
+    j["repeat"] = state.repeat();
     j["liked"] = isLiked(state);
-    j["hasLyrics"] = !state.loadedLyrics.isEmpty();
-    j["queueIndex"] = state.index;
-    j["queueLength"] = state.queue.size();
+    j["hasLyrics"] = !state.loadedLyrics().isEmpty();
+    j["queueIndex"] = state.index();
+    j["queueLength"] = state.queue().size();
     j["queueName"] = json::toStd(state.queueName());
     j["activeSource"] = json::toStd(state.sourceId());
     j["track"] = tools_core::serializeTrack(current);
@@ -84,9 +84,9 @@ Json nowPlayingSnapshot(const AppState& state)
 Json queueValue(const AppState& state)
 {
     Json j = Json::object();
-    j["index"] = state.index;
-    j["total"] = state.queue.size();
-    j["from"] = json::toStd(state.from);
+    j["index"] = state.index();
+    j["total"] = state.queue().size();
+    j["from"] = json::toStd(state.from());
     j["name"] = json::toStd(state.queueName());
     j["tracks"] = queueTracks(state);
     return j;
@@ -96,15 +96,15 @@ Json sourcesValue(const AppState& state)
 {
     const QString active = state.sourceId();
     Json sources = Json::array();
-    for (const auto& source : state.sources.all()) {
+    for (const auto& source : state.sources().all()) {
         const QString id = source->id();
         Json entry = Json::object();
         entry["id"] = json::toStd(id);
         entry["name"] = json::toStd(tools_core::sourceDisplayName(*source));
         entry["active"] = id == active;
-        const auto account = state.accounts.constFind(id);
-        entry["loggedIn"] = account != state.accounts.cend();
-        if (account != state.accounts.cend())
+        const auto account = state.accounts().constFind(id);
+        entry["loggedIn"] = account != state.accounts().cend();
+        if (account != state.accounts().cend())
             entry["account"] = Json{{"id", json::toStd(account->id)}, {"name", json::toStd(account->name)}};
         QStringList ops = source->ops().values();
         ops.sort();

@@ -83,11 +83,11 @@ std::shared_ptr<Source> resolveSource(const AppState& state, const QString& id, 
 {
     const QString given = id.trimmed();
     const QString wanted = given.isEmpty() ? state.sourceId() : given;
-    const std::shared_ptr<Source> source = state.sources.get(wanted);
+    const std::shared_ptr<Source> source = state.sources().get(wanted);
     if (source && (!requireOp || source->can(*requireOp))) return source;
     if (given.isEmpty()) {
         if (!requireOp) throw ArgumentError(QStringLiteral("No music source available."));
-        for (const auto& candidate : state.sources.all()) {
+        for (const auto& candidate : state.sources().all()) {
             if (candidate->can(*requireOp)) return candidate;
         }
         throw SourceError(SourceErrorKind::unsupported,

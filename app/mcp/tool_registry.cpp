@@ -73,7 +73,7 @@ bool McpToolRegistry::isAvailable(const McpTool& tool, const AppState& state, co
 {
     if (config.readOnly && tool.mutatesData) return false;
     if (!tool.requiredOp) return true;
-    const auto& all = state.sources.all();
+    const auto& all = state.sources().all();
     return std::any_of(all.cbegin(), all.cend(), [&](const auto& source) { return source->can(*tool.requiredOp); });
 }
 

@@ -73,12 +73,7 @@ QCoro::Task<Json> likeTrack(Json arguments, McpCallContext context)
     }
     // The key of the source that took the like, which is not the given text
     // when none was given and another source stood in.
-    const QString key = source->id() + u':' + id;
-    if (liked)
-        state.liked.insert(key);
-    else
-        state.liked.remove(key);
-    state.update([] {});
+    state.setLiked(source->id() + u':' + id, liked);
     Json result = Json::object();
     result["ok"] = true;
     result["source"] = json::toStd(source->id());

@@ -56,7 +56,7 @@ QCoro::Task<Json> startStation(Json arguments, McpCallContext context)
     result["ok"] = true;
     result["source"] = json::toStd(sourceId);
     result["station"] = json::toStd(stationId);
-    result["queueLength"] = state.queue.size();
+    result["queueLength"] = state.queue().size();
     result["nowPlaying"] = tools_core::serializeTrack(state.track());
     co_return result;
 }
@@ -168,15 +168,15 @@ QCoro::Task<Json> listSources(Json, McpCallContext context)
     const AppState& state = *context.state;
     const QString active = state.sourceId();
     Json sources = Json::array();
-    for (const std::shared_ptr<Source>& source : state.sources.all()) {
+    for (const std::shared_ptr<Source>& source : state.sources().all()) {
         const QString id = source->id();
         Json entry = Json::object();
         entry["id"] = json::toStd(id);
         entry["name"] = json::toStd(tools_core::sourceDisplayName(*source));
         entry["active"] = id == active;
-        const auto account = state.accounts.constFind(id);
-        entry["loggedIn"] = account != state.accounts.cend();
-        if (account != state.accounts.cend()) entry["account"] = idName(account->id, account->name);
+        const auto account = state.accounts().constFind(id);
+        entry["loggedIn"] = account != state.accounts().cend();
+        if (account != state.accounts().cend()) entry["account"] = idName(account->id, account->name);
         QStringList ops = source->ops().values();
         std::sort(ops.begin(), ops.end());
         Json names = Json::array();
@@ -194,7 +194,7 @@ QCoro::Task<Json> switchSource(Json arguments, McpCallContext context)
 {
     AppState& state = *context.state;
     const QString id = _str(arguments, "source");
-    if (id.isEmpty() || !state.sources.get(id))
+    if (id.isEmpty() || !state.sources().get(id))
         throw ArgumentError(QStringLiteral("Unknown music source: \"") + id + QStringLiteral("\"."));
     state.setSource(id);
     Json result = Json::object();
@@ -209,7 +209,7 @@ QCoro::Task<Json> rescanLocalLibrary(Json, McpCallContext context)
     co_await state.loadLibrary();
     Json result = Json::object();
     result["ok"] = true;
-    result["albumsCount"] = state.localAlbums.size();
+    result["albumsCount"] = state.localAlbums().size();
     co_return result;
 }
 
@@ -265,8 +265,8 @@ QCoro::Task<Json> navigateTo(Json arguments, McpCallContext context)
     Json result = Json::object();
     result["ok"] = true;
     result["path"] = json::toStd(state.path());
-    result["nowPlaying"] = state.nowPlayingOpen;
-    result["npTab"] = json::toStd(npTabName(state.npTab));
+    result["nowPlaying"] = state.nowPlayingOpen();
+    result["npTab"] = json::toStd(npTabName(state.npTab()));
     co_return result;
 }
 

@@ -10,12 +10,12 @@
 #include "mcp/mcp_server.h"
 #include "shell/app_lifecycle.h"
 #include "shell/app_menu_bar.h"
-#include "shell/app_scope.h"
 #include "shell/shell.h"
 #include "shell/shortcuts.h"
 #include "telemetry/analytics.h"
 #include "telemetry/updater.h"
 #include "ui/fonts.h"
+#include "ui/state_binding.h"
 #include "ui/theme.h"
 
 namespace {
@@ -50,7 +50,7 @@ Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
     setWindowTitle(QStringLiteral("Melvanto"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     theme::loadFonts();
-    app_->applyTheme();
+    theme::apply(app_->accentIndex());
     // The default text style of every view below.
     setFont(theme::ts(14).font);
     build();
@@ -61,11 +61,13 @@ Melvanto::~Melvanto() { dispose(); }
 
 void Melvanto::initState()
 {
-    subscription_ = connect(app_.get(), &AppState::changed, this, &Melvanto::onState);
+    // The accent swatch and the language are settings: the theme and the
+    // frame follow that area alone.
+    subscription_ = connect(app_.get(), &AppState::settingsChanged, this, &Melvanto::onState);
     // Taken now rather than at the first notification, so that a first
     // notification that does change the accent or the language counts.
-    swatch_ = app_->accentIndex;
-    lang_ = app_->lang;
+    swatch_ = app_->accentIndex();
+    lang_ = app_->lang();
 
     keys_ = std::make_unique<ShortcutHandler>(*app_);
     keys_->attach();
@@ -94,18 +96,16 @@ void Melvanto::initState()
 
 void Melvanto::build()
 {
-    scope_ = new AppScope(app_.get());
-    fill(this, scope_);
     auto* overlay = new QWidget;
     overlay->setObjectName(QStringLiteral("overlay"));
     fill(overlay, new Shell);
-    fill(scope_, AppMenuBar(*app_, overlay));
+    fill(this, AppMenuBar(*app_, overlay));
     buildFrame();
 }
 
 void Melvanto::buildFrame()
 {
-    const std::optional<l10n::Locale>& chosen = AppLanguage::byCode(app_->lang).locale;
+    const std::optional<l10n::Locale>& chosen = AppLanguage::byCode(app_->lang()).locale;
     frameLocale_ = chosen ? l10n::resolveAppLocale(QList<l10n::Locale>{*chosen})
                           : l10n::resolveAppLocale(l10n::systemPreferredLocales());
     setLocale(QLocale(frameLocale_.toLanguageTag()));
@@ -115,13 +115,13 @@ void Melvanto::buildFrame()
 
 void Melvanto::onState()
 {
-    const int swatch = app_->accentIndex;
-    const QString lang = app_->lang;
+    const int swatch = app_->accentIndex();
+    const QString lang = app_->lang();
     if (swatch_ == swatch && lang_ == lang) return;
     const bool languageChanged = lang_ != lang;
     swatch_ = swatch;
     lang_ = lang;
-    app_->applyTheme();
+    theme::apply(swatch);
     if (languageChanged) buildFrame();
     markViewsForRebuild();
 }
@@ -134,7 +134,7 @@ void Melvanto::markViewsForRebuild()
         QWidget* view = pending.takeLast();
         const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (auto it = children.crbegin(); it != children.crend(); ++it) pending.append(*it);
-        if (view != this) AppScope::refresh(view);
+        if (view != this) StateBinding::refreshView(view);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "state/app_state.h"
 
 class AppLifecycleListener;
-class AppScope;
 class ShortcutHandler;
 
 // The root view: it owns the one AppState for the life of the window, starts
@@ -43,7 +42,7 @@ private:
     // Applies the frame's locale and re-syncs the process-wide message table.
     void buildFrame();
     void onState();
-    // Every view below the root refreshes as AppScope::refresh does it.
+    // Every view below the root refreshes its bindings at once and repaints.
     void markViewsForRebuild();
 
     std::unique_ptr<AppState> app_;
@@ -52,7 +51,6 @@ private:
     std::unique_ptr<ShortcutHandler> keys_;
     std::unique_ptr<AppLifecycleListener> lifecycle_;
     QMetaObject::Connection subscription_;
-    AppScope* scope_ = nullptr;
     l10n::Locale frameLocale_;
     int frameBuilds_ = 0;
     bool disposed_ = false;

@@ -10,13 +10,13 @@
 void AppState::_rememberAccount(const QString& sourceId, const std::optional<Account>& account)
 {
     const QString id = account ? account->id : QString();
-    if (accountIds.value(sourceId) == id) return;
+    if (accountIds_.value(sourceId) == id) return;
     if (id.isEmpty())
-        accountIds.remove(sourceId);
+        accountIds_.remove(sourceId);
     else
-        accountIds.insert(sourceId, id);
+        accountIds_.insert(sourceId, id);
     Json map = Json::object();
-    for (auto it = accountIds.cbegin(); it != accountIds.cend(); ++it) map[json::toStd(it.key())] = json::toStd(*it);
+    for (auto it = accountIds_.cbegin(); it != accountIds_.cend(); ++it) map[json::toStd(it.key())] = json::toStd(*it);
     _savePrefs(Json{{"accountIds", map}});
 }
 
@@ -34,12 +34,12 @@ QCoro::Task<void> AppState::_refreshAccount(std::shared_ptr<Source> source)
     }
     if (!self || disposed_) co_return;
     if (account)
-        accounts.insert(id, *account);
+        accounts_.insert(id, *account);
     else
-        accounts.remove(id);
+        accounts_.remove(id);
     // A failure forgets the account for this run only: the remembered id stays.
     if (!failed) _rememberAccount(id, account);
-    notifyListeners();
+    notifyListeners(StateArea::accounts | StateArea::data);
 }
 
 QCoro::Task<void> AppState::signOut(std::shared_ptr<Source> source)
@@ -54,8 +54,8 @@ QCoro::Task<void> AppState::signOut(std::shared_ptr<Source> source)
         co_return;
     }
     if (!self || disposed_) co_return;
-    accounts.remove(id);
+    accounts_.remove(id);
     _rememberAccount(id, std::nullopt);
     _scheduleRefresh(kRefreshNow);
-    notifyListeners();
+    notifyListeners(StateArea::accounts | StateArea::data);
 }

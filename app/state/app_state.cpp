@@ -70,36 +70,36 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), 
     const QString support = supportDir();
 
     // Each setting is read from a fresh copy of the file, as every reader does.
-    backStack = {models::textOr(models::field(_prefs(), "start"), QString::fromLatin1(kStartRoute))};
+    backStack_ = {models::textOr(models::field(_prefs(), "start"), QString::fromLatin1(kStartRoute))};
     _homeLayouts = layoutsSetting(_prefs());
     _sourceId = models::textOr(models::field(_prefs(), "source"), QStringLiteral("local"));
-    store = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);
-    audioCache = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
-                                                  options_.audioCacheLimits);
-    accountIds = models::textMap(models::field(_prefs(), "accountIds"));
-    volume = volumeSetting(_prefs());
-    muted = models::_b(models::field(_prefs(), "muted"));
-    lang = models::textOr(models::field(_prefs(), "lang"), QStringLiteral("system"));
-    mcpConfig = McpConfig::fromJson(models::field(_prefs(), "mcp"));
+    store_ = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);
+    audioCache_ = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
+                                                   options_.audioCacheLimits);
+    accountIds_ = models::textMap(models::field(_prefs(), "accountIds"));
+    volume_ = volumeSetting(_prefs());
+    muted_ = models::_b(models::field(_prefs(), "muted"));
+    lang_ = models::textOr(models::field(_prefs(), "lang"), QStringLiteral("system"));
+    mcpConfig_ = McpConfig::fromJson(models::field(_prefs(), "mcp"));
 
     ImageDiskCache::instance().setRoot(support + QStringLiteral("/cache/images"));
     startTrimTimer(options_.trimDelay);
     removeObsoletePageCache();
     _restorePlayer();
     _loadSearchHistory();
-    connect(&positionNotifier, &DoubleNotifier::changed, this, [this] { _savePlayerSoon(); });
+    connect(&positionNotifier_, &DoubleNotifier::changed, this, [this] { _savePlayerSoon(); });
 
-    playerSaveTimer.setSingleShot(true);
-    playerSaveTimer.setInterval(options_.playerSaveDelay);
-    connect(&playerSaveTimer, &QTimer::timeout, this, [this] { _savePlayer(); });
-    volumeSaveTimer.setSingleShot(true);
-    volumeSaveTimer.setInterval(options_.volumeSaveDelay);
-    connect(&volumeSaveTimer, &QTimer::timeout, this, [this] { _writeVolume(); });
+    playerSaveTimer_.setSingleShot(true);
+    playerSaveTimer_.setInterval(options_.playerSaveDelay);
+    connect(&playerSaveTimer_, &QTimer::timeout, this, [this] { _savePlayer(); });
+    volumeSaveTimer_.setSingleShot(true);
+    volumeSaveTimer_.setInterval(options_.volumeSaveDelay);
+    connect(&volumeSaveTimer_, &QTimer::timeout, this, [this] { _writeVolume(); });
     _refreshTimer.setSingleShot(true);
     connect(&_refreshTimer, &QTimer::timeout, this, [this] { _refreshIdle(); });
-    preloadTimer.setSingleShot(true);
-    preloadTimer.setInterval(options_.preloadDelay);
-    connect(&preloadTimer, &QTimer::timeout, this, [this] {
+    preloadTimer_.setSingleShot(true);
+    preloadTimer_.setInterval(options_.preloadDelay);
+    connect(&preloadTimer_, &QTimer::timeout, this, [this] {
         if (auto target = std::exchange(preloadTarget_, std::nullopt))
             async::start(_preloadNext(std::move(*target)), QStringLiteral("play: "));
     });
@@ -121,9 +121,9 @@ void AppState::startTrimTimer(std::chrono::milliseconds delay)
 // Started one after another without waiting; their failures stay in the log.
 void AppState::trimCaches()
 {
-    async::start(store->trim(), QStringLiteral("swr trim: "));
+    async::start(store_->trim(), QStringLiteral("swr trim: "));
     async::start(ImageDiskCache::instance().trim(), QStringLiteral("image cache trim: "));
-    async::start(audioCache->trim(), QStringLiteral("audio cache trim: "));
+    async::start(audioCache_->trim(), QStringLiteral("audio cache trim: "));
 }
 
 // An earlier version kept rendered pages here.
@@ -136,43 +136,93 @@ void AppState::removeObsoletePageCache()
 McpService& AppState::mcp()
 {
     if (!mcp_) {
-        auto notify = [this] { notifyListeners(); };
+        auto notify = [this] { notifyListeners(StateArea::mcp); };
         mcp_ = options_.makeMcp ? options_.makeMcp(*this, notify) : makeInertMcpService(notify);
     }
     return *mcp_;
 }
 
-void AppState::notifyListeners()
+// ---- Notification -----------------------------------------------------------
+
+AppState::AreaSignal AppState::areaSignal(StateArea area)
+{
+    switch (area) {
+        case StateArea::playback: return &AppState::playbackChanged;
+        case StateArea::queue: return &AppState::queueChanged;
+        case StateArea::navigation: return &AppState::navigationChanged;
+        case StateArea::library: return &AppState::libraryChanged;
+        case StateArea::sources: return &AppState::sourcesChanged;
+        case StateArea::accounts: return &AppState::accountsChanged;
+        case StateArea::settings: return &AppState::settingsChanged;
+        case StateArea::data: return &AppState::dataChanged;
+        case StateArea::searchHistory: return &AppState::searchHistoryChanged;
+        case StateArea::lyrics: return &AppState::lyricsChanged;
+        case StateArea::likes: return &AppState::likesChanged;
+        case StateArea::mcp: return &AppState::mcpChanged;
+    }
+    Q_UNREACHABLE();
+}
+
+void AppState::notifyListeners(StateAreas areas)
 {
     if (disposed_) return;
-    emit changed();
+    if (areas) {
+        for (const StateArea area : kStateAreas) {
+            // A listener may have disposed the state.
+            if (areas.testFlag(area) && !disposed_) (this->*areaSignal(area))();
+        }
+        if (disposed_) return;
+        emit anyAreaChanged(areas);
+    }
     _savePlayerSoon();
     _trackPage();
+}
+
+void AppState::_notifySoon(StateAreas areas)
+{
+    pendingAreas_ |= areas;
+    if (_notifyScheduled) return;
+    _notifyScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _notifyScheduled = false;
+            notifyListeners(std::exchange(pendingAreas_, {}));
+        },
+        Qt::QueuedConnection);
+}
+
+void AppState::update(const std::function<void(SessionFields&)>& change)
+{
+    const SessionFields before = session_;
+    change(session_);
+    notifyListeners(SessionFields::changedAreas(before, session_));
 }
 
 void AppState::dispose()
 {
     if (disposed_) return;
-    ++pluginGeneration;
+    ++pluginGeneration_;
     async::start(mcp().stop(false), QStringLiteral("mcp: "));
     _trimTimer.stop();
     _refreshTimer.stop();
-    preloadTimer.stop();
+    preloadTimer_.stop();
     disconnect(_cacheSub);
-    if (volumeSaveTimer.isActive()) {
-        volumeSaveTimer.stop();
+    if (volumeSaveTimer_.isActive()) {
+        volumeSaveTimer_.stop();
         _writeVolume();
     }
-    playerSaveTimer.stop();
+    playerSaveTimer_.stop();
     _savePlayer();
-    if (engine) async::start(engine->dispose(), QStringLiteral("player: "));
-    audioCache->dispose();
-    store->dispose();
+    if (engine_) async::start(engine_->dispose(), QStringLiteral("player: "));
+    audioCache_->dispose();
+    store_->dispose();
     // The program waits for these closes (bounded) before it ends.
-    shutdown_work::hold(closeEvery(sources.all()), QStringLiteral("sources: "));
-    positionNotifier.disconnect();
+    shutdown_work::hold(closeEvery(sources_.all()), QStringLiteral("sources: "));
+    positionNotifier_.disconnect();
     disposed_ = true;
-    disconnect(this, &AppState::changed, nullptr, nullptr);
+    for (const StateArea area : kStateAreas) disconnect(this, areaSignal(area), nullptr, nullptr);
+    disconnect(this, &AppState::anyAreaChanged, nullptr, nullptr);
 }
 
 // ---- Settings ---------------------------------------------------------------
@@ -185,4 +235,4 @@ Json AppState::_prefs() { return prefs::read(_prefsPath()); }
 
 void AppState::_savePrefs(const Json& changes) { prefs::save(_prefsPath(), changes); }
 
-void AppState::_writeVolume() { _savePrefs(Json{{"volume", volume}, {"muted", muted}}); }
+void AppState::_writeVolume() { _savePrefs(Json{{"volume", volume_}, {"muted", muted_}}); }

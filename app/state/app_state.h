@@ -1,10 +1,16 @@
 #pragma once
 
-// The one central store of the program and its command surface. Every
-// operation that changes something ends in notifyListeners(); views, the root
-// view and the MCP server listen to changed(). Implementation files are split
-// by concern: state.cpp (construction, settings, shut-down), and one
-// state_<concern>.cpp per area of operations.
+// The one central store of the program and its command surface. Its fields
+// are private: everyone reads them through the const accessors and changes
+// them through the operations, the plain session fields through update().
+// Every operation that changes something ends in notifyListeners() with the
+// areas it changed (state_area.h), and each area has a change signal of its
+// own: a view listens to the areas it reads (StateBinding), never to all of
+// them. Position ticks go only to positionNotifier.
+//
+// Implementation files are split by concern: app_state.cpp (construction,
+// settings, notification, shut-down) and one file per area of operations,
+// named in the sections below.
 
 #include <QDateTime>
 #include <QHash>
@@ -33,16 +39,20 @@
 #include "plugin/plugin_manifest.h"
 #include "plugin/plugin_package.h"
 #include "plugin/plugin_source.h"
+#include "state/app_state_options.h"
 #include "state/data.h"
 #include "state/library_artist.h"
 #include "state/mcp_service.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
+#include "state/session_fields.h"
 #include "state/sign_in_prompt.h"
 #include "state/source_library.h"
+#include "state/state_area.h"
 #include "telemetry/analytics.h"
 
 class LocalSource;
+struct AppStateTestAccess;
 struct EditablePlaylists;
 
 // The stream of the next track, fetched ahead of time.
@@ -75,48 +85,6 @@ QString npTabName(NpTab tab);
 // How the lyric view shows translations.
 enum class LyricMode { both, trans };
 
-// Delays and limits the tests shorten; the defaults are the program's own.
-struct AppStateOptions {
-    static constexpr std::chrono::milliseconds kTrimDelay = std::chrono::seconds(20);
-    std::chrono::milliseconds trimDelay = kTrimDelay;
-    // ---- Data and navigation ----
-    // The timed refresh of the current source's home and discover pages repeats this often.
-    static constexpr std::chrono::milliseconds kRefreshInterval = std::chrono::seconds(300);
-    std::chrono::milliseconds refreshInterval = kRefreshInterval;
-    SwrLimits storeLimits;
-    AudioCacheLimits audioCacheLimits;
-
-    // ---- Playback ----
-    static constexpr std::chrono::milliseconds kVolumeSaveDelay{500};
-    static constexpr std::chrono::milliseconds kPlayerSaveDelay{2000};
-    // A track asks its source for a stream only after the user stayed on it this long.
-    static constexpr std::chrono::milliseconds kStreamDelay{300};
-    // The next track's stream is fetched this long after playback settles.
-    static constexpr std::chrono::milliseconds kPreloadDelay{1200};
-    // Stream addresses of sources expire; a preloaded one older than this is not used.
-    static constexpr std::chrono::milliseconds kPreloadMaxAge = std::chrono::minutes(10);
-    std::chrono::milliseconds volumeSaveDelay = kVolumeSaveDelay;
-    std::chrono::milliseconds playerSaveDelay = kPlayerSaveDelay;
-    std::chrono::milliseconds streamDelay = kStreamDelay;
-    std::chrono::milliseconds preloadDelay = kPreloadDelay;
-    std::chrono::milliseconds preloadMaxAge = kPreloadMaxAge;
-    // Waits out the stream delay; empty: a timer of streamDelay.
-    std::function<QCoro::Task<void>()> streamDelayWait;
-    // The time the result store and the preload stamp and age their entries with.
-    cache::Clock clock = cache::systemNow;
-    // Builds the audio output; empty: an AudioEngine with the system proxy.
-    std::function<std::unique_ptr<AudioBackend>()> makeEngine;
-    // Builds the MCP endpoint at first use; empty: one that never listens.
-    McpServiceFactory makeMcp;
-
-    // ---- Plug-ins ----
-    // A plug-in that stops again within this long of its last automatic
-    // restart is dropped instead.
-    static constexpr std::chrono::milliseconds kPluginRestartWindow = std::chrono::seconds(60);
-    // Where the plug-in installer and the update check fetch from.
-    plugin::InstallerSettings installer;
-};
-
 class AppState : public QObject {
     Q_OBJECT
 
@@ -130,9 +98,20 @@ public:
     void dispose();
     bool disposed() const { return disposed_; }
 
-    // Notifies every listener, then arms the player-file save and the page
-    // analytics. Handed as a callback to code that must notify.
-    void notifyListeners();
+    // ---- Notification (app_state.cpp) ---------------------------------------
+    // Emits the change signal of every given area and anyAreaChanged, then
+    // arms the player-file save and the page analytics (also when no area is
+    // given). Handed as a callback to code that must notify.
+    void notifyListeners(StateAreas areas);
+    // One notification of the areas after the current turn of the event loop,
+    // however often it is called before; the areas of all calls add up.
+    void _notifySoon(StateAreas areas);
+    // Runs a change of the plain session fields, then notifies the areas of
+    // the fields it changed. The one way views set them.
+    void update(const std::function<void(SessionFields&)>& change);
+    // The change signal of an area.
+    using AreaSignal = void (AppState::*)();
+    static AreaSignal areaSignal(StateArea area);
 
     // ---- Settings -----------------------------------------------------------
     // <support>: where every settings, state, cache and log file lives.
@@ -143,108 +122,81 @@ public:
     // Merges the given keys into prefs.json.
     static void _savePrefs(const Json& changes);
 
-    // ---- Fields, in declaration order ---------------------------------------
-    QTimer _trimTimer;
-    QString _lastPage;
-    QStringList backStack;
-    qint64 navSerial = 0;
-    bool wentBack = false;
-    QStringList _forwardStack;
-    IntNotifier searchFocus;
-    bool nowPlayingOpen = false;
-    NpTab npTab = NpTab::lyrics;
-    LyricMode lyricMode = LyricMode::both;
-    Sources sources;
-    std::shared_ptr<LocalSource> localSource;
-    QList<data::Album> localAlbums;
-    QHash<QString, QList<data::Track>> _albumTracks;
-    bool scanning = false;
-    std::optional<QStringList> _musicFolders;  // read at first use
-    QList<std::shared_ptr<plugin::PluginSource>> plugins;
-    bool pluginsLoaded = false;
-    // Page key -> layout, in the order the keys were first saved.
-    QList<std::pair<QString, QStringList>> _homeLayouts;
-    QMap<QString, QString> pluginErrors;
-    qint64 pluginGeneration = 0;
-    QMap<QString, QDateTime> pluginRestarts;
-    QMap<QString, plugin::PluginManifest> disabledManifests;
-    QMap<QString, QString> pluginUpdates;
-    bool updatesChecked = false;
-    QMap<QString, Account> accounts;
-    QSet<QString> signingIn;
-    std::optional<SignInPrompt> signInPrompt;
-    QMap<QString, qint64> signInSerials;
-    QString _sourceId;
-    std::unique_ptr<SwrStore> store;
-    std::unique_ptr<AudioDiskCache> audioCache;
-    QMetaObject::Connection _cacheSub;
-    QHash<QString, std::any> localData;
-    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>> _inFlight;
-    QMap<QString, QString> accountIds;
-    bool _notifyScheduled = false;
-    QTimer _refreshTimer;
-    QMap<QString, data::Album> _storedAlbums;
-    QMap<QString, std::shared_ptr<SourceLibrary>> _libraries;
-    // Release texts by view-album key; read from released.json at first use.
-    std::shared_ptr<QMap<QString, QString>> _released;
-    QStringList searchQueries;
-    QList<SearchHit> searchHits;
-    QList<data::Track> queue;
-    qint64 index = 0;
-    bool playing = false;
-    QTimer playerSaveTimer;
-    QString lastPlayerJson;
-    QString from;
-    QString name;
-    std::optional<QList<data::Track>> unshuffledOrder;
-    DoubleNotifier positionNotifier;
-    double volume = kDefaultVolume;
-    bool muted = false;
-    QTimer volumeSaveTimer;
-    bool shuffle = false;
-    bool repeat = true;
-    QSet<QString> liked;
-    std::unique_ptr<AudioBackend> engine;
-    std::optional<QString> syncKey;
-    std::optional<QString> engineKey;
-    std::optional<QString> cachingKey;
-    QTimer preloadTimer;
-    std::optional<QString> preloadKey;
-    std::optional<QString> preloadCacheKey;
-    std::optional<PreloadedStream> preloaded;
-    bool scrubbing = false;
-    qint64 seeksInFlight = 0;
-    bool stationLoading = false;
-    bool advanceAfterTopUp = false;
-    QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
-    // By feed key, the least recently used first.
-    QList<std::pair<QString, std::shared_ptr<CommentFeed>>> _commentFeeds;
-    // By track key.
-    QHash<QString, SimilarView> similarViews;
-    QSet<QString> similarLoading;
-    QSet<QString> similarFailed;
-    QSet<QString> likeInFlight;
-    QSet<QString> likeChecked;
-    QList<data::LyricLine> loadedLyrics;
-    std::optional<QString> lyricsKey;
-    int accentIndex = 0;
-    QString lang;
-    bool miniLyric = true;
-    bool minimizeToTray = false;
-    QString focusedAlbum;
-    int libraryTab = 1;
-    QSet<QString> savedAlbumKeys;
-    McpConfig mcpConfig;
+    // ---- Reading the state --------------------------------------------------
+    // Views, the shell and the MCP server read the fields through these and
+    // change them only through the operations below (the session fields
+    // through update). The bookkeeping of the operations (timers, keys of the
+    // track synchronisation and the preload, requests in flight) has no
+    // accessor.
 
-    // ---- Theme (theme.cpp) --------------------------------------------------
-    // Sets the views' palette to the dark one and their accent colour to the
-    // swatch at accentIndex. The theme lives above the state and installs
-    // itself as the applier; without one nothing happens.
-    void applyTheme();
-    using ThemeApplier = std::function<void(int swatch)>;
-    static ThemeApplier& themeApplier();
+    // Navigation.
+    const QStringList& backStack() const { return backStack_; }
+    qint64 navSerial() const { return navSerial_; }
+    bool wentBack() const { return wentBack_; }
+    // Counts the requests for the search field's focus; listen to its changed().
+    const IntNotifier& searchFocus() const { return searchFocus_; }
+    bool nowPlayingOpen() const { return nowPlayingOpen_; }
+    NpTab npTab() const { return npTab_; }
+    LyricMode lyricMode() const { return lyricMode_; }
 
-    // ---- Sources as navigation sees them (state_sources.cpp) ---------------
+    // Sources and plug-ins.
+    const Sources& sources() const { return sources_; }
+    const QList<std::shared_ptr<plugin::PluginSource>>& plugins() const { return plugins_; }
+    bool pluginsLoaded() const { return pluginsLoaded_; }
+    // Why a plug-in is not running, by plug-in folder.
+    const QMap<QString, QString>& pluginErrors() const { return pluginErrors_; }
+    const QMap<QString, plugin::PluginManifest>& disabledManifests() const { return disabledManifests_; }
+    // Newer versions found, by plug-in id.
+    const QMap<QString, QString>& pluginUpdates() const { return pluginUpdates_; }
+    bool updatesChecked() const { return updatesChecked_; }
+
+    // Library.
+    const std::shared_ptr<LocalSource>& localSource() const { return localSource_; }
+    const QList<data::Album>& localAlbums() const { return localAlbums_; }
+    bool scanning() const { return scanning_; }
+    const QSet<QString>& savedAlbumKeys() const { return savedAlbumKeys_; }
+
+    // Accounts.
+    const QMap<QString, Account>& accounts() const { return accounts_; }
+    const QSet<QString>& signingIn() const { return signingIn_; }
+    const std::optional<SignInPrompt>& signInPrompt() const { return signInPrompt_; }
+    // The remembered account id of each source.
+    const QMap<QString, QString>& accountIds() const { return accountIds_; }
+
+    // Search history.
+    const QStringList& searchQueries() const { return searchQueries_; }
+    const QList<SearchHit>& searchHits() const { return searchHits_; }
+
+    // Queue and playback.
+    const QList<data::Track>& queue() const { return queue_; }
+    qint64 index() const { return index_; }
+    bool playing() const { return playing_; }
+    const QString& from() const { return from_; }
+    const QString& name() const { return name_; }
+    const std::optional<QList<data::Track>>& unshuffledOrder() const { return unshuffledOrder_; }
+    // The playback position in seconds; views that show it listen to its changed().
+    const DoubleNotifier& positionNotifier() const { return positionNotifier_; }
+    double volume() const { return volume_; }
+    bool muted() const { return muted_; }
+    bool shuffle() const { return shuffle_; }
+    bool repeat() const { return repeat_; }
+    bool scrubbing() const { return scrubbing_; }
+    bool stationLoading() const { return stationLoading_; }
+    const QSet<QString>& liked() const { return liked_; }
+    const QList<data::LyricLine>& loadedLyrics() const { return loadedLyrics_; }
+    const std::optional<QString>& lyricsKey() const { return lyricsKey_; }
+
+    // Settings and the session fields.
+    const SessionFields& session() const { return session_; }
+    int accentIndex() const { return session_.accentIndex; }
+    bool miniLyric() const { return session_.miniLyric; }
+    bool minimizeToTray() const { return session_.minimizeToTray; }
+    const QString& focusedAlbum() const { return session_.focusedAlbum; }
+    int libraryTab() const { return session_.libraryTab; }
+    const QString& lang() const { return lang_; }
+    const McpConfig& mcpConfig() const { return mcpConfig_; }
+
+    // ---- Sources as navigation sees them (sources.cpp) ---------------------
     // The chosen source when it is registered, else "local".
     QString sourceId() const;
     bool remote() const { return sourceId() != QLatin1String("local"); }
@@ -300,7 +252,7 @@ public:
     // The daily report's events about the sources and plug-ins.
     telemetry::SnapshotEvents analyticsSnapshot() const;
 
-    // ---- Navigation (state_navigation.cpp) ---------------------------------
+    // ---- Navigation (navigation.cpp) ---------------------------------------
     // Delays of the timed refresh: after the first plug-in load; after a
     // source switch or a dropped cache (the default); after a change of
     // language, sign-in or sign-out.
@@ -325,7 +277,7 @@ public:
     std::optional<QString> albumRouteOf(const data::Track& track) const;
 
     // The current route: the last entry of the back stack.
-    QString path() const { return backStack.last(); }
+    QString path() const { return backStack_.last(); }
     void go(const QString& route);
     // Closes the now-playing view, then goes.
     void open(const QString& route);
@@ -358,7 +310,7 @@ public:
     // schedules itself again.
     void _refreshIdle();
 
-    // ---- Cached data access (state_data.cpp, state_data_access.h) ----------
+    // ---- Cached data access (data_access.cpp, data_access.h) ---------------
     // "<sourceId>@<account id or guest>": keeps the data of accounts apart.
     QString cacheSpace(const QString& sourceId) const;
     // "<cache space>/<plug-in language>/<request key>".
@@ -380,11 +332,8 @@ public:
     // longer key that starts with its key).
     void dropData(const DataReqBase& req);
     void _watchCache();
-    // One notification after the current turn of the event loop, however
-    // often it is called before.
-    void _notifySoon();
 
-    // ---- Search history (state_search_history.cpp) -------------------------
+    // ---- Search history (search_history.cpp) -------------------------------
     static constexpr int kMaxSearchQueries = 12;
     static constexpr int kMaxSearchHits = 8;
     static QString _historyPath();
@@ -405,7 +354,7 @@ public:
     QCoro::Task<void> updateMcpConfig(McpConfig config);
     bool hasMcp() const { return mcp_ != nullptr; }
 
-    // ---- Queue and playback control (state_queue.cpp, state_volume.cpp) ----
+    // ---- Queue and playback control (queue.cpp, volume.cpp) ----------------
     // The current item, or an empty entry when the queue is empty.
     data::Track track() const;
     // Some queue item can be played (has a model track).
@@ -418,8 +367,8 @@ public:
     // The page the queue was started from, when it is an album or a playlist.
     std::optional<QString> queueFromRoute() const;
     // Seconds into the current item; views listen to positionNotifier.
-    double position() const { return positionNotifier.value(); }
-    void setPosition(double seconds) { positionNotifier.setValue(seconds); }
+    double position() const { return positionNotifier_.value(); }
+    void setPosition(double seconds) { positionNotifier_.setValue(seconds); }
 
     void playTrack(const data::Track& t);
     void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& title = {},
@@ -443,22 +392,20 @@ public:
     void setVolume(double v);
     void volumeBy(double delta);
     void toggleMute();
-    // Runs a change of plain view fields, then notifies.
-    void update(const std::function<void()>& change);
     // Shuffles the items after the current one.
     void _shuffleRest();
     void _saveVolumeSoon();
     // Writes "volume" and "muted" at once.
     void _writeVolume();
 
-    // ---- Player file (state_player_file.cpp) --------------------------------
+    // ---- Player file (player_file.cpp) --------------------------------------
     static QString _playerPath();
     void _restorePlayer();
     void _savePlayerSoon();
     void _savePlayer();
 
-    // ---- Track synchronisation and preload (state_sync.cpp, state_engine.cpp,
-    //      state_preload.cpp) ----------------------------------------------------
+    // ---- Track synchronisation and preload (sync.cpp, engine.cpp,
+    //      preload.cpp) ----------------------------------------------------------
     // Brings the engine to the current item in the wanted play state.
     QCoro::Task<void> _sync();
     AudioBackend& _eng();
@@ -520,7 +467,7 @@ public:
     // next turn of the event loop) on first use; null for the local source
     // without albums and for a source that is not registered. Never notifies.
     std::shared_ptr<SourceLibrary> library();
-    bool hasLibrary() const { return !localAlbums.isEmpty(); }
+    bool hasLibrary() const { return !localAlbums_.isEmpty(); }
     // Drops the current source's snapshot; the next library() builds a new one.
     void reloadLibrary();
     // Refreshes the current plug-in source's snapshot unless one runs, a part
@@ -609,11 +556,14 @@ public:
     QCoro::Task<std::optional<SourceError>> dislikeTrack(data::Track t);
 
     // ---- Likes (likes.cpp) ---------------------------------------------------
-    bool isLiked() const { return liked.contains(track().key()); }
+    bool isLiked() const { return liked_.contains(track().key()); }
     // Asks the tracks' sources once per track whether the user likes them.
     void checkLiked(const QList<data::Track>& tracks);
     // Flips the heart at once; the source's answer keeps or undoes it.
     void toggleLike(std::optional<data::Track> t = std::nullopt);
+    // Marks the track key ("<source id>:<track id>") liked or not, for a
+    // caller that had the source take the like itself.
+    void setLiked(const QString& key, bool on);
     // The library snapshot of the track's source follows an accepted like.
     void _libraryTrack(const std::shared_ptr<Source>& source, const data::Track& t, bool on);
 
@@ -683,14 +633,124 @@ public:
     QCoro::Task<void> _signInPrompted(std::shared_ptr<Source> source, Json payload);
 
 signals:
-    // Every change of the store ends here.
-    void changed();
+    // One signal per area (state_area.h), emitted by every operation that
+    // changed the area.
+    void playbackChanged();
+    void queueChanged();
+    void navigationChanged();
+    void libraryChanged();
+    void sourcesChanged();
+    void accountsChanged();
+    void settingsChanged();
+    void dataChanged();
+    void searchHistoryChanged();
+    void lyricsChanged();
+    void likesChanged();
+    void mcpChanged();
+    // Every notification, with the areas it signalled. Only for listeners
+    // that follow the whole program (tests of an operation's notifications):
+    // a view names its areas through StateBinding instead.
+    void anyAreaChanged(StateAreas areas);
 
 private:
+    friend struct AppStateTestAccess;
+
+    // ---- Fields, in declaration order ---------------------------------------
+    QTimer _trimTimer;
+    QString _lastPage;
+    QStringList backStack_;
+    qint64 navSerial_ = 0;
+    bool wentBack_ = false;
+    QStringList _forwardStack;
+    IntNotifier searchFocus_;
+    bool nowPlayingOpen_ = false;
+    NpTab npTab_ = NpTab::lyrics;
+    LyricMode lyricMode_ = LyricMode::both;
+    Sources sources_;
+    std::shared_ptr<LocalSource> localSource_;
+    QList<data::Album> localAlbums_;
+    QHash<QString, QList<data::Track>> _albumTracks;
+    bool scanning_ = false;
+    std::optional<QStringList> _musicFolders;  // read at first use
+    QList<std::shared_ptr<plugin::PluginSource>> plugins_;
+    bool pluginsLoaded_ = false;
+    // Page key -> layout, in the order the keys were first saved.
+    QList<std::pair<QString, QStringList>> _homeLayouts;
+    QMap<QString, QString> pluginErrors_;
+    qint64 pluginGeneration_ = 0;
+    QMap<QString, QDateTime> pluginRestarts_;
+    QMap<QString, plugin::PluginManifest> disabledManifests_;
+    QMap<QString, QString> pluginUpdates_;
+    bool updatesChecked_ = false;
+    QMap<QString, Account> accounts_;
+    QSet<QString> signingIn_;
+    std::optional<SignInPrompt> signInPrompt_;
+    QMap<QString, qint64> signInSerials_;
+    QString _sourceId;
+    std::unique_ptr<SwrStore> store_;
+    std::unique_ptr<AudioDiskCache> audioCache_;
+    QMetaObject::Connection _cacheSub;
+    QHash<QString, std::any> localData_;
+    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>> _inFlight;
+    QMap<QString, QString> accountIds_;
+    bool _notifyScheduled = false;
+    QTimer _refreshTimer;
+    QMap<QString, data::Album> _storedAlbums;
+    QMap<QString, std::shared_ptr<SourceLibrary>> _libraries;
+    // Release texts by view-album key; read from released.json at first use.
+    std::shared_ptr<QMap<QString, QString>> _released;
+    QStringList searchQueries_;
+    QList<SearchHit> searchHits_;
+    QList<data::Track> queue_;
+    qint64 index_ = 0;
+    bool playing_ = false;
+    QTimer playerSaveTimer_;
+    QString lastPlayerJson_;
+    QString from_;
+    QString name_;
+    std::optional<QList<data::Track>> unshuffledOrder_;
+    DoubleNotifier positionNotifier_;
+    double volume_ = kDefaultVolume;
+    bool muted_ = false;
+    QTimer volumeSaveTimer_;
+    bool shuffle_ = false;
+    bool repeat_ = true;
+    QSet<QString> liked_;
+    std::unique_ptr<AudioBackend> engine_;
+    std::optional<QString> syncKey_;
+    std::optional<QString> engineKey_;
+    std::optional<QString> cachingKey_;
+    QTimer preloadTimer_;
+    std::optional<QString> preloadKey_;
+    std::optional<QString> preloadCacheKey_;
+    std::optional<PreloadedStream> preloaded_;
+    bool scrubbing_ = false;
+    qint64 seeksInFlight_ = 0;
+    bool stationLoading_ = false;
+    bool advanceAfterTopUp_ = false;
+    QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
+    // By feed key, the least recently used first.
+    QList<std::pair<QString, std::shared_ptr<CommentFeed>>> _commentFeeds;
+    // By track key.
+    QHash<QString, SimilarView> similarViews_;
+    QSet<QString> similarLoading_;
+    QSet<QString> similarFailed_;
+    QSet<QString> likeInFlight_;
+    QSet<QString> likeChecked_;
+    QList<data::LyricLine> loadedLyrics_;
+    std::optional<QString> lyricsKey_;
+    // accentIndex, miniLyric, minimizeToTray, focusedAlbum, libraryTab.
+    SessionFields session_;
+    QString lang_;
+    QSet<QString> savedAlbumKeys_;
+    McpConfig mcpConfig_;
+    // Areas a coalesced notification will signal.
+    StateAreas pendingAreas_;
+
     // ---- Playback helpers ----
     void startSync();
     // Silent while muted.
-    double engineVolume() const { return muted ? 0.0 : volume; }
+    double engineVolume() const { return muted_ ? 0.0 : volume_; }
     void applyEngineVolume();
     // Seconds of the position as the engine counts time.
     static AudioBackend::Duration engineTime(double seconds);

@@ -9,11 +9,11 @@
 QCoro::Task<AppState::CacheSizes> AppState::cacheSizes()
 {
     CacheSizes sizes;
-    QCoro::Task<qint64> api = store->size();
+    QCoro::Task<qint64> api = store_->size();
     sizes.api = co_await std::move(api);
     QCoro::Task<qint64> images = ImageDiskCache::instance().size();
     sizes.images = co_await std::move(images);
-    QCoro::Task<qint64> audio = audioCache->size();
+    QCoro::Task<qint64> audio = audioCache_->size();
     sizes.audio = co_await std::move(audio);
     co_return sizes;
 }
@@ -22,31 +22,31 @@ QCoro::Task<void> AppState::clearCache()
 {
     QPointer<AppState> self(this);
     _cancelPreload();
-    preloaded.reset();
-    QCoro::Task<void> clearStore = store->clear();
+    preloaded_.reset();
+    QCoro::Task<void> clearStore = store_->clear();
     co_await std::move(clearStore);
     QCoro::Task<void> clearImages = ImageDiskCache::instance().clear();
     co_await std::move(clearImages);
     if (!self || disposed_) co_return;
-    QCoro::Task<void> clearAudio = audioCache->clear();
+    QCoro::Task<void> clearAudio = audioCache_->clear();
     co_await std::move(clearAudio);
     if (!self || disposed_) co_return;
-    localData.clear();
+    localData_.clear();
     _scheduleRefresh();
-    notifyListeners();
+    notifyListeners(StateArea::data);
 }
 
 void AppState::_dropCache(const QString& pluginId)
 {
     const QString accounts = pluginId + u'@';
-    store->invalidate(accounts);
-    audioCache->invalidate(accounts);
-    if (preloaded && preloaded->sourceId == pluginId) preloaded.reset();
-    if (preloadCacheKey && preloadCacheKey->startsWith(accounts)) _cancelPreload();
+    store_->invalidate(accounts);
+    audioCache_->invalidate(accounts);
+    if (preloaded_ && preloaded_->sourceId == pluginId) preloaded_.reset();
+    if (preloadCacheKey_ && preloadCacheKey_->startsWith(accounts)) _cancelPreload();
     const QString memory = pluginId + u'/';
-    for (auto it = localData.begin(); it != localData.end();) {
+    for (auto it = localData_.begin(); it != localData_.end();) {
         if (it.key().startsWith(memory))
-            it = localData.erase(it);
+            it = localData_.erase(it);
         else
             ++it;
     }

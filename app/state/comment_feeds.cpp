@@ -10,7 +10,7 @@ const QString kComments = QStringLiteral("comments");
 std::shared_ptr<CommentFeed> AppState::commentsOf(const data::Track& t, CommentSort sort)
 {
     if (!t.track) return nullptr;
-    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source || !source->can(kComments)) return nullptr;
     const QString key = t.key() + u'|' + commentSortName(sort);
     std::shared_ptr<CommentFeed> feed;

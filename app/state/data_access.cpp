@@ -24,7 +24,7 @@ void logDataFailure(const QString& key, const std::exception_ptr& error)
 
 QString AppState::cacheSpace(const QString& sourceId) const
 {
-    const QString account = accountIds.value(sourceId);
+    const QString account = accountIds_.value(sourceId);
     return sourceId + u'@' + (account.isEmpty() ? kGuest : account);
 }
 
@@ -35,7 +35,7 @@ QString AppState::_cacheKey(const DataReqBase& req) const
 
 std::shared_ptr<Source> AppState::_requireSource(const QString& sourceId) const
 {
-    std::shared_ptr<Source> source = sources.get(sourceId);
+    std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source) throw SourceError(SourceErrorKind::failed, l10n::L().sourceNotFound());
     return source;
 }
@@ -52,16 +52,16 @@ CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const
 {
     _watchCache();
     const QString key = _cacheKey(req);
-    CacheEntryPtr entry = store->peek(key, req.policy);
+    CacheEntryPtr entry = store_->peek(key, req.policy);
     // The store decides whether a fetch is due (stale, none running, no back-off).
-    store->revalidate(key, req.policy, _rawLoader(source, req));
+    store_->revalidate(key, req.policy, _rawLoader(source, req));
     return entry;
 }
 
 const std::any* AppState::_peekMemory(const DataReqBase& req) const
 {
-    const auto it = localData.constFind(_memoryKey(req));
-    return it == localData.constEnd() ? nullptr : &*it;
+    const auto it = localData_.constFind(_memoryKey(req));
+    return it == localData_.constEnd() ? nullptr : &*it;
 }
 
 bool AppState::_peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const
@@ -79,7 +79,7 @@ void AppState::_peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, c
 QCoro::Task<Json> AppState::_fetchPlugin(std::shared_ptr<Source> source, DataReqBase req)
 {
     _watchCache();
-    QCoro::Task<Json> fetch = store->fetch(_cacheKey(req), _rawLoader(source, req));
+    QCoro::Task<Json> fetch = store_->fetch(_cacheKey(req), _rawLoader(source, req));
     co_return co_await std::move(fetch);
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<std::any> AppState::_loadMemory(QString memoryKey, AnyLoad load)
     }
     QPointer<AppState> self(this);
     std::any value = co_await cache::awaitShared(pending);
-    if (self) localData.insert(memoryKey, value);
+    if (self) localData_.insert(memoryKey, value);
     co_return value;
 }
 
@@ -118,25 +118,12 @@ QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<ca
 
 void AppState::dropData(const DataReqBase& req)
 {
-    store->invalidate(_cacheKey(req));
-    localData.remove(_memoryKey(req));
+    store_->invalidate(_cacheKey(req));
+    localData_.remove(_memoryKey(req));
 }
 
 void AppState::_watchCache()
 {
     if (_cacheSub) return;
-    _cacheSub = connect(store.get(), &SwrStore::changed, this, [this] { _notifySoon(); });
-}
-
-void AppState::_notifySoon()
-{
-    if (_notifyScheduled) return;
-    _notifyScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _notifyScheduled = false;
-            notifyListeners();
-        },
-        Qt::QueuedConnection);
+    _cacheSub = connect(store_.get(), &SwrStore::changed, this, [this] { _notifySoon(StateArea::data); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The typed part of AppState's cached data access; included at the end of
-// state.h. The work that does not depend on the decoded type is in
-// state_data.cpp.
+// app_state.h. The work that does not depend on the decoded type is in
+// data_access.cpp.
 
 #include <any>
 #include <exception>
@@ -27,7 +27,7 @@ std::optional<T> AppState::peekData(const DataReq<T>& req)
 {
     CacheEntryPtr entry;
     try {
-        const std::shared_ptr<Source> source = sources.get(req.sourceId);
+        const std::shared_ptr<Source> source = sources_.get(req.sourceId);
         if (!source) return std::nullopt;
         if (rawCallerOf(source.get())) {
             entry = _peekPlugin(source, req);

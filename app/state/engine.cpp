@@ -28,8 +28,8 @@ std::unique_ptr<AudioBackend> systemEngine()
 
 AudioBackend& AppState::_eng()
 {
-    if (!engine) engine = _makeEngine();
-    return *engine;
+    if (!engine_) engine_ = _makeEngine();
+    return *engine_;
 }
 
 std::unique_ptr<AudioBackend> AppState::_makeEngine()
@@ -53,7 +53,7 @@ AudioBackend::Duration AppState::engineTime(double seconds)
 
 void AppState::handleEnginePosition(AudioBackend::Duration position)
 {
-    if (!_engineOnTrack() || scrubbing || seeksInFlight > 0) return;
+    if (!_engineOnTrack() || scrubbing_ || seeksInFlight_ > 0) return;
     const qint64 reported = std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
     const qint64 shown = std::llround(this->position() * 1000.0);
     if (reported < shown || reported - shown >= kMinForwardStep.count()) setPosition(double(reported) / 1000.0);
@@ -62,8 +62,8 @@ void AppState::handleEnginePosition(AudioBackend::Duration position)
 void AppState::_stopEngine()
 {
     _cancelPreload();
-    if (!syncKey && !engineKey) return;
-    syncKey.reset();
-    engineKey.reset();
-    if (engine) async::start(engine->stop(), QStringLiteral("player: "));
+    if (!syncKey_ && !engineKey_) return;
+    syncKey_.reset();
+    engineKey_.reset();
+    if (engine_) async::start(engine_->stop(), QStringLiteral("player: "));
 }

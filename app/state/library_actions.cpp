@@ -81,7 +81,7 @@ QCoro::Task<void> AppState::playArtistShuffle(QString sourceId, QString artistId
 {
     QPointer<AppState> self(this);
     QList<data::Track> tracks;
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (source && !artistId.isEmpty() && source->can(kArtist)) {
         std::exception_ptr failure;
         try {
@@ -112,7 +112,7 @@ QCoro::Task<void> AppState::playArtistShuffle(QString sourceId, QString artistId
 
 QCoro::Task<void> AppState::playPlaylist(QString sourceId, QString playlistId)
 {
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source) co_return;
     QPointer<AppState> self(this);
     try {
@@ -134,7 +134,7 @@ QCoro::Task<void> AppState::playAlbumById(QString key)
     }
     const std::optional<SourceAlbumKey> parts = sourceAlbumKey(key);
     if (!parts) co_return;
-    const std::shared_ptr<Source> source = sources.get(parts->sourceId);
+    const std::shared_ptr<Source> source = sources_.get(parts->sourceId);
     if (!source) co_return;
     QPointer<AppState> self(this);
     try {
@@ -161,9 +161,9 @@ void AppState::playAlbum(const QString& key, std::optional<bool> shuffled, qint6
 void AppState::markSaved(const QString& key, bool on)
 {
     if (on)
-        savedAlbumKeys.insert(key);
+        savedAlbumKeys_.insert(key);
     else
-        savedAlbumKeys.remove(key);
+        savedAlbumKeys_.remove(key);
 }
 
 QCoro::Task<void> AppState::saveAlbumCall(std::shared_ptr<Source> source, QString albumId, bool on)
@@ -181,12 +181,12 @@ QCoro::Task<void> AppState::toggleSaveAlbum(data::Album album)
 {
     QPointer<AppState> self(this);
     const QString key = album.id;
-    const bool on = !savedAlbumKeys.contains(key);
+    const bool on = !savedAlbumKeys_.contains(key);
     markSaved(key, on);
-    notifyListeners();
+    notifyListeners(StateArea::library);
 
     const std::optional<SourceAlbumKey> parts = sourceAlbumKey(key);
-    const std::shared_ptr<Source> source = parts ? sources.get(parts->sourceId) : nullptr;
+    const std::shared_ptr<Source> source = parts ? sources_.get(parts->sourceId) : nullptr;
     if (source && source->can(kSaveAlbum)) {
         std::exception_ptr failure;
         try {
@@ -197,7 +197,7 @@ QCoro::Task<void> AppState::toggleSaveAlbum(data::Album album)
         if (!self || disposed_) co_return;
         if (failure) {
             markSaved(key, !on);
-            notifyListeners();
+            notifyListeners(StateArea::library);
             const auto& l = l10n::L();
             misc::showToast(_why(failure, on ? l.toastSaveAlbumFailed() : l.toastUnsaveAlbumFailed()));
             co_return;

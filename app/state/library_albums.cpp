@@ -65,9 +65,9 @@ QString AppState::putAlbum(const QString& sourceId, const AlbumPage& page)
     }
     _albumTracks.insert(key, tracks);
     if (page.album.saved)
-        savedAlbumKeys.insert(key);
+        savedAlbumKeys_.insert(key);
     else
-        savedAlbumKeys.remove(key);
+        savedAlbumKeys_.remove(key);
     checkLiked(tracks);
     return key;
 }
@@ -76,7 +76,7 @@ std::optional<data::Album> AppState::albumOf(const QString& key) const
 {
     const auto stored = _storedAlbums.constFind(key);
     if (stored != _storedAlbums.constEnd()) return *stored;
-    for (const data::Album& album : localAlbums) {
+    for (const data::Album& album : localAlbums_) {
         if (album.id == key) return album;
     }
     return std::nullopt;

@@ -38,7 +38,7 @@ QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, PartBody body)
     SourceLibrary& library = *load->library;
     library.loading.insert(name);
     library.errors.remove(name);
-    load->app.notifyListeners();
+    load->app.notifyListeners(StateArea::library);
     try {
         QCoro::Task<void> running = body(load);
         co_await std::move(running);
@@ -46,7 +46,7 @@ QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, PartBody body)
         library.errors.insert(name, std::current_exception());
     }
     library.loading.remove(name);
-    if (!load->stale()) load->app.notifyListeners();
+    if (!load->stale()) load->app.notifyListeners(StateArea::library);
 }
 
 // Collects a paged list, showing everything collected after every page.
@@ -60,7 +60,7 @@ QCoro::Task<QList<T>> pages(std::shared_ptr<Load> load, std::function<QCoro::Tas
         if (load->stale()) break;
         collected += page.items;
         if (show) show(collected);
-        load->app.notifyListeners();
+        load->app.notifyListeners(StateArea::library);
         if (!page.more || page.items.isEmpty()) break;
     }
     co_return collected;
@@ -93,7 +93,7 @@ QCoro::Task<void> loadTracks(std::shared_ptr<Load> load)
 QCoro::Task<void> loadAlbums(std::shared_ptr<Load> load)
 {
     if (load->sourceId == kLocal) {
-        load->library->albums = freeze(load->app.localAlbums);
+        load->library->albums = freeze(load->app.localAlbums());
         co_return;
     }
     if (!load->canLibrary && !load->source->can(QStringLiteral("savedAlbums"))) co_return;
@@ -157,5 +157,5 @@ QCoro::Task<void> AppState::_loadLibrary(std::shared_ptr<Source> source, std::sh
     for (QCoro::Task<void>& running : parts) co_await running;
     if (stale()) co_return;
     library->artists = freeze(_libraryArtists(id, *library->tracks, *library->albums, load->sourceArtists));
-    notifyListeners();
+    notifyListeners(StateArea::library);
 }

@@ -101,8 +101,8 @@ QCoro::Task<void> AppState::runScans()
 {
     QPointer<AppState> self(this);
     scanRunning_ = true;
-    scanning = true;
-    notifyListeners();
+    scanning_ = true;
+    notifyListeners(StateArea::library);
     while (true) {
         const std::shared_ptr<cache::SharedDone> request = std::exchange(nextScan_, nullptr);
         std::exception_ptr error;
@@ -115,8 +115,8 @@ QCoro::Task<void> AppState::runScans()
         const bool last = !self || !nextScan_;
         if (self && last) {
             scanRunning_ = false;
-            scanning = false;
-            notifyListeners();
+            scanning_ = false;
+            notifyListeners(StateArea::library);
         }
         // The callers resume here; one of them may start the next run.
         if (error)
@@ -132,7 +132,7 @@ QCoro::Task<void> AppState::rescanLibrary()
     QPointer<AppState> self(this);
     QCoro::Task<void> load = loadLibrary();
     co_await std::move(load);
-    if (self && localAlbums.isEmpty()) misc::showToast(l10n::L().sourceNoMusicFound());
+    if (self && localAlbums_.isEmpty()) misc::showToast(l10n::L().sourceNoMusicFound());
 }
 
 QCoro::Task<void> AppState::addMusicFolder(QString path)
@@ -201,23 +201,23 @@ QCoro::Task<void> AppState::_scanLocal()
     });
 
     // Source, albums and track lists change together, in one step.
-    QCoro::Task<void> removal = sources.remove(kLocal);
-    sources.add(fresh);
-    localSource = fresh;
+    QCoro::Task<void> removal = sources_.remove(kLocal);
+    sources_.add(fresh);
+    localSource_ = fresh;
     _albumTracks = tracksByAlbum;
-    localAlbums = albums;
+    localAlbums_ = albums;
     _libraries.remove(kLocal);
     co_await std::move(removal);
     if (gone()) co_return;
 
     QList<QString> covers;
-    for (const data::Album& album : std::as_const(localAlbums)) covers << album.imageUrl;
+    for (const data::Album& album : std::as_const(localAlbums_)) covers << album.imageUrl;
     QCoro::Task<void> palettes = CoverColors::instance().preload(covers);
     co_await std::move(palettes);
     if (gone()) co_return;
 
-    const bool focused = std::any_of(localAlbums.cbegin(), localAlbums.cend(),
-                                     [this](const data::Album& album) { return album.id == focusedAlbum; });
-    if (!localAlbums.isEmpty() && !focused) focusedAlbum = localAlbums.first().id;
-    notifyListeners();
+    const bool focused = std::any_of(localAlbums_.cbegin(), localAlbums_.cend(),
+                                     [this](const data::Album& album) { return album.id == session_.focusedAlbum; });
+    if (!localAlbums_.isEmpty() && !focused) session_.focusedAlbum = localAlbums_.first().id;
+    notifyListeners(StateArea::library | StateArea::sources);
 }

@@ -15,8 +15,8 @@ void AppState::checkLiked(const QList<data::Track>& tracks)
     for (const data::Track& t : tracks) {
         if (!t.track || t.track->id.isEmpty()) continue;
         const QString key = t.key();
-        if (likeChecked.contains(key)) continue;
-        likeChecked.insert(key);
+        if (likeChecked_.contains(key)) continue;
+        likeChecked_.insert(key);
         const QString& sourceId = t.track->source;
         if (!keysById.contains(sourceId)) sourceIds << sourceId;
         keysById[sourceId].insert(t.track->id, key);
@@ -31,7 +31,7 @@ QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<
     for (const QString& sourceId : std::as_const(sourceIds)) {
         if (!self || disposed_) co_return;
         // Keys of a source that cannot tell stay checked.
-        const std::shared_ptr<Source> source = sources.get(sourceId);
+        const std::shared_ptr<Source> source = sources_.get(sourceId);
         if (!source || !source->can(QStringLiteral("isLiked"))) continue;
         const QMap<QString, QString>& keys = keysById[sourceId];
         try {
@@ -42,15 +42,15 @@ QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<
                 const auto key = keys.constFind(it.key());
                 if (key == keys.cend()) continue;
                 if (it.value())
-                    liked.insert(*key);
+                    liked_.insert(*key);
                 else
-                    liked.remove(*key);
+                    liked_.remove(*key);
             }
-            notifyListeners();
+            notifyListeners(StateArea::likes);
         } catch (const std::exception&) {
             // Asked again the next time one of them is met.
             if (!self) co_return;
-            for (const QString& key : keys) likeChecked.remove(key);
+            for (const QString& key : keys) likeChecked_.remove(key);
         }
     }
 }
@@ -59,19 +59,28 @@ void AppState::toggleLike(std::optional<data::Track> t)
 {
     const data::Track target = t ? *t : track();
     const QString key = target.key();
-    if (likeInFlight.contains(key)) return;
-    const bool on = !liked.contains(key);
+    if (likeInFlight_.contains(key)) return;
+    const bool on = !liked_.contains(key);
     if (on)
-        liked.insert(key);
+        liked_.insert(key);
     else
-        liked.remove(key);
-    notifyListeners();
+        liked_.remove(key);
+    notifyListeners(StateArea::likes);
     // Without a source that keeps likes the heart lasts for this run only.
     if (!target.track) return;
-    const std::shared_ptr<Source> source = sources.get(target.track->source);
+    const std::shared_ptr<Source> source = sources_.get(target.track->source);
     if (!source || !source->can(QStringLiteral("like"))) return;
-    likeInFlight.insert(key);
+    likeInFlight_.insert(key);
     async::start(like(source, target, on), QStringLiteral("likes: "));
+}
+
+void AppState::setLiked(const QString& key, bool on)
+{
+    if (on)
+        liked_.insert(key);
+    else
+        liked_.remove(key);
+    notifyListeners(StateArea::likes);
 }
 
 QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, bool on)
@@ -86,17 +95,17 @@ QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, 
         error = std::current_exception();
     }
     if (!self || disposed_) co_return;
-    likeInFlight.remove(key);
+    likeInFlight_.remove(key);
     if (!error) {
-        likeChecked.insert(key);
+        likeChecked_.insert(key);
         _libraryTrack(source, t, on);
         co_return;
     }
     if (on)
-        liked.remove(key);
+        liked_.remove(key);
     else
-        liked.insert(key);
-    notifyListeners();
+        liked_.insert(key);
+    notifyListeners(StateArea::likes);
     const auto& l = l10n::L();
     misc::showToast(_why(error, on ? l.toastLikeFailed() : l.toastUnlikeFailed()));
 }

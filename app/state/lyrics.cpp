@@ -16,20 +16,20 @@ const QString kLyrics = QStringLiteral("lyrics");
 
 bool AppState::sourceCan(const QString& sourceId, const QString& op) const
 {
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     return source && source->can(op);
 }
 
 QList<data::LyricLine> AppState::lyricLines() const
 {
-    if (lyricsKey && *lyricsKey == track().key()) return loadedLyrics;
+    if (lyricsKey_ && *lyricsKey_ == track().key()) return loadedLyrics_;
     return {};
 }
 
 bool AppState::lyricsLoading() const
 {
     const data::Track t = track();
-    if (lyricsKey && *lyricsKey == t.key()) return false;
+    if (lyricsKey_ && *lyricsKey_ == t.key()) return false;
     return t.track && sourceCan(t.track->source, kLyrics);
 }
 
@@ -63,28 +63,28 @@ QList<data::LyricLine> AppState::_parseLyrics(const Lyrics& lyrics)
 
 bool AppState::_applyCachedLyrics(const data::Track& t)
 {
-    if (!t.track || lyricsKey == t.key() || !sourceCan(t.track->source, kLyrics)) return false;
+    if (!t.track || lyricsKey_ == t.key() || !sourceCan(t.track->source, kLyrics)) return false;
     const std::optional<Lyrics> cached = peekData(DataReq<>::lyrics(t.track->source, t.track->id));
     if (!cached) return false;
     try {
-        loadedLyrics = _parseLyrics(*cached);
+        loadedLyrics_ = _parseLyrics(*cached);
     } catch (const std::exception&) {
         return false;
     }
-    lyricsKey = t.key();
+    lyricsKey_ = t.key();
     return true;
 }
 
 void AppState::_loadLyrics(const data::Track& t)
 {
-    if (!t.track || lyricsKey == t.key()) return;
+    if (!t.track || lyricsKey_ == t.key()) return;
     async::start(loadLyrics(t), QStringLiteral("lyrics: "));
 }
 
 QCoro::Task<void> AppState::loadLyrics(data::Track t)
 {
     if (_applyCachedLyrics(t)) {
-        notifyListeners();
+        notifyListeners(StateArea::lyrics);
         co_return;
     }
     QPointer<AppState> self(this);
@@ -101,7 +101,7 @@ QCoro::Task<void> AppState::loadLyrics(data::Track t)
         // Below: the track gets no lines.
     }
     if (!self || disposed_ || track().key() != key) co_return;
-    loadedLyrics = lines;
-    lyricsKey = key;
-    notifyListeners();
+    loadedLyrics_ = lines;
+    lyricsKey_ = key;
+    notifyListeners(StateArea::lyrics);
 }

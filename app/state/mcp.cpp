@@ -17,16 +17,16 @@ bool fillToken(McpConfig& config)
 
 QCoro::Task<void> AppState::startMcpIfEnabled()
 {
-    if (!mcpConfig.enabled) co_return;
-    if (fillToken(mcpConfig)) _savePrefs(Json{{"mcp", mcpConfig.toJson()}});
-    co_await mcp().applyConfig(mcpConfig);
+    if (!mcpConfig_.enabled) co_return;
+    if (fillToken(mcpConfig_)) _savePrefs(Json{{"mcp", mcpConfig_.toJson()}});
+    co_await mcp().applyConfig(mcpConfig_);
 }
 
 QCoro::Task<void> AppState::updateMcpConfig(McpConfig config)
 {
     fillToken(config);
-    mcpConfig = config;
+    mcpConfig_ = config;
     _savePrefs(Json{{"mcp", config.toJson()}});
     co_await mcp().applyConfig(std::move(config));
-    notifyListeners();
+    notifyListeners(StateArea::mcp);
 }

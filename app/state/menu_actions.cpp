@@ -12,7 +12,7 @@
 QCoro::Task<void> AppState::runMenuAction(MenuEntry entry, data::Track t, QString playlist)
 {
     if (!t.track) co_return;
-    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return;
     QPointer<AppState> self(this);
     const QString sourceId = t.track->source;

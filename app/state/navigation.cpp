@@ -48,7 +48,7 @@ QString AppState::pageKind(const QString& route)
 
 std::optional<QString> AppState::artistRouteFor(const QString& sourceId, const QString& id) const
 {
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (id.isEmpty() || !source || !source->can(QStringLiteral("artist"))) return std::nullopt;
     return remoteRoute(QStringLiteral("artist"), sourceId, id);
 }
@@ -56,7 +56,7 @@ std::optional<QString> AppState::artistRouteFor(const QString& sourceId, const Q
 std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
 {
     if (!entry.track || entry.track->album.id.isEmpty()) return std::nullopt;
-    const std::shared_ptr<Source> source = sources.get(entry.track->source);
+    const std::shared_ptr<Source> source = sources_.get(entry.track->source);
     if (!source || !source->can(QStringLiteral("album"))) return std::nullopt;
     return remoteRoute(QStringLiteral("album"), entry.track->source, entry.track->album.id);
 }
@@ -67,48 +67,48 @@ void AppState::go(const QString& route)
 {
     if (route == path()) return;
     _forwardStack.clear();
-    backStack.append(route);
-    ++navSerial;
-    wentBack = false;
+    backStack_.append(route);
+    ++navSerial_;
+    wentBack_ = false;
     _refreshLibraryIfShown();
-    notifyListeners();
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::open(const QString& route)
 {
-    nowPlayingOpen = false;
+    nowPlayingOpen_ = false;
     go(route);
-    notifyListeners();
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::replace(const QString& route)
 {
     if (route == path()) return;
-    backStack.last() = route;
-    ++navSerial;
-    wentBack = false;
+    backStack_.last() = route;
+    ++navSerial_;
+    wentBack_ = false;
     _refreshLibraryIfShown();
-    notifyListeners();
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::back()
 {
-    if (backStack.size() < 2) return;
-    _forwardStack.append(backStack.takeLast());
-    ++navSerial;
-    wentBack = true;
+    if (backStack_.size() < 2) return;
+    _forwardStack.append(backStack_.takeLast());
+    ++navSerial_;
+    wentBack_ = true;
     _refreshLibraryIfShown();
-    notifyListeners();
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::forward()
 {
     if (_forwardStack.isEmpty()) return;
-    backStack.append(_forwardStack.takeLast());
-    ++navSerial;
-    wentBack = false;
+    backStack_.append(_forwardStack.takeLast());
+    ++navSerial_;
+    wentBack_ = false;
     _refreshLibraryIfShown();
-    notifyListeners();
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::goTab(int tab)
@@ -128,7 +128,7 @@ void AppState::goTab(int tab)
 void AppState::focusSearch()
 {
     go(kSearchRoute);
-    searchFocus.setValue(searchFocus.value() + 1);
+    searchFocus_.setValue(searchFocus_.value() + 1);
 }
 
 QList<int> AppState::visibleTabs() const
@@ -142,21 +142,21 @@ QList<int> AppState::visibleTabs() const
 
 void AppState::openNowPlaying(std::optional<NpTab> tab)
 {
-    if (tab) npTab = *tab;
-    nowPlayingOpen = true;
-    notifyListeners();
+    if (tab) npTab_ = *tab;
+    nowPlayingOpen_ = true;
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::closeNowPlaying()
 {
-    nowPlayingOpen = false;
-    notifyListeners();
+    nowPlayingOpen_ = false;
+    notifyListeners(StateArea::navigation);
 }
 
 void AppState::setNpTab(NpTab tab)
 {
-    npTab = tab;
-    notifyListeners();
+    npTab_ = tab;
+    notifyListeners(StateArea::navigation);
 }
 
 // ---- Start page ---------------------------------------------------------------
@@ -165,7 +165,7 @@ QString AppState::_startPath() const
 {
     const QString id = sourceId();
     if (id == QLatin1String("local")) return kLibraryRoute;
-    const std::shared_ptr<Source> source = sources.get(id);
+    const std::shared_ptr<Source> source = sources_.get(id);
     if (source->can(QStringLiteral("home"))) return kHomeRoute;
     if (source->can(QStringLiteral("browse"))) return kDiscoverRoute;
     return kLibraryRoute;
@@ -175,17 +175,17 @@ void AppState::_pickStart()
 {
     const QString start = _startPath();
     _savePrefs(Json{{"start", json::toStd(start)}});
-    if (backStack.size() == 1 && backStack.first() != start) backStack.first() = start;
+    if (backStack_.size() == 1 && backStack_.first() != start) backStack_.first() = start;
 }
 
 void AppState::_resetToStart()
 {
     const QString current = path();
-    backStack = {_startPath()};
-    if (current.startsWith(QLatin1String("/settings"))) backStack.append(current);
+    backStack_ = {_startPath()};
+    if (current.startsWith(QLatin1String("/settings"))) backStack_.append(current);
     _forwardStack.clear();
-    ++navSerial;
-    wentBack = false;
+    ++navSerial_;
+    wentBack_ = false;
 }
 
 void AppState::_leaveMissingTabs()
@@ -200,7 +200,7 @@ void AppState::_leaveMissingTabs()
 
 void AppState::_trackPage()
 {
-    const QString page = nowPlayingOpen ? QStringLiteral("/now-playing/") + npTabName(npTab) : pageKind(path());
+    const QString page = nowPlayingOpen_ ? QStringLiteral("/now-playing/") + npTabName(npTab_) : pageKind(path());
     if (page == _lastPage) return;
     _lastPage = page;
     analytics::event(QStringLiteral("page_open"), {{QStringLiteral("app_page"), page}});
@@ -212,10 +212,10 @@ void AppState::setLang(const QString& code)
 {
     // A code that is not in the language table stores "system".
     const QString normalised = AppLanguage::byCode(code).code;
-    if (normalised == lang) return;
-    lang = normalised;
-    _savePrefs(Json{{"lang", json::toStd(lang)}});
-    notifyListeners();
+    if (normalised == lang_) return;
+    lang_ = normalised;
+    _savePrefs(Json{{"lang", json::toStd(lang_)}});
+    notifyListeners(StateArea::settings);
 }
 
 QStringList AppState::homeLayout(const QString& pageKey) const
@@ -262,13 +262,13 @@ void AppState::_scheduleRefresh(std::chrono::milliseconds delay)
 void AppState::_refreshIdle()
 {
     const QString id = sourceId();
-    const std::shared_ptr<Source> source = sources.get(id);
+    const std::shared_ptr<Source> source = sources_.get(id);
     if (source && rawCallerOf(source.get())) {
         _watchCache();
         QList<DataReqBase> requests;
         if (source->can(QStringLiteral("home"))) requests.append(DataReq<>::home(id));
         if (source->can(QStringLiteral("browse"))) requests.append(DataReq<>::browse(id, QString()));
-        for (const DataReqBase& req : requests) store->revalidate(_cacheKey(req), req.policy, _rawLoader(source, req));
+        for (const DataReqBase& req : requests) store_->revalidate(_cacheKey(req), req.policy, _rawLoader(source, req));
     }
     _scheduleRefresh(options_.refreshInterval);
 }

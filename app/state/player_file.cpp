@@ -21,7 +21,7 @@ QString AppState::_playerPath() { return supportDir() + QStringLiteral("/player.
 
 void AppState::_savePlayerSoon()
 {
-    if (!playerSaveTimer.isActive()) playerSaveTimer.start();
+    if (!playerSaveTimer_.isActive()) playerSaveTimer_.start();
 }
 
 void AppState::_savePlayer()
@@ -30,23 +30,23 @@ void AppState::_savePlayer()
 
     Json tracks = Json::array();
     qint64 current = 0;
-    for (qsizetype i = 0; i < queue.size(); ++i) {
-        if (!queue.at(i).track) continue;
-        if (i == index) current = qint64(tracks.size());
-        tracks.push_back(queue.at(i).track->toJson());
+    for (qsizetype i = 0; i < queue_.size(); ++i) {
+        if (!queue_.at(i).track) continue;
+        if (i == index_) current = qint64(tracks.size());
+        tracks.push_back(queue_.at(i).track->toJson());
     }
     Json file = Json::object();
     file["tracks"] = std::move(tracks);
     file["index"] = current;
     file["position"] = std::trunc(position());
-    file["from"] = json::toStd(from);
-    file["name"] = json::toStd(name);
-    file["shuffle"] = shuffle;
-    file["repeat"] = repeat;
+    file["from"] = json::toStd(from_);
+    file["name"] = json::toStd(name_);
+    file["shuffle"] = shuffle_;
+    file["repeat"] = repeat_;
     const QString text = QString::fromStdString(json::dump(file));
-    if (text == lastPlayerJson) return;
+    if (text == lastPlayerJson_) return;
     // Kept even when the write fails, so the same content is not retried.
-    lastPlayerJson = text;
+    lastPlayerJson_ = text;
 
     try {
         files::writeWhole(_playerPath(), text.toUtf8());
@@ -71,20 +71,20 @@ void AppState::_restorePlayer()
 
         // Each value is assigned as soon as it is read: a later bad member
         // leaves the earlier ones restored.
-        queue = restored;
+        queue_ = restored;
         identifyQueueEntries();
         const Json& savedIndex = json::checkedMember(file, "index", json::Kind::Number);
-        const double lastIndex = double(queue.size() - 1);
-        index = savedIndex.is_number() ? qint64(std::clamp(std::trunc(savedIndex.get<double>()), 0.0, lastIndex)) : 0;
+        const double lastIndex = double(queue_.size() - 1);
+        index_ = savedIndex.is_number() ? qint64(std::clamp(std::trunc(savedIndex.get<double>()), 0.0, lastIndex)) : 0;
         const Json& savedPosition = json::checkedMember(file, "position", json::Kind::Number);
         // A negative duration in a hand-edited file counts as none.
-        const double duration = std::max(double(queue.at(index).seconds), 0.0);
+        const double duration = std::max(double(queue_.at(index_).seconds), 0.0);
         setPosition(savedPosition.is_number() ? std::clamp(savedPosition.get<double>(), 0.0, duration) : 0.0);
-        from = json::checkedText(file, "from");
-        name = json::checkedText(file, "name");
-        shuffle = models::field(file, "shuffle") == true;
-        repeat = models::field(file, "repeat") != false;
-        playing = false;
+        from_ = json::checkedText(file, "from");
+        name_ = json::checkedText(file, "name");
+        shuffle_ = models::field(file, "shuffle") == true;
+        repeat_ = models::field(file, "repeat") != false;
+        playing_ = false;
     } catch (const std::exception& error) {
         qDebug().noquote() << kLogPrefix + errorText(error);
     }

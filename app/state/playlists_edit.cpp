@@ -21,7 +21,7 @@ const QString kRemoveFromPlaylist = QStringLiteral("removeFromPlaylist");
 
 QCoro::Task<QList<Playlist>> AppState::editablePlaylists(QString sourceId)
 {
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source || !source->can(kPlaylists)) co_return QList<Playlist>{};
     std::shared_ptr<EditablePlaylists> pending = _editablePlaylists.value(sourceId);
     if (!pending) {
@@ -70,7 +70,7 @@ QCoro::Task<void> AppState::changePlaylist(std::shared_ptr<Source> source, QStri
 QCoro::Task<void> AppState::addToPlaylist(data::Track t, Playlist playlist)
 {
     if (!t.track) co_return;
-    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return;
     QPointer<AppState> self(this);
     try {
@@ -87,7 +87,7 @@ QCoro::Task<void> AppState::createPlaylistWith(data::Track t, QString name)
 {
     if (!t.track) co_return;
     const QString sourceId = t.track->source;
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source) co_return;
     QPointer<AppState> self(this);
     try {
@@ -101,7 +101,7 @@ QCoro::Task<void> AppState::createPlaylistWith(data::Track t, QString name)
             if (!self || disposed_) co_return;
         }
         misc::showToast(l10n::L().toastPlaylistCreated(name));
-        notifyListeners();
+        notifyListeners(StateArea::library);
     } catch (...) {
         if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastCreatePlaylistFailed()));
     }
@@ -110,7 +110,7 @@ QCoro::Task<void> AppState::createPlaylistWith(data::Track t, QString name)
 QCoro::Task<bool> AppState::removeFromPlaylist(data::Track t, QString playlistId)
 {
     if (!t.track) co_return false;
-    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return false;
     QPointer<AppState> self(this);
     try {

@@ -14,6 +14,8 @@ namespace {
 
 struct PluginLoad {
     AppState& app;
+    // The state's result store, where the snapshot's parts are kept.
+    SwrStore& store;
     std::shared_ptr<Source> source;
     QString sourceId;
     std::shared_ptr<SourceLibrary> library;
@@ -68,7 +70,7 @@ QCoro::Task<void> snapPart(std::shared_ptr<PluginLoad> load, Snap snap)
 {
     SourceLibrary& library = *load->library;
     const QString key = load->app.cacheSpace(load->sourceId) + QStringLiteral("/library/") + snap.part;
-    const CacheEntryPtr stored = co_await load->app.store->read(key);
+    const CacheEntryPtr stored = co_await load->store.read(key);
     if (load->stale()) co_return;
 
     library.errors.remove(snap.part);
@@ -83,7 +85,7 @@ QCoro::Task<void> snapPart(std::shared_ptr<PluginLoad> load, Snap snap)
     } else {
         library.loading.insert(snap.part);
     }
-    load->app.notifyListeners();
+    load->app.notifyListeners(StateArea::library);
 
     RawCallSource* caller = rawCallerOf(load->source.get());
     try {
@@ -103,12 +105,12 @@ QCoro::Task<void> snapPart(std::shared_ptr<PluginLoad> load, Snap snap)
             if (snap.paged) more = snap.field.isEmpty() ? !items.empty() : models::field(result, "more") == true;
             if (!shownStored) {
                 snap.show(collected);
-                load->app.notifyListeners();
+                load->app.notifyListeners(StateArea::library);
             }
             if (!more || items.empty()) break;
         }
         if (!stopped) {
-            load->app.store->put(key, collected);
+            load->store.put(key, collected);
             snap.show(collected);
             load->artistsChanged();
         }
@@ -117,7 +119,7 @@ QCoro::Task<void> snapPart(std::shared_ptr<PluginLoad> load, Snap snap)
         if (!shownStored) library.errors.insert(snap.part, std::current_exception());
     }
     library.loading.remove(snap.part);
-    if (!load->stale()) load->app.notifyListeners();
+    if (!load->stale()) load->app.notifyListeners(StateArea::library);
 }
 
 QCoro::Task<void> snapAlbums(std::shared_ptr<PluginLoad> load, Snap snap)
@@ -132,7 +134,7 @@ QCoro::Task<void> AppState::_loadPluginLibrary(std::shared_ptr<Source> source, s
                                                bool canLibrary, LibraryStale stale)
 {
     const QString id = source->info().id;
-    auto load = std::make_shared<PluginLoad>(PluginLoad{*this, source, id, library, stale, {}});
+    auto load = std::make_shared<PluginLoad>(PluginLoad{*this, *store_, source, id, library, stale, {}});
     const auto kind = [](const char* name) { return Json{{"kind", name}}; };
     std::vector<QCoro::Task<void>> parts;
 
@@ -184,5 +186,5 @@ QCoro::Task<void> AppState::_loadPluginLibrary(std::shared_ptr<Source> source, s
     for (QCoro::Task<void>& running : parts) co_await running;
     if (stale()) co_return;
     load->artistsChanged();
-    notifyListeners();
+    notifyListeners(StateArea::library);
 }

@@ -31,16 +31,16 @@ std::shared_ptr<PluginSource> findPlugin(const QList<std::shared_ptr<PluginSourc
 
 void AppState::_pluginStopped(PluginSource* stopped)
 {
-    const std::shared_ptr<PluginSource> source = findPlugin(plugins, stopped);
+    const std::shared_ptr<PluginSource> source = findPlugin(plugins_, stopped);
     if (!source) return;
     qDebug().noquote() << QStringLiteral("[plugin ") + source->id() + QStringLiteral("] stopped: ") +
                               source->stopReason().value_or(QString());
     const QDateTime at = now();
     const QString folder = source->dir();
-    const auto last = pluginRestarts.constFind(folder);
-    if (last == pluginRestarts.cend() ||
+    const auto last = pluginRestarts_.constFind(folder);
+    if (last == pluginRestarts_.cend() ||
         last->msecsTo(at) > std::chrono::milliseconds(AppStateOptions::kPluginRestartWindow).count()) {
-        pluginRestarts.insert(folder, at);
+        pluginRestarts_.insert(folder, at);
         async::start(_restartPlugin(source), QStringLiteral("plugins: "));
         return;
     }
@@ -50,7 +50,7 @@ void AppState::_pluginStopped(PluginSource* stopped)
 QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
 {
     QPointer<AppState> self(this);
-    const qint64 generation = pluginGeneration;
+    const qint64 generation = pluginGeneration_;
     const QString oldId = source->id();
     qDebug().noquote() << QStringLiteral("[plugin ") + oldId + QStringLiteral("] 自动重启");
 
@@ -64,7 +64,7 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool current = self && !disposed_ && pluginGeneration == generation && plugins.contains(source);
+    const bool current = self && !disposed_ && pluginGeneration_ == generation && plugins_.contains(source);
     if (failure) {
         if (current) _dropPlugin(source, _why(failure, errorText(failure)));
         co_return;
@@ -74,11 +74,11 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
         co_return;
     }
 
-    if (sources.get(oldId).get() == source.get())
-        shutdown_work::hold(sources.remove(oldId), QStringLiteral("plugins: "));
+    if (sources_.get(oldId).get() == source.get())
+        shutdown_work::hold(sources_.remove(oldId), QStringLiteral("plugins: "));
     bool taken = false;
     try {
-        sources.add(fresh);
+        sources_.add(fresh);
     } catch (const StateError&) {
         taken = true;
     }
@@ -92,28 +92,28 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
         if (self) self->_pluginStopped(stopped);
     };
     fresh->setLanguage(plugin::pluginLanguage());
-    QList<std::shared_ptr<PluginSource>> replaced = plugins;
+    QList<std::shared_ptr<PluginSource>> replaced = plugins_;
     replaced.replace(replaced.indexOf(source), fresh);
-    plugins = replaced;
-    if (fresh->id() != oldId) accounts.remove(oldId);
-    notifyListeners();
+    plugins_ = replaced;
+    if (fresh->id() != oldId) accounts_.remove(oldId);
+    notifyListeners(StateArea::sources | StateArea::accounts);
     if (fresh->can(QStringLiteral("account"))) async::start(_refreshAccount(fresh), QStringLiteral("account: "));
 }
 
 void AppState::_dropPlugin(const std::shared_ptr<PluginSource>& source, const QString& text)
 {
-    QList<std::shared_ptr<PluginSource>> remaining = plugins;
+    QList<std::shared_ptr<PluginSource>> remaining = plugins_;
     remaining.removeAll(source);
-    plugins = remaining;
+    plugins_ = remaining;
     const QString id = source->id();
-    if (sources.get(id).get() == source.get()) shutdown_work::hold(sources.remove(id), QStringLiteral("plugins: "));
-    accounts.remove(id);
-    QMap<QString, QString> errors = pluginErrors;
+    if (sources_.get(id).get() == source.get()) shutdown_work::hold(sources_.remove(id), QStringLiteral("plugins: "));
+    accounts_.remove(id);
+    QMap<QString, QString> errors = pluginErrors_;
     errors.insert(source->dir(), text);
-    pluginErrors = errors;
+    pluginErrors_ = errors;
     misc::showToast(text);
     _leaveMissingTabs();
-    notifyListeners();
+    notifyListeners(StateArea::sources | StateArea::accounts);
 }
 
 // ---- Switches ---------------------------------------------------------------------
@@ -161,6 +161,6 @@ QCoro::Task<void> AppState::setPluginSettings(std::shared_ptr<PluginSource> sour
         QCoro::Task<void> refresh = _refreshAccount(source);
         co_await std::move(refresh);
     } else {
-        notifyListeners();
+        notifyListeners(StateArea::library | StateArea::data);
     }
 }

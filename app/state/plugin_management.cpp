@@ -54,10 +54,10 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
 {
     const QString id = package.manifest.info.id;
     std::optional<QString> target;
-    for (const std::shared_ptr<PluginSource>& source : plugins) {
+    for (const std::shared_ptr<PluginSource>& source : plugins_) {
         if (!target && source->id() == id) target = source->dir();
     }
-    for (auto it = disabledManifests.cbegin(); it != disabledManifests.cend(); ++it) {
+    for (auto it = disabledManifests_.cbegin(); it != disabledManifests_.cend(); ++it) {
         if (!target && it->info.id == id) target = it.key();
     }
     QPointer<AppState> self(this);
@@ -75,7 +75,7 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
     else
         origins.remove(id);
     _savePrefs(Json{{"pluginOrigins", originsJson(origins)}});
-    pluginUpdates.remove(id);
+    pluginUpdates_.remove(id);
     QCoro::Task<void> load = loadPlugins();
     co_await std::move(load);
 }
@@ -102,7 +102,7 @@ QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
     _savePrefs(Json{{"disabledPlugins", json::sortedList(disabled)},
                     {"allowPrograms", json::sortedList(allowing)},
                     {"pluginOrigins", originsJson(origins)}});
-    pluginUpdates.remove(id);
+    pluginUpdates_.remove(id);
     _dropCache(id);
     QCoro::Task<void> load = loadPlugins();
     co_await std::move(load);
@@ -110,14 +110,14 @@ QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
 
 QCoro::Task<void> AppState::checkPluginUpdates()
 {
-    if (updatesChecked) co_return;
-    updatesChecked = true;
+    if (updatesChecked_) co_return;
+    updatesChecked_ = true;
     QPointer<AppState> self(this);
 
     QMap<QString, QString> installed;
-    for (const std::shared_ptr<PluginSource>& source : plugins)
+    for (const std::shared_ptr<PluginSource>& source : plugins_)
         installed.insert(source->id(), source->manifest().info.version);
-    for (const plugin::PluginManifest& manifest : disabledManifests)
+    for (const plugin::PluginManifest& manifest : disabledManifests_)
         installed.insert(manifest.info.id, manifest.info.version);
 
     const plugin::PluginInstaller installer(options_.installer);
@@ -131,9 +131,9 @@ QCoro::Task<void> AppState::checkPluginUpdates()
         const std::optional<QString> latest = co_await std::move(asking);
         if (!self) co_return;
         if (!latest || version::compareVersions(*latest, installed.value(id)) < 1)
-            pluginUpdates.remove(id);
+            pluginUpdates_.remove(id);
         else
-            pluginUpdates.insert(id, *latest);
+            pluginUpdates_.insert(id, *latest);
     }
-    notifyListeners();
+    notifyListeners(StateArea::sources);
 }

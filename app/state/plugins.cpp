@@ -54,11 +54,11 @@ void AppState::setSource(const QString& id)
     _sourceId = id;
     _savePrefs(Json{{"source", json::toStd(id)}});
     analytics::event(QStringLiteral("source_change"), {{QStringLiteral("music_source"), id}});
-    nowPlayingOpen = false;
+    nowPlayingOpen_ = false;
     clearQueue();
     _scheduleRefresh();
     _resetToStart();
-    notifyListeners();
+    notifyListeners(StateArea::sources | StateArea::navigation | StateArea::library);
 }
 
 // ---- Loading ----------------------------------------------------------------------
@@ -102,13 +102,13 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
 {
     QPointer<AppState> self(this);
     if (disposed_) co_return;
-    ++pluginGeneration;
+    ++pluginGeneration_;
 
-    const QList<std::shared_ptr<PluginSource>> running = plugins;
+    const QList<std::shared_ptr<PluginSource>> running = plugins_;
     for (const std::shared_ptr<PluginSource>& source : running) {
         const QString id = source->id();
         // A registry entry goes only when it is this very source.
-        QCoro::Task<void> closing = sources.get(id).get() == source.get() ? sources.remove(id) : source->close();
+        QCoro::Task<void> closing = sources_.get(id).get() == source.get() ? sources_.remove(id) : source->close();
         co_await std::move(closing);
         if (!self) co_return;
     }
@@ -143,7 +143,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         };
         bool taken = false;
         try {
-            sources.add(source);
+            sources_.add(source);
         } catch (const StateError&) {
             taken = true;
         }
@@ -157,18 +157,18 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         co_await std::move(closing);
         if (!self) co_return;
     }
-    plugins = registered;
+    plugins_ = registered;
     // A worker that is closing or has exited is not sent anything.
     const QString language = plugin::pluginLanguage();
     for (const std::shared_ptr<PluginSource>& source : registered) source->setLanguage(language);
-    pluginErrors = *errors;
-    disabledManifests = *manifests;
-    if (!pluginsLoaded) {
-        pluginsLoaded = true;
+    pluginErrors_ = *errors;
+    disabledManifests_ = *manifests;
+    if (!pluginsLoaded_) {
+        pluginsLoaded_ = true;
         _pickStart();
     }
     _leaveMissingTabs();
-    localData.clear();
+    localData_.clear();
     _scheduleRefresh(kRefreshAfterPluginLoad);
     for (auto it = _libraries.begin(); it != _libraries.end();) {
         if (it.key() != kLocal)
@@ -176,17 +176,18 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         else
             ++it;
     }
-    accounts.clear();
-    notifyListeners();
+    accounts_.clear();
+    notifyListeners(StateArea::sources | StateArea::navigation | StateArea::library | StateArea::accounts |
+                    StateArea::data);
     for (const std::shared_ptr<PluginSource>& source : registered) {
         if (source->can(QStringLiteral("account"))) async::start(_refreshAccount(source), QStringLiteral("account: "));
     }
     const data::Track current = track();
     const bool anyDomainTrack =
-        std::any_of(queue.cbegin(), queue.cend(), [](const data::Track& t) { return t.track.has_value(); });
+        std::any_of(queue_.cbegin(), queue_.cend(), [](const data::Track& t) { return t.track.has_value(); });
     if (anyDomainTrack && current.track && current.track->source != kLocal) {
         checkLiked({current});
-        if (loadedLyrics.isEmpty()) _loadLyrics(current);
+        if (loadedLyrics_.isEmpty()) _loadLyrics(current);
     }
 }
 
@@ -209,9 +210,9 @@ void AppState::onPluginLanguage(const QString& tag)
 {
     if (tag == plugin::pluginLanguage()) return;
     plugin::setPluginLanguage(tag);
-    for (const std::shared_ptr<PluginSource>& source : plugins) source->setLanguage(tag);
+    for (const std::shared_ptr<PluginSource>& source : plugins_) source->setLanguage(tag);
     _scheduleRefresh(kRefreshNow);
-    _notifySoon();
+    _notifySoon(StateArea::data);
 }
 
 // ---- Analytics ------------------------------------------------------------------
@@ -220,19 +221,19 @@ telemetry::SnapshotEvents AppState::analyticsSnapshot() const
 {
     const auto flag = [](bool on) { return on ? "true" : "false"; };
     telemetry::SnapshotEvents events;
-    events.append(
-        {QStringLiteral("settings_state"), Json{{"ui_language", json::toStd(lang)},
-                                                {"music_source", json::toStd(sourceId())},
-                                                {"mini_lyric", flag(miniLyric)},
-                                                {"minimize_to_tray", flag(minimizeToTray)},
-                                                {"mcp_enabled", flag(mcpConfig.enabled)},
-                                                {"plugin_count", qint64(plugins.size() + disabledManifests.size())}}});
+    events.append({QStringLiteral("settings_state"),
+                   Json{{"ui_language", json::toStd(lang_)},
+                        {"music_source", json::toStd(sourceId())},
+                        {"mini_lyric", flag(session_.miniLyric)},
+                        {"minimize_to_tray", flag(session_.minimizeToTray)},
+                        {"mcp_enabled", flag(mcpConfig_.enabled)},
+                        {"plugin_count", qint64(plugins_.size() + disabledManifests_.size())}}});
     const auto pluginState = [&flag](const plugin::PluginManifest& manifest, bool enabled) {
         return std::pair{QStringLiteral("plugin_state"), Json{{"plugin_id", json::toStd(manifest.info.id)},
                                                               {"plugin_version", json::toStd(manifest.info.version)},
                                                               {"plugin_enabled", flag(enabled)}}};
     };
-    for (const std::shared_ptr<PluginSource>& source : plugins) events.append(pluginState(source->manifest(), true));
-    for (const plugin::PluginManifest& manifest : disabledManifests) events.append(pluginState(manifest, false));
+    for (const std::shared_ptr<PluginSource>& source : plugins_) events.append(pluginState(source->manifest(), true));
+    for (const plugin::PluginManifest& manifest : disabledManifests_) events.append(pluginState(manifest, false));
     return events;
 }

@@ -22,22 +22,22 @@ QCoro::Task<void> withoutFailure(QCoro::Task<Lyrics> task)
 
 std::optional<data::Track> AppState::_nextTrack() const
 {
-    if (queue.isEmpty()) return std::nullopt;
-    if (index + 1 < queue.size()) return queue.at(std::max<qint64>(index + 1, 0));
-    if (repeat && queue.size() > 1) return queue.first();
+    if (queue_.isEmpty()) return std::nullopt;
+    if (index_ + 1 < queue_.size()) return queue_.at(std::max<qint64>(index_ + 1, 0));
+    if (repeat_ && queue_.size() > 1) return queue_.first();
     return std::nullopt;
 }
 
 void AppState::_schedulePreloadNext()
 {
-    preloadTimer.stop();
+    preloadTimer_.stop();
     preloadTarget_.reset();
     // While paused, a running preload download and a preloaded stream stay.
-    if (!playing) return;
+    if (!playing_) return;
     const std::optional<data::Track> n = _nextTrack();
     if (n && n->track && n->key() != track().key()) {
         preloadTarget_ = n;
-        preloadTimer.start();
+        preloadTimer_.start();
     } else {
         _cancelPreload();
     }
@@ -51,8 +51,8 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         const std::optional<data::Track> next = _nextTrack();
         return next && next->key() == key;
     };
-    if (disposed_ || !playing || !n.track || !stillNext()) co_return;
-    preloadKey = key;
+    if (disposed_ || !playing_ || !n.track || !stillNext()) co_return;
+    preloadKey_ = key;
     prefetchLyrics(*n.track);
 
     const std::optional<QString> audioKey = audioCacheKey(*n.track);
@@ -60,28 +60,28 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
     // Preloading is only a head start: whatever fails here is tried again
     // when the track is played.
     try {
-        QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_->get(*audioKey);
         const std::optional<AudioStream> onDisk = co_await std::move(lookup);
-        if (!self || disposed_ || onDisk || preloadKey != key || !stillNext()) co_return;
-        if (preloaded && preloaded->trackKey == key && isFresh(*preloaded)) co_return;
+        if (!self || disposed_ || onDisk || preloadKey_ != key || !stillNext()) co_return;
+        if (preloaded_ && preloaded_->trackKey == key && isFresh(*preloaded_)) co_return;
 
-        QCoro::Task<AudioStream> request = sources.stream(*n.track);
+        QCoro::Task<AudioStream> request = sources_.stream(*n.track);
         const AudioStream stream = co_await std::move(request);
-        if (!self || disposed_ || preloadKey != key || !stillNext()) co_return;
-        preloaded = PreloadedStream{now(), key, n.track->source, stream};
+        if (!self || disposed_ || preloadKey_ != key || !stillNext()) co_return;
+        preloaded_ = PreloadedStream{now(), key, n.track->source, stream};
         if (!AudioDiskCache::isCacheable(stream)) co_return;
-        if (preloadCacheKey && preloadCacheKey != audioKey && preloadCacheKey != cachingKey)
-            audioCache->cancel(*preloadCacheKey);
-        preloadCacheKey = audioKey;
-        QCoro::Task<void> download = audioCache->cache(*audioKey, stream);
+        if (preloadCacheKey_ && preloadCacheKey_ != audioKey && preloadCacheKey_ != cachingKey_)
+            audioCache_->cancel(*preloadCacheKey_);
+        preloadCacheKey_ = audioKey;
+        QCoro::Task<void> download = audioCache_->cache(*audioKey, stream);
         co_await std::move(download);
-        if (self && preloadCacheKey == audioKey) preloadCacheKey.reset();
+        if (self && preloadCacheKey_ == audioKey) preloadCacheKey_.reset();
     } catch (const std::exception&) {}
 }
 
 void AppState::prefetchLyrics(const Track& t)
 {
-    const std::shared_ptr<Source> source = sources.get(t.source);
+    const std::shared_ptr<Source> source = sources_.get(t.source);
     if (!source || !source->can(QStringLiteral("lyrics"))) return;
     const DataReq<Lyrics> request = DataReq<>::lyrics(t.source, t.id);
     if (peekData(request)) return;
@@ -90,8 +90,8 @@ void AppState::prefetchLyrics(const Track& t)
 
 std::optional<AudioStream> AppState::_takePreloadedStream(const QString& trackKey)
 {
-    if (!preloaded || preloaded->trackKey != trackKey) return std::nullopt;
-    const PreloadedStream taken = *std::exchange(preloaded, std::nullopt);
+    if (!preloaded_ || preloaded_->trackKey != trackKey) return std::nullopt;
+    const PreloadedStream taken = *std::exchange(preloaded_, std::nullopt);
     if (!isFresh(taken)) return std::nullopt;
     return taken.stream;
 }
@@ -103,10 +103,10 @@ bool AppState::isFresh(const PreloadedStream& stream) const
 
 void AppState::_cancelPreload(const std::optional<QString>& keepAudioKey)
 {
-    preloadTimer.stop();
+    preloadTimer_.stop();
     preloadTarget_.reset();
-    preloadKey.reset();
-    if (preloadCacheKey && preloadCacheKey != keepAudioKey && preloadCacheKey != cachingKey)
-        audioCache->cancel(*preloadCacheKey);
-    preloadCacheKey.reset();
+    preloadKey_.reset();
+    if (preloadCacheKey_ && preloadCacheKey_ != keepAudioKey && preloadCacheKey_ != cachingKey_)
+        audioCache_->cancel(*preloadCacheKey_);
+    preloadCacheKey_.reset();
 }

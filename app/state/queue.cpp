@@ -45,7 +45,7 @@ data::Track AppState::newQueueEntry(data::Track t)
 
 void AppState::identifyQueueEntries()
 {
-    for (data::Track& item : queue) {
+    for (data::Track& item : queue_) {
         if (item.entry == 0) item.entry = ++lastQueueEntry_;
     }
 }
@@ -59,19 +59,19 @@ qsizetype AppState::indexOfEntry(const QList<data::Track>& list, quint64 entry) 
 
 data::Track AppState::track() const
 {
-    if (queue.isEmpty()) return {};
-    return queue.at(clampIndex(index, queue.size()));
+    if (queue_.isEmpty()) return {};
+    return queue_.at(clampIndex(index_, queue_.size()));
 }
 
 bool AppState::hasQueue() const
 {
-    return std::any_of(queue.cbegin(), queue.cend(), [](const data::Track& t) { return t.track.has_value(); });
+    return std::any_of(queue_.cbegin(), queue_.cend(), [](const data::Track& t) { return t.track.has_value(); });
 }
 
 QList<data::Track> AppState::upNext() const
 {
     if (!hasQueue()) return {};
-    return queue.mid(clampIndex(index, queue.size()) + 1);
+    return queue_.mid(clampIndex(index_, queue_.size()) + 1);
 }
 
 double AppState::progress() const
@@ -81,15 +81,15 @@ double AppState::progress() const
     return unitShare(position() / double(duration));
 }
 
-QString AppState::queueName() const { return from == QLatin1String("library") ? l10n::L().navLibrary() : name; }
+QString AppState::queueName() const { return from_ == QLatin1String("library") ? l10n::L().navLibrary() : name_; }
 
 std::optional<QString> AppState::queueFromRoute() const
 {
     static const QString album = QStringLiteral("album:");
     static const QString playlist = QStringLiteral("playlist:");
-    if (from.startsWith(album) && from.size() > album.size()) return albumRoute(from.mid(album.size()));
-    if (from.startsWith(playlist)) {
-        const QString rest = from.mid(playlist.size());
+    if (from_.startsWith(album) && from_.size() > album.size()) return albumRoute(from_.mid(album.size()));
+    if (from_.startsWith(playlist)) {
+        const QString rest = from_.mid(playlist.size());
         const qsizetype slash = rest.indexOf(u'/');
         if (slash >= 1) return remoteRoute(QStringLiteral("playlist"), rest.left(slash), rest.mid(slash + 1));
     }
@@ -103,19 +103,19 @@ void AppState::playTrack(const data::Track& t)
     checkLiked({t});
     const QString key = t.key();
     const auto queued =
-        std::find_if(queue.cbegin(), queue.cend(), [&key](const data::Track& item) { return item.key() == key; });
-    if (queued != queue.cend()) {
-        index = queued - queue.cbegin();
-    } else if (queue.isEmpty()) {
-        queue = {newQueueEntry(t)};
-        index = 0;
+        std::find_if(queue_.cbegin(), queue_.cend(), [&key](const data::Track& item) { return item.key() == key; });
+    if (queued != queue_.cend()) {
+        index_ = queued - queue_.cbegin();
+    } else if (queue_.isEmpty()) {
+        queue_ = {newQueueEntry(t)};
+        index_ = 0;
     } else {
-        index = clampIndex(index, queue.size()) + 1;
-        queue.insert(index, newQueueEntry(t));
+        index_ = clampIndex(index_, queue_.size()) + 1;
+        queue_.insert(index_, newQueueEntry(t));
     }
     setPosition(0);
-    playing = true;
-    notifyListeners();
+    playing_ = true;
+    notifyListeners(StateArea::queue | StateArea::playback);
     startSync();
 }
 
@@ -123,208 +123,208 @@ void AppState::playList(const QList<data::Track>& tracks, const QString& origin,
                         std::optional<bool> shuffled, qint64 start)
 {
     if (tracks.isEmpty()) return;
-    from = origin;
-    name = title;
+    from_ = origin;
+    name_ = title;
     // Built apart first: `tracks` may be the queue itself.
     QList<data::Track> entries;
     entries.reserve(tracks.size());
     for (const data::Track& t : tracks) entries.append(newQueueEntry(t));
-    queue = std::move(entries);
-    checkLiked(queue);
-    index = clampIndex(start, queue.size());
-    unshuffledOrder.reset();
-    if (shuffled) shuffle = *shuffled;
+    queue_ = std::move(entries);
+    checkLiked(queue_);
+    index_ = clampIndex(start, queue_.size());
+    unshuffledOrder_.reset();
+    if (shuffled) shuffle_ = *shuffled;
     if (shuffled == true) {
-        unshuffledOrder = queue;
-        const qsizetype first = qsizetype(QRandomGenerator::global()->bounded(quint64(queue.size())));
-        queue.move(first, 0);
-        shuffleFrom(queue, 1);
-        index = 0;
-    } else if (!shuffled && shuffle) {
+        unshuffledOrder_ = queue_;
+        const qsizetype first = qsizetype(QRandomGenerator::global()->bounded(quint64(queue_.size())));
+        queue_.move(first, 0);
+        shuffleFrom(queue_, 1);
+        index_ = 0;
+    } else if (!shuffled && shuffle_) {
         _shuffleRest();
     }
     setPosition(0);
-    playing = true;
-    notifyListeners();
+    playing_ = true;
+    notifyListeners(StateArea::queue | StateArea::playback);
     startSync();
 }
 
 void AppState::playQueueAt(qint64 i)
 {
-    if (queue.isEmpty()) return;
-    index = clampIndex(i, queue.size());
+    if (queue_.isEmpty()) return;
+    index_ = clampIndex(i, queue_.size());
     setPosition(0);
-    playing = true;
-    notifyListeners();
+    playing_ = true;
+    notifyListeners(StateArea::queue | StateArea::playback);
     startSync();
 }
 
 void AppState::addToQueue(const data::Track& t)
 {
-    queue.append(newQueueEntry(t));
-    notifyListeners();
-    if (playing) _schedulePreloadNext();
+    queue_.append(newQueueEntry(t));
+    notifyListeners(StateArea::queue);
+    if (playing_) _schedulePreloadNext();
 }
 
 void AppState::addNext(const data::Track& t)
 {
-    if (queue.isEmpty()) {
-        queue = {newQueueEntry(t)};
-        index = 0;
+    if (queue_.isEmpty()) {
+        queue_ = {newQueueEntry(t)};
+        index_ = 0;
     } else {
-        queue.insert(clampIndex(index, queue.size()) + 1, newQueueEntry(t));
+        queue_.insert(clampIndex(index_, queue_.size()) + 1, newQueueEntry(t));
     }
-    notifyListeners();
-    if (playing) _schedulePreloadNext();
+    notifyListeners(StateArea::queue);
+    if (playing_) _schedulePreloadNext();
 }
 
 void AppState::removeQueueAt(qint64 i)
 {
-    if (i < 0 || i >= queue.size()) return;
-    if (queue.size() == 1) {
+    if (i < 0 || i >= queue_.size()) return;
+    if (queue_.size() == 1) {
         clearQueue();
         return;
     }
     identifyQueueEntries();
-    const bool wasCurrent = i == index;
-    const data::Track removed = queue.takeAt(i);
-    if (unshuffledOrder) {
-        const qsizetype remembered = indexOfEntry(*unshuffledOrder, removed.entry);
-        if (remembered >= 0) unshuffledOrder->removeAt(remembered);
+    const bool wasCurrent = i == index_;
+    const data::Track removed = queue_.takeAt(i);
+    if (unshuffledOrder_) {
+        const qsizetype remembered = indexOfEntry(*unshuffledOrder_, removed.entry);
+        if (remembered >= 0) unshuffledOrder_->removeAt(remembered);
     }
-    if (i < index)
-        --index;
-    else if (index >= queue.size())
-        index = queue.size() - 1;
+    if (i < index_)
+        --index_;
+    else if (index_ >= queue_.size())
+        index_ = queue_.size() - 1;
     if (wasCurrent) {
         setPosition(0);
-        notifyListeners();
+        notifyListeners(StateArea::queue);
         startSync();
     } else {
-        notifyListeners();
-        if (playing) _schedulePreloadNext();
+        notifyListeners(StateArea::queue);
+        if (playing_) _schedulePreloadNext();
     }
 }
 
 void AppState::clearQueue()
 {
-    queue.clear();
-    index = 0;
+    queue_.clear();
+    index_ = 0;
     setPosition(0);
-    playing = false;
-    from.clear();
-    name.clear();
-    unshuffledOrder.reset();
+    playing_ = false;
+    from_.clear();
+    name_.clear();
+    unshuffledOrder_.reset();
     _stopEngine();
-    playerSaveTimer.stop();
-    lastPlayerJson.clear();
+    playerSaveTimer_.stop();
+    lastPlayerJson_.clear();
     QFile::remove(_playerPath());
-    notifyListeners();
+    notifyListeners(StateArea::queue | StateArea::playback);
 }
 
 void AppState::togglePlay()
 {
-    playing = !playing;
-    notifyListeners();
+    playing_ = !playing_;
+    notifyListeners(StateArea::playback);
     startSync();
 }
 
 void AppState::play()
 {
-    playing = true;
-    notifyListeners();
+    playing_ = true;
+    notifyListeners(StateArea::playback);
     startSync();
 }
 
 void AppState::pause()
 {
-    if (!playing) return;
-    playing = false;
-    notifyListeners();
+    if (!playing_) return;
+    playing_ = false;
+    notifyListeners(StateArea::playback);
     startSync();
 }
 
 void AppState::next()
 {
-    if (queue.isEmpty()) return;
-    const bool last = index >= queue.size() - 1;
-    if (last && station() && !repeat) {
+    if (queue_.isEmpty()) return;
+    const bool last = index_ >= queue_.size() - 1;
+    if (last && station() && !repeat_) {
         // The station's next batch decides where to go.
-        advanceAfterTopUp = true;
+        advanceAfterTopUp_ = true;
         _topUpStation();
         return;
     }
     if (!last) {
-        ++index;
-        playing = true;
-    } else if (repeat) {
-        index = 0;
-        playing = true;
+        ++index_;
+        playing_ = true;
+    } else if (repeat_) {
+        index_ = 0;
+        playing_ = true;
     } else {
-        playing = false;
+        playing_ = false;
     }
     setPosition(0);
-    notifyListeners();
+    notifyListeners(StateArea::queue | StateArea::playback);
     startSync();
 }
 
 void AppState::prev()
 {
-    if (queue.isEmpty()) return;
-    if (position() > kRestartThreshold || index <= 0) {
+    if (queue_.isEmpty()) return;
+    if (position() > kRestartThreshold || index_ <= 0) {
         seek(0);
     } else {
-        index = clampIndex(index - 1, queue.size());
+        index_ = clampIndex(index_ - 1, queue_.size());
         setPosition(0);
     }
-    notifyListeners();
+    notifyListeners(StateArea::queue | StateArea::playback);
     startSync();
 }
 
 void AppState::toggleRepeat()
 {
-    repeat = !repeat;
-    notifyListeners();
-    if (playing) _schedulePreloadNext();
+    repeat_ = !repeat_;
+    notifyListeners(StateArea::playback);
+    if (playing_) _schedulePreloadNext();
 }
 
 void AppState::_shuffleRest()
 {
-    if (queue.isEmpty()) return;
-    if (!unshuffledOrder) unshuffledOrder = queue;
-    shuffleFrom(queue, clampIndex(index, queue.size()) + 1);
+    if (queue_.isEmpty()) return;
+    if (!unshuffledOrder_) unshuffledOrder_ = queue_;
+    shuffleFrom(queue_, clampIndex(index_, queue_.size()) + 1);
 }
 
 void AppState::toggleShuffle()
 {
-    shuffle = !shuffle;
+    shuffle_ = !shuffle_;
     identifyQueueEntries();
-    if (shuffle) {
-        unshuffledOrder = queue;
+    if (shuffle_) {
+        unshuffledOrder_ = queue_;
         _shuffleRest();
-    } else if (unshuffledOrder) {
-        const quint64 current = queue.isEmpty() ? 0 : track().entry;
-        QList<data::Track> restored = *std::exchange(unshuffledOrder, std::nullopt);
+    } else if (unshuffledOrder_) {
+        const quint64 current = queue_.isEmpty() ? 0 : track().entry;
+        QList<data::Track> restored = *std::exchange(unshuffledOrder_, std::nullopt);
         // What the old order does not hold was added while shuffled.
         QSet<quint64> remembered;
         for (const data::Track& item : std::as_const(restored)) remembered.insert(item.entry);
-        for (const data::Track& item : std::as_const(queue)) {
+        for (const data::Track& item : std::as_const(queue_)) {
             if (!remembered.contains(item.entry)) restored.append(item);
         }
-        queue = restored;
-        index = std::max<qsizetype>(indexOfEntry(queue, current), 0);
+        queue_ = restored;
+        index_ = std::max<qsizetype>(indexOfEntry(queue_, current), 0);
     }
-    notifyListeners();
-    if (playing) _schedulePreloadNext();
+    notifyListeners(StateArea::queue | StateArea::playback);
+    if (playing_) _schedulePreloadNext();
 }
 
 void AppState::seek(double f)
 {
-    scrubbing = false;
+    scrubbing_ = false;
     const double seconds = unitShare(f) * double(track().seconds);
     setPosition(seconds);
     if (!_engineOnTrack()) return;
-    ++seeksInFlight;
+    ++seeksInFlight_;
     async::start(seekEngine(engineTime(seconds)), QStringLiteral("player: "));
 }
 
@@ -332,16 +332,16 @@ QCoro::Task<void> AppState::seekEngine(AudioBackend::Duration position)
 {
     QPointer<AppState> self(this);
     try {
-        co_await engine->seek(position);
+        co_await engine_->seek(position);
     } catch (const std::exception&) {
         // A failed seek leaves the track where it was; the next tick shows that.
     }
-    if (self) --seeksInFlight;
+    if (self) --seeksInFlight_;
 }
 
 void AppState::scrub(double f)
 {
-    scrubbing = true;
+    scrubbing_ = true;
     setPosition(unitShare(f) * double(track().seconds));
 }
 
@@ -350,10 +350,4 @@ void AppState::seekBy(double seconds)
     const qint64 duration = track().seconds;
     if (duration <= 0) return;
     seek((position() + seconds) / double(duration));
-}
-
-void AppState::update(const std::function<void()>& change)
-{
-    change();
-    notifyListeners();
 }

@@ -20,8 +20,8 @@ QString AppState::_historyPath() { return supportDir() + QStringLiteral("/search
 // error is kept.
 void AppState::_loadSearchHistory()
 {
-    searchQueries.clear();
-    searchHits.clear();
+    searchQueries_.clear();
+    searchHits_.clear();
     const QString path = _historyPath();
     if (!QFile::exists(path)) return;
     try {
@@ -33,13 +33,13 @@ void AppState::_loadSearchHistory()
             if (query.is_string() && !query.get_ref<const std::string&>().empty())
                 queries.append(json::toQString(query.get_ref<const std::string&>()));
         }
-        searchQueries = queries;
+        searchQueries_ = queries;
 
         QList<SearchHit> hits;
         for (const Json& hit : json::checkedMember(history, "hits", json::Kind::List)) {
             if (hit.is_object()) hits.append(SearchHit::fromJson(hit));
         }
-        searchHits = hits;
+        searchHits_ = hits;
     } catch (const std::exception& error) {
         logHistoryFailure(errorText(error));
     }
@@ -48,9 +48,9 @@ void AppState::_loadSearchHistory()
 void AppState::_saveSearchHistory()
 {
     Json queries = Json::array();
-    for (const QString& query : searchQueries) queries.push_back(json::toStd(query));
+    for (const QString& query : searchQueries_) queries.push_back(json::toStd(query));
     Json hits = Json::array();
-    for (const SearchHit& hit : searchHits) hits.push_back(hit.toJson());
+    for (const SearchHit& hit : searchHits_) hits.push_back(hit.toJson());
     const Json history{{"queries", std::move(queries)}, {"hits", std::move(hits)}};
 
     try {
@@ -65,37 +65,37 @@ void AppState::rememberQuery(const QString& text)
     const QString query = text.trimmed();
     if (query.isEmpty()) return;
     QStringList queries{query};
-    for (const QString& older : std::as_const(searchQueries)) {
+    for (const QString& older : std::as_const(searchQueries_)) {
         if (older != query) queries.append(older);
     }
-    searchQueries = queries.mid(0, kMaxSearchQueries);
+    searchQueries_ = queries.mid(0, kMaxSearchQueries);
     _saveSearchHistory();
-    notifyListeners();
+    notifyListeners(StateArea::searchHistory);
 }
 
 void AppState::rememberHit(const SearchHit& hit)
 {
     const QString key = hit.key();
     QList<SearchHit> hits{hit};
-    for (const SearchHit& older : std::as_const(searchHits)) {
+    for (const SearchHit& older : std::as_const(searchHits_)) {
         if (older.key() != key) hits.append(older);
     }
-    searchHits = hits.mid(0, kMaxSearchHits);
+    searchHits_ = hits.mid(0, kMaxSearchHits);
     _saveSearchHistory();
-    notifyListeners();
+    notifyListeners(StateArea::searchHistory);
 }
 
 void AppState::forgetHit(const SearchHit& hit)
 {
     const QString key = hit.key();
-    searchHits.removeIf([&key](const SearchHit& remembered) { return remembered.key() == key; });
+    searchHits_.removeIf([&key](const SearchHit& remembered) { return remembered.key() == key; });
     _saveSearchHistory();
-    notifyListeners();
+    notifyListeners(StateArea::searchHistory);
 }
 
 void AppState::clearSearchQueries()
 {
-    searchQueries.clear();
+    searchQueries_.clear();
     _saveSearchHistory();
-    notifyListeners();
+    notifyListeners(StateArea::searchHistory);
 }

@@ -35,21 +35,21 @@ QCoro::Task<Json> askState(QPointer<AppState> state, plugin::PluginSource* asker
 QCoro::Task<void> AppState::signIn(std::shared_ptr<Source> source)
 {
     const QString id = source->id();
-    if (signingIn.contains(id)) co_return;
-    signingIn.insert(id);
-    const qint64 serial = signInSerials.value(id) + 1;
-    signInSerials.insert(id, serial);
-    notifyListeners();
+    if (signingIn_.contains(id)) co_return;
+    signingIn_.insert(id);
+    const qint64 serial = signInSerials_.value(id) + 1;
+    signInSerials_.insert(id, serial);
+    notifyListeners(StateArea::accounts);
 
     QPointer<AppState> self(this);
-    const auto current = [&] { return self && !disposed_ && signInSerials.value(id) == serial; };
+    const auto current = [&] { return self && !disposed_ && signInSerials_.value(id) == serial; };
     std::exception_ptr passOn;
     try {
         QCoro::Task<std::optional<Account>> call = source->signIn();
         const std::optional<Account> account = co_await std::move(call);
         if (current()) {
             if (account) {
-                accounts.insert(id, *account);
+                accounts_.insert(id, *account);
                 _rememberAccount(id, account);
             } else if (source->can(kAccount)) {
                 co_await _refreshAccount(source);
@@ -70,20 +70,20 @@ QCoro::Task<void> AppState::signIn(std::shared_ptr<Source> source)
 
 void AppState::endSignIn(const QString& sourceId)
 {
-    signingIn.remove(sourceId);
-    if (signInPrompt && signInPrompt->sourceId == sourceId) signInPrompt.reset();
-    notifyListeners();
+    signingIn_.remove(sourceId);
+    if (signInPrompt_ && signInPrompt_->sourceId == sourceId) signInPrompt_.reset();
+    notifyListeners(StateArea::accounts | StateArea::data);
 }
 
 void AppState::cancelSignIn()
 {
-    const std::optional<QString> id = signInPrompt ? std::optional(signInPrompt->sourceId) : std::nullopt;
-    signInPrompt.reset();
+    const std::optional<QString> id = signInPrompt_ ? std::optional(signInPrompt_->sourceId) : std::nullopt;
+    signInPrompt_.reset();
     if (id) {
-        signInSerials.insert(*id, signInSerials.value(*id) + 1);
-        signingIn.remove(*id);
+        signInSerials_.insert(*id, signInSerials_.value(*id) + 1);
+        signingIn_.remove(*id);
     }
-    notifyListeners();
+    notifyListeners(StateArea::accounts);
 }
 
 void AppState::_installAskHandler()
@@ -111,7 +111,7 @@ QCoro::Task<Json> AppState::_askPlugin(std::shared_ptr<Source> source, QString k
 QCoro::Task<void> AppState::_signInPrompted(std::shared_ptr<Source> source, Json payload)
 {
     const QString id = source->id();
-    if (!signingIn.contains(id)) co_return;
-    signInPrompt = SignInPrompt{id, source->info().name, promptText(payload, "qr"), promptText(payload, "text")};
-    notifyListeners();
+    if (!signingIn_.contains(id)) co_return;
+    signInPrompt_ = SignInPrompt{id, source->info().name, promptText(payload, "qr"), promptText(payload, "text")};
+    notifyListeners(StateArea::accounts);
 }

@@ -46,15 +46,15 @@ SimilarTracks AppState::similarTo(const data::Track& t)
     const QString key = t.key();
     const DataReq<QList<Track>> request = DataReq<>::similar(t.track->source, t.track->id);
     if (const std::optional<QList<Track>> answer = peekData(request)) {
-        const auto known = similarViews.constFind(key);
-        if (known != similarViews.constEnd() && known->answer == *answer) return known->tracks;
+        const auto known = similarViews_.constFind(key);
+        if (known != similarViews_.constEnd() && known->answer == *answer) return known->tracks;
         SimilarView view{*answer, std::make_shared<const QList<data::Track>>(viewTracks(t.track->source, *answer))};
-        similarViews.insert(key, view);
+        similarViews_.insert(key, view);
         return view.tracks;
     }
-    if (similarFailed.contains(key)) return none;
-    if (!similarLoading.contains(key)) {
-        similarLoading.insert(key);
+    if (similarFailed_.contains(key)) return none;
+    if (!similarLoading_.contains(key)) {
+        similarLoading_.insert(key);
         async::start(loadSimilar(request, key), QStringLiteral("similar: "));
     }
     return nullptr;
@@ -71,14 +71,14 @@ QCoro::Task<void> AppState::loadSimilar(DataReq<QList<Track>> request, QString k
         failed = true;
     }
     if (!self || disposed_) co_return;
-    if (failed) similarFailed.insert(key);
-    similarLoading.remove(key);
-    notifyListeners();
+    if (failed) similarFailed_.insert(key);
+    similarLoading_.remove(key);
+    notifyListeners(StateArea::data);
 }
 
 QCoro::Task<void> AppState::playSimilar(data::Track t)
 {
-    if (!t.track || !sources.get(t.track->source)) co_return;
+    if (!t.track || !sources_.get(t.track->source)) co_return;
     QPointer<AppState> self(this);
     try {
         QCoro::Task<QList<Track>> load = getData(DataReq<>::similar(t.track->source, t.track->id));

@@ -17,7 +17,7 @@ std::shared_ptr<SourceLibrary> AppState::library()
 {
     const QString id = sourceId();
     if (id == kLocal && !hasLibrary()) return nullptr;
-    std::shared_ptr<Source> source = sources.get(id);
+    std::shared_ptr<Source> source = sources_.get(id);
     if (!source) return nullptr;
     if (std::shared_ptr<SourceLibrary> known = _libraries.value(id)) return known;
 
@@ -38,13 +38,13 @@ std::shared_ptr<SourceLibrary> AppState::library()
 void AppState::reloadLibrary()
 {
     _libraries.remove(sourceId());
-    notifyListeners();
+    notifyListeners(StateArea::library);
 }
 
 void AppState::refreshLibrary()
 {
     const QString id = sourceId();
-    const std::shared_ptr<Source> source = sources.get(id);
+    const std::shared_ptr<Source> source = sources_.get(id);
     if (!source || !rawCallerOf(source.get())) return;
     const std::shared_ptr<SourceLibrary> snapshot = _libraries.value(id);
     if (!snapshot || snapshot->refreshing || !snapshot->loading.isEmpty()) return;
@@ -106,7 +106,7 @@ void AppState::_libraryTrack(const std::shared_ptr<Source>& source, const data::
     }
     snapshot->tracks = freeze(std::move(tracks));
     snapshot->artists = freeze(_libraryArtists(source->info().id, *snapshot->tracks, *snapshot->albums, {}));
-    notifyListeners();
+    notifyListeners(StateArea::library);
 }
 
 void AppState::_libraryAlbum(const std::shared_ptr<Source>& source, const data::Album& album, bool on)
@@ -120,5 +120,5 @@ void AppState::_libraryAlbum(const std::shared_ptr<Source>& source, const data::
     }
     snapshot->albums = freeze(std::move(albums));
     snapshot->artists = freeze(_libraryArtists(source->info().id, *snapshot->tracks, *snapshot->albums, {}));
-    notifyListeners();
+    notifyListeners(StateArea::library);
 }

@@ -7,18 +7,18 @@ namespace {
 const QString kLocal = QStringLiteral("local");
 }
 
-QString AppState::sourceId() const { return sources.get(_sourceId) ? _sourceId : kLocal; }
+QString AppState::sourceId() const { return sources_.get(_sourceId) ? _sourceId : kLocal; }
 
 bool AppState::localMode() const
 {
     if (sourceId() != kLocal) return false;
     // Until the plug-ins have loaded, the chosen one may simply not be registered yet.
-    return pluginsLoaded || _sourceId == kLocal;
+    return pluginsLoaded_ || _sourceId == kLocal;
 }
 
 bool AppState::_hasTab(const QString& op) const
 {
     if (localMode()) return false;
-    if (remote()) return sources.get(sourceId())->can(op);
-    return !pluginsLoaded;
+    if (remote()) return sources_.get(sourceId())->can(op);
+    return !pluginsLoaded_;
 }

@@ -14,8 +14,8 @@ const QString kStationPrefix = QStringLiteral("station:");
 
 std::optional<QueueStation> AppState::station() const
 {
-    if (!from.startsWith(kStationPrefix)) return std::nullopt;
-    const QString rest = from.mid(kStationPrefix.size());
+    if (!from_.startsWith(kStationPrefix)) return std::nullopt;
+    const QString rest = from_.mid(kStationPrefix.size());
     const qsizetype slash = rest.indexOf(u'/');
     if (slash < 1) return std::nullopt;
     return QueueStation{rest.left(slash), rest.mid(slash + 1)};
@@ -23,7 +23,7 @@ std::optional<QueueStation> AppState::station() const
 
 QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString stationId, QString seed)
 {
-    const std::shared_ptr<Source> source = sources.get(sourceId);
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source || !source->can(QStringLiteral("station"))) co_return {};
     QPointer<AppState> self(this);
     QCoro::Task<TrackPage> call = source->station(stationId, seed);
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
             misc::showToast(l10n::L().toastStationEmpty(name));
             co_return SourceError(SourceErrorKind::unavailable);
         }
-        advanceAfterTopUp = false;
+        advanceAfterTopUp_ = false;
         playList(tracks, kStationPrefix + sourceId + u'/' + stationId, name);
         co_return std::nullopt;
     } catch (const SourceError& error) {
@@ -79,10 +79,10 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
 void AppState::_topUpStation()
 {
     const std::optional<QueueStation> current = station();
-    if (!current || stationLoading || index < queue.size() - 2) return;
-    stationLoading = true;
-    const QString seed = !queue.isEmpty() && queue.last().track ? queue.last().track->id : QString();
-    async::start(topUpStation(from, *current, seed), QStringLiteral("station: "));
+    if (!current || stationLoading_ || index_ < queue_.size() - 2) return;
+    stationLoading_ = true;
+    const QString seed = !queue_.isEmpty() && queue_.last().track ? queue_.last().track->id : QString();
+    async::start(topUpStation(from_, *current, seed), QStringLiteral("station: "));
 }
 
 QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, QString seed)
@@ -98,15 +98,15 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
     }
     if (!self || disposed_) co_return;
     // A batch for a queue the user has left is of no use, nor is its failure.
-    if (from == origin && failed) {
-        if (advanceAfterTopUp) {
-            advanceAfterTopUp = false;
-            playing = false;
-            notifyListeners();
+    if (from_ == origin && failed) {
+        if (advanceAfterTopUp_) {
+            advanceAfterTopUp_ = false;
+            playing_ = false;
+            notifyListeners(StateArea::playback);
         }
-    } else if (from == origin) {
+    } else if (from_ == origin) {
         QSet<QString> keys;
-        for (const data::Track& item : std::as_const(queue)) keys.insert(item.key());
+        for (const data::Track& item : std::as_const(queue_)) keys.insert(item.key());
         QList<data::Track> added;
         for (const data::Track& t : std::as_const(batch)) {
             const QString key = t.key();
@@ -114,25 +114,25 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
             keys.insert(key);
             added << t;
         }
-        queue += added;
+        queue_ += added;
         checkLiked(added);
-        if (advanceAfterTopUp) {
-            advanceAfterTopUp = false;
+        if (advanceAfterTopUp_) {
+            advanceAfterTopUp_ = false;
             if (!added.isEmpty()) {
-                ++index;
+                ++index_;
                 setPosition(0);
-                playing = true;
+                playing_ = true;
             } else {
-                playing = false;
+                playing_ = false;
             }
             startSync();
-        } else if (playing && !added.isEmpty()) {
+        } else if (playing_ && !added.isEmpty()) {
             _schedulePreloadNext();
         }
-        notifyListeners();
+        notifyListeners(StateArea::queue | StateArea::playback);
     }
     // Only now, so the synchronisation started above does not top up again.
-    stationLoading = false;
+    stationLoading_ = false;
 }
 
 bool AppState::canDislike(const data::Track& t) const
@@ -153,25 +153,25 @@ QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
     const std::optional<QueueStation> playingStation = station();
     const QString key = t.key();
     const auto found =
-        std::find_if(queue.cbegin(), queue.cend(), [&key](const data::Track& item) { return item.key() == key; });
-    if (found != queue.cend()) {
-        const qint64 b = found - queue.cbegin();
-        if (b == index) {
+        std::find_if(queue_.cbegin(), queue_.cend(), [&key](const data::Track& item) { return item.key() == key; });
+    if (found != queue_.cend()) {
+        const qint64 b = found - queue_.cbegin();
+        if (b == index_) {
             next();
-            if (index == b + 1) {
-                const data::Track removed = queue.takeAt(b);
-                if (unshuffledOrder) unshuffledOrder->removeOne(removed);
-                --index;
+            if (index_ == b + 1) {
+                const data::Track removed = queue_.takeAt(b);
+                if (unshuffledOrder_) unshuffledOrder_->removeOne(removed);
+                --index_;
             }
         } else {
-            const data::Track removed = queue.takeAt(b);
-            if (unshuffledOrder) unshuffledOrder->removeOne(removed);
-            if (b < index) --index;
+            const data::Track removed = queue_.takeAt(b);
+            if (unshuffledOrder_) unshuffledOrder_->removeOne(removed);
+            if (b < index_) --index_;
         }
-        notifyListeners();
+        notifyListeners(StateArea::queue);
     }
 
-    const std::shared_ptr<Source> source = sources.get(t.track->source);
+    const std::shared_ptr<Source> source = sources_.get(t.track->source);
     const QString stationId =
         playingStation && playingStation->sourceId == t.track->source ? playingStation->stationId : QString();
     try {

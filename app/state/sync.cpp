@@ -34,9 +34,9 @@ std::optional<QString> AppState::audioCacheKey(const Track& t) const
     return cacheSpace(t.source) + u'/' + t.id;
 }
 
-bool AppState::_real() const { return !queue.isEmpty() && track().track.has_value(); }
+bool AppState::_real() const { return !queue_.isEmpty() && track().track.has_value(); }
 
-bool AppState::_engineOnTrack() const { return _real() && engineKey == track().key(); }
+bool AppState::_engineOnTrack() const { return _real() && engineKey_ == track().key(); }
 
 QCoro::Task<void> AppState::_sync()
 {
@@ -50,49 +50,49 @@ QCoro::Task<void> AppState::_sync()
         co_return;
     }
     const QString key = t.key();
-    const auto movedOn = [&self, this, &key] { return !self || disposed_ || syncKey != key; };
+    const auto movedOn = [&self, this, &key] { return !self || disposed_ || syncKey_ != key; };
 
-    if (syncKey == key) {
+    if (syncKey_ == key) {
         AudioBackend& eng = _eng();
-        if (playing)
+        if (playing_)
             co_await eng.play();
         else
             co_await eng.pause();
         if (!self || disposed_) co_return;
-        if (playing) _schedulePreloadNext();
+        if (playing_) _schedulePreloadNext();
         co_return;
     }
 
-    syncKey = key;
-    scrubbing = false;
-    if (_applyCachedLyrics(t)) notifyListeners();
-    if (engineKey) {
-        engineKey.reset();
-        if (engine) async::start(engine->stop(), QStringLiteral("player: "));
+    syncKey_ = key;
+    scrubbing_ = false;
+    if (_applyCachedLyrics(t)) notifyListeners(StateArea::lyrics);
+    if (engineKey_) {
+        engineKey_.reset();
+        if (engine_) async::start(engine_->stop(), QStringLiteral("player: "));
     }
 
     const Track model = *t.track;
     const QString sourceId = model.source;
     const std::optional<QString> audioKey = audioCacheKey(model);
-    if (cachingKey && cachingKey != audioKey) {
-        audioCache->cancel(*cachingKey);
-        cachingKey.reset();
+    if (cachingKey_ && cachingKey_ != audioKey) {
+        audioCache_->cancel(*cachingKey_);
+        cachingKey_.reset();
     }
-    if (audioKey && audioKey == preloadCacheKey) {
+    if (audioKey && audioKey == preloadCacheKey_) {
         // The running preload download is this very track's: it becomes the
         // current track's download.
-        cachingKey = audioKey;
-        preloadCacheKey.reset();
-        preloadTimer.stop();
+        cachingKey_ = audioKey;
+        preloadCacheKey_.reset();
+        preloadTimer_.stop();
         preloadTarget_.reset();
-        preloadKey.reset();
+        preloadKey_.reset();
     } else {
         _cancelPreload(audioKey);
     }
 
     std::optional<AudioStream> cached;
     if (audioKey) {
-        QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_->get(*audioKey);
         cached = co_await std::move(lookup);
         if (movedOn()) co_return;
     }
@@ -114,7 +114,7 @@ QCoro::Task<void> AppState::_sync()
         } else if (preloadedStream) {
             stream = *preloadedStream;
         } else {
-            QCoro::Task<AudioStream> request = sources.stream(model);
+            QCoro::Task<AudioStream> request = sources_.stream(model);
             stream = co_await std::move(request);
             if (movedOn()) co_return;
         }
@@ -130,22 +130,22 @@ QCoro::Task<void> AppState::_sync()
         AudioBackend& eng = *made;
         std::optional<AudioBackend::Duration> start;
         if (position() > kMinStartOffset) start = engineTime(position());
-        QCoro::Task<void> opening = eng.open(stream, playing, start);
+        QCoro::Task<void> opening = eng.open(stream, playing_, start);
         co_await std::move(opening);
         if (movedOn()) co_return;
 
-        engineKey = key;
-        if (playing) {
+        engineKey_ = key;
+        if (playing_) {
             analytics::event(QStringLiteral("play"), {{QStringLiteral("music_source"), sourceId},
                                                       {QStringLiteral("from_cache"),
                                                        cached ? QStringLiteral("true") : QStringLiteral("false")}});
         }
         if (!cached && audioKey && AudioDiskCache::isCacheable(stream)) {
-            cachingKey = audioKey;
+            cachingKey_ = audioKey;
             // The download never fails; a broken one is simply not kept.
-            async::start(audioCache->cache(*audioKey, stream), QStringLiteral("audio cache: "));
+            async::start(audioCache_->cache(*audioKey, stream), QStringLiteral("audio cache: "));
         }
-        if (playing) _schedulePreloadNext();
+        if (playing_) _schedulePreloadNext();
     } catch (const SourceError& error) {
         if (!movedOn()) failSync(t, error.message());
     } catch (const std::exception& error) {
@@ -157,8 +157,8 @@ QCoro::Task<void> AppState::_sync()
 // Playback stops on the track that failed; the next play tries it again.
 void AppState::failSync(const data::Track& t, const QString& message)
 {
-    syncKey.reset();
-    playing = false;
+    syncKey_.reset();
+    playing_ = false;
     misc::showToast(message.isEmpty() ? l10n::L().toastCannotPlayTrack(t.name) : message);
-    notifyListeners();
+    notifyListeners(StateArea::playback);
 }

@@ -8,34 +8,34 @@
 
 void AppState::applyEngineVolume()
 {
-    if (engine) async::start(engine->setVolume(engineVolume()), QStringLiteral("player: "));
+    if (engine_) async::start(engine_->setVolume(engineVolume()), QStringLiteral("player: "));
 }
 
 void AppState::setVolume(double v)
 {
-    volume = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-    muted = volume == 0.0;
+    volume_ = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+    muted_ = volume_ == 0.0;
     applyEngineVolume();
     _saveVolumeSoon();
-    notifyListeners();
+    notifyListeners(StateArea::playback);
 }
 
 void AppState::volumeBy(double delta)
 {
-    if (muted) {
-        muted = false;
+    if (muted_) {
+        muted_ = false;
         // Unmuting from silence should be heard.
-        if (volume == 0.0) volume = 0.1;
+        if (volume_ == 0.0) volume_ = 0.1;
     }
-    setVolume(volume + delta);
+    setVolume(volume_ + delta);
 }
 
 void AppState::toggleMute()
 {
-    muted = !muted;
+    muted_ = !muted_;
     applyEngineVolume();
     _saveVolumeSoon();
-    notifyListeners();
+    notifyListeners(StateArea::playback);
 }
 
-void AppState::_saveVolumeSoon() { volumeSaveTimer.start(); }
+void AppState::_saveVolumeSoon() { volumeSaveTimer_.start(); }

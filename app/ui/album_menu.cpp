@@ -26,7 +26,7 @@ QCoro::Task<void> shuffleAlbum(QPointer<AppState> app, QString key)
 {
     if (!app) co_return;
     co_await app->playAlbumById(key);
-    if (app && !app->shuffle) app->toggleShuffle();
+    if (app && !app->shuffle()) app->toggleShuffle();
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ MenuSpec albumMenu(QWidget* context, AppState& app, const data::Album& album)
     const QString key = album.id;
     std::shared_ptr<Source> source;
     const qsizetype slash = key.indexOf(u'/');
-    if (key.startsWith(u'@') && slash > 1) source = app.sources.get(key.mid(1, slash - 1));
-    const bool saved = app.savedAlbumKeys.contains(key);
+    if (key.startsWith(u'@') && slash > 1) source = app.sources().get(key.mid(1, slash - 1));
+    const bool saved = app.savedAlbumKeys().contains(key);
 
     QList<MenuItem> play;
     play << item(QStringLiteral("play"), l.actionPlay(), [state, key] {

@@ -40,7 +40,7 @@ shell::LyricSeg::View lyricView(const AppState& app)
     view.hasLyrics = !lines.isEmpty();
     const qsizetype index = app.lyricIndex();
     if (index >= 0 && index < lines.size()) view.lyric = lines.at(index).text;
-    view.miniLyric = app.miniLyric;
+    view.miniLyric = app.miniLyric();
     return view;
 }
 
@@ -51,7 +51,11 @@ MiniPlayer::MiniPlayer(AppState& app, bool coverForm, bool collapseSegment, QWid
       app_(app),
       coverForm_(coverForm),
       collapseOn_(collapseSegment),
-      binding_(new StateBinding(this, app, [this] { refresh(); }))
+      // The current track, the transport, its heart, its lyric line and
+      // whether that line is shown.
+      binding_(new StateBinding(
+          this, app, {StateArea::queue, StateArea::playback, StateArea::likes, StateArea::lyrics, StateArea::settings},
+          [this] { refresh(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     TipScope::mark(this);
@@ -117,10 +121,11 @@ void MiniPlayer::refresh()
     const QColor off = QColor::fromRgba(shell::kIdleToggle);
     const QColor icon = QColor::fromRgba(shell::kIconColor);
     if (collapse_) collapse_->setState(l.actionCollapse(), icon, false);
-    shuffle_->setState(app_.shuffle ? l.miniShuffleOn() : l.actionShuffle(), app_.shuffle ? on : off, app_.shuffle);
-    repeat_->setState(app_.repeat ? l.miniRepeatOn() : l.miniRepeatOff(), app_.repeat ? on : off, app_.repeat);
+    shuffle_->setState(app_.shuffle() ? l.miniShuffleOn() : l.actionShuffle(), app_.shuffle() ? on : off,
+                       app_.shuffle());
+    repeat_->setState(app_.repeat() ? l.miniRepeatOn() : l.miniRepeatOff(), app_.repeat() ? on : off, app_.repeat());
     queue_->setState(l.miniQueue(), icon, false);
-    controls_->setPlaying(app_.playing);
+    controls_->setPlaying(app_.playing());
     if (!empty) {
         const data::Track track = app_.track();
         now_->setTrack(track.name, track.artists, track.imageUrl);

@@ -16,7 +16,7 @@ const QString kLog = QStringLiteral("menus: ");
 QCoro::Task<void> shufflePlaylist(QPointer<AppState> app, PlayAction play)
 {
     co_await play();
-    if (app && !app->shuffle) app->toggleShuffle();
+    if (app && !app->shuffle()) app->toggleShuffle();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "state/app_state.h"
 
-StateBinding::StateBinding(QWidget* view, AppState& app, std::function<void()> refresh)
-    : QObject(view), refresh_(std::move(refresh))
+StateBinding::StateBinding(QWidget* view, AppState& app, StateAreas areas, std::function<void()> refresh)
+    : QObject(view), refresh_(std::move(refresh)), areas_(areas)
 {
-    connect(&app, &AppState::changed, this, &StateBinding::schedule);
+    for (const StateArea area : kStateAreas) {
+        if (areas_.testFlag(area)) connect(&app, AppState::areaSignal(area), this, &StateBinding::schedule);
+    }
 }
 
 void StateBinding::schedule()
@@ -18,11 +20,19 @@ void StateBinding::schedule()
 void StateBinding::refreshNow()
 {
     pending_ = false;
+    ++refreshes_;
     if (refresh_) refresh_();
+}
+
+void StateBinding::refreshView(QWidget* view)
+{
+    const QList<StateBinding*> bindings = view->findChildren<StateBinding*>(Qt::FindDirectChildrenOnly);
+    for (StateBinding* binding : bindings) binding->refreshNow();
+    view->update();
 }
 
 QMetaObject::Connection StateBinding::bindPosition(QWidget* view, AppState& app,
                                                    std::function<void(double seconds)> onPosition)
 {
-    return connect(&app.positionNotifier, &DoubleNotifier::changed, view, std::move(onPosition));
+    return connect(&app.positionNotifier(), &DoubleNotifier::changed, view, std::move(onPosition));
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
-#include "state/app_state.h"
 
 namespace theme {
 
@@ -16,16 +15,6 @@ void apply(int swatch)
     P = kDark;
     accent = QColor::fromRgba(kSwatches[std::clamp<std::size_t>(std::size_t(std::max(swatch, 0)), 0, 5)]);
 }
-
-namespace {
-
-// The state calls the theme through this applier (the theme lives above it).
-[[maybe_unused]] const bool installed = [] {
-    AppState::themeApplier() = &apply;
-    return true;
-}();
-
-}  // namespace
 
 QStringList swatchNamesOf(const AppLocalizations& l10n)
 {

@@ -2,8 +2,9 @@
 
 // The one place that fixes how the program looks: the dark palette, the
 // accent swatches, the three font roles, text styles and the colour helpers.
-// theme::P and theme::accent are process-wide; AppState::applyTheme sets them
-// and the views read them while they refresh.
+// theme::P and theme::accent are process-wide; the root view sets them with
+// apply() when the accent swatch changes, and the views read them while they
+// refresh.
 
 #include <QColor>
 #include <QFont>

@@ -154,9 +154,9 @@ MenuSpec trackMenu(QWidget* context, AppState& app, const data::Track& track, co
     QPointer<AppState> state(&app);
     const ::Track& model = *track.track;
     const QString sourceId = model.source;
-    const std::shared_ptr<Source> source = app.sources.get(sourceId);
+    const std::shared_ptr<Source> source = app.sources().get(sourceId);
     const auto can = [&source](const char* op) { return source && source->can(QLatin1String(op)); };
-    const bool liked = app.liked.contains(track.key());
+    const bool liked = app.liked().contains(track.key());
     const std::optional<QString> albumRoute = app.albumRouteOf(track);
     QList<std::pair<QString, QString>> artistLinks;
     if (can("artist")) {
@@ -224,7 +224,7 @@ MenuSpec trackMenu(QWidget* context, AppState& app, const data::Track& track, co
     const std::optional<QueueStation> station = app.station();
     const QString key = track.key();
     const bool queued =
-        std::any_of(app.queue.cbegin(), app.queue.cend(), [&key](const data::Track& t) { return t.key() == key; });
+        std::any_of(app.queue().cbegin(), app.queue().cend(), [&key](const data::Track& t) { return t.key() == key; });
     if (app.canDislike(track) && station && station->sourceId == sourceId && queued) {
         go << item(QStringLiteral("thumbs-down"), l.menuDislike(), QStringLiteral("dislike"),
                    run(state, [track](AppState& s) { return s.dislike(track); }));

@@ -36,7 +36,7 @@ VolumeSeg::VolumeSeg(AppState& app, Look look, QWidget* parent)
     : QWidget(parent),
       app_(app),
       look_(look),
-      binding_(new StateBinding(this, app, [this] { refresh(); })),
+      binding_(new StateBinding(this, app, StateArea::playback, [this] { refresh(); })),
       height_(this, look.restHeight, [this] {
           update();
           emit tileChanged();
@@ -54,8 +54,8 @@ QSize VolumeSeg::sizeHint() const { return QSize(int(std::ceil(look_.width)), in
 
 void VolumeSeg::refresh()
 {
-    const double volume = app_.volume;
-    const bool muted = app_.muted;
+    const double volume = app_.volume();
+    const bool muted = app_.muted();
     if (volume == volume_ && muted == muted_) return;
     volume_ = volume;
     muted_ = muted;
@@ -226,7 +226,7 @@ void VolumeSeg::wheelEvent(QWheelEvent* event)
     double dy = -double(event->pixelDelta().y());
     if (dy == 0) dy = -double(event->angleDelta().y()) / 120.0 * QApplication::wheelScrollLines() * kWheelLinePx;
     if (dy == 0) return;
-    app_.setVolume(app_.volume - dy / kWheelPxPerVolume);
+    app_.setVolume(app_.volume() - dy / kWheelPxPerVolume);
 }
 
 void VolumeSeg::hideEvent(QHideEvent*)

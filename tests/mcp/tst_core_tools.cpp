@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "mcp/resources.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/task_wait.h"
@@ -43,7 +44,7 @@ Json tracksJson(int count, const QString& prefix = QStringLiteral("t"))
 QStringList queueIds(const AppState& app)
 {
     QStringList ids;
-    for (const data::Track& t : app.queue) ids << (t.track ? t.track->id : t.name);
+    for (const data::Track& t : app.queue()) ids << (t.track ? t.track->id : t.name);
     return ids;
 }
 
@@ -91,9 +92,9 @@ private slots:
     void snapshotRoundsAndSourcesShowAccounts()
     {
         McpFixture f;
-        f.app->queue = {data::Track::of(Track::fromJson(trackJson(QStringLiteral("a"))))};
+        internals(*f.app).queue = {data::Track::of(Track::fromJson(trackJson(QStringLiteral("a"))))};
         f.app->setPosition(12.3456);
-        f.app->volume = 0.123456;
+        internals(*f.app).volume = 0.123456;
         const Json snapshot = mcp::nowPlayingSnapshot(*f.app);
         QCOMPARE(snapshot["position"].get<double>(), 12.35);
         QCOMPARE(snapshot["volume"].get<double>(), 0.123);
@@ -103,9 +104,11 @@ private slots:
             QStringLiteral(
                 R"({"title":"A","artist":"Singer","album":"Record","duration":201,"source":"","id":"a","albumId":"al"})"));
 
-        f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("plug"), QSet<QString>{"search", "home"}));
-        f.app->accounts.insert(QStringLiteral("plug"), Account{QStringLiteral("u1"), QStringLiteral("Ann"), {}});
-        f.app->_sourceId = QStringLiteral("ghost");  // chosen but not registered
+        internals(*f.app).sources.add(
+            std::make_shared<FakeSource>(QStringLiteral("plug"), QSet<QString>{"search", "home"}));
+        internals(*f.app).accounts.insert(QStringLiteral("plug"),
+                                          Account{QStringLiteral("u1"), QStringLiteral("Ann"), {}});
+        internals(*f.app)._sourceId = QStringLiteral("ghost");  // chosen but not registered
         QCOMPARE(
             dumped(mcp::sourcesValue(*f.app)["sources"][1]),
             QStringLiteral(
@@ -168,8 +171,8 @@ private slots:
                               Json{{"tracks", tracksJson(60, QStringLiteral("o"))},
                                    {"albums", Json::array({Json{{"id", "x"}, {"name", "X"}, {"trackCount", 3}}})},
                                    {"more", true}});
-        f.app->sources.add(other);
-        f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("mute"), QSet<QString>{"home"}));
+        internals(*f.app).sources.add(other);
+        internals(*f.app).sources.add(std::make_shared<FakeSource>(QStringLiteral("mute"), QSet<QString>{"home"}));
         f.local->failing.insert(QStringLiteral("search"));
 
         const auto all =
@@ -204,10 +207,10 @@ private slots:
     {
         McpFixture f;
         f.local->answers.insert(QStringLiteral("search"), Json::object());
-        QVERIFY(f.app->sources.all().size() == 1);
+        QVERIFY(f.app->sources().all().size() == 1);
         TempHome home;
         AppState bare;
-        bare.sources.add(std::make_shared<FakeSource>(QStringLiteral("local"), QSet<QString>{"home"}));
+        internals(bare).sources.add(std::make_shared<FakeSource>(QStringLiteral("local"), QSet<QString>{"home"}));
         McpServer server(bare, {});
         McpTool const* search = server.registry()[QStringLiteral("search_music")];
         QVERIFY(search);
@@ -257,19 +260,19 @@ private slots:
         const auto album = f.tool(QStringLiteral("play_tracks"), Json{{"id", "al"}, {"kind", "album"}});
         QCOMPARE(album.value["album"].get<std::string>(), std::string("Record"));
         QCOMPARE(album.value["queuedCount"].get<int>(), 2);
-        QCOMPARE(f.app->from, QStringLiteral("album:al"));
+        QCOMPARE(f.app->from(), QStringLiteral("album:al"));
 
         auto plug = std::make_shared<FakeSource>(QStringLiteral("plug"), allSourceOps());
         plug->answers.insert(QStringLiteral("playlist"),
                              Json{{"id", "p1"}, {"name", "Mix"}, {"tracks", tracksJson(1)}});
         plug->answers.insert(QStringLiteral("album"),
                              Json{{"album", Json{{"name", "Empty"}}}, {"tracks", Json::array()}});
-        f.app->sources.add(plug);
+        internals(*f.app).sources.add(plug);
         const auto playlist =
             f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "p1"}, {"kind", "playlist"}});
         QCOMPARE(playlist.value["playlist"].get<std::string>(), std::string("Mix"));
-        QCOMPARE(f.app->from, QStringLiteral("playlist:plug/p1"));
-        QCOMPARE(f.app->queue.first().track->source, QStringLiteral("plug"));
+        QCOMPARE(f.app->from(), QStringLiteral("playlist:plug/p1"));
+        QCOMPARE(f.app->queue().first().track->source, QStringLiteral("plug"));
 
         const auto empty =
             f.tool(QStringLiteral("play_tracks"), Json{{"source", "plug"}, {"id", "e"}, {"kind", "album"}});
@@ -308,7 +311,7 @@ private slots:
         QCOMPARE(dumped(call(Json{{"action", "remove"}, {"index", 5}}).value),
                  QStringLiteral(R"({"error":"index 5 out of range."})"));
         QCOMPARE(dumped(call(Json{{"action", "clear"}}).value), QStringLiteral(R"({"ok":true,"queueLength":0})"));
-        QVERIFY(f.app->queue.isEmpty());
+        QVERIFY(f.app->queue().isEmpty());
         QCOMPARE(dumped(call(Json{{"action", "  "}}).value),
                  QStringLiteral("{\"error\":\"Unsupported queue action: \\\"\\\"\"}"));
         QCOMPARE(dumped(call(Json{{"action", "add_end"}, {"id", "x"}, {"source", "ghost"}}).value),

@@ -6,6 +6,7 @@
 #include "mcp/core_tools.h"
 #include "mcp/json_rpc.h"
 #include "mcp/tool_args.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/task_wait.h"
@@ -125,10 +126,10 @@ private slots:
         QCOMPARE(dumped(*f.send(Json::parse(R"({"jsonrpc":"2.0","id":null,"method":"ping"})"))),
                  QStringLiteral(R"({"jsonrpc":"2.0","id":null,"result":{}})"));
         // Without an id nothing runs and nothing is answered.
-        const double volume = f.app->volume;
+        const double volume = f.app->volume();
         QVERIFY(!f.send(Json::parse(
             R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"control_playback","arguments":{"action":"volume","value":0.1}}})")));
-        QCOMPARE(f.app->volume, volume);
+        QCOMPARE(f.app->volume(), volume);
         QVERIFY(!f.send(Json::parse(R"({"method":"notifications/initialized"})")));
         // A method that is missing or empty.
         QCOMPARE(dumped(*f.send(Json::parse(R"({"id":3,"method":""})"))),
@@ -344,8 +345,8 @@ private slots:
         QFETCH(QString, expected);
         TempHome home;
         AppState app;
-        app.sources.add(std::make_shared<FakeSource>(QStringLiteral("local")));
-        app.sources.add(std::make_shared<FakeSource>(QStringLiteral("other"), allSourceOps()));
+        internals(app).sources.add(std::make_shared<FakeSource>(QStringLiteral("local")));
+        internals(app).sources.add(std::make_shared<FakeSource>(QStringLiteral("other"), allSourceOps()));
         QString got;
         try {
             got = mcp::tools_core::resolveSource(app, id, op.isEmpty() ? std::nullopt : std::optional(op))->id();

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "mcp/tools_source.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/task_wait.h"
@@ -63,13 +64,13 @@ struct PlugFixture : McpFixture {
     PlugFixture()
     {
         plug = std::make_shared<FakePluginSource>(QStringLiteral("plug"), allSourceOps());
-        app->sources.add(plug);
+        internals(*app).sources.add(plug);
     }
     // Makes a track of `source` the current queue item.
     void playing(const QString& id, const QString& source)
     {
-        app->queue = {data::Track::of(Track::fromJson(trackJson(id, source)))};
-        app->index = 0;
+        internals(*app).queue = {data::Track::of(Track::fromJson(trackJson(id, source)))};
+        internals(*app).index = 0;
     }
     std::shared_ptr<FakePluginSource> plug;
 };
@@ -161,8 +162,8 @@ private slots:
         // Tools whose operation no source offers are not listed.
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"home", "lyrics", "search"});
         McpFixture g;
-        waitTask(g.app->sources.remove(QStringLiteral("local")));
-        g.app->sources.add(lean);
+        waitTask(internals(*g.app).sources.remove(QStringLiteral("local")));
+        internals(*g.app).sources.add(lean);
         g.configure(false, false);
         // Those that need no operation are always listed.
         QCOMPARE(g.listedNames(), (coreNames() + QStringList{"get_lyrics", "get_home", "list_sources", "switch_source",
@@ -426,7 +427,7 @@ private slots:
         QCOMPARE(dumped(f.tool(QStringLiteral("list_playlists")).value),
                  QStringLiteral(R"({"error":"playlists failed","code":"failed"})"));
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"home"});
-        f.app->sources.add(lean);
+        internals(*f.app).sources.add(lean);
         const auto unsupported = f.tool(QStringLiteral("get_playlist"), Json{{"id", "p1"}, {"source", "lean"}});
         QVERIFY(unsupported.isError);
         QCOMPARE(text(unsupported.value["code"]), QStringLiteral("unsupported"));
@@ -587,10 +588,10 @@ private slots:
     void likeAndUnlikeUpdateTheLikedKeys()
     {
         PlugFixture f;
-        QSignalSpy changed(f.app.get(), &AppState::changed);
+        QSignalSpy changed(f.app.get(), &AppState::anyAreaChanged);
         const auto liked = f.tool(QStringLiteral("like_track"), Json{{"source", "plug"}, {"id", " t1 "}});
         QCOMPARE(dumped(liked.value), QStringLiteral(R"({"ok":true,"source":"plug","id":"t1","liked":true})"));
-        QVERIFY(f.app->liked.contains(QStringLiteral("plug:t1")));
+        QVERIFY(f.app->liked().contains(QStringLiteral("plug:t1")));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f.plug->rawCalls.size(), 1);
         QCOMPARE(f.plug->rawCalls[0].op, QStringLiteral("like"));
@@ -599,14 +600,14 @@ private slots:
         const auto unliked =
             f.tool(QStringLiteral("like_track"), Json{{"source", "plug"}, {"id", "t1"}, {"liked", false}});
         QCOMPARE(dumped(unliked.value), QStringLiteral(R"({"ok":true,"source":"plug","id":"t1","liked":false})"));
-        QVERIFY(!f.app->liked.contains(QStringLiteral("plug:t1")));
+        QVERIFY(!f.app->liked().contains(QStringLiteral("plug:t1")));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(dumped(f.plug->rawCalls[1].params), QStringLiteral(R"({"id":"t1","on":false})"));
 
         // A text is not a flag: it likes. The typed source is asked through like().
         f.tool(QStringLiteral("like_track"), Json{{"id", "t2"}, {"liked", "false"}});
         QCOMPARE(f.local->calls, QStringList{"like t2 on"});
-        QVERIFY(f.app->liked.contains(QStringLiteral("local:t2")));
+        QVERIFY(f.app->liked().contains(QStringLiteral("local:t2")));
     }
 
     void likesAreKeptUnderTheSourceThatWasCalled()
@@ -614,22 +615,22 @@ private slots:
         PlugFixture f;
         // The current track names no source, so the active source takes the like.
         f.playing(QStringLiteral("cur"), QString());
-        f.app->_sourceId = QStringLiteral("plug");
+        internals(*f.app)._sourceId = QStringLiteral("plug");
         const auto answer = f.tool(QStringLiteral("like_track"));
         QCOMPARE(dumped(answer.value), QStringLiteral(R"({"ok":true,"source":"plug","id":"cur","liked":true})"));
-        QCOMPARE(f.app->liked, QSet<QString>{"plug:cur"});
+        QCOMPARE(f.app->liked(), QSet<QString>{"plug:cur"});
     }
 
     void aFailedLikeLeavesTheLikedKeys()
     {
         PlugFixture f;
-        f.app->liked.insert(QStringLiteral("local:t1"));
+        internals(*f.app).liked.insert(QStringLiteral("local:t1"));
         f.local->failing.insert(QStringLiteral("like"));
-        QSignalSpy changed(f.app.get(), &AppState::changed);
+        QSignalSpy changed(f.app.get(), &AppState::anyAreaChanged);
         const auto answer = f.tool(QStringLiteral("like_track"), Json{{"id", "t1"}, {"liked", false}});
         QVERIFY(answer.isError);
         QCOMPARE(text(answer.value["error"]), QStringLiteral("like failed"));
-        QCOMPARE(f.app->liked, QSet<QString>{"local:t1"});
+        QCOMPARE(f.app->liked(), QSet<QString>{"local:t1"});
         QCOMPARE(changed.size(), 0);
     }
 

@@ -5,6 +5,7 @@
 
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/tagged_audio.h"
@@ -46,14 +47,14 @@ struct PlugFixture : McpFixture {
     PlugFixture()
     {
         plug = std::make_shared<FakePluginSource>(QStringLiteral("plug"), allSourceOps());
-        app->sources.add(plug);
+        internals(*app).sources.add(plug);
     }
     // The queue of tracks of `source`, the item at `index` current.
     void queueOf(const QStringList& ids, const QString& source, qint64 index = 0)
     {
-        app->queue.clear();
-        for (const QString& id : ids) app->queue << data::Track::of(Track::fromJson(trackJson(id, source)));
-        app->index = index;
+        internals(*app).queue.clear();
+        for (const QString& id : ids) internals(*app).queue << data::Track::of(Track::fromJson(trackJson(id, source)));
+        internals(*app).index = index;
     }
     std::shared_ptr<FakePluginSource> plug;
 };
@@ -80,13 +81,13 @@ private slots:
                  QStringLiteral(R"({"ok":true,"source":"plug","station":"fm1","queueLength":2,"nowPlaying":)"
                                 R"({"title":"S1","artist":"Singer","duration":61,"source":"plug","id":"s1"}})"));
         QCOMPARE(f.plug->calls.value(0), QStringLiteral("station fm1 x"));
-        QCOMPARE(f.app->from, QStringLiteral("station:plug/fm1"));
-        QCOMPARE(f.app->name, QStringLiteral("fm1"));  // no name: the station id
+        QCOMPARE(f.app->from(), QStringLiteral("station:plug/fm1"));
+        QCOMPARE(f.app->name(), QStringLiteral("fm1"));  // no name: the station id
 
         // Without a seed, the playing track of the same source seeds the batch.
         f.tool(QStringLiteral("start_station"), Json{{"source", "plug"}, {"id", "fm2"}, {"name", "Late"}});
         QVERIFY(f.plug->calls.contains(QStringLiteral("station fm2 s1")));
-        QCOMPARE(f.app->name, QStringLiteral("Late"));
+        QCOMPARE(f.app->name(), QStringLiteral("Late"));
     }
 
     void aStationThatDoesNotStartIsAnError_data()
@@ -125,8 +126,8 @@ private slots:
         QCOMPARE(answer.value.contains("code") ? text(answer.value["code"]) : QString(), code);
         // The window showed its toast and kept the queue.
         QCOMPARE(toasts.texts.value(0), toast);
-        QCOMPARE(idsOf(f.app->queue), (QStringList{"a", "b"}));
-        QCOMPARE(f.app->index, qint64(1));
+        QCOMPARE(idsOf(f.app->queue()), (QStringList{"a", "b"}));
+        QCOMPARE(f.app->index(), qint64(1));
     }
 
     // ---- Dislikes -----------------------------------------------------------------------
@@ -135,12 +136,12 @@ private slots:
     {
         PlugFixture f;
         f.queueOf({"a", "b", "c"}, QStringLiteral("plug"));
-        f.app->from = QStringLiteral("station:plug/fm1");
+        internals(*f.app).from = QStringLiteral("station:plug/fm1");
         ToastRecorder toasts;
 
         const auto answer = f.tool(QStringLiteral("dislike_track"));
         QCOMPARE(dumped(answer.value), QStringLiteral(R"({"ok":true,"source":"plug","id":"a"})"));
-        QCOMPARE(idsOf(f.app->queue), (QStringList{"b", "c"}));
+        QCOMPARE(idsOf(f.app->queue()), (QStringList{"b", "c"}));
         QCOMPARE(f.app->track().track->id, QStringLiteral("b"));
         // The state tells the source, with the station the queue plays.
         QCOMPARE(f.plug->calls.filter(QRegularExpression("^dislike ")), QStringList{"dislike a fm1"});
@@ -158,7 +159,7 @@ private slots:
         QVERIFY(answer.isError);
         QCOMPARE(dumped(answer.value), QStringLiteral(R"({"error":"dislike failed","code":"failed"})"));
         QCOMPARE(toasts.texts, QStringList{"dislike failed"});
-        QCOMPARE(idsOf(f.app->queue), QStringList{"b"});  // the queue change stays, as in the window
+        QCOMPARE(idsOf(f.app->queue()), QStringList{"b"});  // the queue change stays, as in the window
     }
 
     void dislikingAnotherTrackLeavesTheQueue()
@@ -176,7 +177,7 @@ private slots:
         const auto typed = f.tool(QStringLiteral("dislike_track"), Json{{"source", "local"}});
         QCOMPARE(dumped(typed.value), QStringLiteral(R"({"ok":true,"source":"local","id":"a"})"));
         QCOMPARE(f.local->calls, QStringList{"dislike a "});
-        QCOMPARE(idsOf(f.app->queue), (QStringList{"a", "b"}));
+        QCOMPARE(idsOf(f.app->queue()), (QStringList{"a", "b"}));
 
         f.local->failing.insert(QStringLiteral("dislike"));
         QCOMPARE(text(f.tool(QStringLiteral("dislike_track"), Json{{"id", "q"}}).value["error"]),
@@ -235,7 +236,7 @@ private slots:
                  QStringLiteral("No real track is currently playing; please pass \"source\" and \"id\"."));
 
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"home"});
-        f.app->sources.add(lean);
+        internals(*f.app).sources.add(lean);
         const auto unsupported = f.tool(QStringLiteral("get_comments"), Json{{"source", "lean"}, {"id", "t1"}});
         QCOMPARE(text(unsupported.value["code"]), QStringLiteral("unsupported"));
         const auto ghost = f.tool(QStringLiteral("get_comments"), Json{{"source", "ghost"}, {"id", "t1"}});
@@ -309,9 +310,10 @@ private slots:
     {
         PlugFixture f;
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"search", "home", "album"});
-        f.app->sources.add(lean);
-        f.app->accounts.insert(QStringLiteral("lean"), Account{QStringLiteral("u1"), QStringLiteral("Ann"), {}});
-        f.app->_sourceId = QStringLiteral("lean");
+        internals(*f.app).sources.add(lean);
+        internals(*f.app).accounts.insert(QStringLiteral("lean"),
+                                          Account{QStringLiteral("u1"), QStringLiteral("Ann"), {}});
+        internals(*f.app)._sourceId = QStringLiteral("lean");
 
         const Json answer = f.tool(QStringLiteral("list_sources")).value;
         QCOMPARE(text(answer["activeSource"]), QStringLiteral("lean"));
@@ -331,18 +333,18 @@ private slots:
     {
         PlugFixture f;
         f.queueOf({"a", "b"}, QStringLiteral("local"));
-        f.app->nowPlayingOpen = true;
+        internals(*f.app).nowPlayingOpen = true;
 
         // The active source changes nothing.
         QCOMPARE(dumped(f.tool(QStringLiteral("switch_source"), Json{{"source", "local"}}).value),
                  QStringLiteral(R"({"ok":true,"activeSource":"local"})"));
-        QCOMPARE(idsOf(f.app->queue), (QStringList{"a", "b"}));
-        QVERIFY(f.app->nowPlayingOpen);
+        QCOMPARE(idsOf(f.app->queue()), (QStringList{"a", "b"}));
+        QVERIFY(f.app->nowPlayingOpen());
 
         QCOMPARE(dumped(f.tool(QStringLiteral("switch_source"), Json{{"source", " plug "}}).value),
                  QStringLiteral(R"({"ok":true,"activeSource":"plug"})"));
-        QVERIFY(f.app->queue.isEmpty());
-        QVERIFY(!f.app->nowPlayingOpen);
+        QVERIFY(f.app->queue().isEmpty());
+        QVERIFY(!f.app->nowPlayingOpen());
         QCOMPARE(f.app->path(), QStringLiteral("/home"));  // the plug-in's start page
         QCOMPARE(text(AppState::_prefs()["source"]), QStringLiteral("plug"));
     }
@@ -382,12 +384,12 @@ private slots:
             tags.track = 1;
             QVERIFY(fixture::writeAudio(folder + QStringLiteral("/%1.mp3").arg(i), tags));
         }
-        f.app->_musicFolders = QStringList{folder};
+        internals(*f.app)._musicFolders = QStringList{folder};
 
         QCOMPARE(dumped(f.tool(QStringLiteral("rescan_local_library")).value),
                  QStringLiteral(R"({"ok":true,"albumsCount":2})"));
-        QVERIFY(std::dynamic_pointer_cast<LocalSource>(f.app->sources.get(QStringLiteral("local"))));
-        QVERIFY(!f.app->scanning);
+        QVERIFY(std::dynamic_pointer_cast<LocalSource>(f.app->sources().get(QStringLiteral("local"))));
+        QVERIFY(!f.app->scanning());
 
         // No music is no error either.
         QVERIFY(QDir(folder).removeRecursively());
@@ -454,10 +456,10 @@ private slots:
         QFETCH(QString, arguments);
         QFETCH(QString, expected);
         PlugFixture f;
-        f.app->_sourceId = active;
-        f.app->backStack = {QStringLiteral("/library/albums")};
-        f.app->nowPlayingOpen = openBefore;
-        f.app->npTab = NpTab::similar;
+        internals(*f.app)._sourceId = active;
+        internals(*f.app).backStack = {QStringLiteral("/library/albums")};
+        internals(*f.app).nowPlayingOpen = openBefore;
+        internals(*f.app).npTab = NpTab::similar;
 
         const auto answer = f.tool(QStringLiteral("navigate_to"), parsed(arguments));
         QVERIFY(!answer.isError);
@@ -473,10 +475,10 @@ private slots:
         // The real local source over an empty folder stands in for the fake one.
         const QString folder = f.home.path() + QStringLiteral("/empty");
         QVERIFY(QDir().mkpath(folder));
-        f.app->_musicFolders = QStringList{folder};
+        internals(*f.app)._musicFolders = QStringList{folder};
         waitTask(f.app->loadLibrary());
-        QVERIFY(std::dynamic_pointer_cast<LocalSource>(f.app->sources.get(QStringLiteral("local"))));
-        QCOMPARE(f.app->sources.all().size(), qsizetype(1));
+        QVERIFY(std::dynamic_pointer_cast<LocalSource>(f.app->sources().get(QStringLiteral("local"))));
+        QCOMPARE(f.app->sources().all().size(), qsizetype(1));
         f.configure(true, false);
 
         const auto found = f.tool(QStringLiteral("mlv_discover_tools"), Json{{"includeSchema", false}});

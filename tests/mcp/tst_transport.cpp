@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/task_wait.h"
@@ -338,12 +339,12 @@ private slots:
     void sourceChangesNotifyOnlyWithSessions()
     {
         Running r;
-        r.f.app->sources.add(std::make_shared<FakeSource>(QStringLiteral("early")));
-        r.f.app->notifyListeners();  // no session: nothing to tell, fingerprint kept
+        internals(*r.f.app).sources.add(std::make_shared<FakeSource>(QStringLiteral("early")));
+        r.f.app->notifyListeners(StateArea::sources);  // no session: nothing to tell, fingerprint kept
         const QByteArray id = r.initialize();
         EventStream stream(r.port(), id);
         QVERIFY(stream.waitFor(": connected\n\n"));
-        r.f.app->notifyListeners();
+        r.f.app->notifyListeners(StateArea::sources);
         QVERIFY(stream.waitFor(McpSession::listChangedFrame()));
     }
 

@@ -13,6 +13,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/http_test_server.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
@@ -91,8 +92,8 @@ private slots:
         AppStateOptions options;
         options.streamDelay = 20ms;
         AppState app(options);
-        app.sources.add(source);
-        const std::shared_ptr<Source> registered = app.sources["remote"];
+        internals(app).sources.add(source);
+        const std::shared_ptr<Source> registered = app.sources()["remote"];
         QVERIFY(registered);
 
         const Browse page = waitTask(registered->home());
@@ -120,19 +121,20 @@ private slots:
         // A short track may end between two looks of the test: what counts is
         // that the engine held it at some notification.
         bool held = false;
-        QObject::connect(&app, &AppState::changed, &app, [&] { held = held || app.engineKey == entry.key(); });
-        app.repeat = false;
+        QObject::connect(&app, &AppState::anyAreaChanged, &app,
+                         [&] { held = held || internals(app).engineKey == entry.key(); });
+        internals(app).repeat = false;
         app.playList({entry});
         QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
         // The end of the track ends playback on it, without an error.
-        QTRY_VERIFY_WITH_TIMEOUT(!app.playing, 20000);
-        QCOMPARE(app.engineKey, std::optional(entry.key()));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.playing(), 20000);
+        QCOMPARE(internals(app).engineKey, std::optional(entry.key()));
         QCOMPARE(toasts.texts, QStringList());
 
         // Cached under the source and its (guest) account.
         const QString key = QStringLiteral("remote@guest/t 1");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.audioCache->metaPath(key)), 20000);
-        const std::optional<AudioStream> cached = waitTask(app.audioCache->get(key));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(internals(app).audioCache->metaPath(key)), 20000);
+        const std::optional<AudioStream> cached = waitTask(internals(app).audioCache->get(key));
         QVERIFY(cached);
         QVERIFY2(cached->url.startsWith(QLatin1String("file:")), qPrintable(cached->url));
         QCOMPARE(QFile(QUrl(cached->url).toLocalFile()).size(), makeWav(700, 44100, 1, 440.0).size());

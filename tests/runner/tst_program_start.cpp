@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "engine_window.h"
 #include "shell/melvanto.h"
+#include "support/app_state_test_access.h"
 #include "support/temp_env.h"
 
 // The program's own start: the engine runs the application's entry function,
@@ -41,8 +42,8 @@ private slots:
         QVERIFY2(expected.match(firstLine).hasMatch(), qPrintable(firstLine));
 
         // A volume change still waiting for its save is written at shut-down.
-        root->app().volume = 0.4;
-        root->app().volumeSaveTimer.start();
+        internals(root->app()).volume = 0.4;
+        internals(root->app()).volumeSaveTimer.start();
 
         QEventLoop loop;
         QTimer::singleShot(0, &window, &QWidget::close);

@@ -4,6 +4,7 @@
 #include "plugin/plugin_language.h"
 #include "shell/app_lifecycle.h"
 #include "shell/melvanto.h"
+#include "support/app_state_test_access.h"
 #include "support/catalogue_plugin.h"
 #include "support/fake_clock.h"
 #include "support/temp_env.h"
@@ -58,10 +59,11 @@ private slots:
         Melvanto root(options);
         AppState& app = root.app();
         auto plugin = std::make_shared<CataloguePlugin>(QStringLiteral("demo"), QSet<QString>{"library"});
-        app.sources.add(plugin);
-        app._sourceId = QStringLiteral("demo");
+        internals(app).sources.add(plugin);
+        internals(app)._sourceId = QStringLiteral("demo");
         app.go(QStringLiteral("/library/1"));
-        app._libraries.insert(QStringLiteral("demo"), std::make_shared<SourceLibrary>(clock.now.addSecs(-60)));
+        internals(app)._libraries.insert(QStringLiteral("demo"),
+                                         std::make_shared<SourceLibrary>(clock.now.addSecs(-60)));
 
         becomes(Qt::ApplicationInactive);
         QVERIFY(plugin->rawCalls.isEmpty());

@@ -2,29 +2,23 @@
 
 #include "core/files.h"
 #include "l10n/l10n.h"
-#include "shell/app_scope.h"
 #include "shell/melvanto.h"
 #include "shell/shell.h"
+#include "support/app_state_test_access.h"
 #include "support/temp_env.h"
 #include "telemetry/analytics.h"
 #include "telemetry/updater.h"
+#include "ui/state_binding.h"
 
 namespace {
 
-// A view that says when it was asked to rebuild.
-class RebuildProbe : public QWidget {
-    Q_OBJECT
-
+// A view bound to the queue that says when it refreshes.
+class RefreshProbe : public QWidget {
 public:
-    RebuildProbe(QString name, QStringList& log, QWidget* parent) : QWidget(parent), name_(std::move(name)), log_(log)
-    {}
-
-public slots:
-    void rebuild() { log_ << name_; }
-
-private:
-    QString name_;
-    QStringList& log_;
+    RefreshProbe(const QString& name, QStringList& log, AppState& app, QWidget* parent) : QWidget(parent)
+    {
+        new StateBinding(this, app, StateArea::queue, [name, &log] { log << name; });
+    }
 };
 
 }  // namespace
@@ -42,7 +36,6 @@ private slots:
 
         auto* shell = root->findChild<Shell*>();
         QVERIFY(shell);
-        QCOMPARE(&AppScope::read(shell), &app);
 
         root->dispose();
         QVERIFY(app.disposed());
@@ -70,9 +63,9 @@ private slots:
     {
         TempHome home;
         auto root = std::make_unique<Melvanto>();
-        root->app().volume = 0.3;
-        root->app().muted = true;
-        root->app().volumeSaveTimer.start();  // a change less than 500 ms old
+        internals(root->app()).volume = 0.3;
+        internals(root->app()).muted = true;
+        internals(root->app()).volumeSaveTimer.start();  // a change less than 500 ms old
         QVERIFY(!AppState::_prefs().contains("volume"));
 
         root.reset();
@@ -119,29 +112,32 @@ private slots:
         AppState& app = root.app();
         QStringList rebuilt;
         auto* shell = root.findChild<Shell*>();
-        auto* outer = new RebuildProbe(QStringLiteral("outer"), rebuilt, shell);
-        new RebuildProbe(QStringLiteral("inner"), rebuilt, outer);
-        new RebuildProbe(QStringLiteral("sibling"), rebuilt, shell);
+        auto* outer = new RefreshProbe(QStringLiteral("outer"), rebuilt, app, shell);
+        new RefreshProbe(QStringLiteral("inner"), rebuilt, app, outer);
+        new RefreshProbe(QStringLiteral("sibling"), rebuilt, app, shell);
 
-        if (change == QLatin1String("accent") || change == QLatin1String("both")) app.accentIndex = 3;
-        if (change == QLatin1String("lang") || change == QLatin1String("both")) app.lang = QStringLiteral("de");
-        if (change == QLatin1String("other")) app.miniLyric = false;
-        if (change == QLatin1String("sameAccent")) app.accentIndex = 0;
+        if (change == QLatin1String("accent") || change == QLatin1String("both"))
+            internals(app).session.accentIndex = 3;
+        if (change == QLatin1String("lang") || change == QLatin1String("both"))
+            internals(app).lang = QStringLiteral("de");
+        if (change == QLatin1String("other")) internals(app).session.miniLyric = false;
+        if (change == QLatin1String("sameAccent")) internals(app).session.accentIndex = 0;
         // Not a table code: the frame falls back to the system's choice,
         // which resolves to English here.
-        if (change == QLatin1String("unknownLang")) app.lang = QStringLiteral("pt");
-        app.notifyListeners();
+        if (change == QLatin1String("unknownLang")) internals(app).lang = QStringLiteral("pt");
+        app.notifyListeners(StateArea::settings);
 
         QCOMPARE(root.frameBuilds(), frameBuilds);
         QCOMPARE(root.frameLocale().toLanguageTag(), locale);
         QCOMPARE(l10n::currentLocale().toLanguageTag(), locale);
-        // Depth first, a parent before its children, each view once.
+        // Depth first, a parent before its children, each view once, at once
+        // (the probes' own area did not change).
         const QStringList expected = viewsRebuilt ? QStringList{"outer", "inner", "sibling"} : QStringList();
         QCOMPARE(rebuilt, expected);
 
         // The next notification without a change leaves the views alone.
         rebuilt.clear();
-        app.notifyListeners();
+        app.notifyListeners(StateArea::settings);
         QCOMPARE(rebuilt, QStringList{});
         QCOMPARE(root.frameBuilds(), frameBuilds);
     }
@@ -151,10 +147,10 @@ private slots:
         TempHome home;
         Melvanto root;
         QStringList rebuilt;
-        new RebuildProbe(QStringLiteral("probe"), rebuilt, root.findChild<Shell*>());
+        new RefreshProbe(QStringLiteral("probe"), rebuilt, root.app(), root.findChild<Shell*>());
         root.dispose();
-        root.app().accentIndex = 2;
-        emit root.app().changed();
+        internals(root.app()).session.accentIndex = 2;
+        emit root.app().settingsChanged();
         QCOMPARE(rebuilt, QStringList{});
     }
 };

@@ -7,6 +7,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
 #include "support/plugin_fixture.h"
@@ -32,7 +33,7 @@ struct Fixture {
         if (!prefs.isEmpty()) writeBytes(prefsPath(), prefs);
         app = std::make_unique<AppState>();
         plug = std::make_shared<FakePluginSource>(kPlug, ops);
-        app->sources.add(plug);
+        internals(*app).sources.add(plug);
     }
     ~Fixture() { app->dispose(); }
 
@@ -105,26 +106,27 @@ private slots:
         f.plug->answers["signIn"] = answer;
         f.plug->answers["account"] = Json{{"id", "u2"}, {"name", "Bo"}};
         if (failure != QLatin1String("-")) f.plug->failureMessages.insert("signIn", failure);
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         ToastRecorder toasts;
 
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
-        QCOMPARE(f.app->signingIn, QSet<QString>{kPlug});
-        QCOMPARE(f.app->signInSerials.value(kPlug), qint64(1));
+        QCOMPARE(f.app->signingIn(), QSet<QString>{kPlug});
+        QCOMPARE(internals(*f.app).signInSerials.value(kPlug), qint64(1));
         QCOMPARE(notified.size(), 1);
         f.plug->release();
         waitTask(running);
 
-        QCOMPARE(f.app->accounts.value(kPlug).name, account);
-        QCOMPARE(f.app->accounts.contains(kPlug), !account.isEmpty());
+        QCOMPARE(f.app->accounts().value(kPlug).name, account);
+        QCOMPARE(f.app->accounts().contains(kPlug), !account.isEmpty());
         QTEST(f.accountIdsSaved(), "saved");
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
-        QVERIFY(f.app->signingIn.isEmpty());
+        QVERIFY(f.app->signingIn().isEmpty());
         // The pages of the new account are fetched at once after a sign-in.
         const bool signedIn = failure == QLatin1String("-");
-        QCOMPARE(f.app->_refreshTimer.isActive() && f.app->_refreshTimer.interval() == 0, signedIn);
+        QCOMPARE(internals(*f.app)._refreshTimer.isActive() && internals(*f.app)._refreshTimer.interval() == 0,
+                 signedIn);
     }
 
     void aSecondSignInWhileWaitingDoesNothing()
@@ -135,10 +137,10 @@ private slots:
         auto first = f.app->signIn(f.plug);
         waitTask(f.app->signIn(f.plug));  // ends at once
         QCOMPARE(f.callsOf("signIn"), 1);
-        QCOMPARE(f.app->signInSerials.value(kPlug), qint64(1));
+        QCOMPARE(internals(*f.app).signInSerials.value(kPlug), qint64(1));
         f.plug->release();
         waitTask(first);
-        QCOMPARE(f.app->accounts.value(kPlug).id, QStringLiteral("u1"));
+        QCOMPARE(f.app->accounts().value(kPlug).id, QStringLiteral("u1"));
     }
 
     void aCancelledSignInIgnoresItsLateAnswer()
@@ -149,19 +151,19 @@ private slots:
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code-1", "Scan")));
-        QVERIFY(f.app->signInPrompt);
+        QVERIFY(f.app->signInPrompt());
 
         f.app->cancelSignIn();
-        QVERIFY(!f.app->signInPrompt);
-        QVERIFY(f.app->signingIn.isEmpty());
-        QCOMPARE(f.app->signInSerials.value(kPlug), qint64(2));
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QVERIFY(!f.app->signInPrompt());
+        QVERIFY(f.app->signingIn().isEmpty());
+        QCOMPARE(internals(*f.app).signInSerials.value(kPlug), qint64(2));
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         f.plug->release();
         waitTask(running);
-        QVERIFY(!f.app->accounts.contains(kPlug));
-        QVERIFY(f.app->accountIds.isEmpty());
+        QVERIFY(!f.app->accounts().contains(kPlug));
+        QVERIFY(f.app->accountIds().isEmpty());
         QVERIFY(toasts.texts.isEmpty());
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(!f.app->signInPrompt());
         QCOMPARE(notified.size(), 0);
     }
 
@@ -175,8 +177,8 @@ private slots:
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code-1", "Scan")));
         f.app->cancelSignIn();
         auto second = f.app->signIn(f.plug);
-        QCOMPARE(f.app->signingIn, QSet<QString>{kPlug});
-        QCOMPARE(f.app->signInSerials.value(kPlug), qint64(3));
+        QCOMPARE(f.app->signingIn(), QSet<QString>{kPlug});
+        QCOMPARE(internals(*f.app).signInSerials.value(kPlug), qint64(3));
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code-2", "Scan again")));
 
         // The old attempt answers first, while the new one still waits: dropped.
@@ -184,10 +186,10 @@ private slots:
         waitTask(first);
         waitTask(second);
         QCOMPARE(f.callsOf("signIn"), 2);
-        QCOMPARE(f.app->accounts.value(kPlug).name, QStringLiteral("Bo"));
+        QCOMPARE(f.app->accounts().value(kPlug).name, QStringLiteral("Bo"));
         QCOMPARE(toasts.texts, QStringList{"Signed in: Bo"});
-        QVERIFY(!f.app->signInPrompt);
-        QVERIFY(f.app->signingIn.isEmpty());
+        QVERIFY(!f.app->signInPrompt());
+        QVERIFY(f.app->signingIn().isEmpty());
         QCOMPARE(f.accountIdsSaved(), QStringLiteral(R"({"plug":"u2"})"));
     }
 
@@ -196,19 +198,19 @@ private slots:
         Fixture f;
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         f.app->cancelSignIn();
         QCOMPARE(notified.size(), 1);
-        QCOMPARE(f.app->signingIn, QSet<QString>{kPlug});  // a sign-in without a prompt ends with its call
+        QCOMPARE(f.app->signingIn(), QSet<QString>{kPlug});  // a sign-in without a prompt ends with its call
         f.plug->release();
         waitTask(running);
-        QVERIFY(f.app->signingIn.isEmpty());
+        QVERIFY(f.app->signingIn().isEmpty());
     }
 
     void otherFailuresOfASignInReachTheCaller()
     {
         Fixture f;
-        f.app->signInPrompt = SignInPrompt{kPlug, "plug music", "q", "t"};
+        internals(*f.app).signInPrompt = SignInPrompt{kPlug, "plug music", "q", "t"};
         // Any failure that is not a SourceError: here a source that is gone.
         struct Broken : FakeSource {
             using FakeSource::FakeSource;
@@ -221,8 +223,8 @@ private slots:
         auto broken = std::make_shared<Broken>(kPlug, kOps);
         ToastRecorder toasts;
         QVERIFY_THROWS_EXCEPTION(StateError, waitTask(f.app->signIn(broken)));
-        QVERIFY(f.app->signingIn.isEmpty());
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(f.app->signingIn().isEmpty());
+        QVERIFY(!f.app->signInPrompt());
         QVERIFY(toasts.texts.isEmpty());
     }
 
@@ -247,28 +249,28 @@ private slots:
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("first", "First")));
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         waitTask(f.app->_signInPrompted(f.plug, payload));  // replaces the first
         QCOMPARE(notified.size(), 1);
         QFETCH(QString, qr);
         QFETCH(QString, text);
-        QCOMPARE(*f.app->signInPrompt, (SignInPrompt{kPlug, "plug music", qr, text}));
+        QCOMPARE(*f.app->signInPrompt(), (SignInPrompt{kPlug, "plug music", qr, text}));
         f.plug->release();
         waitTask(running);
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(!f.app->signInPrompt());
     }
 
     void aPromptWithoutASignInIsIgnored()
     {
         Fixture f;
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code", "Scan")));
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(!f.app->signInPrompt());
         QCOMPARE(notified.size(), 0);
         // Nor does another source's sign-in let it through.
-        f.app->signingIn.insert(QStringLiteral("other"));
+        internals(*f.app).signingIn.insert(QStringLiteral("other"));
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code", "Scan")));
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(!f.app->signInPrompt());
     }
 
     // A real plug-in asks through its worker.
@@ -309,16 +311,16 @@ export async function web() {
         QCOMPARE(dumped(waitTask(source->invoke("prompt", Json()))), QStringLiteral(R"("asked")"));
         QCOMPARE(dumped(waitTask(source->invoke("web", Json()))),
                  QStringLiteral(R"("webSignIn is only available on macOS for now")"));
-        QVERIFY(!f.app->signInPrompt);
+        QVERIFY(!f.app->signInPrompt());
 
         auto running = f.app->signIn(source);
-        QTRY_VERIFY(f.app->signInPrompt);
-        QCOMPARE(*f.app->signInPrompt,
+        QTRY_VERIFY(f.app->signInPrompt());
+        QCOMPARE(*f.app->signInPrompt(),
                  (SignInPrompt{"asker", "Asker FM", "https://login.test/?code=7", "Scan with the app"}));
         waitTask(source->invoke("done", Json()));
         waitTask(running);
-        QCOMPARE(f.app->accounts.value("asker"), (Account{"u9", "Cy", {}}));
-        QVERIFY(!f.app->signInPrompt);
+        QCOMPARE(f.app->accounts().value("asker"), (Account{"u9", "Cy", {}}));
+        QVERIFY(!f.app->signInPrompt());
         QCOMPARE(toasts.texts, QStringList{"Signed in: Cy"});
 
         QString refusal;
@@ -350,7 +352,7 @@ export async function web() {
         QFETCH(QString, failure);
         Fixture f(kOps, R"({"accountIds": {"other": "o1", "plug": "u1"}})");
         QCOMPARE(f.app->cacheSpace(kPlug), QStringLiteral("plug@u1"));
-        f.app->accounts.insert(kPlug, Account{"u1", "Ann", {}});
+        internals(*f.app).accounts.insert(kPlug, Account{"u1", "Ann", {}});
         if (failure != QLatin1String("-")) f.plug->failureMessages.insert("signOut", failure);
         ToastRecorder toasts;
 
@@ -358,9 +360,9 @@ export async function web() {
         QTEST(f.accountIdsSaved(), "saved");
         QTEST(toasts.texts, "toasts");
         const bool out = failure == QLatin1String("-");
-        QCOMPARE(f.app->accounts.contains(kPlug), !out);
+        QCOMPARE(f.app->accounts().contains(kPlug), !out);
         QCOMPARE(f.app->cacheSpace(kPlug), out ? QStringLiteral("plug@guest") : QStringLiteral("plug@u1"));
-        QCOMPARE(f.app->_refreshTimer.isActive(), out);
+        QCOMPARE(internals(*f.app)._refreshTimer.isActive(), out);
     }
 
     void refreshAccount_data()
@@ -381,13 +383,13 @@ export async function web() {
         QFETCH(Json, answer);
         QFETCH(bool, fails);
         Fixture f(kOps, R"({"accountIds":{"plug":"u1"}})");
-        f.app->accounts.insert(kPlug, Account{"u1", "Ann", {}});
+        internals(*f.app).accounts.insert(kPlug, Account{"u1", "Ann", {}});
         f.plug->answers["account"] = answer;
         if (fails) f.plug->failing.insert("account");
-        QSignalSpy notified(f.app.get(), &AppState::changed);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
 
         waitTask(f.app->_refreshAccount(f.plug));
-        QTEST(f.app->accounts.value(kPlug).name, "name");
+        QTEST(f.app->accounts().value(kPlug).name, "name");
         QTEST(f.accountIdsSaved(), "saved");
         QCOMPARE(notified.size(), 1);
     }

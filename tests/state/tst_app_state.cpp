@@ -8,6 +8,7 @@
 #include "cache/image_cache.h"
 #include "state/app_state.h"
 #include "state/mcp_service.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
 #include "support/test_files.h"
@@ -32,17 +33,17 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QCOMPARE(app.backStack, QStringList{"/library/albums"});
+        QCOMPARE(app.backStack(), QStringList{"/library/albums"});
         QCOMPARE(app.path(), QStringLiteral("/library/albums"));
-        QCOMPARE(app._sourceId, QStringLiteral("local"));
-        QCOMPARE(app.volume, 0.72);
-        QVERIFY(!app.muted);
-        QCOMPARE(app.lang, QStringLiteral("system"));
-        QCOMPARE(app.mcpConfig, McpConfig());
-        QVERIFY(app.repeat);
-        QVERIFY(!app.playing);
-        QCOMPARE(app.npTab, NpTab::lyrics);
-        QCOMPARE(app.libraryTab, 1);
+        QCOMPARE(internals(app)._sourceId, QStringLiteral("local"));
+        QCOMPARE(app.volume(), 0.72);
+        QVERIFY(!app.muted());
+        QCOMPARE(app.lang(), QStringLiteral("system"));
+        QCOMPARE(app.mcpConfig(), McpConfig());
+        QVERIFY(app.repeat());
+        QVERIFY(!app.playing());
+        QCOMPARE(app.npTab(), NpTab::lyrics);
+        QCOMPARE(app.libraryTab(), 1);
         QVERIFY(!QFile::exists(AppState::_prefsPath()));  // construction writes nothing
         app.dispose();
     }
@@ -80,10 +81,10 @@ private slots:
         TempHome home;
         writeBytes(AppState::_prefsPath(), prefs);
         AppState app;
-        QTEST(app.volume, "volume");
-        QTEST(app.muted, "muted");
+        QTEST(app.volume(), "volume");
+        QTEST(app.muted(), "muted");
         QTEST(app.path(), "start");
-        QTEST(app.lang, "lang");
+        QTEST(app.lang(), "lang");
         app.dispose();
     }
 
@@ -93,13 +94,13 @@ private slots:
         writeBytes(AppState::_prefsPath(), R"({"source":"demo","accountIds":{"demo":"a1","n":7},
             "homeLayout":{"/home":["shelf:10",3],"bad":"x"},"mcp":{"enabled":true,"port":"80"}})");
         AppState app;
-        QCOMPARE(app._sourceId, QStringLiteral("demo"));
-        QCOMPARE(app.accountIds.value("demo"), QStringLiteral("a1"));
-        QCOMPARE(app.accountIds.value("n"), QStringLiteral("7"));
+        QCOMPARE(internals(app)._sourceId, QStringLiteral("demo"));
+        QCOMPARE(app.accountIds().value("demo"), QStringLiteral("a1"));
+        QCOMPARE(app.accountIds().value("n"), QStringLiteral("7"));
         QCOMPARE(app.savedHomeLayout("/home"), std::optional<QStringList>({"shelf:10", "3"}));
         QVERIFY(!app.savedHomeLayout("bad"));
-        QVERIFY(app.mcpConfig.enabled);
-        QCOMPARE(app.mcpConfig.port, 1024);
+        QVERIFY(app.mcpConfig().enabled);
+        QCOMPARE(app.mcpConfig().port, 1024);
         app.dispose();
     }
 
@@ -118,7 +119,7 @@ private slots:
         writeBytes(AppState::_prefsPath(), "{\"volume\":0.5,");
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .*kept as"));
-        app.volume = 0.4;
+        internals(app).volume = 0.4;
         app._writeVolume();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
         QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));
@@ -129,13 +130,13 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QVERIFY(!app.playerSaveTimer.isActive());
-        app.notifyListeners();
-        QVERIFY(app.playerSaveTimer.isActive());
+        QVERIFY(!internals(app).playerSaveTimer.isActive());
+        app.notifyListeners(StateArea::queue);
+        QVERIFY(internals(app).playerSaveTimer.isActive());
         QThread::msleep(300);  // without the event loop: the save cannot run in between
-        const int left = app.playerSaveTimer.remainingTime();
-        app.notifyListeners();
-        QVERIFY(app.playerSaveTimer.remainingTime() <= left);
+        const int left = internals(app).playerSaveTimer.remainingTime();
+        app.notifyListeners(StateArea::playback);
+        QVERIFY(internals(app).playerSaveTimer.remainingTime() <= left);
         QVERIFY(left < 1900);  // coarse timers may round up a little
         app.dispose();
     }
@@ -144,21 +145,21 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy notifications(&app, &AppState::changed);
-        app.volume = 0.3;
-        app.muted = true;
-        app.volumeSaveTimer.start();  // a change less than 500 ms old
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
+        internals(app).volume = 0.3;
+        internals(app).muted = true;
+        internals(app).volumeSaveTimer.start();  // a change less than 500 ms old
         QVERIFY(!app.hasMcp());
 
         app.dispose();
-        QVERIFY(!app.volumeSaveTimer.isActive());
+        QVERIFY(!internals(app).volumeSaveTimer.isActive());
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.3,"muted":true})"));
         QVERIFY(app.hasMcp());  // created only to be stopped
         QVERIFY(!app.mcp().listening());
         QCOMPARE(notifications.size(), 0);
-        QVERIFY(!app._trimTimer.isActive());
+        QVERIFY(!internals(app)._trimTimer.isActive());
 
-        app.notifyListeners();  // after dispose: no listener hears anything
+        app.notifyListeners(kAllStateAreas);  // after dispose: no listener hears anything
         QCOMPARE(notifications.size(), 0);
     }
 
@@ -166,7 +167,7 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         QSignalSpy stops(&app.mcp(), &McpService::stopped);
         app.dispose();
         QCOMPARE(stops.size(), 1);

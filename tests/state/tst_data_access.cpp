@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/fake_clock.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
@@ -26,8 +27,8 @@ struct Fixture {
         AppStateOptions options;
         options.clock = clock.fn();
         app = std::make_unique<AppState>(options);
-        app->sources.add(demo);
-        app->sources.add(local);
+        internals(*app).sources.add(demo);
+        internals(*app).sources.add(local);
         demo->answers["album"] = kAlbum;
         local->answers["album"] = kAlbum;
     }
@@ -79,9 +80,9 @@ private slots:
         const auto req = DataReq<>::album("demo", "42");
         QCOMPARE(f.app->cacheSpace("demo"), QStringLiteral("demo@guest"));
         QCOMPARE(f.app->_cacheKey(req), QStringLiteral("demo@guest/en/album/42"));
-        f.app->accountIds["demo"] = "";
+        internals(*f.app).accountIds["demo"] = "";
         QCOMPARE(f.app->cacheSpace("demo"), QStringLiteral("demo@guest"));
-        f.app->accountIds["demo"] = "a";
+        internals(*f.app).accountIds["demo"] = "a";
         QCOMPARE(f.app->_cacheKey(req), QStringLiteral("demo@a/en/album/42"));
         plugin::setPluginLanguage("zh-TW");
         QCOMPARE(f.app->_cacheKey(req), QStringLiteral("demo@a/zh-TW/album/42"));
@@ -91,31 +92,31 @@ private slots:
     {
         Fixture f;
         const auto req = DataReq<>::album("demo", "42");
-        f.app->store->put("demo@guest/en/album/42", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
 
-        f.app->accountIds["demo"] = "a";
+        internals(*f.app).accountIds["demo"] = "a";
         QVERIFY(!f.app->peekData(req));  // a miss that starts the fetch of account a's page
-        QTRY_VERIFY(f.app->store->peek("demo@a/en/album/42", req.policy));
+        QTRY_VERIFY(internals(*f.app).store->peek("demo@a/en/album/42", req.policy));
         QCOMPARE(f.demo->rawCalls.size(), 1);
-        QVERIFY(f.app->store->peek("demo@guest/en/album/42", req.policy));  // the guest's page stays
+        QVERIFY(internals(*f.app).store->peek("demo@guest/en/album/42", req.policy));  // the guest's page stays
     }
 
     void aNewLanguageMissesUntilFetched()
     {
         Fixture f;
         const auto req = DataReq<>::album("demo", "42");
-        f.app->store->put("demo@guest/en/album/42", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
         plugin::setPluginLanguage("de");
         QVERIFY(!f.app->peekData(req));
         QTRY_VERIFY(f.app->peekData(req));
-        QVERIFY(f.app->store->peek("demo@guest/en/album/42", req.policy));
+        QVERIFY(internals(*f.app).store->peek("demo@guest/en/album/42", req.policy));
     }
 
     void pluginPeekAnswersFromTheStoreAndRevalidates()
     {
         Fixture f;
-        QSignalSpy notifications(f.app.get(), &AppState::changed);
+        QSignalSpy notifications(f.app.get(), &AppState::anyAreaChanged);
         const auto req = DataReq<>::album("demo", "42");
 
         QVERIFY(!f.app->peekData(req));
@@ -149,7 +150,7 @@ private slots:
     {
         Fixture f;
         const auto req = DataReq<>::album("demo", "7");
-        f.app->store->put("demo@guest/en/album/7", Json(nullptr));
+        internals(*f.app).store->put("demo@guest/en/album/7", Json(nullptr));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^data: demo@guest/en/album/7: Type error: expected a JSON object"));
         QVERIFY(!f.app->peekData(req));
@@ -165,10 +166,10 @@ private slots:
         } catch (const DecodeError& error) {
             QCOMPARE(error.message(), QStringLiteral("expected a JSON object, got null"));
         }
-        QVERIFY(f.app->store->peek("demo@guest/en/album/7", req.policy)->data.is_null());
+        QVERIFY(internals(*f.app).store->peek("demo@guest/en/album/7", req.policy)->data.is_null());
 
         // A new entry is decoded again.
-        f.app->store->put("demo@guest/en/album/7", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/album/7", kAlbum);
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
     }
 
@@ -186,7 +187,7 @@ private slots:
         QTRY_VERIFY(first.done && second.done);
         QCOMPARE(first.value->album.name, QStringLiteral("Blue"));
         QCOMPARE(second.value->album.name, QStringLiteral("Blue"));
-        QVERIFY(f.app->store->peek("demo@guest/en/album/42", req.policy));
+        QVERIFY(internals(*f.app).store->peek("demo@guest/en/album/42", req.policy));
     }
 
     void pluginFailuresReachTheLoader()
@@ -221,8 +222,8 @@ private slots:
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
         QCOMPARE(waitTask(f.app->getData(req)).album.name, QStringLiteral("Blue"));
         QCOMPARE(f.local->calls.size(), 1);
-        QVERIFY(f.app->localData.contains("local/album/42"));
-        QVERIFY(!f.app->store->peek(f.app->_cacheKey(req), req.policy));  // memory only
+        QVERIFY(internals(*f.app).localData.contains("local/album/42"));
+        QVERIFY(!internals(*f.app).store->peek(f.app->_cacheKey(req), req.policy));  // memory only
     }
 
     void localLoadsShareOneCallAndRetryAfterAFailure()
@@ -239,8 +240,8 @@ private slots:
         QTRY_VERIFY(first.done && second.done);
         QCOMPARE(first.error, QStringLiteral("SourceError(failed): album failed"));
         QCOMPARE(second.error, first.error);
-        QVERIFY(!f.app->localData.contains("local/album/42"));
-        QVERIFY(f.app->_inFlight.isEmpty());
+        QVERIFY(!internals(*f.app).localData.contains("local/album/42"));
+        QVERIFY(internals(*f.app)._inFlight.isEmpty());
 
         f.local->failing.clear();
         QCOMPARE(waitTask(f.app->loadData(req)).album.name, QStringLiteral("Blue"));
@@ -264,38 +265,41 @@ private slots:
     void dropDataForgetsTheRequestAndLongerKeys()
     {
         Fixture f;
-        f.app->store->put("demo@guest/en/album/4", kAlbum);
-        f.app->store->put("demo@guest/en/album/42", kAlbum);
-        f.app->store->put("demo@guest/en/artist/4", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/album/4", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
+        internals(*f.app).store->put("demo@guest/en/artist/4", kAlbum);
         waitTask(f.app->loadData(DataReq<>::album("local", "4")));
 
         f.app->dropData(DataReq<>::album("demo", "4"));
         f.app->dropData(DataReq<>::album("local", "4"));
         const CachePolicy policy = CachePolicy::album();
-        QVERIFY(!f.app->store->peek("demo@guest/en/album/4", policy));
-        QVERIFY(!f.app->store->peek("demo@guest/en/album/42", policy));
-        QVERIFY(f.app->store->peek("demo@guest/en/artist/4", policy));
-        QVERIFY(f.app->localData.isEmpty());
+        QVERIFY(!internals(*f.app).store->peek("demo@guest/en/album/4", policy));
+        QVERIFY(!internals(*f.app).store->peek("demo@guest/en/album/42", policy));
+        QVERIFY(internals(*f.app).store->peek("demo@guest/en/artist/4", policy));
+        QVERIFY(internals(*f.app).localData.isEmpty());
     }
 
     void storeChangesNotifyOncePerTurn()
     {
         Fixture f;
-        QSignalSpy notifications(f.app.get(), &AppState::changed);
+        QSignalSpy notifications(f.app.get(), &AppState::anyAreaChanged);
         f.app->_watchCache();
         f.app->_watchCache();  // one subscription only
-        f.app->store->put("demo@guest/en/a", 1);
-        f.app->store->put("demo@guest/en/b", 2);
-        f.app->store->invalidate("demo@guest/en/a");
+        internals(*f.app).store->put("demo@guest/en/a", 1);
+        internals(*f.app).store->put("demo@guest/en/b", 2);
+        internals(*f.app).store->invalidate("demo@guest/en/a");
         QCOMPARE(notifications.size(), 0);  // never in the middle of the caller's work
         QTRY_COMPARE(notifications.size(), 1);
         settle();
         QCOMPARE(notifications.size(), 1);
 
-        f.app->_notifySoon();
-        f.app->_notifySoon();
+        // The areas of one turn's requests are signalled together.
+        f.app->_notifySoon(StateArea::queue);
+        f.app->_notifySoon(StateArea::lyrics);
         settle();
         QCOMPARE(notifications.size(), 2);
+        QCOMPARE(notifications.at(0).at(0).value<StateAreas>(), StateAreas(StateArea::data));
+        QCOMPARE(notifications.at(1).at(0).value<StateAreas>(), StateArea::queue | StateArea::lyrics);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/fake_sources.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
@@ -69,15 +70,15 @@ struct Fixture {
           dir(std::make_shared<FakeSource>(kDir, kPluginOps))
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
-        p->sources.add(plug);
-        p->sources.add(dir);
+        internals(*p).sources.add(plug);
+        internals(*p).sources.add(dir);
     }
 
     std::shared_ptr<SourceLibrary> library(const QString& sourceId, const QList<data::Track>& tracks)
     {
         auto snapshot = std::make_shared<SourceLibrary>(QDateTime::currentDateTimeUtc());
         snapshot->tracks = freeze(tracks);
-        p->_libraries.insert(sourceId, snapshot);
+        internals(*p)._libraries.insert(sourceId, snapshot);
         return snapshot;
     }
 
@@ -191,9 +192,9 @@ private slots:
 
         waitTask(f.p->playArtistShuffle(kPlug, artistId, QStringLiteral("Ann Lee")));
         QTEST(sorted(f.p.queueIds()), "expected");
-        QTEST(f.p->from, "origin");
-        QCOMPARE(f.p->name, QStringLiteral("Ann Lee"));
-        QVERIFY(f.p->playing);
+        QTEST(f.p->from(), "origin");
+        QCOMPARE(f.p->name(), QStringLiteral("Ann Lee"));
+        QVERIFY(f.p->playing());
         QCOMPARE(toasts.texts, QStringList());
         QCOMPARE(f.callsOf(*f.plug, "artist"), artistId.isEmpty() ? QStringList() : QStringList{"a1"});
     }
@@ -215,7 +216,7 @@ private slots:
             reordered = f.p.queueIds() != order;
         }
         QVERIFY(reordered);
-        QVERIFY(!f.p->shuffle);  // the queue itself is not in shuffle mode
+        QVERIFY(!f.p->shuffle());  // the queue itself is not in shuffle mode
     }
 
     void failedArtistPageWithoutLibraryTracks_data()
@@ -241,7 +242,7 @@ private slots:
         QFETCH(QString, toast);
         QCOMPARE(toasts.texts, QStringList{toast});
         QCOMPARE(f.p.queueIds(), (QStringList{"x", "y"}));
-        QCOMPARE(f.p->from, QStringLiteral("library"));
+        QCOMPARE(f.p->from(), QStringLiteral("library"));
     }
 
     void artistWithNothingToPlay()
@@ -252,7 +253,7 @@ private slots:
         waitTask(f.p->playArtistShuffle(QStringLiteral("gone"), QStringLiteral("a1"), QStringLiteral("Ann")));
         f.plug->answers["artist"] = Json{{"tracks", {trackJson("p3", {}, true)}}};
         waitTask(f.p->playArtistShuffle(kPlug, QStringLiteral("a1"), QStringLiteral("Ann")));
-        QVERIFY(f.p->queue.isEmpty());
+        QVERIFY(f.p->queue().isEmpty());
         QCOMPARE(toasts.texts, QStringList());
     }
 
@@ -262,7 +263,7 @@ private slots:
         f.plug->answers["artist"] = Json(42);
         f.library(kPlug, {textOnly(kPlug, "l1", "Ann")});
         QVERIFY_THROWS_EXCEPTION(DecodeError, waitTask(f.p->playArtistShuffle(kPlug, "a1", "Ann")));
-        QVERIFY(f.p->queue.isEmpty());
+        QVERIFY(f.p->queue().isEmpty());
     }
 
     // ---- Playlists and albums played ----
@@ -274,9 +275,9 @@ private slots:
             {"id", "p1"}, {"name", "Mix"}, {"tracks", {trackJson("t1"), trackJson("t2", {}, true), trackJson("t3")}}};
         waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
         QCOMPARE(f.p.queueIds(), (QStringList{"t1", "t3"}));
-        QCOMPARE(f.p->from, QStringLiteral("playlist:plug/p1"));
-        QCOMPARE(f.p->name, QStringLiteral("Mix"));
-        QCOMPARE(f.p->queue[0].track->source, kPlug);
+        QCOMPARE(f.p->from(), QStringLiteral("playlist:plug/p1"));
+        QCOMPARE(f.p->name(), QStringLiteral("Mix"));
+        QCOMPARE(f.p->queue()[0].track->source, kPlug);
         // Asked directly each time, not through the data cache.
         waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
         QCOMPARE(f.callsOf(*f.plug, "playlist"), (QStringList{"p1", "p1"}));
@@ -314,7 +315,7 @@ private slots:
             waitTask(f.p->playAlbumById(QStringLiteral("@plug/al1")));
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
-        QVERIFY(f.p->queue.isEmpty());
+        QVERIFY(f.p->queue().isEmpty());
     }
 
     void playAlbumByIdUsesStoredTracksUntilTheyAreGone()
@@ -327,15 +328,15 @@ private slots:
         waitTask(f.p->playAlbumById(key));
         QCOMPARE(f.callsOf(*f.plug, "album"), QStringList{"al1"});
         QCOMPARE(f.p.queueIds(), (QStringList{"t1", "t2"}));
-        QCOMPARE(f.p->from, QStringLiteral("album:@plug/al1"));
-        QCOMPARE(f.p->name, QStringLiteral("Blue"));
+        QCOMPARE(f.p->from(), QStringLiteral("album:@plug/al1"));
+        QCOMPARE(f.p->name(), QStringLiteral("Blue"));
 
         f.p->clearQueue();
         waitTask(f.p->playAlbumById(key));
         QCOMPARE(f.callsOf(*f.plug, "album"), QStringList{"al1"});  // stored: not asked again
         QCOMPARE(f.p.queueIds(), (QStringList{"t1", "t2"}));
 
-        f.p->_albumTracks.insert(key, {});  // what a local scan leaves of other sources' albums
+        internals(*f.p)._albumTracks.insert(key, {});  // what a local scan leaves of other sources' albums
         waitTask(f.p->playAlbumById(key));
         QCOMPARE(f.callsOf(*f.plug, "album"), (QStringList{"al1", "al1"}));
     }
@@ -353,7 +354,7 @@ private slots:
         Fixture f;
         ToastRecorder toasts;
         waitTask(f.p->playAlbumById(key));
-        QVERIFY(f.p->queue.isEmpty());
+        QVERIFY(f.p->queue().isEmpty());
         QVERIFY(f.plug->calls.isEmpty());
         QCOMPARE(toasts.texts, QStringList());
     }
@@ -362,16 +363,16 @@ private slots:
     {
         Fixture f;
         const QString key = QStringLiteral("/music/a");
-        f.p->_albumTracks.insert(key, f.p.entries({"a", "b", "c"}));
+        internals(*f.p)._albumTracks.insert(key, f.p.entries({"a", "b", "c"}));
         f.p->playAlbum(key, false, 2);
-        QCOMPARE(f.p->index, qint64(2));
-        QCOMPARE(f.p->name, QString());  // no album record for the key
-        QCOMPARE(f.p->from, QStringLiteral("album:/music/a"));
+        QCOMPARE(f.p->index(), qint64(2));
+        QCOMPARE(f.p->name(), QString());  // no album record for the key
+        QCOMPARE(f.p->from(), QStringLiteral("album:/music/a"));
         f.p->playAlbum(key, true);
-        QVERIFY(f.p->shuffle);
-        QVERIFY(f.p->unshuffledOrder);
+        QVERIFY(f.p->shuffle());
+        QVERIFY(f.p->unshuffledOrder());
         f.p->playAlbum(QStringLiteral("/music/none"));
-        QCOMPARE(f.p->from, QStringLiteral("album:/music/a"));
+        QCOMPARE(f.p->from(), QStringLiteral("album:/music/a"));
     }
 
     // ---- Editing playlists ----
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(f.callsOf(*f.plug, "playlists").size(), 1);
 
         f.p->_playlistChanged(kPlug, QStringLiteral("p1"));
-        QVERIFY(!f.p->_editablePlaylists.contains(kPlug));
+        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kPlug));
         waitTask(f.p->editablePlaylists(kPlug));
         QCOMPARE(f.callsOf(*f.plug, "playlists").size(), 2);
     }
@@ -408,7 +409,7 @@ private slots:
         Fixture f(kPluginOps - QSet<QString>{"playlists"});
         QVERIFY(waitTask(f.p->editablePlaylists(kPlug)).isEmpty());
         QVERIFY(waitTask(f.p->editablePlaylists(QStringLiteral("gone"))).isEmpty());
-        QVERIFY(f.p->_editablePlaylists.isEmpty());
+        QVERIFY(internals(*f.p)._editablePlaylists.isEmpty());
         QVERIFY(f.plug->calls.isEmpty());
     }
 
@@ -417,7 +418,7 @@ private slots:
         Fixture f;
         f.plug->failing.insert("playlists");
         QVERIFY_THROWS_EXCEPTION(SourceError, waitTask(f.p->editablePlaylists(kPlug)));
-        QVERIFY(!f.p->_editablePlaylists.contains(kPlug));
+        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kPlug));
         f.plug->failing.clear();
         f.plug->answers["playlists"] = Json{{{"id", "p1"}, {"mine", true}}};
         QCOMPARE(waitTask(f.p->editablePlaylists(kPlug)).size(), 1);
@@ -462,7 +463,7 @@ private slots:
             QCOMPARE(f.callsOf(source, "addToPlaylist"), QStringList{"p1 t1"});
         // A change drops the cached playlist and the editable list; a refusal keeps both.
         QCOMPARE(f.p->peekData(DataReq<>::playlist(sourceId, QStringLiteral("p1"))).has_value(), fails);
-        QCOMPARE(f.p->_editablePlaylists.contains(sourceId), fails);
+        QCOMPARE(internals(*f.p)._editablePlaylists.contains(sourceId), fails);
     }
 
     void addingATrackWithoutASourceDoesNothing()
@@ -501,7 +502,7 @@ private slots:
         f.plug->answers["playlists"] = Json::array();
         waitTask(f.p->editablePlaylists(kPlug));
         f.library(kPlug, {});
-        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+        QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
         ToastRecorder toasts;
 
         waitTask(f.p->createPlaylistWith(entryOf(kPlug, "t1"), QStringLiteral("New")));
@@ -516,8 +517,8 @@ private slots:
                      QStringList{R"(addToPlaylist {"id":"new1","trackIds":["t1"]})"});
         // Once the playlist exists, what was dropped stays dropped, even when adding fails.
         const bool created = failingOp != QLatin1String("createPlaylist");
-        QCOMPARE(f.p->_libraries.contains(kPlug), !created);
-        QCOMPARE(f.p->_editablePlaylists.contains(kPlug), !created);
+        QCOMPARE(internals(*f.p)._libraries.contains(kPlug), !created);
+        QCOMPARE(internals(*f.p)._editablePlaylists.contains(kPlug), !created);
         QCOMPARE(notified.size(), failingOp.isEmpty() ? 1 : 0);
     }
 
@@ -566,13 +567,13 @@ private slots:
         ToastRecorder toasts;
 
         waitTask(f.p->toggleSaveAlbum(album));
-        QVERIFY(f.p->savedAlbumKeys.contains(album.id));
+        QVERIFY(f.p->savedAlbumKeys().contains(album.id));
         QCOMPARE(f.rawCalls(), QStringList{R"(saveAlbum {"id":"al1","on":true})"});
         QCOMPARE(snapshot->albums->size(), 1);
         QCOMPARE(snapshot->albums->first().id, album.id);
 
         waitTask(f.p->toggleSaveAlbum(album));
-        QVERIFY(!f.p->savedAlbumKeys.contains(album.id));
+        QVERIFY(!f.p->savedAlbumKeys().contains(album.id));
         QCOMPARE(f.rawCalls().last(), QStringLiteral(R"(saveAlbum {"id":"al1","on":false})"));
         QVERIFY(snapshot->albums->isEmpty());
         QCOMPARE(toasts.texts, (QStringList{"Saved \"Blue\"", "Removed from library"}));
@@ -599,17 +600,17 @@ private slots:
         data::Album album;
         album.id = QStringLiteral("@plug/al1");
         const QSet<QString> before = savedBefore ? QSet<QString>{"/music/x", album.id} : QSet<QString>{"/music/x"};
-        f.p->savedAlbumKeys = before;
-        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+        internals(*f.p).savedAlbumKeys = before;
+        QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
         ToastRecorder toasts;
 
         f.plug->hold();
         auto running = f.p->toggleSaveAlbum(album);
-        QCOMPARE(f.p->savedAlbumKeys.contains(album.id), !savedBefore);  // shown at once
+        QCOMPARE(f.p->savedAlbumKeys().contains(album.id), !savedBefore);  // shown at once
         QCOMPARE(notified.size(), 1);
         f.plug->release();
         waitTask(running);
-        QCOMPARE(f.p->savedAlbumKeys, before);
+        QCOMPARE(f.p->savedAlbumKeys(), before);
         QCOMPARE(notified.size(), 2);
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
@@ -633,7 +634,7 @@ private slots:
         album.name = QStringLiteral("Blue");
         ToastRecorder toasts;
         waitTask(f.p->toggleSaveAlbum(album));
-        QCOMPARE(f.p->savedAlbumKeys, QSet<QString>{key});
+        QCOMPARE(f.p->savedAlbumKeys(), QSet<QString>{key});
         QCOMPARE(toasts.texts, QStringList{"Saved \"Blue\""});
         QVERIFY(f.plug->calls.isEmpty());
     }
@@ -646,28 +647,28 @@ private slots:
         const QString support = f.p.home.supportDir();
         writeBytes(support + "/cache/images/ab/image", QByteArray(300, 'i'));
         writeBytes(support + "/cache/audio/plug/track", QByteArray(500, 'a'));
-        f.p->store->put(QStringLiteral("plug@guest/en/album/1"), Json{{"id", "1"}});
+        internals(*f.p).store->put(QStringLiteral("plug@guest/en/album/1"), Json{{"id", "1"}});
         QTRY_VERIFY(waitTask(f.p->cacheSizes()).api > 0);
         const AppState::CacheSizes sizes = waitTask(f.p->cacheSizes());
         QCOMPARE(sizes.images, qint64(300));
         QCOMPARE(sizes.audio, qint64(500));
 
         const QString key = QStringLiteral("@plug/al1");
-        f.p->_albumTracks.insert(key, {entryOf(kPlug, "t1")});
+        internals(*f.p)._albumTracks.insert(key, {entryOf(kPlug, "t1")});
         auto snapshot = f.library(kPlug, {});
-        f.p->localData.insert(QStringLiteral("dir/album/1"), std::any(1));
-        f.p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
-        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+        internals(*f.p).localData.insert(QStringLiteral("dir/album/1"), std::any(1));
+        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
+        QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 
         waitTask(f.p->clearCache());
         QCOMPARE(waitTask(f.p->cacheSizes()), AppState::CacheSizes{});
-        QVERIFY(f.p->localData.isEmpty());
-        QVERIFY(!f.p->preloaded);
-        QVERIFY(f.p->_refreshTimer.isActive());
-        QCOMPARE(f.p->_refreshTimer.interval(), 2000);
+        QVERIFY(internals(*f.p).localData.isEmpty());
+        QVERIFY(!internals(*f.p).preloaded);
+        QVERIFY(internals(*f.p)._refreshTimer.isActive());
+        QCOMPARE(internals(*f.p)._refreshTimer.interval(), 2000);
         QVERIFY(notified.size() >= 1);
         // What the library shows stays.
-        QCOMPARE(f.p->_libraries.value(kPlug), snapshot);
+        QCOMPARE(internals(*f.p)._libraries.value(kPlug), snapshot);
         QVERIFY(f.p->albumTracks(key));
     }
 
@@ -676,27 +677,27 @@ private slots:
         Fixture f;
         const CachePolicy policy{std::chrono::hours(1), std::chrono::hours(24)};
         for (const char* key : {"plug@guest/en/album/1", "plug@u1/en/album/1", "plugin@guest/en/album/1"})
-            f.p->store->put(QString::fromLatin1(key), Json{{"id", "1"}});
+            internals(*f.p).store->put(QString::fromLatin1(key), Json{{"id", "1"}});
         for (const char* key : {"plug/album/1", "plugin/album/1", "dir/album/1"})
-            f.p->localData.insert(QString::fromLatin1(key), std::any(1));
-        f.p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
-        f.p->preloadCacheKey = QStringLiteral("plug@guest/t2");
-        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+            internals(*f.p).localData.insert(QString::fromLatin1(key), std::any(1));
+        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
+        internals(*f.p).preloadCacheKey = QStringLiteral("plug@guest/t2");
+        QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 
         f.p->_dropCache(kPlug);
-        QVERIFY(!f.p->store->peek(QStringLiteral("plug@guest/en/album/1"), policy));
-        QVERIFY(!f.p->store->peek(QStringLiteral("plug@u1/en/album/1"), policy));
-        QVERIFY(f.p->store->peek(QStringLiteral("plugin@guest/en/album/1"), policy));
-        QCOMPARE(sorted(f.p->localData.keys()), (QStringList{"dir/album/1", "plugin/album/1"}));
-        QVERIFY(!f.p->preloaded);
-        QVERIFY(!f.p->preloadCacheKey);
-        QVERIFY(f.p->_refreshTimer.isActive());
+        QVERIFY(!internals(*f.p).store->peek(QStringLiteral("plug@guest/en/album/1"), policy));
+        QVERIFY(!internals(*f.p).store->peek(QStringLiteral("plug@u1/en/album/1"), policy));
+        QVERIFY(internals(*f.p).store->peek(QStringLiteral("plugin@guest/en/album/1"), policy));
+        QCOMPARE(sorted(internals(*f.p).localData.keys()), (QStringList{"dir/album/1", "plugin/album/1"}));
+        QVERIFY(!internals(*f.p).preloaded);
+        QVERIFY(!internals(*f.p).preloadCacheKey);
+        QVERIFY(internals(*f.p)._refreshTimer.isActive());
         QCOMPARE(notified.size(), 0);
 
         // Another plug-in's preload stays.
-        f.p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "dir:t2", kDir, {}};
+        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "dir:t2", kDir, {}};
         f.p->_dropCache(kPlug);
-        QVERIFY(f.p->preloaded);
+        QVERIFY(internals(*f.p).preloaded);
     }
 };
 

@@ -140,12 +140,12 @@ private slots:
         QCOMPARE(tracks.size(), 2);
         QCOMPARE(tracks[0].track->key(), QStringLiteral("net:a"));  // tagged with the source
         QCOMPARE(tracks[1].track->key(), QStringLiteral("other:c"));
-        QVERIFY(f.app.savedAlbumKeys.contains(key));
+        QVERIFY(f.app.savedAlbumKeys().contains(key));
 
         page.album.saved = false;
         page.tracks = {};
         f.app.putAlbum(QStringLiteral("net"), page);
-        QVERIFY(!f.app.savedAlbumKeys.contains(key));
+        QVERIFY(!f.app.savedAlbumKeys().contains(key));
         QVERIFY(f.app.albumTracks(key)->isEmpty());
         QVERIFY(!f.app.albumOf(QStringLiteral("@net/none")));
         QVERIFY(!f.app.albumTracks(QStringLiteral("@net/none")));

@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/fake_sources.h"
 #include "support/gate.h"
 #include "support/json_text.h"
@@ -109,8 +110,8 @@ private slots:
         QCOMPARE(AppState::defaultMusicFolders(), paths);
         QCOMPARE(f.app->musicFolders(), paths);
         waitTask(f.app->loadLibrary());
-        QVERIFY(f.app->localAlbums.isEmpty());
-        QVERIFY(f.app->localSource);
+        QVERIFY(f.app->localAlbums().isEmpty());
+        QVERIFY(f.app->localSource());
         // The defaults are not written until the user changes the list.
         QVERIFY(!QFile::exists(f.prefsPath()) || !f.prefs().contains("musicFolders"));
     }
@@ -136,18 +137,18 @@ private slots:
         ScanFixture::writeAlbum(music + "/a2", QStringLiteral("Alpha"), QStringLiteral("A late"), "2005", 1);
         ScanFixture::writeAlbum(music + "/a1", QStringLiteral("alpha"), QStringLiteral("A early"), "1999", 30);
         f.app = std::make_unique<AppState>();
-        f.app->focusedAlbum = QStringLiteral("gone");
+        internals(*f.app).session.focusedAlbum = QStringLiteral("gone");
         QList<bool> scanningAtNotification;
-        connect(f.app.get(), &AppState::changed, this, [&] { scanningAtNotification << f.app->scanning; });
+        connect(f.app.get(), &AppState::anyAreaChanged, this, [&] { scanningAtNotification << f.app->scanning(); });
 
         QCoro::Task<void> load = f.app->loadLibrary();
         QVERIFY(!scanningAtNotification.isEmpty());  // before the first wait
         QVERIFY(scanningAtNotification.first());
         waitTask(std::move(load));
-        QVERIFY(!f.app->scanning);
+        QVERIFY(!f.app->scanning());
         QVERIFY(!scanningAtNotification.last());
 
-        const QList<data::Album>& albums = f.app->localAlbums;
+        const QList<data::Album>& albums = f.app->localAlbums();
         // Artists compared lower-cased, then the year.
         QCOMPARE(albumNames(albums), (QStringList{"A early", "A late", "B"}));
         QCOMPARE(albums[0].year, 1999);
@@ -161,23 +162,23 @@ private slots:
         QCOMPARE(f.app->albumTracks(albums[0].id)->size(), 30);
         QCOMPARE(f.app->albumTracks(albums[2].id)->first().name, QStringLiteral("B 1"));
         QCOMPARE(*f.app->albumOf(albums[2].id), albums[2]);
-        QVERIFY(f.app->sources.get("local") == f.app->localSource);
-        QCOMPARE(f.app->focusedAlbum, albums[0].id);
+        QVERIFY(f.app->sources().get("local") == f.app->localSource());
+        QCOMPARE(f.app->focusedAlbum(), albums[0].id);
 
         // A focus that is still there stays; other sources' track lists go.
-        f.app->focusedAlbum = albums[2].id;
+        internals(*f.app).session.focusedAlbum = albums[2].id;
         AlbumPage page;
         page.album.id = QStringLiteral("9");
         page.tracks = {Track{}};
         const QString remote = f.app->putAlbum(QStringLiteral("net"), page);
         QVERIFY(f.app->albumTracks(remote));
-        const std::shared_ptr<LocalSource> first = f.app->localSource;
+        const std::shared_ptr<LocalSource> first = f.app->localSource();
         waitTask(f.app->loadLibrary());
-        QCOMPARE(f.app->focusedAlbum, albums[2].id);
+        QCOMPARE(f.app->focusedAlbum(), albums[2].id);
         QVERIFY(!f.app->albumTracks(remote));
         QVERIFY(f.app->albumOf(remote));  // the album store keeps it
-        QVERIFY(f.app->localSource != first);
-        QCOMPARE(f.app->sources.all().size(), 1);
+        QVERIFY(f.app->localSource() != first);
+        QCOMPARE(f.app->sources().all().size(), 1);
     }
 
     void addMusicFolder_data()
@@ -205,15 +206,15 @@ private slots:
         if (expected.isEmpty()) {
             QCOMPARE(toasts.texts, QStringList{"This folder is already being scanned"});
             QCOMPARE(f.app->musicFolders(), listed);
-            QVERIFY(!f.app->localSource);  // no scan
+            QVERIFY(!f.app->localSource());  // no scan
             return;
         }
         QStringList paths;
         for (const QString& folder : expected) paths << root + folder;
         QCOMPARE(f.app->musicFolders(), paths);
         QCOMPARE(textList(f.prefs()["musicFolders"]), paths);
-        QVERIFY(f.app->localSource);
-        QCOMPARE(f.app->localSource->folders(), paths);
+        QVERIFY(f.app->localSource());
+        QCOMPARE(f.app->localSource()->folders(), paths);
         QCOMPARE(toasts.texts, QStringList{"No music found"});  // the rescan found nothing
     }
 
@@ -224,7 +225,7 @@ private slots:
         ScanFixture::writeAlbum(music, QStringLiteral("X"), QStringLiteral("Y"), {}, 1);
         f.setFolders({music});
         waitTask(f.app->loadLibrary());
-        QCOMPARE(f.app->localAlbums.size(), 1);
+        QCOMPARE(f.app->localAlbums().size(), 1);
         ToastRecorder toasts;
 
         waitTask(f.app->removeMusicFolder(music + "/"));  // compared as text: nothing removed
@@ -232,7 +233,7 @@ private slots:
         waitTask(f.app->removeMusicFolder(music));
         QCOMPARE(f.app->musicFolders(), QStringList{});
         QCOMPARE(dumped(f.prefs()["musicFolders"]), QStringLiteral("[]"));
-        QVERIFY(f.app->localAlbums.isEmpty());
+        QVERIFY(f.app->localAlbums().isEmpty());
         QVERIFY(f.app->albumTracks(QStringLiteral("anything")) == std::nullopt);
         QCOMPARE(toasts.texts, QStringList{});
     }
@@ -248,8 +249,8 @@ private slots:
         ToastRecorder toasts;
 
         waitTask(f.app->rescanLibrary());
-        QCOMPARE(f.app->localSource->trackCount(), 1);
-        QVERIFY(f.app->localAlbums.isEmpty());
+        QCOMPARE(f.app->localSource()->trackCount(), 1);
+        QVERIFY(f.app->localAlbums().isEmpty());
         QCOMPARE(toasts.texts, QStringList{"No music found"});
     }
 
@@ -260,11 +261,11 @@ private slots:
         ScanFixture::writeAlbum(music, QStringLiteral("X"), QStringLiteral("Y"), {}, 2);
         f.app = std::make_unique<AppState>();
         waitTask(f.app->loadLibrary());
-        const std::shared_ptr<LocalSource> before = f.app->localSource;
-        const QList<data::Album> albums = f.app->localAlbums;
+        const std::shared_ptr<LocalSource> before = f.app->localSource();
+        const QList<data::Album> albums = f.app->localAlbums();
 
         // A name too long for the file system cannot even be checked.
-        f.app->_musicFolders = QStringList{music, f.homePath(QString(300, u'n'))};
+        internals(*f.app)._musicFolders = QStringList{music, f.homePath(QString(300, u'n'))};
         bool failed = false;
         try {
             waitTask(f.app->loadLibrary());
@@ -272,10 +273,10 @@ private slots:
             failed = true;
         }
         QVERIFY(failed);
-        QVERIFY(!f.app->scanning);
-        QVERIFY(f.app->localSource == before);
-        QVERIFY(f.app->sources.get("local") == before);
-        QCOMPARE(f.app->localAlbums, albums);
+        QVERIFY(!f.app->scanning());
+        QVERIFY(f.app->localSource() == before);
+        QVERIFY(f.app->sources().get("local") == before);
+        QCOMPARE(f.app->localAlbums(), albums);
     }
 
     void requestsDuringAScanShareOneMoreScan()
@@ -287,12 +288,12 @@ private slots:
         // The first scan waits for the previous "local" source to close.
         auto previous = std::make_shared<ClosingSource>();
         previous->closing.closed = true;
-        f.app->sources.add(previous);
+        internals(*f.app).sources.add(previous);
         QList<Source*> registered;
         QList<bool> scanningAtNotification;
-        connect(f.app.get(), &AppState::changed, this, [&] {
-            scanningAtNotification << f.app->scanning;
-            auto* current = dynamic_cast<LocalSource*>(f.app->sources.get("local").get());
+        connect(f.app.get(), &AppState::anyAreaChanged, this, [&] {
+            scanningAtNotification << f.app->scanning();
+            auto* current = dynamic_cast<LocalSource*>(f.app->sources().get("local").get());
             if (current && !registered.contains(current)) registered << current;
         });
 
@@ -300,14 +301,14 @@ private slots:
         bool scanningWhenFirstDone = false;
         const auto count = [&](QCoro::Task<void> task, bool first) -> QCoro::Task<void> {
             co_await std::move(task);
-            if (first) scanningWhenFirstDone = f.app->scanning;
+            if (first) scanningWhenFirstDone = f.app->scanning();
             ++done;
         };
         QCoro::Task<void> a = count(f.app->loadLibrary(), true);
         QTRY_COMPARE(previous->closing.waiting(), 1);
         // Asked while the first scan runs, after a new album appeared.
         ScanFixture::writeAlbum(music + "/two", QStringLiteral("X"), QStringLiteral("Two"), {}, 1);
-        QVERIFY(f.app->scanning);
+        QVERIFY(f.app->scanning());
         QCoro::Task<void> b = count(f.app->loadLibrary(), false);
         QCoro::Task<void> c = count(f.app->loadLibrary(), false);
         QCoro::Task<void> d = count(f.app->rescanLibrary(), false);
@@ -316,10 +317,10 @@ private slots:
 
         QVERIFY(scanningWhenFirstDone);
         QCOMPARE(registered.size(), 2);  // exactly one more scan
-        QCOMPARE(albumNames(f.app->localAlbums), (QStringList{"One", "Two"}));
-        QVERIFY(f.app->sources.get("local") == f.app->localSource);
-        QCOMPARE(f.app->sources.all().size(), 1);
-        QVERIFY(!f.app->scanning);
+        QCOMPARE(albumNames(f.app->localAlbums()), (QStringList{"One", "Two"}));
+        QVERIFY(f.app->sources().get("local") == f.app->localSource());
+        QCOMPARE(f.app->sources().all().size(), 1);
+        QVERIFY(!f.app->scanning());
         // Only the end of the last scan clears the flag.
         QCOMPARE(scanningAtNotification.count(false), 1);
         QVERIFY(!scanningAtNotification.last());

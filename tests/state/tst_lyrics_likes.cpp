@@ -3,6 +3,7 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/radio_fixture.h"
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
@@ -69,7 +70,7 @@ private slots:
         f.p->playQueueAt(1);
         // No wait: the synchronisation took them from the cache.
         QCOMPARE(texts(f.p->lyricLines()), (QStringList{"one", "two", "three"}));
-        QCOMPARE(f.p->lyricsKey, QStringLiteral("fm:b"));
+        QCOMPARE(f.p->lyricsKey(), QStringLiteral("fm:b"));
         QVERIFY(!f.p->_applyCachedLyrics(f.p->track()));  // already shown
         QCOMPARE(f.callsOf("lyrics"), QStringList{"b"});
     }
@@ -80,7 +81,7 @@ private slots:
         f.setQueue({"a"}, 0, {});
         f.fm->failing.insert("lyrics");
         f.p->_loadLyrics(f.p->track());
-        QTRY_COMPARE(f.p->lyricsKey, QStringLiteral("fm:a"));
+        QTRY_COMPARE(f.p->lyricsKey(), QStringLiteral("fm:a"));
         QVERIFY(!f.p->hasLyrics());
         QVERIFY(!f.p->lyricsLoading());
         f.p->_loadLyrics(f.p->track());
@@ -94,10 +95,10 @@ private slots:
         f.fm->answers["lyrics"] = kLyrics;
         f.fm->hold();
         f.p->_loadLyrics(f.p->track());
-        f.p->index = 1;
+        internals(*f.p).index = 1;
         f.fm->release();
-        QTRY_VERIFY(f.callsOf("lyrics").size() == 1 && f.p->localData.size() == 1);
-        QVERIFY(!f.p->lyricsKey);
+        QTRY_VERIFY(f.callsOf("lyrics").size() == 1 && internals(*f.p).localData.size() == 1);
+        QVERIFY(!f.p->lyricsKey());
     }
 
     void seekLyric_data()
@@ -115,9 +116,9 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(qsizetype, line);
         RadioFixture f;
-        f.p->queue = {f.entry("a", seconds)};
-        f.p->loadedLyrics = {{"one", {}, 1000}, {"two", {}, 3000}, {"three", {}, 7000}};
-        f.p->lyricsKey = QStringLiteral("fm:a");
+        internals(*f.p).queue = {f.entry("a", seconds)};
+        internals(*f.p).loadedLyrics = {{"one", {}, 1000}, {"two", {}, 3000}, {"three", {}, 7000}};
+        internals(*f.p).lyricsKey = QStringLiteral("fm:a");
         f.p->setPosition(42);
         f.p->seekLyric(line);
         QTEST(f.p->position(), "expected");
@@ -129,17 +130,17 @@ private slots:
     {
         RadioFixture f;
         f.fm->answers["isLiked"] = Json{{"a", true}, {"b", false}, {"zz", true}};
-        f.p->liked.insert("fm:b");
+        internals(*f.p).liked.insert("fm:b");
         const QList<data::Track> tracks{f.entry("a"), f.entry("b"), f.entry("a"), f.p.entry("d"),
                                         PlayerFixture::listedOnly("plain")};
-        QSignalSpy notified(f.p.app.get(), &AppState::changed);
+        QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 
         f.p->checkLiked(tracks);
         QTRY_COMPARE(notified.size(), 1);
         QCOMPARE(f.callsOf("isLiked"), QStringList{"a,b"});
-        QCOMPARE(f.p->liked, (QSet<QString>{"fm:a"}));
+        QCOMPARE(f.p->liked(), (QSet<QString>{"fm:a"}));
         // The demo source cannot tell; its track is not asked again either.
-        QCOMPARE(f.p->likeChecked, (QSet<QString>{"fm:a", "fm:b", "demo:d"}));
+        QCOMPARE(internals(*f.p).likeChecked, (QSet<QString>{"fm:a", "fm:b", "demo:d"}));
         f.p->checkLiked(tracks);
         QCOMPARE(f.callsOf("isLiked").size(), 1);
     }
@@ -149,22 +150,22 @@ private slots:
         RadioFixture f;
         f.fm->failing.insert("isLiked");
         f.p->checkLiked({f.entry("a")});
-        QTRY_VERIFY(f.p->likeChecked.isEmpty());
+        QTRY_VERIFY(internals(*f.p).likeChecked.isEmpty());
         f.fm->failing.clear();
         f.fm->answers["isLiked"] = Json{{"a", true}};
         f.p->checkLiked({f.entry("a")});
-        QTRY_VERIFY(f.p->liked.contains("fm:a"));
+        QTRY_VERIFY(f.p->liked().contains("fm:a"));
         QCOMPARE(f.callsOf("isLiked").size(), 2);
     }
 
     void toggleLikeOfALocalTrackLastsThisRun()
     {
         RadioFixture f;
-        f.p->queue = {f.p.entry("d")};
+        internals(*f.p).queue = {f.p.entry("d")};
         QVERIFY(!f.p->isLiked());
         f.p->toggleLike();
         QVERIFY(f.p->isLiked());
-        QVERIFY(f.p->likeInFlight.isEmpty());
+        QVERIFY(internals(*f.p).likeInFlight.isEmpty());
         f.p->toggleLike();
         QVERIFY(!f.p->isLiked());
     }
@@ -176,13 +177,13 @@ private slots:
         f.fm->hold();
         f.p->toggleLike();
         QVERIFY(f.p->isLiked());
-        QVERIFY(f.p->likeInFlight.contains("fm:a"));
+        QVERIFY(internals(*f.p).likeInFlight.contains("fm:a"));
         f.p->toggleLike();  // ignored
         QVERIFY(f.p->isLiked());
         f.fm->release();
-        QTRY_VERIFY(f.p->likeInFlight.isEmpty());
+        QTRY_VERIFY(internals(*f.p).likeInFlight.isEmpty());
         QVERIFY(f.p->isLiked());
-        QVERIFY(f.p->likeChecked.contains("fm:a"));
+        QVERIFY(internals(*f.p).likeChecked.contains("fm:a"));
         QCOMPARE(f.callsOf("like"), QStringList{"a on"});
     }
 
@@ -196,17 +197,17 @@ private slots:
     {
         QFETCH(bool, wasLiked);
         RadioFixture f;
-        if (wasLiked) f.p->liked.insert("fm:a");
+        if (wasLiked) internals(*f.p).liked.insert("fm:a");
         f.fm->failing.insert("like");
         ToastRecorder toasts;
         f.fm->hold();
         f.p->toggleLike(f.entry("a"));
-        QCOMPARE(f.p->liked.contains("fm:a"), !wasLiked);
+        QCOMPARE(f.p->liked().contains("fm:a"), !wasLiked);
         f.fm->release();
-        QTRY_VERIFY(f.p->likeInFlight.isEmpty());
-        QCOMPARE(f.p->liked.contains("fm:a"), wasLiked);
+        QTRY_VERIFY(internals(*f.p).likeInFlight.isEmpty());
+        QCOMPARE(f.p->liked().contains("fm:a"), wasLiked);
         QCOMPARE(toasts.texts, QStringList{"like failed"});
-        QVERIFY(!f.p->likeChecked.contains("fm:a"));
+        QVERIFY(!internals(*f.p).likeChecked.contains("fm:a"));
     }
 
     // ---- Similar tracks ----
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(!f.p->similarTo(f.entry("a")));  // loading
         QVERIFY(!f.p->similarTo(f.entry("a")));
         f.fm->release();
-        QTRY_VERIFY(f.p->similarLoading.isEmpty());
+        QTRY_VERIFY(internals(*f.p).similarLoading.isEmpty());
         QCOMPARE(f.callsOf("similar"), QStringList{"a"});
         const SimilarTracks first = f.p->similarTo(f.entry("a"));
         QVERIFY(first);
@@ -240,8 +241,8 @@ private slots:
         RadioFixture f;
         f.fm->failing.insert("similar");
         QVERIFY(!f.p->similarTo(f.entry("a")));
-        QTRY_VERIFY(f.p->similarFailed.contains("fm:a"));
-        QVERIFY(f.p->similarLoading.isEmpty());
+        QTRY_VERIFY(internals(*f.p).similarFailed.contains("fm:a"));
+        QVERIFY(internals(*f.p).similarLoading.isEmpty());
         const SimilarTracks after = f.p->similarTo(f.entry("a"));
         QVERIFY(after && after->isEmpty());
         QCOMPARE(f.callsOf("similar").size(), 1);
@@ -273,9 +274,9 @@ private slots:
         QTEST(f.p.queueIds(), "expectedQueue");
         QTEST(toasts.texts.value(0), "toast");
         if (setup == QLatin1String("found")) {
-            QCOMPARE(f.p->from, QString());
-            QCOMPARE(f.p->name, QStringLiteral("Similar to \"A\""));
-            QCOMPARE(f.p->queue[1].track->source, QStringLiteral("fm"));
+            QCOMPARE(f.p->from(), QString());
+            QCOMPARE(f.p->name(), QStringLiteral("Similar to \"A\""));
+            QCOMPARE(f.p->queue()[1].track->source, QStringLiteral("fm"));
         }
     }
 };

@@ -30,20 +30,20 @@ private slots:
         TempHome home;
         AppState app;
         int notifications = 0;
-        connect(&app, &AppState::changed, [&] { ++notifications; });
+        connect(&app, &AppState::mcpChanged, [&] { ++notifications; });
         McpConfig wanted;
         wanted.requireAuth = true;
         waitTask(app.updateMcpConfig(wanted));
 
-        QCOMPARE(app.mcpConfig.token.size(), 32);
-        QCOMPARE(app.mcp().config(), app.mcpConfig);
-        QCOMPARE(McpConfig::fromJson(AppState::_prefs()["mcp"]), app.mcpConfig);
+        QCOMPARE(app.mcpConfig().token.size(), 32);
+        QCOMPARE(app.mcp().config(), app.mcpConfig());
+        QCOMPARE(McpConfig::fromJson(AppState::_prefs()["mcp"]), app.mcpConfig());
         QVERIFY(notifications >= 1);
 
         // A token the user set is kept.
         wanted.token = QStringLiteral("mine");
         waitTask(app.updateMcpConfig(wanted));
-        QCOMPARE(app.mcpConfig.token, QStringLiteral("mine"));
+        QCOMPARE(app.mcpConfig().token, QStringLiteral("mine"));
         app.dispose();
     }
 };

@@ -5,6 +5,7 @@
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
 #include "state/routes.h"
+#include "support/app_state_test_access.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
 #include "support/fake_sources.h"
@@ -44,29 +45,29 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
 
         app.back();        // a single route: nothing
         app.go(kLibrary);  // the current route: nothing
-        QCOMPARE(app.navSerial, 0);
+        QCOMPARE(app.navSerial(), 0);
         QCOMPARE(notifications.size(), 0);
 
         app.go("/a");
         app.go("/b");
         app.back();
-        QVERIFY(app.wentBack);
+        QVERIFY(app.wentBack());
         app.back();
-        QCOMPARE(app.backStack, QStringList{kLibrary});
-        QCOMPARE(app._forwardStack, (QStringList{"/b", "/a"}));
-        QCOMPARE(app.navSerial, 4);
+        QCOMPARE(app.backStack(), QStringList{kLibrary});
+        QCOMPARE(internals(app)._forwardStack, (QStringList{"/b", "/a"}));
+        QCOMPARE(app.navSerial(), 4);
         app.forward();
         QCOMPARE(app.path(), QStringLiteral("/a"));
-        QVERIFY(!app.wentBack);
+        QVERIFY(!app.wentBack());
         app.forward();
         QCOMPARE(app.path(), QStringLiteral("/b"));
-        QVERIFY(app._forwardStack.isEmpty());
+        QVERIFY(internals(app)._forwardStack.isEmpty());
         app.forward();  // nothing left
-        QCOMPARE(app.navSerial, 6);
+        QCOMPARE(app.navSerial(), 6);
         QCOMPARE(notifications.size(), 6);
     }
 
@@ -78,14 +79,14 @@ private slots:
         app.go("/b");
         app.back();
         app.replace("/c");
-        QCOMPARE(app.backStack, (QStringList{kLibrary, "/c"}));
-        QCOMPARE(app._forwardStack, QStringList{"/b"});
-        QVERIFY(!app.wentBack);
-        const qint64 serial = app.navSerial;
+        QCOMPARE(app.backStack(), (QStringList{kLibrary, "/c"}));
+        QCOMPARE(internals(app)._forwardStack, QStringList{"/b"});
+        QVERIFY(!app.wentBack());
+        const qint64 serial = app.navSerial();
         app.replace("/c");
-        QCOMPARE(app.navSerial, serial);
+        QCOMPARE(app.navSerial(), serial);
         app.go("/d");
-        QVERIFY(app._forwardStack.isEmpty());
+        QVERIFY(internals(app)._forwardStack.isEmpty());
     }
 
     void openClosesTheNowPlayingViewEvenOnTheCurrentRoute()
@@ -93,20 +94,20 @@ private slots:
         TempHome home;
         AppState app;
         app.openNowPlaying(NpTab::queue);
-        QVERIFY(app.nowPlayingOpen);
-        QCOMPARE(app.npTab, NpTab::queue);
-        QSignalSpy notifications(&app, &AppState::changed);
+        QVERIFY(app.nowPlayingOpen());
+        QCOMPARE(app.npTab(), NpTab::queue);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         app.open(kLibrary);
-        QVERIFY(!app.nowPlayingOpen);
+        QVERIFY(!app.nowPlayingOpen());
         QCOMPARE(notifications.size(), 1);
-        QCOMPARE(app.navSerial, 0);
+        QCOMPARE(app.navSerial(), 0);
 
         app.openNowPlaying();
-        QCOMPARE(app.npTab, NpTab::queue);  // no tab given: the panel stays
+        QCOMPARE(app.npTab(), NpTab::queue);  // no tab given: the panel stays
         app.setNpTab(NpTab::comments);
         app.closeNowPlaying();
-        QVERIFY(!app.nowPlayingOpen);
-        QCOMPARE(app.npTab, NpTab::comments);
+        QVERIFY(!app.nowPlayingOpen());
+        QCOMPARE(app.npTab(), NpTab::comments);
     }
 
     void tabsFollowTheCurrentSource_data()
@@ -129,9 +130,9 @@ private slots:
         QFETCH(QStringList, tabRoutes);
         TempHome home;
         AppState app;
-        app.sources.add(fakePlugin(source, QSet<QString>(ops.begin(), ops.end())));
-        app._sourceId = source;
-        app.pluginsLoaded = true;
+        internals(app).sources.add(fakePlugin(source, QSet<QString>(ops.begin(), ops.end())));
+        internals(app)._sourceId = source;
+        internals(app).pluginsLoaded = true;
         QTEST(app.visibleTabs(), "visible");
         for (int tab = 0; tab < 4; ++tab) {
             app.go("/elsewhere");
@@ -146,19 +147,19 @@ private slots:
     {
         TempHome home;
         AppState app;
-        app._sourceId = "demo";  // saved, not registered yet
+        internals(app)._sourceId = "demo";  // saved, not registered yet
         QCOMPARE(app.sourceId(), QStringLiteral("local"));
         QVERIFY(!app.localMode());
         QVERIFY(app.hasHome());
         QVERIFY(app.hasDiscover());
         QCOMPARE(app.visibleTabs(), (QList<int>{0, 1, 2, 3}));
 
-        app.pluginsLoaded = true;  // it failed to start
+        internals(app).pluginsLoaded = true;  // it failed to start
         QVERIFY(app.localMode());
         QVERIFY(!app.hasHome());
         QVERIFY(!app.remote());
 
-        app.sources.add(fakePlugin("demo", {"browse"}));
+        internals(app).sources.add(fakePlugin("demo", {"browse"}));
         QCOMPARE(app.sourceId(), QStringLiteral("demo"));
         QVERIFY(app.remote());
         QVERIFY(!app.hasHome());
@@ -169,11 +170,11 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy focus(&app.searchFocus, &IntNotifier::changed);
+        QSignalSpy focus(&app.searchFocus(), &IntNotifier::changed);
         app.focusSearch();
         app.focusSearch();
         QCOMPARE(app.path(), QStringLiteral("/search"));
-        QCOMPARE(app.searchFocus.value(), 2);
+        QCOMPARE(app.searchFocus().value(), 2);
         QCOMPARE(focus.size(), 2);
     }
 
@@ -301,8 +302,8 @@ private slots:
     {
         TempHome home;
         AppState app;
-        app.sources.add(fakePlugin("demo", {"album", "artist"}));
-        app.sources.add(fakePlugin("flat", {}));
+        internals(app).sources.add(fakePlugin("demo", {"album", "artist"}));
+        internals(app).sources.add(fakePlugin("flat", {}));
         QCOMPARE(app.artistRouteFor("demo", "a/1"), std::optional<QString>("/artist/@demo/a%2F1"));
         QVERIFY(!app.artistRouteFor("demo", ""));
         QVERIFY(!app.artistRouteFor("flat", "a"));
@@ -339,15 +340,16 @@ private slots:
         QFETCH(QString, start);
         TempHome home;
         AppState app;
-        app.sources.add(fakePlugin(source == "gone" ? "other" : source, QSet<QString>(ops.begin(), ops.end())));
-        app._sourceId = source;
+        internals(app).sources.add(
+            fakePlugin(source == "gone" ? "other" : source, QSet<QString>(ops.begin(), ops.end())));
+        internals(app)._sourceId = source;
         QCOMPARE(app._startPath(), start);
 
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         app._pickStart();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"start":"%1"})").arg(start));
-        QCOMPARE(app.backStack, QStringList{start});
-        QCOMPARE(app.navSerial, 0);
+        QCOMPARE(app.backStack(), QStringList{start});
+        QCOMPARE(app.navSerial(), 0);
         QCOMPARE(notifications.size(), 0);
     }
 
@@ -355,11 +357,11 @@ private slots:
     {
         TempHome home;
         AppState app;
-        app.sources.add(fakePlugin("demo", {"home"}));
-        app._sourceId = "demo";
+        internals(app).sources.add(fakePlugin("demo", {"home"}));
+        internals(app)._sourceId = "demo";
         app.go("/settings");
         app._pickStart();
-        QCOMPARE(app.backStack, (QStringList{kLibrary, "/settings"}));
+        QCOMPARE(app.backStack(), (QStringList{kLibrary, "/settings"}));
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"start":"/home"})"));
     }
 
@@ -375,19 +377,19 @@ private slots:
         QFETCH(QString, current);
         TempHome home;
         AppState app;
-        app.sources.add(fakePlugin("demo", {"home"}));
-        app._sourceId = "demo";
+        internals(app).sources.add(fakePlugin("demo", {"home"}));
+        internals(app)._sourceId = "demo";
         app.go("/a");
         app.go(current);
         app.go("/b");
         app.back();
-        QSignalSpy notifications(&app, &AppState::changed);
-        const qint64 serial = app.navSerial;
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
+        const qint64 serial = app.navSerial();
         app._resetToStart();
-        QTEST(app.backStack, "stack");
-        QVERIFY(app._forwardStack.isEmpty());
-        QCOMPARE(app.navSerial, serial + 1);
-        QVERIFY(!app.wentBack);
+        QTEST(app.backStack(), "stack");
+        QVERIFY(internals(app)._forwardStack.isEmpty());
+        QCOMPARE(app.navSerial(), serial + 1);
+        QVERIFY(!app.wentBack());
         QCOMPARE(notifications.size(), 0);
     }
 
@@ -396,18 +398,18 @@ private slots:
         TempHome home;
         AppState app;
         auto demo = fakePlugin("demo", {"home"});
-        app.sources.add(demo);
-        app._sourceId = "demo";
-        app.pluginsLoaded = true;
+        internals(app).sources.add(demo);
+        internals(app)._sourceId = "demo";
+        internals(app).pluginsLoaded = true;
         app.go("/home");
         app._leaveMissingTabs();
         QCOMPARE(app.path(), QStringLiteral("/home"));
         app.go("/discover");
         app._leaveMissingTabs();
-        QCOMPARE(app.backStack, (QStringList{kLibrary, "/home", kLibrary}));
+        QCOMPARE(app.backStack(), (QStringList{kLibrary, "/home", kLibrary}));
 
         app.go("/home");
-        app._sourceId = "local";
+        internals(app)._sourceId = "local";
         app._leaveMissingTabs();
         QCOMPARE(app.path(), kLibrary);
     }
@@ -416,17 +418,17 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         app.setLang("de");
-        QCOMPARE(app.lang, QStringLiteral("de"));
+        QCOMPARE(app.lang(), QStringLiteral("de"));
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"lang":"de"})"));
         QCOMPARE(notifications.size(), 1);
         app.setLang("de");
         QCOMPARE(notifications.size(), 1);
         app.setLang("zh_Hant");
-        QCOMPARE(app.lang, QStringLiteral("zh_Hant"));
+        QCOMPARE(app.lang(), QStringLiteral("zh_Hant"));
         app.setLang("klingon");
-        QCOMPARE(app.lang, QStringLiteral("system"));
+        QCOMPARE(app.lang(), QStringLiteral("system"));
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"lang":"system"})"));
         QCOMPARE(notifications.size(), 3);
     }
@@ -439,7 +441,7 @@ private slots:
         QCOMPARE(app.homeLayout("demo/home"), (QStringList{"modes:5", "shelf:10", "songs:12"}));
         QVERIFY(!app.savedHomeLayout("demo/home"));
 
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         app.rememberHomeLayout("demo/home", {"shelf:4"});
         app.rememberHomeLayout("demo/discover", {});
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
@@ -475,21 +477,21 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QVERIFY(!app._refreshTimer.isActive());
+        QVERIFY(!internals(app)._refreshTimer.isActive());
         app._scheduleRefresh();
-        QVERIFY(app._refreshTimer.isActive());
-        QVERIFY(app._refreshTimer.isSingleShot());
-        QCOMPARE(app._refreshTimer.intervalAsDuration(), 2000ms);
+        QVERIFY(internals(app)._refreshTimer.isActive());
+        QVERIFY(internals(app)._refreshTimer.isSingleShot());
+        QCOMPARE(internals(app)._refreshTimer.intervalAsDuration(), 2000ms);
         app._scheduleRefresh(AppState::kRefreshAfterPluginLoad);
-        QCOMPARE(app._refreshTimer.intervalAsDuration(), 1000ms);
+        QCOMPARE(internals(app)._refreshTimer.intervalAsDuration(), 1000ms);
         app._scheduleRefresh(AppState::kRefreshNow);
-        QCOMPARE(app._refreshTimer.intervalAsDuration(), 0ms);
+        QCOMPARE(internals(app)._refreshTimer.intervalAsDuration(), 0ms);
 
         app._refreshIdle();  // the local source: nothing to revalidate, the next run in 300 s
-        QVERIFY(app._refreshTimer.isActive());
-        QCOMPARE(app._refreshTimer.intervalAsDuration(), 300000ms);
+        QVERIFY(internals(app)._refreshTimer.isActive());
+        QCOMPARE(internals(app)._refreshTimer.intervalAsDuration(), 300000ms);
         app.dispose();
-        QVERIFY(!app._refreshTimer.isActive());
+        QVERIFY(!internals(app)._refreshTimer.isActive());
     }
 
     void refreshRevalidatesTheCurrentPluginsPages()
@@ -503,13 +505,13 @@ private slots:
         auto demo = fakePlugin("demo", {"home", "browse"});
         demo->answers["home"] = Json::parse(R"({"title":"Home"})");
         demo->answers["browse"] = Json::parse(R"({"title":"Browse"})");
-        app.sources.add(demo);
-        app.sources.add(std::make_shared<FakeSource>("local"));
-        app._sourceId = "demo";
-        QSignalSpy notifications(&app, &AppState::changed);
+        internals(app).sources.add(demo);
+        internals(app).sources.add(std::make_shared<FakeSource>("local"));
+        internals(app)._sourceId = "demo";
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         // A run's fetches start a turn of the event loop after it, long
         // before the next run: counting runs tells that a run went by.
-        QSignalSpy runs(&app._refreshTimer, &QTimer::timeout);
+        QSignalSpy runs(&internals(app)._refreshTimer, &QTimer::timeout);
         const auto waitForRuns = [&runs](qsizetype more) {
             const qsizetype until = runs.size() + more;
             return QTest::qWaitFor([&] { return runs.size() >= until; });
@@ -536,11 +538,11 @@ private slots:
         QTRY_COMPARE(demo->rawCalls.size(), 5);
 
         // After a switch to the local source nothing is fetched any more.
-        app._sourceId = "local";
+        internals(app)._sourceId = "local";
         clock.advance(24h);
         QVERIFY(waitForRuns(3));
         QCOMPARE(demo->rawCalls.size(), 5);
-        QVERIFY(app._refreshTimer.isActive());
+        QVERIFY(internals(app)._refreshTimer.isActive());
     }
 };
 

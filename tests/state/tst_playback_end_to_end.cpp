@@ -4,6 +4,7 @@
 
 #include "music/mpv_player.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/event_recorder.h"
 #include "support/fixed_source.h"
 #include "support/http_test_server.h"
@@ -48,7 +49,7 @@ private slots:
         options.streamDelay = 20ms;
         options.preloadDelay = 100ms;
         AppState app(options);
-        app.sources.add(source);
+        internals(app).sources.add(source);
         const data::Track one = data::Track::of(source->track(QStringLiteral("one"), QStringLiteral("One"), 1));
         const data::Track two = data::Track::of(source->track(QStringLiteral("two"), QStringLiteral("Two"), 1));
 
@@ -56,19 +57,20 @@ private slots:
         // track may end between two looks of a waiting test; its end notifies
         // while the engine still holds it.
         QStringList held;
-        QObject::connect(&app, &AppState::changed, &app, [&app, &held] {
-            if (app.engineKey && (held.isEmpty() || held.last() != *app.engineKey)) held << *app.engineKey;
+        QObject::connect(&app, &AppState::anyAreaChanged, &app, [&app, &held] {
+            if (internals(app).engineKey && (held.isEmpty() || held.last() != *internals(app).engineKey))
+                held << *internals(app).engineKey;
         });
 
-        app.repeat = false;
+        internals(app).repeat = false;
         app.playList({one, two});
         QTRY_COMPARE_WITH_TIMEOUT(held, (QStringList{one.key(), two.key()}), 10000);
 
         // The end of the second track ends playback on it.
-        QTRY_VERIFY_WITH_TIMEOUT(!app.playing, 10000);
-        QCOMPARE(app.index, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.playing(), 10000);
+        QCOMPARE(app.index(), 1);
         QCOMPARE(app.position(), 0.0);
-        QCOMPARE(app.engineKey, std::optional(two.key()));
+        QCOMPARE(internals(app).engineKey, std::optional(two.key()));
 
         int plays = 0;
         for (const auto& event : events.events) {
@@ -80,8 +82,8 @@ private slots:
         QCOMPARE(source->streamRequests, (QStringList{"one", "two"}));
 
         for (const QString& key : {QStringLiteral("demo@guest/one"), QStringLiteral("demo@guest/two")}) {
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app.audioCache->metaPath(key)), 10000);
-            const std::optional<AudioStream> cached = waitTask(app.audioCache->get(key));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(internals(app).audioCache->metaPath(key)), 10000);
+            const std::optional<AudioStream> cached = waitTask(internals(app).audioCache->get(key));
             QVERIFY2(cached, qPrintable(key));
             QVERIFY(cached->url.startsWith(QLatin1String("file:")));
         }

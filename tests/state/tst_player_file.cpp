@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
 #include "support/test_files.h"
@@ -51,27 +52,27 @@ private slots:
     void saveWritesTheKeysInOrder()
     {
         PlayerFixture p;
-        p->queue = {p.entry("a", 100), PlayerFixture::listedOnly("x"), p.entry("b", 100)};
-        p->index = 2;
+        internals(*p).queue = {p.entry("a", 100), PlayerFixture::listedOnly("x"), p.entry("b", 100)};
+        internals(*p).index = 2;
         p->setPosition(83.9);
-        p->from = QStringLiteral("album:@demo/7");
-        p->name = QStringLiteral("Seven");
-        p->shuffle = true;
-        p->repeat = false;
+        internals(*p).from = QStringLiteral("album:@demo/7");
+        internals(*p).name = QStringLiteral("Seven");
+        internals(*p).shuffle = true;
+        internals(*p).repeat = false;
         p->_savePlayer();
-        const QString expected = R"({"tracks":[)" + dumped(p->queue.at(0).track->toJson()) + "," +
-                                 dumped(p->queue.at(2).track->toJson()) +
+        const QString expected = R"({"tracks":[)" + dumped(p->queue().at(0).track->toJson()) + "," +
+                                 dumped(p->queue().at(2).track->toJson()) +
                                  R"(],"index":1,"position":83.0,"from":"album:@demo/7","name":"Seven",)"
                                  R"("shuffle":true,"repeat":false})";
         QCOMPARE(QString::fromUtf8(fileBytes(AppState::_playerPath())), expected);
-        QCOMPARE(p->lastPlayerJson, expected);
+        QCOMPARE(internals(*p).lastPlayerJson, expected);
     }
 
     void aCurrentItemWithoutTrackIsSavedAsIndexZero()
     {
         PlayerFixture p;
-        p->queue = {p.entry("a"), p.entry("b"), PlayerFixture::listedOnly("x")};
-        p->index = 2;
+        internals(*p).queue = {p.entry("a"), p.entry("b"), PlayerFixture::listedOnly("x")};
+        internals(*p).index = 2;
         p->_savePlayer();
         const Json saved = json::parse(fileBytes(AppState::_playerPath()));
         QCOMPARE(saved["tracks"].size(), size_t(2));
@@ -81,11 +82,11 @@ private slots:
     void nothingPlayableOrUnchangedIsNotWritten()
     {
         PlayerFixture p;
-        p->queue = {PlayerFixture::listedOnly("x")};
+        internals(*p).queue = {PlayerFixture::listedOnly("x")};
         p->_savePlayer();
         QVERIFY(!QFile::exists(AppState::_playerPath()));
 
-        p->queue = {p.entry("a")};
+        internals(*p).queue = {p.entry("a")};
         p->setPosition(10.2);
         p->_savePlayer();
         QVERIFY(QFile::remove(AppState::_playerPath()));
@@ -100,7 +101,7 @@ private slots:
     void clearQueueDeletesTheFileAndTheSameQueueIsWrittenAgain()
     {
         PlayerFixture p;
-        p->queue = {p.entry("a")};
+        internals(*p).queue = {p.entry("a")};
         p->_savePlayer();
         const QByteArray first = fileBytes(AppState::_playerPath());
         p->clearQueue();
@@ -108,7 +109,7 @@ private slots:
         p->_savePlayer();  // an empty queue leaves no file
         QVERIFY(!QFile::exists(AppState::_playerPath()));
 
-        p->queue = {p.entry("a")};
+        internals(*p).queue = {p.entry("a")};
         p->_savePlayer();
         QCOMPARE(fileBytes(AppState::_playerPath()), first);
     }
@@ -118,13 +119,13 @@ private slots:
         AppStateOptions options;
         options.playerSaveDelay = 300ms;
         PlayerFixture p(options);
-        p->queue = {p.entry("a")};
+        internals(*p).queue = {p.entry("a")};
         p->setPosition(5);
-        QVERIFY(p->playerSaveTimer.isActive());
+        QVERIFY(internals(*p).playerSaveTimer.isActive());
         QThread::msleep(100);  // without the event loop: the save cannot run in between
-        const int left = p->playerSaveTimer.remainingTime();
+        const int left = internals(*p).playerSaveTimer.remainingTime();
         p->setPosition(6);
-        QVERIFY(p->playerSaveTimer.remainingTime() <= left);
+        QVERIFY(internals(*p).playerSaveTimer.remainingTime() <= left);
         QTRY_VERIFY(QFile::exists(AppState::_playerPath()));
         QCOMPARE(dumped(json::parse(fileBytes(AppState::_playerPath()))["position"]), QStringLiteral("6.0"));
     }
@@ -132,10 +133,10 @@ private slots:
     void disposeWritesAtOnce()
     {
         auto p = std::make_unique<PlayerFixture>();
-        (*p)->queue = {p->entry("a")};
-        (*p)->playerSaveTimer.start();
+        internals(**p).queue = {p->entry("a")};
+        internals(**p).playerSaveTimer.start();
         (*p)->dispose();
-        QVERIFY(!(*p)->playerSaveTimer.isActive());
+        QVERIFY(!internals(**p).playerSaveTimer.isActive());
         QVERIFY(QFile::exists(AppState::_playerPath()));
     }
 
@@ -148,17 +149,17 @@ private slots:
         p->dispose();  // writes the file
 
         AppState app(noEngineOptions());
-        QCOMPARE(app.queue.size(), 3);
-        QCOMPARE(app.queue.at(1).track->id, QStringLiteral("b"));
-        QCOMPARE(app.queue.at(1).name, QStringLiteral("B"));
-        QCOMPARE(app.index, 1);
+        QCOMPARE(app.queue().size(), 3);
+        QCOMPARE(app.queue().at(1).track->id, QStringLiteral("b"));
+        QCOMPARE(app.queue().at(1).name, QStringLiteral("B"));
+        QCOMPARE(app.index(), 1);
         QCOMPARE(app.position(), 42.0);
-        QCOMPARE(app.from, QStringLiteral("playlist:demo/9"));
-        QCOMPARE(app.name, QStringLiteral("Nine"));
-        QVERIFY(!app.repeat);
-        QVERIFY(!app.playing);
-        QVERIFY(!app.syncKey);
-        QVERIFY(!app.playerSaveTimer.isActive());  // restoring is no change to save
+        QCOMPARE(app.from(), QStringLiteral("playlist:demo/9"));
+        QCOMPARE(app.name(), QStringLiteral("Nine"));
+        QVERIFY(!app.repeat());
+        QVERIFY(!app.playing());
+        QVERIFY(!internals(app).syncKey);
+        QVERIFY(!internals(app).playerSaveTimer.isActive());  // restoring is no change to save
         app.dispose();
     }
 
@@ -185,12 +186,12 @@ private slots:
         TempHome home;
         writeBytes(AppState::_playerPath(), R"({"tracks":)" + fiveTracks() + "," + rest + "}");
         AppState app(noEngineOptions());
-        QCOMPARE(app.queue.size(), 5);
-        QTEST(app.index, "index");
+        QCOMPARE(app.queue().size(), 5);
+        QTEST(app.index(), "index");
         QTEST(app.position(), "position");
-        QTEST(app.shuffle, "shuffle");
-        QTEST(app.repeat, "repeat");
-        QVERIFY(!app.unshuffledOrder);
+        QTEST(app.shuffle(), "shuffle");
+        QTEST(app.repeat(), "repeat");
+        QVERIFY(!app.unshuffledOrder());
         app.dispose();
     }
 
@@ -200,7 +201,7 @@ private slots:
         writeBytes(AppState::_playerPath(),
                    R"({"tracks":[{"id":"a","source":"demo","duration":-5000}],"position":42.0})");
         AppState app(noEngineOptions());
-        QCOMPARE(app.queue.size(), 1);
+        QCOMPARE(app.queue().size(), 1);
         QCOMPARE(app.position(), 0.0);
         app.dispose();
     }
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(AppState::_playerPath()).constData(), 0600), 0);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: .*not a regular file"));
         AppState app(noEngineOptions());
-        QVERIFY(app.queue.isEmpty());
+        QVERIFY(app.queue().isEmpty());
         app.dispose();
     }
 
@@ -222,9 +223,9 @@ private slots:
         writeBytes(AppState::_playerPath(),
                    R"({"tracks":[1,"x",)" + trackJson("a", 10) + R"(,null],"index":1,"name":"N"})");
         AppState app(noEngineOptions());
-        QCOMPARE(app.queue.size(), 1);
-        QCOMPARE(app.index, 0);
-        QCOMPARE(app.name, QStringLiteral("N"));
+        QCOMPARE(app.queue().size(), 1);
+        QCOMPARE(app.index(), 0);
+        QCOMPARE(app.name(), QStringLiteral("N"));
         app.dispose();
     }
 
@@ -261,11 +262,11 @@ private slots:
         writeBytes(AppState::_playerPath(), file);
         if (logged) QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
         AppState app(noEngineOptions());
-        QTEST(int(app.queue.size()), "queued");
-        QTEST(app.from, "from");
-        QCOMPARE(app.name, QString());
-        QVERIFY(!app.shuffle);
-        QVERIFY(!app.playing);
+        QTEST(int(app.queue().size()), "queued");
+        QTEST(app.from(), "from");
+        QCOMPARE(app.name(), QString());
+        QVERIFY(!app.shuffle());
+        QVERIFY(!app.playing());
         app.dispose();
     }
 
@@ -273,10 +274,10 @@ private slots:
     {
         PlayerFixture p;
         QDir().mkpath(AppState::_playerPath());  // a folder where the file should be
-        p->queue = {p.entry("a")};
+        internals(*p).queue = {p.entry("a")};
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
         p->_savePlayer();
-        QVERIFY(!p->lastPlayerJson.isEmpty());
+        QVERIFY(!internals(*p).lastPlayerJson.isEmpty());
         p->_savePlayer();  // no second log line
         QVERIFY(QDir().rmdir(AppState::_playerPath()));
     }

@@ -10,6 +10,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
 #include "support/fake_sources.h"
@@ -117,14 +118,14 @@ private slots:
         QCOMPARE(app.sourceId(), QString("local"));
 
         f.load();
-        QVERIFY(app.pluginsLoaded);
+        QVERIFY(app.pluginsLoaded());
         QCOMPARE(app.sourceId(), QString("local"));
         QVERIFY(app.localMode());
         QVERIFY(!app.hasHome());
-        QCOMPARE(app.pluginErrors.keys(), QStringList{pluginFolder("demo")});
-        QVERIFY2(app.pluginErrors.first().startsWith("Demo："), qPrintable(app.pluginErrors.first()));
+        QCOMPARE(app.pluginErrors().keys(), QStringList{pluginFolder("demo")});
+        QVERIFY2(app.pluginErrors().first().startsWith("Demo："), qPrintable(app.pluginErrors().first()));
         // The choice itself stays for a later start.
-        QCOMPARE(app._sourceId, QString("demo"));
+        QCOMPARE(internals(app)._sourceId, QString("demo"));
         QCOMPARE(dumped(AppState::_prefs().value("source", Json())), QString("\"demo\""));
     }
 
@@ -135,14 +136,14 @@ private slots:
         writePlugin(pluginFolder("off"), {{"version", "0.3.0"}}, {{"index.js", ""}});
         writePlugin(pluginFolder("bad"), {{"id", "Bad"}}, {{"index.js", ""}});
         AppState& app = *f.app;
-        QSignalSpy notified(&app, &AppState::changed);
+        QSignalSpy notified(&app, &AppState::anyAreaChanged);
         f.load();
 
-        QCOMPARE(app.plugins.size(), 1);
-        QVERIFY(app.sources.get("echo") == std::static_pointer_cast<Source>(app.plugins[0]));
-        QVERIFY(bool(app.plugins[0]->onStop));
-        QCOMPARE(app.disabledManifests.keys(), QStringList{pluginFolder("off")});
-        QCOMPARE(app.pluginErrors.keys(), QStringList{pluginFolder("bad")});
+        QCOMPARE(app.plugins().size(), 1);
+        QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(app.plugins()[0]));
+        QVERIFY(bool(app.plugins()[0]->onStop));
+        QCOMPARE(app.disabledManifests().keys(), QStringList{pluginFolder("off")});
+        QCOMPARE(app.pluginErrors().keys(), QStringList{pluginFolder("bad")});
         QCOMPARE(app.sourceId(), QString("echo"));
         QVERIFY(app.remote());
         // echo offers a search, but no home and no discover page.
@@ -150,8 +151,8 @@ private slots:
         QVERIFY(!app.hasDiscover());
         QCOMPARE(app.path(), QString("/library/albums"));
         QCOMPARE(dumped(AppState::_prefs().value("start", Json())), QString("\"/library/albums\""));
-        QVERIFY(app._refreshTimer.isActive());
-        QCOMPARE(app._refreshTimer.interval(), 1000);
+        QVERIFY(internals(app)._refreshTimer.isActive());
+        QCOMPARE(internals(app)._refreshTimer.interval(), 1000);
         QVERIFY(notified.count() >= 1);
         QCOMPARE(
             snapshotText(app),
@@ -161,13 +162,13 @@ private slots:
                     "plugin_state {\"plugin_id\":\"off\",\"plugin_version\":\"0.3.0\",\"plugin_enabled\":\"false\"}"));
 
         // A reload replaces the running copy with a new one.
-        const std::shared_ptr<PluginSource> first = app.plugins[0];
+        const std::shared_ptr<PluginSource> first = app.plugins()[0];
         f.load();
-        QCOMPARE(app.plugins.size(), 1);
-        QVERIFY(app.plugins[0] != first);
+        QCOMPARE(app.plugins().size(), 1);
+        QVERIFY(app.plugins()[0] != first);
         QTRY_COMPARE(workerCount(), 1);
-        QVERIFY(app.sources.get("echo") == std::static_pointer_cast<Source>(app.plugins[0]));
-        QCOMPARE(app.pluginGeneration, 2);
+        QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(app.plugins()[0]));
+        QCOMPARE(internals(app).pluginGeneration, 2);
     }
 
     void aTakenIdClosesThePlugin()
@@ -176,11 +177,11 @@ private slots:
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         auto registered = std::make_shared<FakeSource>("echo");
-        app.sources.add(registered);
+        internals(app).sources.add(registered);
         f.load();
-        QVERIFY(app.plugins.isEmpty());
-        QVERIFY(app.sources.get("echo") == std::static_pointer_cast<Source>(registered));
-        QCOMPARE(app.pluginErrors.value(pluginFolder("echo")), QString("id echo is already in use"));
+        QVERIFY(app.plugins().isEmpty());
+        QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(registered));
+        QCOMPARE(app.pluginErrors().value(pluginFolder("echo")), QString("id echo is already in use"));
     }
 
     void overlappingLoadsRunOneAfterAnother()
@@ -195,11 +196,11 @@ private slots:
         waitTask(std::move(first));
         waitTask(std::move(second));
         // The first load and one more that the two later calls share.
-        QCOMPARE(app.pluginGeneration, 2);
-        QCOMPARE(app.pluginErrors, (QMap<QString, QString>()));
-        QCOMPARE(app.plugins.size(), 1);
-        QVERIFY(app.sources.get("echo") == std::static_pointer_cast<Source>(app.plugins[0]));
-        QCOMPARE(app.sources.all().size(), 1);
+        QCOMPARE(internals(app).pluginGeneration, 2);
+        QCOMPARE(app.pluginErrors(), (QMap<QString, QString>()));
+        QCOMPARE(app.plugins().size(), 1);
+        QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(app.plugins()[0]));
+        QCOMPARE(app.sources().all().size(), 1);
         QTRY_COMPARE(workerCount(), 1);
     }
 
@@ -209,23 +210,23 @@ private slots:
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         f.load();
-        app.queue = {data::Track{}};
+        internals(app).queue = {data::Track{}};
         EventRecorder events;
         QFile::remove(AppState::_prefsPath());
 
         app.setSource("local");
         QVERIFY(!QFile::exists(AppState::_prefsPath()));
         QVERIFY(events.events.isEmpty());
-        QCOMPARE(app.queue.size(), 1);
+        QCOMPARE(app.queue().size(), 1);
 
-        app.nowPlayingOpen = true;
+        internals(app).nowPlayingOpen = true;
         app.setSource("echo");
         QCOMPARE(app.sourceId(), QString("echo"));
         QCOMPARE(dumped(AppState::_prefs().value("source", Json())), QString("\"echo\""));
         QCOMPARE(eventNames(events), QStringList{"source_change music_source=echo"});
-        QVERIFY(app.queue.isEmpty());
-        QVERIFY(!app.nowPlayingOpen);
-        QCOMPARE(app._refreshTimer.interval(), 2000);
+        QVERIFY(app.queue().isEmpty());
+        QVERIFY(!app.nowPlayingOpen());
+        QCOMPARE(internals(app)._refreshTimer.interval(), 2000);
     }
 
     void aStoppedPluginIsRestartedOnceInItsWindow_data()
@@ -249,7 +250,7 @@ private slots:
         ToastRecorder toasts;
 
         const auto stop = [&app] {
-            const std::shared_ptr<PluginSource> running = app.plugins.value(0);
+            const std::shared_ptr<PluginSource> running = app.plugins().value(0);
             auto call = running->invoke("spin", Json());
             try {
                 waitTask(std::move(call));
@@ -257,26 +258,26 @@ private slots:
             return running;
         };
         const auto restarted = [&app](const std::shared_ptr<PluginSource>& old) {
-            return app.plugins.size() == 1 && app.plugins[0] != old &&
-                   app.sources.get("spinner") == std::static_pointer_cast<Source>(app.plugins[0]);
+            return app.plugins().size() == 1 && app.plugins()[0] != old &&
+                   app.sources().get("spinner") == std::static_pointer_cast<Source>(app.plugins()[0]);
         };
 
         const std::shared_ptr<PluginSource> first = stop();
         QTRY_VERIFY_WITH_TIMEOUT(restarted(first), 20000);
-        QCOMPARE(app.pluginRestarts.value(pluginFolder("spinner")), f.clock.now);
-        QVERIFY(app.pluginErrors.isEmpty());
+        QCOMPARE(internals(app).pluginRestarts.value(pluginFolder("spinner")), f.clock.now);
+        QVERIFY(app.pluginErrors().isEmpty());
 
         f.clock.advance(std::chrono::milliseconds(secondStopAfterMs));
         const std::shared_ptr<PluginSource> second = stop();
         const QString stopText("Plugin did not respond within 1s and was disabled");
         if (restartedAgain) {
             QTRY_VERIFY_WITH_TIMEOUT(restarted(second), 20000);
-            QVERIFY(app.pluginErrors.isEmpty());
+            QVERIFY(app.pluginErrors().isEmpty());
             QVERIFY(toasts.texts.isEmpty());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(app.plugins.isEmpty(), 20000);
-            QVERIFY(!app.sources.get("spinner"));
-            QCOMPARE(app.pluginErrors.value(pluginFolder("spinner")), stopText);
+            QTRY_VERIFY_WITH_TIMEOUT(app.plugins().isEmpty(), 20000);
+            QVERIFY(!app.sources().get("spinner"));
+            QCOMPARE(app.pluginErrors().value(pluginFolder("spinner")), stopText);
             QCOMPARE(toasts.texts, QStringList{stopText});
             QCOMPARE(app.sourceId(), QString("local"));
             // A stop reported late for the dropped copy changes nothing.
@@ -294,10 +295,10 @@ private slots:
         f.load();
         ToastRecorder toasts;
         writeBytes(folder + "/index.js", "throw new Error('gone');");
-        auto call = app.plugins[0]->invoke("spin", Json());
+        auto call = app.plugins()[0]->invoke("spin", Json());
         QVERIFY_THROWS_EXCEPTION(SourceError, waitTask(std::move(call)));
-        QTRY_VERIFY_WITH_TIMEOUT(app.plugins.isEmpty(), 20000);
-        const QString text = app.pluginErrors.value(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(app.plugins().isEmpty(), 20000);
+        const QString text = app.pluginErrors().value(folder);
         QVERIFY2(text.startsWith("Spinner：Error: gone"), qPrintable(text));
         QCOMPARE(toasts.texts, QStringList{text});
     }
@@ -309,26 +310,26 @@ private slots:
                     {{"index.js", "export function search() { return {}; }"}});
         AppState& app = *f.app;
         f.load();
-        QVERIFY(!app.plugins[0]->allowPrograms());
+        QVERIFY(!app.plugins()[0]->allowPrograms());
         EventRecorder events;
 
         waitTask(app.setPluginEnabled("echo", false));
         QCOMPARE(dumped(AppState::_prefs().value("disabledPlugins", Json())), QString("[\"echo\"]"));
         QCOMPARE(eventNames(events),
                  (QStringList{"plugin_disable plugin_id=echo", "source_change music_source=local"}));
-        QCOMPARE(app._sourceId, QString("local"));
-        QVERIFY(app.plugins.isEmpty());
-        QCOMPARE(app.disabledManifests.keys(), QStringList{pluginFolder("echo")});
+        QCOMPARE(internals(app)._sourceId, QString("local"));
+        QVERIFY(app.plugins().isEmpty());
+        QCOMPARE(app.disabledManifests().keys(), QStringList{pluginFolder("echo")});
         QVERIFY(snapshotText(app).endsWith(
             "plugin_state {\"plugin_id\":\"echo\",\"plugin_version\":\"1.0.0\",\"plugin_enabled\":\"false\"}"));
 
         waitTask(app.setPluginEnabled("echo", true));
         QCOMPARE(dumped(AppState::_prefs().value("disabledPlugins", Json())), QString("[]"));
-        QCOMPARE(app.plugins.size(), 1);
+        QCOMPARE(app.plugins().size(), 1);
 
         waitTask(app.setAllowPrograms("echo", true));
         QCOMPARE(dumped(AppState::_prefs().value("allowPrograms", Json())), QString("[\"echo\"]"));
-        QVERIFY(app.plugins[0]->allowPrograms());
+        QVERIFY(app.plugins()[0]->allowPrograms());
     }
 
     void settingsOfAPluginChangeOnlyWhatDiffers()
@@ -337,8 +338,8 @@ private slots:
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         f.load();
-        const std::shared_ptr<PluginSource> echo = app.plugins[0];
-        QSignalSpy notified(&app, &AppState::changed);
+        const std::shared_ptr<PluginSource> echo = app.plugins()[0];
+        QSignalSpy notified(&app, &AppState::anyAreaChanged);
         waitTask(app.setPluginSettings(echo, {{"server", ""}}));
         QCOMPARE(notified.count(), 0);
         QVERIFY(!QFile::exists(echo->dataDir() + "/settings.json"));
@@ -368,7 +369,7 @@ private slots:
         const QString data = AppState::supportDir() + "/plugin-data/echo";
         writeBytes(data + "/storage.json", "{}");
         AppState& app = *f.app;
-        app.pluginUpdates = {{"echo", "2.0.0"}};
+        internals(app).pluginUpdates = {{"echo", "2.0.0"}};
         EventRecorder recorder;
 
         waitTask(app.uninstallPlugin(id, folder));
@@ -378,14 +379,14 @@ private slots:
         const Json prefs = AppState::_prefs();
         if (id.isEmpty()) {
             QCOMPARE(dumped(prefs["disabledPlugins"]), QString("[\"echo\",\"z\"]"));
-            QCOMPARE(app.pluginUpdates.size(), 1);
+            QCOMPARE(app.pluginUpdates().size(), 1);
         } else {
             QCOMPARE(dumped(prefs["disabledPlugins"]), QString("[\"z\"]"));
             QCOMPARE(dumped(prefs["allowPrograms"]), QString("[]"));
             QCOMPARE(dumped(prefs["pluginOrigins"]), QString("{\"z\":\"p\"}"));
-            QVERIFY(app.pluginUpdates.isEmpty());
+            QVERIFY(app.pluginUpdates().isEmpty());
         }
-        QVERIFY(app.pluginsLoaded);
+        QVERIFY(app.pluginsLoaded());
     }
 
     void installingOverADisabledPluginReplacesIt()
@@ -395,8 +396,8 @@ private slots:
         writePlugin(pluginFolder("old-echo"), {{"id", "echo"}, {"version", "0.1.0"}}, {{"index.js", ""}});
         AppState& app = *f.app;
         f.load();
-        QCOMPARE(app.disabledManifests.keys(), QStringList{pluginFolder("old-echo")});
-        app.pluginUpdates = {{"echo", "1.0.0"}};
+        QCOMPARE(app.disabledManifests().keys(), QStringList{pluginFolder("old-echo")});
+        internals(app).pluginUpdates = {{"echo", "1.0.0"}};
         EventRecorder recorder;
 
         const QString source = copyFixturePlugin("echo", f.home.path() + "/download");
@@ -405,11 +406,11 @@ private slots:
         QCOMPARE(eventNames(recorder),
                  QStringList{"plugin_install plugin_id=echo,plugin_version=1.0.0,is_update=true"});
         QVERIFY(!QFile::exists(pluginFolder("old-echo")));
-        QCOMPARE(app.disabledManifests.keys(), QStringList{pluginFolder("echo")});
-        QCOMPARE(app.disabledManifests.first().info.version, QString("1.0.0"));
+        QCOMPARE(app.disabledManifests().keys(), QStringList{pluginFolder("echo")});
+        QCOMPARE(app.disabledManifests().first().info.version, QString("1.0.0"));
         // Copied from a folder: no link to check for updates.
         QCOMPARE(dumped(AppState::_prefs()["pluginOrigins"]), QString("{}"));
-        QVERIFY(app.pluginUpdates.isEmpty());
+        QVERIFY(app.pluginUpdates().isEmpty());
     }
 
     void updatesAreCheckedOncePerProcess()
@@ -434,16 +435,16 @@ private slots:
         writePlugin(pluginFolder("branch"), {{"version", "1.0.0"}}, {{"index.js", ""}});
         AppState& app = *f.app;
         f.load();
-        app.pluginUpdates = {{"tagged", "1.1.0"}};
+        internals(app).pluginUpdates = {{"tagged", "1.1.0"}};
 
         waitTask(app.checkPluginUpdates());
-        QCOMPARE(app.pluginUpdates, (QMap<QString, QString>{{"echo", "1.5.0"}}));
+        QCOMPARE(app.pluginUpdates(), (QMap<QString, QString>{{"echo", "1.5.0"}}));
         QCOMPARE(api.requestCount(), 2);
         QCOMPARE(api.requestCount("/api/repos/acme/branch/releases/latest"), 0);
 
-        app.pluginUpdates.clear();
+        internals(app).pluginUpdates.clear();
         waitTask(app.checkPluginUpdates());
-        QVERIFY(app.pluginUpdates.isEmpty());
+        QVERIFY(app.pluginUpdates().isEmpty());
         QCOMPARE(api.requestCount(), 2);
     }
 
@@ -456,8 +457,8 @@ private slots:
         QCOMPARE(plugin::pluginLanguage(), QString("en"));
         l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("zh"), QStringLiteral("Hant")));
         QCOMPARE(plugin::pluginLanguage(), QString("zh-TW"));
-        QVERIFY(app._refreshTimer.isActive());
-        QCOMPARE(app._refreshTimer.interval(), 0);
+        QVERIFY(internals(app)._refreshTimer.isActive());
+        QCOMPARE(internals(app)._refreshTimer.interval(), 0);
         l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("en")));
         QCOMPARE(plugin::pluginLanguage(), QString("en"));
     }
@@ -469,16 +470,16 @@ private slots:
         writePlugin(pluginFolder("second"), {}, {{"index.js", kSpinner.toUtf8()}});
         AppState& app = *f.app;
         f.load();
-        QCOMPARE(app.plugins.size(), 2);
+        QCOMPARE(app.plugins().size(), 2);
         QTRY_COMPARE(workerCount(), 2);
-        const QList<std::shared_ptr<PluginSource>> running = app.plugins;
+        const QList<std::shared_ptr<PluginSource>> running = app.plugins();
         app.dispose();
         QVERIFY(shutdown_work::pending() > 0);
         QVERIFY(shutdown_work::drain(10s));
         QTRY_COMPARE(workerCount(), 0);
         // A load that ends after the shut-down registers nothing.
         waitTask(app.loadPlugins());
-        QVERIFY(app.plugins == running);
+        QVERIFY(app.plugins() == running);
     }
 };
 

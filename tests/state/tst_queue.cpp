@@ -6,6 +6,7 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
 
@@ -46,16 +47,16 @@ private slots:
         QFETCH(qint64, index);
         QFETCH(QString, played);
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries(queue);
-        p->index = index;
+        internals(*p).queue = p.entries(queue);
+        internals(*p).index = index;
         p->setPosition(12);
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         p->playTrack(p.entry(played));
         QTEST(p.queueIds(), "expectedQueue");
-        QTEST(p->index, "expectedIndex");
+        QTEST(p->index(), "expectedIndex");
         QCOMPARE(p->position(), 0.0);
-        QVERIFY(p->playing);
+        QVERIFY(p->playing());
         QCOMPARE(notified.size(), 1);
         QVERIFY(settled(p));
         QCOMPARE(p.engine()->opens.last().stream.url, "fake://" + played);
@@ -65,9 +66,9 @@ private slots:
     void playListReplacesTheQueue()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"old"});
-        p->unshuffledOrder = p->queue;
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        internals(*p).queue = p.entries({"old"});
+        internals(*p).unshuffledOrder = p->queue();
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         p->playList({}, "library", "ignored");
         QCOMPARE(notified.size(), 0);
@@ -75,17 +76,17 @@ private slots:
 
         p->playList(p.entries({"a", "b", "c"}), "album:x", "X", std::nullopt, 9);
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "c"}));
-        QCOMPARE(p->index, 2);
-        QCOMPARE(p->from, QStringLiteral("album:x"));
-        QCOMPARE(p->name, QStringLiteral("X"));
-        QVERIFY(!p->unshuffledOrder);
-        QVERIFY(!p->shuffle);
-        QVERIFY(p->playing);
+        QCOMPARE(p->index(), 2);
+        QCOMPARE(p->from(), QStringLiteral("album:x"));
+        QCOMPARE(p->name(), QStringLiteral("X"));
+        QVERIFY(!p->unshuffledOrder());
+        QVERIFY(!p->shuffle());
+        QVERIFY(p->playing());
         QCOMPARE(notified.size(), 1);
 
         p->playList(p.entries({"d"}), {}, {}, std::nullopt, -3);
-        QCOMPARE(p->index, 0);
-        QCOMPARE(p->from, QString());
+        QCOMPARE(p->index(), 0);
+        QCOMPARE(p->from(), QString());
     }
 
     void playListShuffledStartsWithARandomItem()
@@ -95,37 +96,37 @@ private slots:
         QSet<QString> firsts;
         for (int round = 0; round < 40; ++round) {
             p->playList(p.entries(ids), {}, {}, true, 5);
-            QCOMPARE(p->index, 0);
-            QVERIFY(p->shuffle);
+            QCOMPARE(p->index(), 0);
+            QVERIFY(p->shuffle());
             QStringList sorted = p.queueIds();
             sorted.sort();
             QCOMPARE(sorted, ids);
-            QVERIFY(p->unshuffledOrder);
-            QCOMPARE(p->unshuffledOrder->size(), ids.size());
+            QVERIFY(p->unshuffledOrder());
+            QCOMPARE(p->unshuffledOrder()->size(), ids.size());
             firsts.insert(p.queueIds().first());
         }
         QVERIFY2(firsts.size() > 2, "the first item is drawn at random");
 
         p->playList(p.entries(ids), {}, {}, false, 2);
-        QVERIFY(!p->shuffle);
+        QVERIFY(!p->shuffle());
         QCOMPARE(p.queueIds(), ids);
     }
 
     void playListWhileShuffleIsOnShufflesOnlyWhatFollowsTheStart()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->shuffle = true;
+        internals(*p).shuffle = true;
         const QStringList ids{"a", "b", "c", "d", "e", "f", "g", "h"};
         bool reordered = false;
         for (int round = 0; round < 20 && !reordered; ++round) {
             p->playList(p.entries(ids), {}, {}, std::nullopt, 3);
-            QCOMPARE(p->index, 3);
+            QCOMPARE(p->index(), 3);
             QCOMPARE(p.queueIds().mid(0, 4), ids.mid(0, 4));
             QStringList rest = p.queueIds().mid(4);
             reordered = rest != ids.mid(4);
             rest.sort();
             QCOMPARE(rest, ids.mid(4));
-            QVERIFY(p->unshuffledOrder);
+            QVERIFY(p->unshuffledOrder());
         }
         QVERIFY(reordered);
     }
@@ -142,20 +143,20 @@ private slots:
     {
         QFETCH(qint64, requested);
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b", "c"});
+        internals(*p).queue = p.entries({"a", "b", "c"});
         p->setPosition(40);
         p->playQueueAt(requested);
-        QTEST(p->index, "index");
+        QTEST(p->index(), "index");
         QCOMPARE(p->position(), 0.0);
-        QVERIFY(p->playing);
+        QVERIFY(p->playing());
     }
 
     void playQueueAtOnAnEmptyQueueDoesNothing()
     {
         PlayerFixture p(playerOptions(0ms));
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         p->playQueueAt(0);
-        QVERIFY(!p->playing);
+        QVERIFY(!p->playing());
         QCOMPARE(notified.size(), 0);
     }
 
@@ -164,22 +165,22 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         p->addNext(p.entry("a"));  // the only item
         QCOMPARE(p.queueIds(), QStringList{"a"});
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
 
         p->playQueueAt(0);
         QVERIFY(settled(p));
-        QVERIFY(!p->preloadTimer.isActive());  // nothing follows a one-item queue
+        QVERIFY(!internals(*p).preloadTimer.isActive());  // nothing follows a one-item queue
         p->addToQueue(p.entry("c"));
-        QVERIFY(p->preloadTimer.isActive());
+        QVERIFY(internals(*p).preloadTimer.isActive());
         p->addNext(p.entry("b"));
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "c"}));
-        QCOMPARE(p->index, 0);
+        QCOMPARE(p->index(), 0);
         QCOMPARE(p->_nextTrack()->key(), p.entry("b").key());
 
         p->pause();
-        p->preloadTimer.stop();  // a pending preload would find playback paused and do nothing
+        internals(*p).preloadTimer.stop();  // a pending preload would find playback paused and do nothing
         p->addToQueue(p.entry("d"));
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
     }
 
     void removeQueueAt_data()
@@ -206,16 +207,16 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b", "c"}), {}, {}, std::nullopt, index);
         QVERIFY(settled(p));
-        p->unshuffledOrder = p->queue;
+        internals(*p).unshuffledOrder = p->queue();
         p->setPosition(50);
         const int opens = p.engine()->opens.size();
 
         p->removeQueueAt(removed);
         QCOMPARE(p.queueIds(), expectedQueue);
-        QTEST(p->index, "expectedIndex");
-        QCOMPARE(p->unshuffledOrder->size(), expectedQueue.size());
+        QTEST(p->index(), "expectedIndex");
+        QCOMPARE(p->unshuffledOrder()->size(), expectedQueue.size());
         QCOMPARE(p->position(), resynced ? 0.0 : 50.0);
-        QVERIFY(p->playing);
+        QVERIFY(p->playing());
         QVERIFY(settled(p));
         QCOMPARE(p.engine()->opens.size(), opens + (resynced ? 1 : 0));
     }
@@ -229,11 +230,11 @@ private slots:
         QVERIFY(QFile::exists(AppState::_playerPath()));
 
         p->removeQueueAt(0);
-        QVERIFY(p->queue.isEmpty());
-        QVERIFY(!p->playing);
-        QCOMPARE(p->from, QString());
+        QVERIFY(p->queue().isEmpty());
+        QVERIFY(!p->playing());
+        QCOMPARE(p->from(), QString());
         QVERIFY(!QFile::exists(AppState::_playerPath()));
-        QVERIFY(!p->syncKey && !p->engineKey);
+        QVERIFY(!internals(*p).syncKey && !internals(*p).engineKey);
         QCOMPARE(p.engine()->calls.last(), QStringLiteral("stop"));
     }
 
@@ -243,18 +244,18 @@ private slots:
         p->playList(p.entries({"a", "b"}), "playlist:demo/1", "Mix", true);
         QVERIFY(settled(p));
         p->setPosition(30);
-        p->playerSaveTimer.start();
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        internals(*p).playerSaveTimer.start();
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         p->clearQueue();
-        QVERIFY(p->queue.isEmpty());
-        QCOMPARE(p->index, 0);
+        QVERIFY(p->queue().isEmpty());
+        QCOMPARE(p->index(), 0);
         QCOMPARE(p->position(), 0.0);
-        QVERIFY(!p->playing);
-        QCOMPARE(p->name, QString());
-        QVERIFY(!p->unshuffledOrder);
-        QVERIFY(!p->engineKey);
-        QCOMPARE(p->lastPlayerJson, QString());
+        QVERIFY(!p->playing());
+        QCOMPARE(p->name(), QString());
+        QVERIFY(!p->unshuffledOrder());
+        QVERIFY(!internals(*p).engineKey);
+        QCOMPARE(internals(*p).lastPlayerJson, QString());
         QCOMPARE(notified.size(), 1);
         QCOMPARE(p->track(), data::Track());
         QCOMPARE(p->progress(), 0.0);
@@ -290,18 +291,18 @@ private slots:
         QFETCH(double, position);
         QFETCH(QString, operation);
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries(QStringList{"a", "b", "c"}.mid(0, length));
-        p->index = index;
-        p->repeat = repeat;
+        internals(*p).queue = p.entries(QStringList{"a", "b", "c"}.mid(0, length));
+        internals(*p).index = index;
+        internals(*p).repeat = repeat;
         p->setPosition(position);
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         if (operation == QLatin1String("next"))
             p->next();
         else
             p->prev();
-        QTEST(p->index, "expectedIndex");
-        QTEST(p->playing, "expectedPlaying");
+        QTEST(p->index(), "expectedIndex");
+        QTEST(p->playing(), "expectedPlaying");
         QTEST(p->position(), "expectedPosition");
         QCOMPARE(notified.size(), 1);
     }
@@ -309,16 +310,16 @@ private slots:
     void nextAtTheEndPausesAndPlayRestartsTheSameTrack()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->repeat = false;
+        internals(*p).repeat = false;
         p->playList(p.entries({"a", "b"}), {}, {}, std::nullopt, 1);
         QVERIFY(settled(p));
         p->setPosition(120);
 
         p->next();
-        QVERIFY(!p->playing);
+        QVERIFY(!p->playing());
         QCOMPARE(p->position(), 0.0);
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("pause"));
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
 
         p->togglePlay();
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
@@ -331,10 +332,10 @@ private slots:
         p->playList(p.entries({"a"}));
         QVERIFY(settled(p));
         p->next();
-        QCOMPARE(p->index, 0);
+        QCOMPARE(p->index(), 0);
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         QCOMPARE(p.engine()->opens.size(), 1);
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
         QVERIFY(!p->_nextTrack());
     }
 
@@ -345,7 +346,7 @@ private slots:
         QVERIFY(settled(p));
         p->setPosition(30);
         p->prev();
-        QCOMPARE(p->index, 1);
+        QCOMPARE(p->index(), 1);
         QCOMPARE(p->position(), 0.0);
         QVERIFY(p.engine()->calls.contains(QStringLiteral("seek 0")));
     }
@@ -353,17 +354,17 @@ private slots:
     void pauseAndPlay()
     {
         PlayerFixture p(playerOptions(0ms));
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         p->pause();  // already paused
         QCOMPARE(notified.size(), 0);
-        p->queue = p.entries({"a"});
+        internals(*p).queue = p.entries({"a"});
         p->play();
         QVERIFY(settled(p));
         p->play();                     // also when it was on
         QCOMPARE(notified.size(), 3);  // the first play, the track's lyrics (none), the second play
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         p->pause();
-        QVERIFY(!p->playing);
+        QVERIFY(!p->playing());
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("pause"));
     }
 
@@ -371,46 +372,46 @@ private slots:
     {
         PlayerFixture p(playerOptions(0ms));
         const QStringList ids{"a", "b", "c", "d", "e", "f", "g", "h"};
-        p->queue = p.entries(ids);
-        p->index = 2;
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        internals(*p).queue = p.entries(ids);
+        internals(*p).index = 2;
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         p->toggleShuffle();
-        QVERIFY(p->shuffle);
+        QVERIFY(p->shuffle());
         QCOMPARE(p.queueIds().mid(0, 3), ids.mid(0, 3));
-        QCOMPARE(p->unshuffledOrder->size(), ids.size());
+        QCOMPARE(p->unshuffledOrder()->size(), ids.size());
         p->addToQueue(p.entry("x"));
         p->addNext(p.entry("y"));
-        p->index = 5;
+        internals(*p).index = 5;
         const QString current = p.queueIds().at(5);
 
         p->toggleShuffle();
-        QVERIFY(!p->shuffle);
-        QVERIFY(!p->unshuffledOrder);
+        QVERIFY(!p->shuffle());
+        QVERIFY(!p->unshuffledOrder());
         const QStringList restored = p.queueIds();
         QCOMPARE(restored.mid(0, ids.size()), ids);
         // Added while shuffled: in their present order, y (after the current item) before x.
         QCOMPARE(restored.mid(ids.size()), (QStringList{"y", "x"}));
-        QCOMPARE(restored.at(p->index), current);
+        QCOMPARE(restored.at(p->index()), current);
         QCOMPARE(notified.size(), 4);
     }
 
     void shuffleOffWithoutARememberedOrderOnlyFlipsTheFlag()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"c", "a", "b"});
-        p->index = 1;
-        p->shuffle = true;  // as restored after a restart
+        internals(*p).queue = p.entries({"c", "a", "b"});
+        internals(*p).index = 1;
+        internals(*p).shuffle = true;  // as restored after a restart
         p->toggleShuffle();
-        QVERIFY(!p->shuffle);
+        QVERIFY(!p->shuffle());
         QCOMPARE(p.queueIds(), (QStringList{"c", "a", "b"}));
-        QCOMPARE(p->index, 1);
+        QCOMPARE(p->index(), 1);
     }
 
     void removingWhileShuffledAlsoForgetsTheRememberedEntry()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b", "c", "d"});
+        internals(*p).queue = p.entries({"a", "b", "c", "d"});
         p->toggleShuffle();
         const QString gone = p.queueIds().at(2);
         p->removeQueueAt(2);
@@ -423,40 +424,40 @@ private slots:
     void aTrackQueuedTwiceIsMatchedByEntry()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b", "a"});
-        p->index = 2;
+        internals(*p).queue = p.entries({"a", "b", "a"});
+        internals(*p).index = 2;
         p->toggleShuffle();
         p->toggleShuffle();
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a"}));
-        QCOMPARE(p->index, 2);
+        QCOMPARE(p->index(), 2);
 
         // The same through playList, with the current copy moved while shuffled.
         p->playList(p.entries({"a", "b", "a", "c"}), {}, {}, false, 2);
         p->toggleShuffle();
-        p->index = p->queue.size() - 1;
-        p->queue.move(2, p->index);  // the current copy goes last
+        internals(*p).index = p->queue().size() - 1;
+        internals(*p).queue.move(2, p->index());  // the current copy goes last
         p->toggleShuffle();
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
-        QCOMPARE(p->index, 2);
+        QCOMPARE(p->index(), 2);
         // Playing the queue itself again makes new entries of the same tracks.
-        const quint64 before = p->queue.at(0).entry;
-        p->playList(p->queue, {}, {}, false, 1);
+        const quint64 before = p->queue().at(0).entry;
+        p->playList(p->queue(), {}, {}, false, 1);
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "a", "c"}));
-        QVERIFY(p->queue.at(0).entry != before);
+        QVERIFY(p->queue().at(0).entry != before);
     }
 
     void removingOneCopyWhileShuffledForgetsThatCopy()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b", "a"});
-        p->index = 0;
+        internals(*p).queue = p.entries({"a", "b", "a"});
+        internals(*p).index = 0;
         p->toggleShuffle();  // the first copy stays current
         const qsizetype otherCopy = p.queueIds().lastIndexOf(QStringLiteral("a"));
         QVERIFY(otherCopy > 0);
         p->removeQueueAt(otherCopy);
         p->toggleShuffle();
         QCOMPARE(p.queueIds(), (QStringList{"a", "b"}));
-        QCOMPARE(p->index, 0);
+        QCOMPARE(p->index(), 0);
     }
 
     void repeatToggleReschedulesThePreload()
@@ -464,26 +465,26 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}), {}, {}, std::nullopt, 1);
         QVERIFY(settled(p));
-        QVERIFY(p->preloadTimer.isActive());  // repeat on: a follows b
+        QVERIFY(internals(*p).preloadTimer.isActive());  // repeat on: a follows b
         p->toggleRepeat();
-        QVERIFY(!p->repeat);
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!p->repeat());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
         QVERIFY(!p->_nextTrack());
         p->toggleRepeat();
-        QVERIFY(p->preloadTimer.isActive());
+        QVERIFY(internals(*p).preloadTimer.isActive());
     }
 
     void seekMovesThePositionAndTheEngineOnlyWhenItHoldsTheTrack()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b"});
+        internals(*p).queue = p.entries({"a", "b"});
         p->seek(0.5);
         QCOMPARE(p->position(), 100.0);
         QVERIFY(!p.engine());  // nothing was opened yet
 
         p->playQueueAt(0);
         QVERIFY(settled(p));
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         p->seek(0.5);
         p->seek(1.7);
         QCOMPARE(p->position(), 200.0);
@@ -502,7 +503,7 @@ private slots:
     void seekByOnATrackWithoutDurationDoesNothing()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = {p.entry("a", 0)};
+        internals(*p).queue = {p.entry("a", 0)};
         p->setPosition(4);
         p->seekBy(10);
         QCOMPARE(p->position(), 4.0);
@@ -515,13 +516,13 @@ private slots:
         p->playList(p.entries({"a"}));
         QVERIFY(settled(p));
         p->scrub(0.25);
-        QVERIFY(p->scrubbing);
+        QVERIFY(p->scrubbing());
         QCOMPARE(p->position(), 50.0);
         QVERIFY(p.engine()->callsOf("seek").isEmpty());
         p.engine()->reportPosition(3s);  // ticks do not move a dragged position
         QCOMPARE(p->position(), 50.0);
         p->seek(0.3);
-        QVERIFY(!p->scrubbing);
+        QVERIFY(!p->scrubbing());
         QCOMPARE(p.engine()->callsOf("seek"), QStringList{"seek 60000"});
     }
 
@@ -529,12 +530,12 @@ private slots:
     {
         PlayerFixture p(playerOptions(0ms));
         QCOMPARE(p->upNext(), QList<data::Track>());
-        p->queue = {PlayerFixture::listedOnly("x"), PlayerFixture::listedOnly("y")};
+        internals(*p).queue = {PlayerFixture::listedOnly("x"), PlayerFixture::listedOnly("y")};
         QVERIFY(!p->hasQueue());
         QCOMPARE(p->upNext(), QList<data::Track>());  // nothing playable
 
-        p->queue = p.entries({"a", "b", "c"}, 80);
-        p->index = 1;
+        internals(*p).queue = p.entries({"a", "b", "c"}, 80);
+        internals(*p).index = 1;
         QVERIFY(p->hasQueue());
         QCOMPARE(p->upNext(), p.entries({"c"}, 80));
         p->setPosition(20);
@@ -542,10 +543,10 @@ private slots:
         p->setPosition(100);
         QCOMPARE(p->progress(), 1.0);
 
-        p->from = QStringLiteral("library");
-        p->name = QStringLiteral("Mine");
+        internals(*p).from = QStringLiteral("library");
+        internals(*p).name = QStringLiteral("Mine");
         QCOMPARE(p->queueName(), QStringLiteral("Library"));
-        p->from = QStringLiteral("album:x");
+        internals(*p).from = QStringLiteral("album:x");
         QCOMPARE(p->queueName(), QStringLiteral("Mine"));
     }
 
@@ -572,7 +573,7 @@ private slots:
         QFETCH(QString, origin);
         QFETCH(QString, route);
         PlayerFixture p(playerOptions(0ms));
-        p->from = origin;
+        internals(*p).from = origin;
         const std::optional<QString> actual = p->queueFromRoute();
         QCOMPARE(actual.has_value(), !route.isNull());
         if (actual) QCOMPARE(*actual, route);
@@ -581,10 +582,10 @@ private slots:
     void updateRunsTheChangeThenNotifies()
     {
         PlayerFixture p(playerOptions(0ms));
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         int seenTab = -1;
-        connect(p.app.get(), &AppState::changed, this, [&] { seenTab = p->libraryTab; });
-        p->update([&] { p->libraryTab = 3; });
+        connect(p.app.get(), &AppState::libraryChanged, this, [&] { seenTab = p->libraryTab(); });
+        p->update([](SessionFields& session) { session.libraryTab = 3; });
         QCOMPARE(notified.size(), 1);
         QCOMPARE(seenTab, 3);
     }
@@ -618,9 +619,9 @@ private slots:
         QFETCH(double, engineLevel);
         PlayerFixture p(playerOptions(0ms));
         p->_eng();
-        p->volume = volume;
-        p->muted = muted;
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        internals(*p).volume = volume;
+        internals(*p).muted = muted;
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         if (operation == QLatin1String("set"))
             p->setVolume(argument);
@@ -628,19 +629,19 @@ private slots:
             p->volumeBy(argument);
         else
             p->toggleMute();
-        QVERIFY(qAbs(p->volume - expectedVolume) < 1e-9);
-        QTEST(p->muted, "expectedMuted");
+        QVERIFY(qAbs(p->volume() - expectedVolume) < 1e-9);
+        QTEST(p->muted(), "expectedMuted");
         QCOMPARE(notified.size(), 1);
         QTRY_VERIFY(p.engine()->calls.last().startsWith("volume "));
         QVERIFY(qAbs(p.engine()->calls.last().mid(7).toDouble() - engineLevel) < 1e-9);
-        QVERIFY(p->volumeSaveTimer.isActive());
+        QVERIFY(internals(*p).volumeSaveTimer.isActive());
     }
 
     void theEngineStartsAtTheSavedLevel()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->volume = 0.4;
-        p->muted = true;
+        internals(*p).volume = 0.4;
+        internals(*p).muted = true;
         p->_eng();
         QCOMPARE(p.engine()->calls, QStringList{"volume 0"});
     }
@@ -657,7 +658,7 @@ private slots:
         p->setVolume(0.3);
         // Restarted: no more than the time since the change is gone (a coarse
         // timer may move its end by 5 %); running on, it would have lost 100 ms.
-        const int left = p->volumeSaveTimer.remainingTime();
+        const int left = internals(*p).volumeSaveTimer.remainingTime();
         QVERIFY(left >= 300 - 15 - sinceChange.elapsed() - 1);
         p->toggleMute();
         QVERIFY(!QFile::exists(AppState::_prefsPath()));

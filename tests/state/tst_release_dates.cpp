@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/catalogue_plugin.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
@@ -22,15 +23,15 @@ struct Run {
     explicit Run(std::shared_ptr<CataloguePlugin> source) : plugin(std::move(source))
     {
         app = std::make_unique<AppState>();
-        app->sources.add(plugin);
-        app->_sourceId = kDemo;
+        internals(*app).sources.add(plugin);
+        internals(*app)._sourceId = kDemo;
     }
     ~Run() { app->dispose(); }
 
     std::shared_ptr<SourceLibrary> loaded()
     {
         auto library = std::make_shared<SourceLibrary>(QDateTime::currentDateTime());
-        app->_libraries.insert(kDemo, library);
+        internals(*app)._libraries.insert(kDemo, library);
         waitTask(app->_loadLibrary(plugin, library));
         return library;
     }

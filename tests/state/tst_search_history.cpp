@@ -45,7 +45,7 @@ private slots:
     {
         TempHome home;
         AppState app;
-        QSignalSpy notifications(&app, &AppState::changed);
+        QSignalSpy notifications(&app, &AppState::anyAreaChanged);
         app.rememberQuery("   ");
         QCOMPARE(notifications.size(), 0);
         QVERIFY(!QFile::exists(AppState::_historyPath()));
@@ -54,13 +54,13 @@ private slots:
         app.rememberQuery("sun");
         app.rememberQuery("Rain");  // comparison is exact
         app.rememberQuery("rain");
-        QCOMPARE(app.searchQueries, (QStringList{"rain", "Rain", "sun"}));
+        QCOMPARE(app.searchQueries(), (QStringList{"rain", "Rain", "sun"}));
         QCOMPARE(notifications.size(), 4);
 
         for (int i = 1; i <= 12; ++i) app.rememberQuery(QString::number(i));
-        QCOMPARE(app.searchQueries.size(), 12);
-        QCOMPARE(app.searchQueries.first(), QStringLiteral("12"));
-        QCOMPARE(app.searchQueries.last(), QStringLiteral("1"));  // rain, Rain and sun fell off
+        QCOMPARE(app.searchQueries().size(), 12);
+        QCOMPARE(app.searchQueries().first(), QStringLiteral("12"));
+        QCOMPARE(app.searchQueries().last(), QStringLiteral("1"));  // rain, Rain and sun fell off
         app.dispose();
     }
 
@@ -71,21 +71,21 @@ private slots:
         app.rememberHit(hit("track", "1", "old title"));
         app.rememberHit(hit("album", "1"));
         app.rememberHit(hit("track", "1", "new title"));
-        QCOMPARE(hitKeys(app.searchHits), (QStringList{"demo:track:1", "demo:album:1"}));
-        QCOMPARE(app.searchHits.first().title, QStringLiteral("new title"));
+        QCOMPARE(hitKeys(app.searchHits()), (QStringList{"demo:track:1", "demo:album:1"}));
+        QCOMPARE(app.searchHits().first().title, QStringLiteral("new title"));
 
         for (int i = 2; i <= 8; ++i) app.rememberHit(hit("track", QString::number(i)));
-        QCOMPARE(app.searchHits.size(), 8);
-        QCOMPARE(app.searchHits.last().key(), QStringLiteral("demo:track:1"));  // the album fell off
+        QCOMPARE(app.searchHits().size(), 8);
+        QCOMPARE(app.searchHits().last().key(), QStringLiteral("demo:track:1"));  // the album fell off
 
         app.forgetHit(hit("track", "5", "any title"));
-        QCOMPARE(app.searchHits.size(), 7);
-        QVERIFY(!hitKeys(app.searchHits).contains("demo:track:5"));
+        QCOMPARE(app.searchHits().size(), 7);
+        QVERIFY(!hitKeys(app.searchHits()).contains("demo:track:5"));
 
         app.rememberQuery("rain");
         app.clearSearchQueries();
-        QVERIFY(app.searchQueries.isEmpty());
-        QCOMPARE(app.searchHits.size(), 7);
+        QVERIFY(app.searchQueries().isEmpty());
+        QCOMPARE(app.searchHits().size(), 7);
         app.dispose();
     }
 
@@ -105,8 +105,8 @@ private slots:
                 .arg(trackJson));
 
         AppState reread;
-        QCOMPARE(reread.searchQueries, QStringList{"rain"});
-        QCOMPARE(reread.searchHits, app.searchHits);
+        QCOMPARE(reread.searchQueries(), QStringList{"rain"});
+        QCOMPARE(reread.searchHits(), app.searchHits());
         reread.dispose();
         app.dispose();
     }
@@ -122,12 +122,12 @@ private slots:
                        .arg(queries.join(','))
                        .toUtf8());
         AppState app;
-        QCOMPARE(app.searchQueries.size(), 20);  // empty texts and other values are skipped
-        QCOMPARE(hitKeys(app.searchHits), (QStringList{"demo:track:1", "::2"}));
-        QVERIFY(!app.searchHits.first().track);
+        QCOMPARE(app.searchQueries().size(), 20);  // empty texts and other values are skipped
+        QCOMPARE(hitKeys(app.searchHits()), (QStringList{"demo:track:1", "::2"}));
+        QVERIFY(!app.searchHits().first().track);
         app.rememberQuery("new");
-        QCOMPARE(app.searchQueries.size(), 12);
-        QCOMPARE(app.searchQueries.first(), QStringLiteral("new"));
+        QCOMPARE(app.searchQueries().size(), 12);
+        QCOMPARE(app.searchQueries().first(), QStringLiteral("new"));
         app.dispose();
     }
 
@@ -149,8 +149,8 @@ private slots:
         writeBytes(AppState::_historyPath(), file);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: "));
         AppState app;
-        QTEST(app.searchQueries, "queries");
-        QVERIFY(app.searchHits.isEmpty());
+        QTEST(app.searchQueries(), "queries");
+        QVERIFY(app.searchHits().isEmpty());
         app.dispose();
     }
 
@@ -162,7 +162,7 @@ private slots:
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search history: "));
         app.rememberQuery("rain");
-        QCOMPARE(app.searchQueries, QStringList{"rain"});
+        QCOMPARE(app.searchQueries(), QStringList{"rain"});
         app.dispose();
     }
 

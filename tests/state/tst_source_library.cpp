@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/catalogue_plugin.h"
 #include "support/fake_clock.h"
 #include "support/task_wait.h"
@@ -31,8 +32,8 @@ struct Fixture {
         AppStateOptions options;
         options.clock = clock.fn();
         app = std::make_unique<AppState>(options);
-        app->sources.add(plugin);
-        app->_sourceId = kDemo;
+        internals(*app).sources.add(plugin);
+        internals(*app)._sourceId = kDemo;
     }
     ~Fixture() { app->dispose(); }
 
@@ -40,8 +41,8 @@ struct Fixture {
     std::shared_ptr<SourceLibrary> loaded()
     {
         auto library = std::make_shared<SourceLibrary>(clock.now);
-        app->_libraries.insert(app->sourceId(), library);
-        waitTask(app->_loadLibrary(app->sources.get(app->sourceId()), library));
+        internals(*app)._libraries.insert(app->sourceId(), library);
+        waitTask(app->_loadLibrary(app->sources().get(app->sourceId()), library));
         return library;
     }
 
@@ -131,8 +132,8 @@ private slots:
             QCOMPARE(library->artists->first().route, QStringLiteral("/artist/@demo/x1"));
         }
 
-        const CacheEntryPtr stored =
-            f.app->store->peek(QStringLiteral("demo@guest/library/") + part, CachePolicy{0ms, std::chrono::days(30)});
+        const CacheEntryPtr stored = internals(*f.app).store->peek(QStringLiteral("demo@guest/library/") + part,
+                                                                   CachePolicy{0ms, std::chrono::days(30)});
         QVERIFY(stored);
         QCOMPARE(qsizetype(stored->data.size()), shown);
     }
@@ -142,12 +143,12 @@ private slots:
     void sourceWithoutLibraryOperationsStaysEmpty()
     {
         Fixture f(withOps({"album", "search"}));
-        QSignalSpy spy(f.app.get(), &AppState::changed);
+        QSignalSpy spy(f.app.get(), &AppState::anyAreaChanged);
         const std::shared_ptr<SourceLibrary> library = f.app->library();
         QVERIFY(library);
         QCOMPARE(spy.count(), 0);  // reading never notifies
         bool everLoading = false;
-        connect(f.app.get(), &AppState::changed, this, [&] { everLoading |= !library->loading.isEmpty(); });
+        connect(f.app.get(), &AppState::anyAreaChanged, this, [&] { everLoading |= !library->loading.isEmpty(); });
         QTRY_VERIFY(spy.count() > 0);
         QVERIFY(!everLoading);
         QVERIFY(f.plugin->rawCalls.isEmpty());
@@ -161,7 +162,8 @@ private slots:
     void storedCopiesOutliveFailures()
     {
         Fixture f(withOps({"library", "playlists"}));
-        f.app->store->put(QStringLiteral("demo@guest/library/tracks"), catalogueItems(QStringLiteral("old"), 2));
+        internals(*f.app).store->put(QStringLiteral("demo@guest/library/tracks"),
+                                     catalogueItems(QStringLiteral("old"), 2));
         f.plugin->failing = {"library", "playlists"};
         f.plugin->hold();
 
@@ -273,7 +275,7 @@ private slots:
         QTRY_COMPARE(f.plugin->rawCalls.size(), 1);
         f.app->reloadLibrary();
 
-        QSignalSpy spy(f.app.get(), &AppState::changed);
+        QSignalSpy spy(f.app.get(), &AppState::anyAreaChanged);
         f.plugin->release();
         QTest::qWait(20);
         QCOMPARE(spy.count(), 0);
@@ -292,19 +294,19 @@ private slots:
     {
         Fixture f;
         auto local = std::make_shared<FakeSource>(QStringLiteral("local"));
-        f.app->sources.add(local);
-        f.app->_sourceId = QStringLiteral("local");
+        internals(*f.app).sources.add(local);
+        internals(*f.app)._sourceId = QStringLiteral("local");
         QVERIFY(!f.app->hasLibrary());
         QVERIFY(!f.app->library());
 
         data::Album scanned;
         scanned.id = QStringLiteral("/music/a");
         scanned.artists = QStringLiteral("Ann");
-        f.app->localAlbums = {scanned};
+        internals(*f.app).localAlbums = {scanned};
         local->answers["library"] =
             Json::parse(R"({"tracks":[{"id":"t1","artists":[{"name":"Ann"}]}],"artists":[{"id":"ann","name":"Ann"}]})");
         const std::shared_ptr<SourceLibrary> library = f.loaded();
-        QCOMPARE(*library->albums, f.app->localAlbums);
+        QCOMPARE(*library->albums, f.app->localAlbums());
         QCOMPARE(ids(*library->tracks), QStringList{"t1"});
         QCOMPARE(library->tracks->first().track->source, QStringLiteral("local"));
         QCOMPARE(library->artists->size(), 1);

@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "mcp/mcp_server.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/radio_fixture.h"
 #include "support/task_wait.h"
@@ -53,7 +54,7 @@ private slots:
     {
         RadioFixture f;
         auto source = std::make_shared<FakeSource>(QStringLiteral("talk"), QSet<QString>{"home", "comments"});
-        f.p->sources.add(source);
+        internals(*f.p).sources.add(source);
         const auto entry = [](const QString& id) {
             Track t;
             t.id = id;
@@ -68,14 +69,14 @@ private slots:
         QCOMPARE(f.p->commentsOf(entry("t0"), CommentSort::hot), first);
         QVERIFY(f.p->commentsOf(entry("t0"), CommentSort::new_) != first);
         for (int i = 1; i <= 10; ++i) f.p->commentsOf(entry(QStringLiteral("t%1").arg(i)), CommentSort::hot);
-        QCOMPARE(f.p->_commentFeeds.size(), 12);
+        QCOMPARE(internals(*f.p)._commentFeeds.size(), 12);
         QVERIFY(!first->disposed());
 
         // The thirteenth feed takes the place of the least recently used one.
         f.p->commentsOf(entry("t11"), CommentSort::hot);
-        QCOMPARE(f.p->_commentFeeds.size(), 12);
+        QCOMPARE(internals(*f.p)._commentFeeds.size(), 12);
         QVERIFY(first->disposed());
-        QCOMPARE(f.p->_commentFeeds.first().first, QStringLiteral("talk:t0|new"));
+        QCOMPARE(internals(*f.p)._commentFeeds.first().first, QStringLiteral("talk:t0|new"));
         const std::shared_ptr<CommentFeed> again = f.p->commentsOf(entry("t0"), CommentSort::hot);
         QVERIFY(again != first);
         QCOMPARE(source->calls.count("comments t0 0 hot"), 2);  // it loads again
@@ -88,11 +89,11 @@ private slots:
         f.setQueue({"a"}, 0, {});
         QVERIFY(!f.p->canComments());  // fm offers no comments
         auto source = std::make_shared<FakeSource>(QStringLiteral("talk"), QSet<QString>{"home", "comments"});
-        f.p->sources.add(source);
+        internals(*f.p).sources.add(source);
         Track t;
         t.id = QStringLiteral("x");
         t.source = QStringLiteral("talk");
-        f.p->queue = {data::Track::of(t)};
+        internals(*f.p).queue = {data::Track::of(t)};
         QVERIFY(f.p->canComments());
     }
 
@@ -140,9 +141,9 @@ private slots:
         QTEST(toasts.texts, "toasts");
         QTEST(f.p->path(), "path");
         QTEST(f.p.queueIds(), "queue");
-        QTEST(f.p->name, "name");
+        QTEST(f.p->name(), "name");
         if (result.contains("station")) {
-            QCOMPARE(f.p->from, QStringLiteral("station:fm/s9"));
+            QCOMPARE(f.p->from(), QStringLiteral("station:fm/s9"));
             QVERIFY(f.fm->calls.contains("station s9 q"));
         }
     }
@@ -158,7 +159,7 @@ private slots:
             }
         };
         RadioFixture f;
-        f.p->sources.add(std::make_shared<Broken>());
+        internals(*f.p).sources.add(std::make_shared<Broken>());
         f.fm->failing.insert("menuAction");
         ToastRecorder toasts;
         waitTask(f.p->runMenuAction(menuEntry(), f.entry("q"), {}));
@@ -174,20 +175,20 @@ private slots:
         TempHome home;
         AppState app;
         int notifications = 0;
-        connect(&app, &AppState::changed, [&] { ++notifications; });
+        connect(&app, &AppState::mcpChanged, [&] { ++notifications; });
         McpConfig wanted;
         wanted.requireAuth = true;
         wanted.port = 20311;
         waitTask(app.updateMcpConfig(wanted));
         QVERIFY(notifications >= 1);
-        QCOMPARE(app.mcpConfig.token.size(), 32);
-        QCOMPARE(app.mcp().config(), app.mcpConfig);
+        QCOMPARE(app.mcpConfig().token.size(), 32);
+        QCOMPARE(app.mcp().config(), app.mcpConfig());
         // The file keeps the order of the settings' own JSON form.
         QFile file(home.supportDir() + QStringLiteral("/prefs.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json saved = json::parse(file.readAll())["mcp"];
-        QCOMPARE(dumped(saved), dumped(app.mcpConfig.toJson()));
-        QVERIFY(dumped(saved).contains(app.mcpConfig.token));
+        QCOMPARE(dumped(saved), dumped(app.mcpConfig().toJson()));
+        QVERIFY(dumped(saved).contains(app.mcpConfig().token));
         app.dispose();
     }
 };

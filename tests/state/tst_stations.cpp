@@ -2,6 +2,7 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/radio_fixture.h"
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
@@ -33,7 +34,7 @@ private slots:
     {
         QFETCH(QString, origin);
         RadioFixture f;
-        f.p->from = origin;
+        internals(*f.p).from = origin;
         const std::optional<QueueStation> station = f.p->station();
         QTEST(station ? station->sourceId + u'|' + station->stationId : QString(), "expected");
     }
@@ -57,11 +58,11 @@ private slots:
         f.fm->answers["station"] = batch;
 
         f.p->_topUpStation();
-        QTRY_VERIFY(!f.p->stationLoading);
+        QTRY_VERIFY(!f.p->stationLoading());
         QCOMPARE(f.p.queueIds(), expected);
         QCOMPARE(f.callsOf("station"), index == 3 ? QStringList{"s1 e"} : QStringList{});
-        QCOMPARE(f.p->index, index);
-        QCOMPARE(f.p->queue.last().track->source, QStringLiteral("fm"));
+        QCOMPARE(f.p->index(), index);
+        QCOMPARE(f.p->queue().last().track->source, QStringLiteral("fm"));
         if (index == 3) QCOMPARE(f.callsOf("isLiked").size(), 1);  // the new tracks' hearts
     }
 
@@ -73,9 +74,9 @@ private slots:
         f.fm->hold();
         f.p->_topUpStation();
         f.p->_topUpStation();  // one at a time
-        f.p->from = QStringLiteral("album:x");
+        internals(*f.p).from = QStringLiteral("album:x");
         f.fm->release();
-        QTRY_VERIFY(!f.p->stationLoading);
+        QTRY_VERIFY(!f.p->stationLoading());
         QCOMPARE(f.p.queueIds(), (QStringList{"a", "b"}));
         QCOMPARE(f.callsOf("station").size(), 1);
     }
@@ -99,8 +100,8 @@ private slots:
         QFETCH(QStringList, batch);
         RadioFixture f;
         f.setQueue({"a", "b"}, 1);
-        f.p->repeat = repeat;
-        f.p->playing = true;
+        internals(*f.p).repeat = repeat;
+        internals(*f.p).playing = true;
         if (batch == QStringList{"fail"})
             f.fm->failing.insert("station");
         else
@@ -110,16 +111,16 @@ private slots:
         f.p->next();
         if (!repeat) {
             // Waiting for the batch: nothing moves yet.
-            QVERIFY(f.p->advanceAfterTopUp);
-            QCOMPARE(f.p->index, 1);
+            QVERIFY(internals(*f.p).advanceAfterTopUp);
+            QCOMPARE(f.p->index(), 1);
         }
         f.fm->release();
-        QTRY_VERIFY(!f.p->stationLoading);
-        QTEST(f.p->index, "expectedIndex");
-        QTEST(f.p->playing, "expectedPlaying");
-        QTEST(int(f.p->queue.size()), "expectedLength");
-        QVERIFY(!f.p->advanceAfterTopUp);
-        if (f.p->playing) QTRY_VERIFY(f.p->_engineOnTrack());
+        QTRY_VERIFY(!f.p->stationLoading());
+        QTEST(f.p->index(), "expectedIndex");
+        QTEST(f.p->playing(), "expectedPlaying");
+        QTEST(int(f.p->queue().size()), "expectedLength");
+        QVERIFY(!internals(*f.p).advanceAfterTopUp);
+        if (f.p->playing()) QTRY_VERIFY(f.p->_engineOnTrack());
     }
 
     void playStation_data()
@@ -143,20 +144,20 @@ private slots:
         QFETCH(QString, seed);
         RadioFixture f;
         if (current == QLatin1String("demo"))
-            f.p->queue = {f.p.entry("d")};
+            internals(*f.p).queue = {f.p.entry("d")};
         else
             f.setQueue({current}, 0, {});
-        f.p->advanceAfterTopUp = true;
+        internals(*f.p).advanceAfterTopUp = true;
         f.fm->answers["station"] = RadioFixture::page({"a", "b"});
 
         waitTask(f.p->playStation("fm", "s1", "Radio", std::nullopt,
                                   seed == QLatin1String("-") ? std::nullopt : std::optional<QString>(seed)));
         QTEST(f.callsOf("station").value(0), "expectedCall");
         QCOMPARE(f.p.queueIds(), (QStringList{"a", "b"}));
-        QCOMPARE(f.p->from, QStringLiteral("station:fm/s1"));
-        QCOMPARE(f.p->name, QStringLiteral("Radio"));
-        QVERIFY(f.p->playing);
-        QVERIFY(!f.p->advanceAfterTopUp);
+        QCOMPARE(f.p->from(), QStringLiteral("station:fm/s1"));
+        QCOMPARE(f.p->name(), QStringLiteral("Radio"));
+        QVERIFY(f.p->playing());
+        QVERIFY(!internals(*f.p).advanceAfterTopUp);
     }
 
     void playStationFailures_data()
@@ -174,7 +175,7 @@ private slots:
     {
         QFETCH(QString, setup);
         RadioFixture f;
-        f.p->queue = {f.p.entry("d")};
+        internals(*f.p).queue = {f.p.entry("d")};
         f.fm->answers["station"] = RadioFixture::page({});
         if (setup == QLatin1String("fail")) f.fm->failing.insert("station");
         ToastRecorder toasts;
@@ -182,7 +183,7 @@ private slots:
         waitTask(f.p->playStation(setup == QLatin1String("demo") ? "demo" : "fm", "s1", "Radio"));
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(f.p.queueIds(), QStringList{"d"});
-        QCOMPARE(f.p->from, QString());
+        QCOMPARE(f.p->from(), QString());
     }
 
     void playStationWithGivenTracks()
@@ -225,7 +226,7 @@ private slots:
         QFETCH(QString, disliked);
         RadioFixture f;
         f.setQueue({"a", "b", "c"}, index, origin);
-        f.p->repeat = false;
+        internals(*f.p).repeat = false;
         ToastRecorder toasts;
 
         waitTask(f.p->dislike(f.entry(disliked)));

@@ -5,6 +5,7 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/event_recorder.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
@@ -50,7 +51,7 @@ private slots:
         options.streamDelayWait = [&streamDelay] { return streamDelay.pass(); };
         PlayerFixture p(options);
         EventRecorder events;
-        p->queue = p.entries({"a", "b", "c", "d"});
+        internals(*p).queue = p.entries({"a", "b", "c", "d"});
         p->playQueueAt(0);
         QTRY_COMPARE(streamDelay.waiting(), 1);
         p->next();
@@ -58,7 +59,7 @@ private slots:
         p->next();
         QTRY_COMPARE(streamDelay.waiting(), 3);
         streamDelay.open();
-        QTRY_COMPARE(p->engineKey, std::optional(p.entry("c").key()));
+        QTRY_COMPARE(internals(*p).engineKey, std::optional(p.entry("c").key()));
         QCOMPARE(p.source->streamRequests, QStringList{"c"});
         QCOMPARE(p.engine()->callsOf("open"), QStringList{"open fake://c"});
         QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=false"});
@@ -67,7 +68,7 @@ private slots:
     void switchingTracksStopsTheOldOneFirst()
     {
         PlayerFixture p(playerOptions(0ms));
-        p->queue = p.entries({"a", "b"});
+        internals(*p).queue = p.entries({"a", "b"});
         p->playQueueAt(0);
         QTRY_VERIFY(p->_engineOnTrack());
         p->next();
@@ -91,17 +92,17 @@ private slots:
         server.route("/a.mp3", HttpTestResponse::ok(QByteArray(4000, 'x'), "audio/mpeg"));
         PlayerFixture p(playerOptions(10min));  // a wait would never end within the test
         EventRecorder events;
-        if (!account.isEmpty()) p->accountIds.insert(QStringLiteral("demo"), account);
+        if (!account.isEmpty()) internals(*p).accountIds.insert(QStringLiteral("demo"), account);
         AudioStream remote;
         remote.url = server.url("/a.mp3");
-        waitTask(p->audioCache->cache(audioKey, remote));
+        waitTask(internals(*p).audioCache->cache(audioKey, remote));
 
         p->playList({p.entry("a")});
         QTRY_VERIFY(p->_engineOnTrack());
         QVERIFY(p.engine()->opens.last().stream.url.startsWith("file:"));
         QVERIFY(p.source->streamRequests.isEmpty());
         QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=true"});
-        QVERIFY(!p->cachingKey);  // nothing to download
+        QVERIFY(!internals(*p).cachingKey);  // nothing to download
     }
 
     void aPreloadedStreamIsUsedWhileItIsYoung_data()
@@ -124,37 +125,39 @@ private slots:
         const data::Track a = p.entry("a");
         AudioStream early;
         early.url = QStringLiteral("fake://preloaded");
-        p->preloaded = PreloadedStream{clock.now.addSecs(-ageSeconds), a.key(), QStringLiteral("demo"), early};
+        internals(*p).preloaded =
+            PreloadedStream{clock.now.addSecs(-ageSeconds), a.key(), QStringLiteral("demo"), early};
 
         p->playList({a});
         QTRY_VERIFY(p->_engineOnTrack());
         QCOMPARE(p.engine()->opens.last().stream.url, used ? "fake://preloaded" : "fake://a");
         QCOMPARE(p.source->streamRequests.size(), used ? 0 : 1);
         QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=false"});
-        QVERIFY(!p->preloaded);  // taken either way
+        QVERIFY(!internals(*p).preloaded);  // taken either way
     }
 
     void aPreloadedStreamOfAnotherTrackStays()
     {
         PlayerFixture p(playerOptions(0ms));
         const data::Track b = p.entry("b");
-        p->preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), b.key(), QStringLiteral("demo"), AudioStream{}};
+        internals(*p).preloaded =
+            PreloadedStream{QDateTime::currentDateTimeUtc(), b.key(), QStringLiteral("demo"), AudioStream{}};
         QVERIFY(!p->_takePreloadedStream(p.entry("a").key()));
-        QVERIFY(p->preloaded);
+        QVERIFY(internals(*p).preloaded);
     }
 
     void theNextTrackIsPreloadedWhilePlaying()
     {
         PlayerFixture p(playerOptions(0ms, 30ms));
         p->playList(p.entries({"a", "b", "c"}));
-        QTRY_VERIFY(p->preloaded);
-        QCOMPARE(p->preloaded->trackKey, p.entry("b").key());
-        QCOMPARE(p->preloaded->stream.url, QStringLiteral("fake://b"));
-        QCOMPARE(p->preloadKey, std::optional(p.entry("b").key()));
+        QTRY_VERIFY(internals(*p).preloaded);
+        QCOMPARE(internals(*p).preloaded->trackKey, p.entry("b").key());
+        QCOMPARE(internals(*p).preloaded->stream.url, QStringLiteral("fake://b"));
+        QCOMPARE(internals(*p).preloadKey, std::optional(p.entry("b").key()));
         QCOMPARE(p.source->streamRequests, (QStringList{"a", "b"}));
 
         p->next();
-        QTRY_COMPARE(p->engineKey, std::optional(p.entry("b").key()));
+        QTRY_COMPARE(internals(*p).engineKey, std::optional(p.entry("b").key()));
         // No second request for b (c's preload may already be under way).
         QCOMPARE(p.source->streamRequests.count("b"), 1);
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
@@ -172,7 +175,7 @@ private slots:
         PlayerFixture p(playerOptions(0ms, 30ms));
         if (offersLyrics) p.source->operations << QStringLiteral("lyrics");
         p->playList(p.entries({"a", "b", "c"}));
-        QTRY_VERIFY(p->preloaded);
+        QTRY_VERIFY(internals(*p).preloaded);
         // The playing track's own lyrics are asked too.
         const QStringList expected = offersLyrics ? QStringList{"a", "b"} : QStringList{};
         QTRY_COMPARE(p.source->lyricsRequests.size(), expected.size());
@@ -180,9 +183,9 @@ private slots:
         QCOMPARE(p.source->lyricsRequests, expected);
         QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
 
-        p->preloaded.reset();
+        internals(*p).preloaded.reset();
         p->_schedulePreloadNext();
-        QTRY_VERIFY(p->preloaded);
+        QTRY_VERIFY(internals(*p).preloaded);
         QCOMPARE(p.source->lyricsRequests, expected);  // answered from the cache
     }
 
@@ -199,8 +202,8 @@ private slots:
         p->removeQueueAt(1);
         p.source->streamGate.open();
         QTRY_COMPARE(p.source->streamRequests, (QStringList{"a", "b", "c"}));
-        QTRY_VERIFY(p->preloaded);
-        QCOMPARE(p->preloaded->trackKey, p.entry("c").key());
+        QTRY_VERIFY(internals(*p).preloaded);
+        QCOMPARE(internals(*p).preloaded->trackKey, p.entry("c").key());
     }
 
     void thePreloadDownloadGoesOnOnlyForTheTrackPlayedNext_data()
@@ -224,42 +227,42 @@ private slots:
         PlayerFixture p(playerOptions(0ms, 30ms));
         const QList<data::Track> queue = p.entries({"a", "b", "c"});
         for (const QString id : {"a", "b", "c"}) p.source->streams[id].url = server.url("/" + id + ".mp3");
-        p->repeat = false;  // nothing is preloaded after c
+        internals(*p).repeat = false;  // nothing is preloaded after c
         p->playList(queue);
-        QTRY_COMPARE(p->preloadCacheKey, std::optional<QString>("demo@guest/b"));
-        QCOMPARE(p->cachingKey, std::optional<QString>("demo@guest/a"));
+        QTRY_COMPARE(internals(*p).preloadCacheKey, std::optional<QString>("demo@guest/b"));
+        QCOMPARE(internals(*p).cachingKey, std::optional<QString>("demo@guest/a"));
         QTRY_COMPARE(server.heldCount(), 2);
 
         p->playQueueAt(jumpTo);
-        QCOMPARE(p->cachingKey, keptB ? std::optional<QString>("demo@guest/b") : std::nullopt);
-        QVERIFY(!p->preloadCacheKey);
+        QCOMPARE(internals(*p).cachingKey, keptB ? std::optional<QString>("demo@guest/b") : std::nullopt);
+        QVERIFY(!internals(*p).preloadCacheKey);
         QTRY_VERIFY(p->_engineOnTrack());
         holding = false;
         server.releaseHeld();
-        const QString c = p->audioCache->metaPath("demo@guest/c");
-        QTRY_VERIFY(!keptB || QFile::exists(p->audioCache->metaPath("demo@guest/b")));
+        const QString c = internals(*p).audioCache->metaPath("demo@guest/c");
+        QTRY_VERIFY(!keptB || QFile::exists(internals(*p).audioCache->metaPath("demo@guest/b")));
         QTRY_VERIFY(keptB || QFile::exists(c));  // c's own download
         QTest::qWait(50);
-        QVERIFY(!QFile::exists(p->audioCache->metaPath("demo@guest/a")));
-        QCOMPARE(QFile::exists(p->audioCache->metaPath("demo@guest/b")), keptB);
+        QVERIFY(!QFile::exists(internals(*p).audioCache->metaPath("demo@guest/a")));
+        QCOMPARE(QFile::exists(internals(*p).audioCache->metaPath("demo@guest/b")), keptB);
     }
 
     void aPausedSyncOpensPausedWithoutPlayEventOrPreload()
     {
         PlayerFixture p(playerOptions(0ms, 30ms));
         EventRecorder events;
-        p->queue = p.entries({"a", "b", "c"});
-        p->index = 1;
+        internals(*p).queue = p.entries({"a", "b", "c"});
+        internals(*p).index = 1;
         p->prev();  // keeps playback off
         QTRY_VERIFY(p->_engineOnTrack());
         QVERIFY(!p.engine()->opens.last().play);
         QVERIFY(played(events).isEmpty());
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
 
         p->togglePlay();
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         QCOMPARE(played(events), QStringList{});  // the play event belongs to the open
-        QTRY_VERIFY(p->preloaded);
+        QTRY_VERIFY(internals(*p).preloaded);
         QCOMPARE(p.engine()->opens.size(), 1);
     }
 
@@ -319,14 +322,14 @@ private slots:
             QTest::ignoreMessage(QtDebugMsg, "play: no such file");
         }
         p->playList(queue, {}, {}, std::nullopt, 1);
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
 
         QTRY_COMPARE(toasts.texts.size(), 1);
         QTEST(toasts.texts.at(0), "toast");
-        QVERIFY(!p->playing);
-        QCOMPARE(p->index, 1);
-        QVERIFY(!p->syncKey);
-        QVERIFY(!p->engineKey);
+        QVERIFY(!p->playing());
+        QCOMPARE(p->index(), 1);
+        QVERIFY(!internals(*p).syncKey);
+        QVERIFY(!internals(*p).engineKey);
         // The track's lyrics (none here) and the failure.
         QCOMPARE(notified.size(), 2);
 
@@ -348,8 +351,8 @@ private slots:
         p->next();
         p.source->streamGate.open();
         QTRY_VERIFY(p->_engineOnTrack());
-        QCOMPARE(p->index, 1);
-        QVERIFY(p->playing);
+        QCOMPARE(p->index(), 1);
+        QVERIFY(p->playing());
         QCOMPARE(toasts.texts.size(), 0);
     }
 
@@ -362,7 +365,7 @@ private slots:
         p.engine()->reportError(QStringLiteral("tcp: Connection refused"));
         QCOMPARE(toasts.texts.size(), 1);
         QCOMPARE(toasts.texts.at(0), QStringLiteral("Playback error: tcp: Connection refused"));
-        QVERIFY(p->playing);
+        QVERIFY(p->playing());
         QVERIFY(p->_engineOnTrack());
     }
 
@@ -372,13 +375,13 @@ private slots:
         p->playList(p.entries({"a", "b", "c"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p.engine()->reportCompletion();
-        QCOMPARE(p->index, 1);
+        QCOMPARE(p->index(), 1);
 
         // b is still being opened: the engine's end of a belongs to the past.
         p.engine()->openGate.closed = true;
         QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
         p.engine()->reportCompletion();
-        QCOMPARE(p->index, 1);
+        QCOMPARE(p->index(), 1);
         p.engine()->openGate.open();
         QTRY_VERIFY(p->_engineOnTrack());
     }
@@ -397,9 +400,9 @@ private slots:
 
         p.engine()->openGate.open();  // a's open ends after the user left it
         QTRY_COMPARE(p.engine()->openGate.waiting(), 0);
-        QVERIFY(!p->engineKey);
+        QVERIFY(!internals(*p).engineKey);
         QVERIFY(played(events).isEmpty());
-        QVERIFY(!p->preloadTimer.isActive());
+        QVERIFY(!internals(*p).preloadTimer.isActive());
 
         p.source->streamGate.open();
         QTRY_VERIFY(p->_engineOnTrack());
@@ -422,7 +425,7 @@ private slots:
         p->playList(p.entries({"a"}));
         QTRY_VERIFY(p->_engineOnTrack());
         p->setPosition(10.0);
-        QSignalSpy notified(p.app.get(), &AppState::changed);
+        QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         p.engine()->reportPosition(std::chrono::microseconds(qint64(tickMs) * 1000 + 999));
         QTEST(p->position(), "shown");
         QCOMPARE(notified.size(), 0);
@@ -437,9 +440,9 @@ private slots:
         p->seek(0.5);
         p.engine()->reportPosition(3s);  // from before the seek
         QCOMPARE(p->position(), 100.0);
-        QCOMPARE(p->seeksInFlight, 1);
+        QCOMPARE(internals(*p).seeksInFlight, 1);
         p.engine()->seekGate.open();
-        QTRY_COMPARE(p->seeksInFlight, 0);
+        QTRY_COMPARE(internals(*p).seeksInFlight, 0);
         p.engine()->reportPosition(101s);
         QCOMPARE(p->position(), 101.0);
 

@@ -1,4 +1,5 @@
 #include "support/mcp_fixture.h"
+#include "support/app_state_test_access.h"
 
 #include <QCoroTimer>
 #include <QTcpServer>
@@ -45,7 +46,7 @@ McpFixture::McpFixture(McpServerOptions options)
     appOptions.makeEngine = slot.factory();
     app = std::make_unique<AppState>(std::move(appOptions));
     local = std::make_shared<FakeSource>(QStringLiteral("local"), allSourceOps());
-    app->sources.add(local);
+    internals(*app).sources.add(local);
     server = std::make_unique<McpServer>(
         *app, [this] { ++changes; }, std::move(options));
 }

@@ -1,4 +1,5 @@
 #include "support/player_fixture.h"
+#include "support/app_state_test_access.h"
 
 AppStateOptions playerOptions(std::chrono::milliseconds streamDelay, std::chrono::milliseconds preloadDelay)
 {
@@ -12,7 +13,7 @@ PlayerFixture::PlayerFixture(AppStateOptions options) : source(std::make_shared<
 {
     options.makeEngine = slot.factory();
     app = std::make_unique<AppState>(std::move(options));
-    app->sources.add(source);
+    internals(*app).sources.add(source);
 }
 
 PlayerFixture::~PlayerFixture() { app->dispose(); }
@@ -42,6 +43,6 @@ data::Track PlayerFixture::listedOnly(const QString& name)
 QStringList PlayerFixture::queueIds() const
 {
     QStringList ids;
-    for (const data::Track& t : app->queue) ids << (t.track ? t.track->id : t.name);
+    for (const data::Track& t : app->queue()) ids << (t.track ? t.track->id : t.name);
     return ids;
 }

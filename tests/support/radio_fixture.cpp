@@ -1,4 +1,5 @@
 #include "support/radio_fixture.h"
+#include "support/app_state_test_access.h"
 
 using namespace std::chrono_literals;
 
@@ -7,7 +8,7 @@ RadioFixture::RadioFixture()
       fm(std::make_shared<FakeSource>(
           QStringLiteral("fm"), FakeSource::defaultOps() + QSet<QString>{"station", "isLiked", "like", "dislike"}))
 {
-    p->sources.add(fm);
+    internals(*p).sources.add(fm);
 }
 
 Json RadioFixture::trackJson(const QString& id, bool unavailable)
@@ -34,10 +35,10 @@ data::Track RadioFixture::entry(const QString& id, qint64 seconds) const
 
 void RadioFixture::setQueue(const QStringList& ids, qint64 index, const QString& origin)
 {
-    p->queue.clear();
-    for (const QString& id : ids) p->queue << entry(id);
-    p->index = index;
-    p->from = origin;
+    internals(*p).queue.clear();
+    for (const QString& id : ids) internals(*p).queue << entry(id);
+    internals(*p).index = index;
+    internals(*p).from = origin;
 }
 
 QStringList RadioFixture::callsOf(const QString& op) const

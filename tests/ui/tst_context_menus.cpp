@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "l10n/app_localizations.h"
+#include "support/app_state_test_access.h"
 #include "support/fake_sources.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
@@ -169,7 +170,7 @@ private slots:
         QFETCH(QString, playlist);
         QFETCH(QString, expected);
         PlayerFixture app;
-        app->sources.add(std::make_shared<MenuSource>(sourceId, ops(sourceOps.toLatin1())));
+        internals(*app).sources.add(std::make_shared<MenuSource>(sourceId, ops(sourceOps.toLatin1())));
         QWidget context;
         const data::Track track = trackOf(trackSource, QStringLiteral("t1"), QString());
         const MenuSpec spec = menus::trackMenu(&context, *app, track, playlist);
@@ -196,14 +197,14 @@ private slots:
     void likeEntryShowsTheHeartState()
     {
         PlayerFixture app;
-        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("like")));
+        internals(*app).sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("like")));
         QWidget context;
         const AppLocalizations& l = AppLocalizations::of(&context);
         const data::Track track = trackOf(QStringLiteral("plug"), QStringLiteral("t1"));
         const MenuItem like = *find(menus::trackMenu(&context, *app, track).groups, QStringLiteral("like"));
         QCOMPARE(like.icon, QStringLiteral("heart"));
         QCOMPARE(like.label, l.actionLike());
-        app->liked.insert(track.key());
+        internals(*app).liked.insert(track.key());
         const MenuItem unlike = *find(menus::trackMenu(&context, *app, track).groups, QStringLiteral("like"));
         QCOMPARE(unlike.icon, QStringLiteral("heart-filled"));
         QCOMPARE(unlike.label, l.actionUnlike());
@@ -221,7 +222,7 @@ private slots:
         QFETCH(QString, secondId);
         QFETCH(QStringList, children);
         PlayerFixture app;
-        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("artist")));
+        internals(*app).sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("artist")));
         QWidget context;
         const MenuSpec spec =
             menus::trackMenu(&context, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1"), secondId));
@@ -265,11 +266,11 @@ private slots:
         QFETCH(bool, queued);
         QFETCH(bool, shown);
         PlayerFixture app;
-        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("dislike")));
+        internals(*app).sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("dislike")));
         const data::Track track = trackOf(QStringLiteral("plug"), QStringLiteral("t1"));
-        app->queue = {trackOf(QStringLiteral("plug"), QStringLiteral("t0"))};
-        if (queued) app->queue << track;
-        app->from = from;
+        internals(*app).queue = {trackOf(QStringLiteral("plug"), QStringLiteral("t0"))};
+        if (queued) internals(*app).queue << track;
+        internals(*app).from = from;
         QWidget context;
         const MenuSpec spec = menus::trackMenu(&context, *app, track);
         const MenuItem* dislike = find(spec.groups, QStringLiteral("dislike"));
@@ -307,7 +308,7 @@ private slots:
             ],
             "hide": ["similar", "dislike"]
         })");
-        app->sources.add(source);
+        internals(*app).sources.add(source);
         Window window;
         const data::Track track = trackOf(QStringLiteral("plug"), QStringLiteral("t1"));
         const MenuSpec spec = menus::trackMenu(&window.widget, *app, track, QStringLiteral("p9"));
@@ -346,7 +347,7 @@ private slots:
             source->hold();
         else
             source->failing << QStringLiteral("trackMenu");
-        app->sources.add(source);
+        internals(*app).sources.add(source);
         menus::pluginMenuLimit() = std::chrono::milliseconds(30);
         Window window;
         const MenuSpec spec =
@@ -380,7 +381,7 @@ private slots:
             {"id": "p3", "name": "Shared with me", "mine": false},
             {"id": "p4", "name": "Late night", "mine": true}
         ])");
-        app->sources.add(source);
+        internals(*app).sources.add(source);
         QWidget context;
         const AppLocalizations& l = AppLocalizations::of(&context);
         const MenuSpec spec = menus::trackMenu(&context, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")));
@@ -416,7 +417,7 @@ private slots:
         source->answers[QStringLiteral("playlists")] = Json::array();
         source->answers[QStringLiteral("createPlaylist")] =
             Json::parse(R"({"id": "new", "name": "Summer", "mine": true})");
-        app->sources.add(source);
+        internals(*app).sources.add(source);
         Window window;
         const AppLocalizations& l = AppLocalizations::of(&window.widget);
         const MenuSpec spec =
@@ -453,7 +454,7 @@ private slots:
         PlayerFixture app;
         auto source = std::make_shared<MenuSource>(QStringLiteral("plug"), ops("removeFromPlaylist"));
         if (fails) source->failing << QStringLiteral("removeFromPlaylist");
-        app->sources.add(source);
+        internals(*app).sources.add(source);
         QWidget context;
         int removed = 0;
         const MenuSpec spec = menus::trackMenu(&context, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")),
@@ -498,9 +499,9 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(QString, expected);
         PlayerFixture app;
-        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("saveAlbum")));
-        app->sources.add(std::make_shared<MenuSource>(QStringLiteral("nosave"), ops("album")));
-        if (saved) app->savedAlbumKeys.insert(key);
+        internals(*app).sources.add(std::make_shared<MenuSource>(QStringLiteral("plug"), ops("saveAlbum")));
+        internals(*app).sources.add(std::make_shared<MenuSource>(QStringLiteral("nosave"), ops("album")));
+        if (saved) internals(*app).savedAlbumKeys.insert(key);
         QWidget context;
         const AppLocalizations& l = AppLocalizations::of(&context);
         data::Album album;
@@ -549,21 +550,21 @@ private slots:
     {
         QFETCH(bool, shuffleBefore);
         PlayerFixture app;
-        app->shuffle = shuffleBefore;
+        internals(*app).shuffle = shuffleBefore;
         QWidget context;
         data::Album album;
         album.id = QStringLiteral("/music/x|Album");
-        app->_albumTracks.insert(album.id, app.entries({"a", "b", "c"}));
+        internals(*app)._albumTracks.insert(album.id, app.entries({"a", "b", "c"}));
         const MenuSpec spec = menus::albumMenu(&context, *app, album);
         spec.groups[0][1].onTap();
-        QTRY_VERIFY(app->shuffle);
-        QCOMPARE(app->from, QStringLiteral("album:") + album.id);  // played first
+        QTRY_VERIFY(app->shuffle());
+        QCOMPARE(app->from(), QStringLiteral("album:") + album.id);  // played first
         QStringList ids = app.queueIds();
         ids.sort();
         QCOMPARE(ids, (QStringList{"a", "b", "c"}));
         spec.groups[0][0].onTap();
         QTest::qWait(0);
-        QVERIFY(app->shuffle);
+        QVERIFY(app->shuffle());
     }
 
     void playlistShuffleTurnsShuffleOnAfterPlaying_data()
@@ -577,12 +578,12 @@ private slots:
         QFETCH(bool, shuffleBefore);
         PlayerFixture app;
         QWidget context;
-        app->shuffle = shuffleBefore;
+        internals(*app).shuffle = shuffleBefore;
         auto gate = std::make_shared<cache::SharedDone>();
         QList<bool> shuffleWhenPlayed;
         AppState* state = &*app;
         auto play = [gate, state, &shuffleWhenPlayed]() -> QCoro::Task<void> {
-            shuffleWhenPlayed << state->shuffle;
+            shuffleWhenPlayed << state->shuffle();
             co_await cache::awaitShared(gate);
         };
         const MenuSpec spec = menus::playlistMenu(&context, *app, QStringLiteral("cover.png"),
@@ -594,12 +595,12 @@ private slots:
         QCOMPARE(spec.cover, QStringLiteral("cover.png"));
         spec.groups[0][1].onTap();
         QCOMPARE(shuffleWhenPlayed, QList<bool>{shuffleBefore});
-        QCOMPARE(app->shuffle, shuffleBefore);  // not before the play has started
+        QCOMPARE(app->shuffle(), shuffleBefore);  // not before the play has started
         gate->resolve({});
-        QTRY_VERIFY(app->shuffle);
+        QTRY_VERIFY(app->shuffle());
         spec.groups[0][0].onTap();
         QCOMPARE(shuffleWhenPlayed.size(), 2);
-        QVERIFY(app->shuffle);  // play never turns it off
+        QVERIFY(app->shuffle());  // play never turns it off
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
+#include "support/app_state_test_access.h"
 #include "support/player_fixture.h"
 #include "ui/heart_button.h"
 #include "ui/lyric_seg.h"
@@ -107,10 +108,9 @@ private:
     {
         QList<data::LyricLine> loaded;
         for (const auto& [start, text] : lines) loaded << data::LyricLine{text, QString(), start};
-        app().update([&] {
-            app().loadedLyrics = loaded;
-            app().lyricsKey = app().track().key();
-        });
+        internals(app()).loadedLyrics = loaded;
+        internals(app()).lyricsKey = app().track().key();
+        app().notifyListeners(StateArea::lyrics);
     }
 
 private slots:
@@ -144,7 +144,7 @@ private slots:
     {
         QFETCH(bool, coverForm);
         QFETCH(bool, listedOnly);
-        if (listedOnly) app().queue = {PlayerFixture::listedOnly(QStringLiteral("gone"))};
+        if (listedOnly) internals(app()).queue = {PlayerFixture::listedOnly(QStringLiteral("gone"))};
         app().go(QStringLiteral("/library/albums"));
         app().go(QStringLiteral("/search"));
         make(coverForm, coverForm);
@@ -213,12 +213,12 @@ private slots:
         QFETCH(QString, button);
         playTwo();
         app().playQueueAt(1);
-        app().update([&] { app().npTab = NpTab::similar; });
+        app().setNpTab(NpTab::similar);
         make(false, false);
         QTRY_VERIFY(!bar_->empty());
-        const bool wasPlaying = app().playing;
-        const bool shuffle = app().shuffle;
-        const bool repeat = app().repeat;
+        const bool wasPlaying = app().playing();
+        const bool shuffle = app().shuffle();
+        const bool repeat = app().repeat();
         const QMap<QString, QWidget*> targets{{"previous", bar_->controlsSeg()->prev()},
                                               {"play", bar_->controlsSeg()->play()},
                                               {"next", bar_->controlsSeg()->next()},
@@ -228,16 +228,16 @@ private slots:
                                               {"now", bar_->nowSeg()}};
         QWidget* target = targets.value(button);
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(20, 32));
-        if (button == "previous") QCOMPARE(app().index, 0);
-        if (button == "next") QCOMPARE(app().index, 0);  // repeat wraps to the first
-        if (button == "play") QCOMPARE(app().playing, !wasPlaying);
-        if (button == "shuffle") QCOMPARE(app().shuffle, !shuffle);
-        if (button == "repeat") QCOMPARE(app().repeat, !repeat);
+        if (button == "previous") QCOMPARE(app().index(), 0);
+        if (button == "next") QCOMPARE(app().index(), 0);  // repeat wraps to the first
+        if (button == "play") QCOMPARE(app().playing(), !wasPlaying);
+        if (button == "shuffle") QCOMPARE(app().shuffle(), !shuffle);
+        if (button == "repeat") QCOMPARE(app().repeat(), !repeat);
         if (button == "queue" || button == "now") {
-            QVERIFY(app().nowPlayingOpen);
-            QCOMPARE(app().npTab, button == "queue" ? NpTab::queue : NpTab::lyrics);
+            QVERIFY(app().nowPlayingOpen());
+            QCOMPARE(app().npTab(), button == "queue" ? NpTab::queue : NpTab::lyrics);
         } else {
-            QVERIFY(!app().nowPlayingOpen);
+            QVERIFY(!app().nowPlayingOpen());
         }
     }
 
@@ -256,7 +256,8 @@ private slots:
     void shuffleTurnsAccentWithASpringingDot()
     {
         playTwo();
-        app().update([&] { app().shuffle = false; });
+        internals(app()).shuffle = false;
+        app().notifyListeners(StateArea::playback);
         make(false, false);
         shell::IconSeg* shuffle = bar_->shuffleSeg();
         QTRY_VERIFY(!bar_->empty());
@@ -265,7 +266,7 @@ private slots:
         QCOMPARE(shuffle->tooltip(), std::optional(AppLocalizations::of().actionShuffle()));
 
         QTest::mouseClick(shuffle, Qt::LeftButton, {}, QPoint(26, 32));
-        QVERIFY(app().shuffle);
+        QVERIFY(app().shuffle());
         QTRY_COMPARE(shuffle->color(), theme::accent);
         QCOMPARE(shuffle->tooltip(), std::optional(AppLocalizations::of().miniShuffleOn()));
         QVERIFY(shuffle->on());
@@ -293,7 +294,7 @@ private slots:
 
         QTest::mouseClick(heart, Qt::LeftButton, {}, QPoint(16, 16));
         QVERIFY(app().isLiked());
-        QVERIFY(!app().nowPlayingOpen);  // the heart's tap stays with the heart
+        QVERIFY(!app().nowPlayingOpen());  // the heart's tap stays with the heart
         QTRY_VERIFY(heart->liked());
         QCOMPARE(heart->iconName(), QStringLiteral("heart-filled"));
         QCOMPARE(heart->iconColor(), QColor::fromRgba(0xFFFF5C7A));
@@ -310,8 +311,8 @@ private slots:
     void coverCrossFadesToTheNextTrack()
     {
         playTwo();
-        app().queue[0].imageUrl = QStringLiteral("cover-a");
-        app().queue[1].imageUrl = QStringLiteral("cover-b");
+        internals(app()).queue[0].imageUrl = QStringLiteral("cover-a");
+        internals(app()).queue[1].imageUrl = QStringLiteral("cover-b");
         app().playQueueAt(0);
         make(false, false);
         shell::NowSeg* now = bar_->nowSeg();
@@ -364,7 +365,7 @@ private slots:
         QTRY_VERIFY(!bar_->empty());
         QTest::mouseClick(now, Qt::RightButton, {}, QPoint(120, 32));
         QVERIFY(menu::openMenu());
-        QVERIFY(!app().nowPlayingOpen);
+        QVERIFY(!app().nowPlayingOpen());
         QVERIFY(now->tile().highlighted());
         menu::closeMenu();
         QVERIFY(!now->tile().highlighted());
@@ -378,14 +379,14 @@ private slots:
         Scrubber* scrubber = bar_->lyricSeg()->scrubber();
         const int seeks = player_->engine()->callsOf("seek").size();
         QTest::mousePress(scrubber, Qt::LeftButton, {}, QPoint(150, 30));
-        QVERIFY(app().scrubbing);
+        QVERIFY(app().scrubbing());
         QCOMPARE(app().position(), 100.0);
         moveTo(scrubber, QPointF(225, 30), Qt::LeftButton);
         QCOMPARE(app().position(), 150.0);
         QCOMPARE(player_->engine()->callsOf("seek").size(), seeks);  // scrubbing does not seek
         QCOMPARE(bar_->lyricSeg()->elapsedText(), data::fmtTime(150));
         QTest::mouseRelease(scrubber, Qt::LeftButton, {}, QPoint(225, 30));
-        QVERIFY(!app().scrubbing);
+        QVERIFY(!app().scrubbing());
         QTRY_COMPARE(player_->engine()->callsOf("seek").size(), seeks + 1);
         QCOMPARE(player_->engine()->callsOf("seek").last(), QStringLiteral("seek 150000"));
     }
@@ -407,7 +408,7 @@ private slots:
         QFETCH(bool, shows);
         playTwo();
         if (withLines) setLyrics({{0, "first"}, {10000, "second"}});
-        app().update([&] { app().miniLyric = setting; });
+        app().update([&](SessionFields& session) { session.miniLyric = setting; });
         make(false, false);
         shell::LyricSeg* lyric = bar_->lyricSeg();
         QTRY_COMPARE(lyric->view().miniLyric, setting);

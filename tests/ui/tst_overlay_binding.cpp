@@ -56,22 +56,23 @@ private slots:
         AppState app;
         auto* view = new QWidget;
         int refreshes = 0;
-        auto* binding = new StateBinding(view, app, [&] { ++refreshes; });
-        app.notifyListeners();
-        app.notifyListeners();
-        app.notifyListeners();
+        auto* binding = new StateBinding(view, app, {StateArea::queue, StateArea::playback}, [&] { ++refreshes; });
+        app.addToQueue(data::Track());
+        app.notifyListeners(StateArea::playback);
+        app.addNext(data::Track());
         QVERIFY(binding->pending());
         QCOMPARE(refreshes, 0);
         QTRY_COMPARE(refreshes, 1);
         QCoreApplication::processEvents();
         QCOMPARE(refreshes, 1);
-        app.notifyListeners();
+        QCOMPARE(binding->refreshes(), 1);
+        app.notifyListeners(StateArea::queue);
         QTRY_COMPARE(refreshes, 2);
 
-        app.notifyListeners();
+        app.notifyListeners(StateArea::queue);
         delete view;
         QCoreApplication::processEvents();
-        app.notifyListeners();
+        app.notifyListeners(StateArea::queue);
         QCoreApplication::processEvents();
         QCOMPARE(refreshes, 2);
 
@@ -81,6 +82,48 @@ private slots:
         StateBinding::bindPosition(&player, app, [&](double s) { ticks << s; });
         app.setPosition(12.5);
         QCOMPARE(ticks, QList<double>{12.5});
+        app.dispose();
+    }
+
+    void aViewHearsOnlyTheAreasItNames()
+    {
+        TempHome home;
+        AppState app;
+        QWidget root;
+        int queueView = 0;
+        int routeView = 0;
+        int positionView = 0;
+        new StateBinding(new QWidget(&root), app, StateArea::queue, [&] { ++queueView; });
+        new StateBinding(new QWidget(&root), app, StateArea::navigation, [&] { ++routeView; });
+        StateBinding::bindPosition(new QWidget(&root), app, [&](double) { ++positionView; });
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        };
+
+        app.addToQueue(data::Track());
+        app.addToQueue(data::Track());
+        settle();
+        QCOMPARE(queueView, 1);
+        QCOMPARE(routeView, 0);
+
+        app.go(QStringLiteral("/search"));
+        settle();
+        QCOMPARE(queueView, 1);
+        QCOMPARE(routeView, 1);
+
+        app.setPosition(3.0);
+        app.setPosition(4.0);
+        app.update([](SessionFields& session) { session.miniLyric = false; });
+        settle();
+        QCOMPARE(queueView, 1);
+        QCOMPARE(routeView, 1);
+        QCOMPARE(positionView, 2);
+
+        // The root view's new accent or language reaches every view at once.
+        for (QWidget* view : root.findChildren<QWidget*>()) StateBinding::refreshView(view);
+        QCOMPARE(queueView, 2);
+        QCOMPARE(routeView, 2);
+        QCOMPARE(positionView, 2);
         app.dispose();
     }
 

@@ -174,21 +174,15 @@ private slots:
         for (const char* tag : {"de", "ja", "zh-TW"}) QCOMPARE(theme::swatchNamesOf(l10n::l10nForTag(tag)).size(), 6);
     }
 
-    void applyThemeSetsTheAccentFromTheState()
+    void applySetsTheDarkPaletteAndTheSwatch()
     {
-        TempHome home;
-        AppState app;
-        app.accentIndex = 2;
-        app.applyTheme();
+        theme::apply(2);
         QCOMPARE(theme::accent, QColor(0xFF8FE3C0));
         QCOMPARE(theme::P.bg, theme::kDark.bg);
-        app.accentIndex = 99;
-        app.applyTheme();
+        theme::apply(99);
         QCOMPARE(theme::accent, QColor(0xFFFF9A5C));
-        app.accentIndex = 0;
-        app.applyTheme();
+        theme::apply(0);
         QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
-        app.dispose();
     }
 
     void theRootViewAppliesTheChosenSwatch()
@@ -197,9 +191,9 @@ private slots:
         Melvanto root;
         QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
         QCOMPARE(QFontInfo(root.font()).family(), QStringLiteral("Archivo"));
-        root.app().update([&] { root.app().accentIndex = 3; });
+        root.app().update([](SessionFields& session) { session.accentIndex = 3; });
         QCOMPARE(theme::accent, QColor(0xFFF6C453));
-        root.app().update([&] { root.app().accentIndex = 0; });
+        root.app().update([](SessionFields& session) { session.accentIndex = 0; });
         QCOMPARE(theme::accent, QColor(0xFFD6B0FA));
     }
 };

@@ -137,8 +137,8 @@ private slots:
         if (expanded) expand();
         const QPoint at(26, int(seg_->tileRect().top()) + tileY);
         QTest::mouseClick(seg_, Qt::LeftButton, {}, at);
-        QCOMPARE(app().volume, volume);
-        QCOMPARE(app().muted, muted);
+        QCOMPARE(app().volume(), volume);
+        QCOMPARE(app().muted(), muted);
         QVERIFY(!seg_->dragging());
     }
 
@@ -148,13 +148,13 @@ private slots:
         expand();
         QTest::mousePress(seg_, Qt::LeftButton, {}, QPoint(26, 120));
         QVERIFY(!seg_->dragging());
-        QCOMPARE(app().volume, 0.3);  // a press alone changes nothing
+        QCOMPARE(app().volume(), 0.3);  // a press alone changes nothing
 
         QMouseEvent first(QEvent::MouseMove, QPointF(26, 40), seg_->mapToGlobal(QPointF(26, 40)), Qt::NoButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(seg_, &first);
         QVERIFY(seg_->dragging());
-        QCOMPARE(app().volume, 0.75);
+        QCOMPARE(app().volume(), 0.75);
         QCOMPARE(seg_->labelColor(), QColor::fromRgba(0xFFA1A1AA));
 
         // Above the tile's top and below its bottom.
@@ -162,9 +162,9 @@ private slots:
             QMouseEvent move(QEvent::MouseMove, QPointF(26, y), seg_->mapToGlobal(QPointF(26, y)), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(seg_, &move);
-            QCOMPARE(app().volume, expected);
+            QCOMPARE(app().volume(), expected);
         }
-        QVERIFY(app().muted);  // dragged to silence
+        QVERIFY(app().muted());  // dragged to silence
         // The tile stays tall while the drag runs, even with the pointer gone.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(seg_, &leave);
@@ -173,7 +173,7 @@ private slots:
 
         QTest::mouseRelease(seg_, Qt::LeftButton, {}, QPoint(26, 100));
         QVERIFY(!seg_->dragging());
-        QCOMPARE(app().volume, 0.0);  // the release of a drag is no tap
+        QCOMPARE(app().volume(), 0.0);  // the release of a drag is no tap
         QCOMPARE(seg_->labelColor(), QColor::fromRgba(0xFFC4C4CC));
     }
 
@@ -207,10 +207,10 @@ private slots:
         QFETCH(bool, mutedAfter);
         app().setVolume(volume);
         if (muted) app().toggleMute();
-        QCOMPARE(app().muted, muted);
+        QCOMPARE(app().muted(), muted);
         wheel(seg_, angle, pixels);
-        QVERIFY(qAbs(app().volume - expected) < 1e-9);
-        QCOMPARE(app().muted, mutedAfter);
+        QVERIFY(qAbs(app().volume() - expected) < 1e-9);
+        QCOMPARE(app().muted(), mutedAfter);
     }
 
     void mutedTileShowsNoFillTheMuteIconAndTheMuteLabel()
@@ -223,8 +223,8 @@ private slots:
         const QColor filled = drawn(seg_).pixelColor(6, 150);
 
         QTest::mouseClick(seg_, Qt::LeftButton, {}, QPoint(26, 150));
-        QVERIFY(app().muted);
-        QCOMPARE(app().volume, 0.6);
+        QVERIFY(app().muted());
+        QCOMPARE(app().volume(), 0.6);
         QTRY_COMPARE(seg_->iconName(), QStringLiteral("mute"));
         QCOMPARE(seg_->labelText(), AppLocalizations::of().miniMute());
         QCOMPARE(seg_->fillHeight(), 0.0);

@@ -11,6 +11,7 @@
 
 #include "gallery.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "ui/action_dialogs.h"
 #include "ui/album_menu.h"
 #include "ui/menu.h"
@@ -67,7 +68,7 @@ struct GalleryState {
         qputenv("APPDATA", dir.path().toUtf8());
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         app = std::make_unique<AppState>();
-        app->sources.add(std::make_shared<GallerySource>());
+        internals(*app).sources.add(std::make_shared<GallerySource>());
     }
     ~GalleryState() { app->dispose(); }
 

@@ -18,6 +18,7 @@
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "support/app_state_test_access.h"
 #include "support/wav_file.h"
 #include "ui/image_service.h"
 #include "ui/lyric_seg.h"
@@ -116,8 +117,8 @@ public:
         AppStateOptions options;
         options.streamDelay = std::chrono::milliseconds(0);
         app_ = std::make_unique<AppState>(options);
-        app_->sources.add(source);
-        app_->shuffle = true;
+        internals(*app_).sources.add(source);
+        internals(*app_).shuffle = true;
         app_->playList({data::Track::of(source->track(1, QStringLiteral("Harbour Lights at Dusk"),
                                                       QStringLiteral("The Quiet Tides, Mira Holm"))),
                         data::Track::of(source->track(2, QStringLiteral("Morning"), QStringLiteral("Quiet Tides")))});

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "state/app_state.h"
+
+// The tests' one way into AppState's fields: fixtures that set a state up
+// directly, and tests that look at the bookkeeping of an operation (timers,
+// keys of the track synchronisation, requests in flight). Views and the MCP
+// server read the public accessors and change the state through operations.
+struct AppStateTestAccess {
+    explicit AppStateTestAccess(AppState& app)
+        : _trimTimer(app._trimTimer),
+          _lastPage(app._lastPage),
+          backStack(app.backStack_),
+          navSerial(app.navSerial_),
+          wentBack(app.wentBack_),
+          _forwardStack(app._forwardStack),
+          searchFocus(app.searchFocus_),
+          nowPlayingOpen(app.nowPlayingOpen_),
+          npTab(app.npTab_),
+          lyricMode(app.lyricMode_),
+          sources(app.sources_),
+          localSource(app.localSource_),
+          localAlbums(app.localAlbums_),
+          _albumTracks(app._albumTracks),
+          scanning(app.scanning_),
+          _musicFolders(app._musicFolders),
+          plugins(app.plugins_),
+          pluginsLoaded(app.pluginsLoaded_),
+          _homeLayouts(app._homeLayouts),
+          pluginErrors(app.pluginErrors_),
+          pluginGeneration(app.pluginGeneration_),
+          pluginRestarts(app.pluginRestarts_),
+          disabledManifests(app.disabledManifests_),
+          pluginUpdates(app.pluginUpdates_),
+          updatesChecked(app.updatesChecked_),
+          accounts(app.accounts_),
+          signingIn(app.signingIn_),
+          signInPrompt(app.signInPrompt_),
+          signInSerials(app.signInSerials_),
+          _sourceId(app._sourceId),
+          store(app.store_),
+          audioCache(app.audioCache_),
+          localData(app.localData_),
+          _inFlight(app._inFlight),
+          accountIds(app.accountIds_),
+          _notifyScheduled(app._notifyScheduled),
+          _refreshTimer(app._refreshTimer),
+          _storedAlbums(app._storedAlbums),
+          _libraries(app._libraries),
+          _released(app._released),
+          searchQueries(app.searchQueries_),
+          searchHits(app.searchHits_),
+          queue(app.queue_),
+          index(app.index_),
+          playing(app.playing_),
+          playerSaveTimer(app.playerSaveTimer_),
+          lastPlayerJson(app.lastPlayerJson_),
+          from(app.from_),
+          name(app.name_),
+          unshuffledOrder(app.unshuffledOrder_),
+          positionNotifier(app.positionNotifier_),
+          volume(app.volume_),
+          muted(app.muted_),
+          volumeSaveTimer(app.volumeSaveTimer_),
+          shuffle(app.shuffle_),
+          repeat(app.repeat_),
+          liked(app.liked_),
+          engine(app.engine_),
+          syncKey(app.syncKey_),
+          engineKey(app.engineKey_),
+          cachingKey(app.cachingKey_),
+          preloadTimer(app.preloadTimer_),
+          preloadKey(app.preloadKey_),
+          preloadCacheKey(app.preloadCacheKey_),
+          preloaded(app.preloaded_),
+          scrubbing(app.scrubbing_),
+          seeksInFlight(app.seeksInFlight_),
+          stationLoading(app.stationLoading_),
+          advanceAfterTopUp(app.advanceAfterTopUp_),
+          _editablePlaylists(app._editablePlaylists),
+          _commentFeeds(app._commentFeeds),
+          similarViews(app.similarViews_),
+          similarLoading(app.similarLoading_),
+          similarFailed(app.similarFailed_),
+          likeInFlight(app.likeInFlight_),
+          likeChecked(app.likeChecked_),
+          loadedLyrics(app.loadedLyrics_),
+          lyricsKey(app.lyricsKey_),
+          session(app.session_),
+          lang(app.lang_),
+          savedAlbumKeys(app.savedAlbumKeys_),
+          mcpConfig(app.mcpConfig_)
+    {}
+
+    QTimer& _trimTimer;
+    QString& _lastPage;
+    QStringList& backStack;
+    qint64& navSerial;
+    bool& wentBack;
+    QStringList& _forwardStack;
+    IntNotifier& searchFocus;
+    bool& nowPlayingOpen;
+    NpTab& npTab;
+    LyricMode& lyricMode;
+    Sources& sources;
+    std::shared_ptr<LocalSource>& localSource;
+    QList<data::Album>& localAlbums;
+    QHash<QString, QList<data::Track>>& _albumTracks;
+    bool& scanning;
+    std::optional<QStringList>& _musicFolders;
+    QList<std::shared_ptr<plugin::PluginSource>>& plugins;
+    bool& pluginsLoaded;
+    QList<std::pair<QString, QStringList>>& _homeLayouts;
+    QMap<QString, QString>& pluginErrors;
+    qint64& pluginGeneration;
+    QMap<QString, QDateTime>& pluginRestarts;
+    QMap<QString, plugin::PluginManifest>& disabledManifests;
+    QMap<QString, QString>& pluginUpdates;
+    bool& updatesChecked;
+    QMap<QString, Account>& accounts;
+    QSet<QString>& signingIn;
+    std::optional<SignInPrompt>& signInPrompt;
+    QMap<QString, qint64>& signInSerials;
+    QString& _sourceId;
+    std::unique_ptr<SwrStore>& store;
+    std::unique_ptr<AudioDiskCache>& audioCache;
+    QHash<QString, std::any>& localData;
+    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>>& _inFlight;
+    QMap<QString, QString>& accountIds;
+    bool& _notifyScheduled;
+    QTimer& _refreshTimer;
+    QMap<QString, data::Album>& _storedAlbums;
+    QMap<QString, std::shared_ptr<SourceLibrary>>& _libraries;
+    std::shared_ptr<QMap<QString, QString>>& _released;
+    QStringList& searchQueries;
+    QList<SearchHit>& searchHits;
+    QList<data::Track>& queue;
+    qint64& index;
+    bool& playing;
+    QTimer& playerSaveTimer;
+    QString& lastPlayerJson;
+    QString& from;
+    QString& name;
+    std::optional<QList<data::Track>>& unshuffledOrder;
+    DoubleNotifier& positionNotifier;
+    double& volume;
+    bool& muted;
+    QTimer& volumeSaveTimer;
+    bool& shuffle;
+    bool& repeat;
+    QSet<QString>& liked;
+    std::unique_ptr<AudioBackend>& engine;
+    std::optional<QString>& syncKey;
+    std::optional<QString>& engineKey;
+    std::optional<QString>& cachingKey;
+    QTimer& preloadTimer;
+    std::optional<QString>& preloadKey;
+    std::optional<QString>& preloadCacheKey;
+    std::optional<PreloadedStream>& preloaded;
+    bool& scrubbing;
+    qint64& seeksInFlight;
+    bool& stationLoading;
+    bool& advanceAfterTopUp;
+    QMap<QString, std::shared_ptr<EditablePlaylists>>& _editablePlaylists;
+    QList<std::pair<QString, std::shared_ptr<CommentFeed>>>& _commentFeeds;
+    QHash<QString, SimilarView>& similarViews;
+    QSet<QString>& similarLoading;
+    QSet<QString>& similarFailed;
+    QSet<QString>& likeInFlight;
+    QSet<QString>& likeChecked;
+    QList<data::LyricLine>& loadedLyrics;
+    std::optional<QString>& lyricsKey;
+    // accentIndex, miniLyric, minimizeToTray, focusedAlbum, libraryTab.
+    SessionFields& session;
+    QString& lang;
+    QSet<QString>& savedAlbumKeys;
+    McpConfig& mcpConfig;
+};
+
+inline AppStateTestAccess internals(AppState& app) { return AppStateTestAccess(app); }
