@@ -128,7 +128,7 @@ def findings(text):
         if PARAMETER.search(arguments):
             continue
         if NUMBER.search(arguments) or arguments.strip().startswith(STRING_MARK):
-            name = re.sub(r"\s+", "", code[m.start() : m.start(1)])
+            name = re.sub(r"\s+", " ", code[m.start() : m.start(1)]).strip().replace(" ::", "::").replace(":: ", "::")
             found.append((line_of(m.start()), f"colour from literals {name}(...)"))
     for line, body in strings:
         for m in HASH_COLOUR.finditer(body):
