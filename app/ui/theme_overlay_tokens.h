@@ -56,8 +56,7 @@ inline constexpr int entranceMs = 180;
 namespace action_dialog {
 inline constexpr QColor fill = colors::card;
 inline const QColor outline = colors::outline;
-inline const QList<BoxShadow> shadows{BoxShadow(ba(0.6), QPointF(0, 24), 64, -8),
-                                      BoxShadow(ba(0.4), QPointF(0, 2), 8)};
+inline const QList<BoxShadow> shadows{BoxShadow(ba(0.6), QPointF(0, 24), 64, -8), BoxShadow(ba(0.4), QPointF(0, 2), 8)};
 inline const QColor barrier = ba(0.6);
 inline const QColor disc = colors::softFill;
 inline constexpr QColor dangerDisc = rgba(0x29E5484D);

@@ -13,10 +13,7 @@
 namespace theme {
 
 // An 0xAARRGGBB value as a colour, also in constant expressions.
-constexpr QColor rgba(QRgb value)
-{
-    return QColor(qRed(value), qGreen(value), qBlue(value), qAlpha(value));
-}
+constexpr QColor rgba(QRgb value) { return QColor(qRed(value), qGreen(value), qBlue(value), qAlpha(value)); }
 
 // The colour at another alpha (0..1).
 inline QColor withAlpha(QColor color, float alpha)

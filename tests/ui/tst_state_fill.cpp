@@ -32,19 +32,17 @@ private slots:
         QTest::addColumn<QColor>("expected");
         QTest::newRow("rest") << true << true << FillStates{} << kRest;
         QTest::newRow("hovered") << true << true << FillStates{.hovered = true} << kHover;
-        QTest::newRow("pressed while hovered") << true << true << FillStates{.hovered = true, .pressed = true}
-                                               << kPressed;
-        QTest::newRow("pressed, no press colour") << false << true << FillStates{.hovered = true, .pressed = true}
-                                                  << kHover;
+        QTest::newRow("pressed while hovered")
+            << true << true << FillStates{.hovered = true, .pressed = true} << kPressed;
+        QTest::newRow("pressed, no press colour")
+            << false << true << FillStates{.hovered = true, .pressed = true} << kHover;
         QTest::newRow("pressed outside, no press colour") << false << true << FillStates{.pressed = true} << kRest;
-        QTest::newRow("selected wins over press") << true << true
-                                                  << FillStates{.hovered = true, .pressed = true, .selected = true}
-                                                  << kSelected;
-        QTest::newRow("disabled wins over all") << true << true
-                                                << FillStates{.hovered = true, .selected = true, .disabled = true}
-                                                << kDisabled;
-        QTest::newRow("disabled, no disabled colour") << true << false
-                                                      << FillStates{.hovered = true, .disabled = true} << kHover;
+        QTest::newRow("selected wins over press")
+            << true << true << FillStates{.hovered = true, .pressed = true, .selected = true} << kSelected;
+        QTest::newRow("disabled wins over all")
+            << true << true << FillStates{.hovered = true, .selected = true, .disabled = true} << kDisabled;
+        QTest::newRow("disabled, no disabled colour")
+            << true << false << FillStates{.hovered = true, .disabled = true} << kHover;
     }
     void theFirstStateOnWithAColourDecides()
     {
