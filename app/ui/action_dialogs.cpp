@@ -20,6 +20,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace common {
 
@@ -63,14 +64,8 @@ theme::Tx titleText(const QString& title)
 
 theme::Tx messageText(const QString& message)
 {
-    return theme::tx(message, 14, Ts().w(500).c(theme::wa(0.6)).h(22.0 / 14.0),
+    return theme::tx(message, 14, Ts().w(500).c(theme::action_dialog::message).h(22.0 / 14.0),
                      theme::TxOptions(std::nullopt, Qt::AlignHCenter));
-}
-
-QList<theme::BoxShadow> cardShadows()
-{
-    return {theme::BoxShadow(theme::ba(0.6), QPointF(0, 24), 64, -8),
-            theme::BoxShadow(theme::ba(0.4), QPointF(0, 2), 8)};
 }
 
 // The card: disc with the icon, title, message, content and the button row.
@@ -147,14 +142,14 @@ protected:
         if (width() < 1 || height() < 1) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        theme::squircle(ActionDialog::kRadius)
-            .fill(QColor::fromRgba(ActionDialog::kCardFill))
-            .outline(theme::Side(theme::wa(0.08)))
+        theme::squircle(theme::action_dialog::radius)
+            .fill(theme::action_dialog::fill)
+            .outline(theme::Side(theme::action_dialog::outline))
             .paint(painter, QRectF(rect()));
         const QRectF disc((width() - ActionDialog::kDisc) / 2, ActionDialog::kInset, ActionDialog::kDisc,
                           ActionDialog::kDisc);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(danger_ ? QColor::fromRgba(ActionDialog::kDangerDisc) : theme::wa(0.08));
+        painter.setBrush(danger_ ? theme::action_dialog::dangerDisc : theme::action_dialog::disc);
         painter.drawEllipse(disc);
         Ico(icon_, ActionDialog::kIcon).paintCentered(painter, disc);
         const double inset = ActionDialog::kInset;
@@ -183,7 +178,7 @@ void ActionDialog::State::close()
     if (!widget) return;
     auto* host = qobject_cast<OverlayHost*>(widget->parentWidget());
     if (host && host->entry(OverlayHost::Kind::action) == widget) {
-        host->close(OverlayHost::Kind::action);
+        host->closeEntry(OverlayHost::Kind::action);
     } else if (widget->isVisible()) {
         widget->hide();
         widget->deleteLater();
@@ -266,7 +261,8 @@ void ActionDialog::resizeEvent(QResizeEvent*) { layoutCard(); }
 
 void ActionDialog::showEvent(QShowEvent*)
 {
-    if (v_.value() == 0 && !v_.running()) v_.animateTo(1.0, kEntranceMs, motion::Curve::easeOutCubic());
+    if (v_.value() == 0 && !v_.running())
+        v_.animateTo(1.0, theme::action_dialog::entranceMs, motion::Curve::easeOutCubic());
 }
 
 void ActionDialog::applyEntrance()
@@ -278,7 +274,8 @@ void ActionDialog::applyEntrance()
 void ActionDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), theme::ba(0.6), card_->geometry(), kRadius, cardShadows(), v_.value());
+    entrance::paintBackdrop(painter, rect(), theme::action_dialog::barrier, card_->geometry(),
+                            theme::action_dialog::radius, theme::action_dialog::shadows, v_.value());
 }
 
 void ActionDialog::keyPressEvent(QKeyEvent* event)
@@ -324,7 +321,7 @@ void _openActionDialog(QWidget* context, const QString& actionLabel,
         if (old) old->dismissed(true);
         if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget());
             host && host->entry(OverlayHost::Kind::action) == open) {
-            host->close(OverlayHost::Kind::action);
+            host->closeEntry(OverlayHost::Kind::action);
         } else {
             open->hide();
             open->deleteLater();
@@ -352,7 +349,7 @@ void _openActionDialog(QWidget* context, const QString& actionLabel,
     options.onClosed = [weak] {
         if (auto s = weak.lock()) s->dismissed(false);
     };
-    OverlayHost::of(context)->show(OverlayHost::Kind::action, entry, std::move(options));
+    OverlayHost::of(context)->showEntry(OverlayHost::Kind::action, entry, std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> askName(QWidget* context, QString actionLabel, QString placeholder, QString title)

@@ -67,12 +67,8 @@ class ActionDialog : public QWidget {
 public:
     static constexpr int kWidth = 400;
     static constexpr int kInset = 32;
-    static constexpr double kRadius = 28;
     static constexpr double kDisc = 64;
     static constexpr double kIcon = 24;
-    static constexpr int kEntranceMs = 200;
-    static constexpr QRgb kCardFill = 0xFF1C1C1F;
-    static constexpr QRgb kDangerDisc = 0x29E5484D;
 
     struct State;
     ActionDialog(std::shared_ptr<State> state, const QString& actionLabel, const QString& cancelLabel,

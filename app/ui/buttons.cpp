@@ -1,5 +1,6 @@
 #include "ui/buttons.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace buttons {
 
@@ -26,17 +28,19 @@ const BtnDims& dims(BtnSize size)
 
 BtnColors _btnColors(BtnKind kind, bool onCover, bool lightCover)
 {
-    const QColor white(Qt::white);
-    if (kind == BtnKind::danger)
-        return {QColor::fromRgba(0xFFE5484D), white, QColor::fromRgba(0xFFEC5D62), QColor::fromRgba(0xFFCE3F44)};
+    namespace b = theme::button;
+    if (kind == BtnKind::danger) return {b::dangerFill, b::dangerForeground, b::dangerHoverFill, b::dangerPressedFill};
     const bool light = onCover && lightCover;
     if (kind == BtnKind::primary) {
         if (light)
-            return {QColor::fromRgba(0xFF0B0B0D), white, QColor::fromRgba(0xFF242428), QColor::fromRgba(0xFF303036)};
-        return {QColor::fromRgba(0xFFF7F7F8), QColor::fromRgba(0xFF0B0B0D), white, QColor::fromRgba(0xFFE4E4E7)};
+            return {b::primaryLightFill, b::primaryLightForeground, b::primaryLightHoverFill,
+                    b::primaryLightPressedFill};
+        return {b::primaryFill, b::primaryForeground, b::primaryHoverFill, b::primaryPressedFill};
     }
-    if (light) return {theme::ba(0.08), QColor::fromRgba(0xFF0B0B0D), theme::ba(0.12), theme::ba(0.04)};
-    return {theme::wa(0.08), QColor::fromRgba(0xFFF7F7F8), theme::wa(0.12), theme::wa(0.04)};
+    if (light)
+        return {b::secondaryLightFill, b::secondaryLightForeground, b::secondaryLightHoverFill,
+                b::secondaryLightPressedFill};
+    return {b::secondaryFill, b::secondaryForeground, b::secondaryHoverFill, b::secondaryPressedFill};
 }
 
 BtnSize playPillSize(double height)
@@ -51,7 +55,7 @@ BtnSize playPillSize(double height)
 // ButtonBase
 
 ButtonBase::ButtonBase(BtnSize size, double pressScale, QWidget* parent)
-    : Tap(parent), size_(size), fill_(this, QColor()), scale_(this, pressScale)
+    : Tap(parent), size_(size), fill_(this, {}, theme::button::fillMs), scale_(this, pressScale)
 {
     sync();
 }
@@ -62,17 +66,33 @@ void ButtonBase::setOnTap(std::function<void()> onTap)
     sync();
 }
 
-void ButtonBase::setEnabled(bool enabled)
+void ButtonBase::changeEvent(QEvent* event)
 {
-    enabled_ = enabled;
-    sync();
+    if (event->type() == QEvent::EnabledChange) sync();
+    Tap::changeEvent(event);
+}
+
+bool ButtonBase::event(QEvent* event)
+{
+    // Qt hands the clicks on a disabled widget to its parent: a disabled
+    // button takes them, so a click on it reaches nothing.
+    if (!isEnabled()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick: event->accept(); return true;
+            default: break;
+        }
+    }
+    return Tap::event(event);
 }
 
 void ButtonBase::setColors(const buttons::BtnColors& colors)
 {
     // New colours (kind, cover) apply at once; only state changes animate.
     colors_ = colors;
-    fill_.set(targetFill());
+    // Not active, the face keeps its fill colour.
+    fill_.setColors({.rest = colors.fill, .hover = colors.hover, .pressed = colors.press, .disabled = colors.fill});
     update();
 }
 
@@ -90,24 +110,16 @@ void ButtonBase::sync()
     onStatesChanged();
 }
 
-QColor ButtonBase::targetFill() const
-{
-    if (!active()) return colors_.fill;
-    if (pressed()) return colors_.press;
-    if (hovered()) return colors_.hover;
-    return colors_.fill;
-}
-
 void ButtonBase::onStatesChanged()
 {
-    if (fill_.value().isValid()) fill_.animateTo(targetFill(), kFillMs);
+    fill_.follow({.hovered = hovered(), .pressed = pressed(), .disabled = !active()});
     scale_.update(active() && pressed(), false);
     update();
 }
 
 void ButtonBase::beginFace(QPainter& painter, const QRectF& face) const
 {
-    if (!enabled_) painter.setOpacity(painter.opacity() * kDisabledOpacity);
+    if (!isEnabled()) painter.setOpacity(painter.opacity() * theme::button::disabledOpacity);
     scale_.apply(painter, face);
 }
 

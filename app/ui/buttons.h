@@ -3,8 +3,9 @@
 // The pill and circle buttons: Btn (icon and label) with its presets
 // PlayPill and SoftPill, IconBtn (a circle with an icon) with its preset
 // BackBtn. Colours come from one rule per kind, geometry from three size
-// classes. A button reacts only when it is enabled and has a tap action; a
-// disabled one is drawn at 40 % opacity.
+// classes. A button reacts only when it is enabled (QWidget::setEnabled, also
+// through a disabled parent) and has a tap action; a disabled one is drawn at
+// 40 % opacity, still shows its tip and takes the clicks aimed at it.
 
 #include <QColor>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include "ui/motion.h"
 #include "ui/press_scale.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 #include "ui/tip.h"  // the Tap members need the full type
 
@@ -54,15 +56,10 @@ class ButtonBase : public Tap {
     Q_OBJECT
 
 public:
-    static constexpr int kFillMs = 120;
-    static constexpr double kDisabledOpacity = 0.4;
-
     void setOnTap(std::function<void()> onTap);
-    void setEnabled(bool enabled);
-    bool isEnabled() const { return enabled_; }
     // Enabled and with a tap action.
-    bool active() const { return enabled_ && bool(onTap_); }
-    BtnSize size() const { return size_; }
+    bool active() const { return isEnabled() && bool(onTap_); }
+    BtnSize sizeClass() const { return size_; }
     const buttons::BtnColors& colors() const { return colors_; }
     // The fill now drawn (it animates towards the state's colour).
     QColor currentFill() const { return fill_.value(); }
@@ -72,7 +69,8 @@ protected:
     ButtonBase(BtnSize size, double pressScale, QWidget* parent);
     void setColors(const buttons::BtnColors& colors);
     void onStatesChanged() override;
-    QColor targetFill() const;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     // Applies the disabled opacity and the press scale about the face's centre.
     void beginFace(QPainter& painter, const QRectF& face) const;
     void sync();
@@ -81,9 +79,8 @@ protected:
     buttons::BtnColors colors_;
 
 private:
-    bool enabled_ = true;
     std::function<void()> onTap_;
-    motion::AnimatedValue<QColor> fill_;
+    StateFill fill_;
     PressScale scale_;
 };
 

@@ -6,23 +6,22 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
 using theme::Ts;
-
-constexpr QRgb kInk = 0xFF0B0B0D;
-constexpr QRgb kLight = 0xFFF7F7F8;
+namespace look = theme::cover_pill;
 
 theme::Tx labelText(const QString& label, bool selected)
 {
-    return theme::tx(label, 14, Ts().w(700).f(theme::F::semi).c(QColor::fromRgba(selected ? kInk : kLight)),
+    return theme::tx(label, 14, Ts().w(700).f(theme::F::semi).c(selected ? look::selectedLabel : look::label),
                      theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 theme::Tx countText(const QString& count, bool selected)
 {
-    return theme::tx(count, 12, Ts().w(700).tnum().c(selected ? theme::ba(0.5) : theme::wa(0.5)),
+    return theme::tx(count, 12, Ts().w(700).tnum().c(selected ? look::selectedCount : look::count),
                      theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
@@ -35,9 +34,12 @@ CoverPill::CoverPill(QString label, std::optional<QString> count, bool selected,
       count_(std::move(count)),
       selected_(selected),
       scale_(this, 0.95),
-      fill_(this, QColor())
+      fill_(
+          this,
+          {.rest = look::fill, .hover = look::hoverFill, .pressed = look::pressedFill, .selected = look::selectedFill},
+          look::fillMs)
 {
-    fill_.set(targetFill());
+    fill_.jumpTo({.selected = selected_});
     setOnTap(std::move(onTap));
     setAccessibleName(label_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -67,13 +69,6 @@ void CoverPill::setSelected(bool selected)
     onStatesChanged();
 }
 
-QColor CoverPill::targetFill() const
-{
-    if (selected_) return QColor::fromRgba(kLight);
-    if (pressed()) return theme::wa(0.04);
-    return theme::wa(hovered() ? 0.12 : 0.08);
-}
-
 double CoverPill::contentWidth() const
 {
     double width = labelText(label_, selected_).sizeFor(1e6).width();
@@ -86,14 +81,14 @@ QSize CoverPill::sizeHint() const { return {int(std::ceil(contentWidth())) + 2 *
 void CoverPill::onStatesChanged()
 {
     scale_.update(pressed(), false);
-    fill_.animateTo(targetFill(), kFillMs);
+    fill_.follow({.hovered = hovered(), .pressed = pressed(), .selected = selected_});
     update();
 }
 
 void CoverPill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     scale_.apply(painter, rect);
-    theme::squircle(20).fill(fill_.value()).paint(painter, rect);
+    theme::squircle(look::radius).fill(fill_.value()).paint(painter, rect);
     // The row keeps its natural width, centred; the label gives way when the pill is too narrow.
     const double available = std::max(1.0, rect.width() - 2 * kInset);
     const double countWidth = count_ ? kGap + countText(*count_, selected_).sizeFor(1e6).width() : 0.0;

@@ -9,6 +9,7 @@
 
 #include "ui/motion.h"
 #include "ui/press_scale.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 
 class CoverPill : public Tap {
@@ -18,7 +19,6 @@ public:
     static constexpr int kHeight = 40;
     static constexpr int kInset = 16;
     static constexpr int kGap = 6;
-    static constexpr int kFillMs = 160;
 
     CoverPill(QString label, std::optional<QString> count, bool selected, std::function<void()> onTap,
               QWidget* parent = nullptr);
@@ -38,12 +38,11 @@ protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
 
 private:
-    QColor targetFill() const;
     double contentWidth() const;
 
     QString label_;
     std::optional<QString> count_;
     bool selected_;
     PressScale scale_;
-    motion::AnimatedValue<QColor> fill_;
+    StateFill fill_;
 };

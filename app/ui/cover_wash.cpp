@@ -5,6 +5,7 @@
 
 #include "covers/cover_tone.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace cover_wash {
 
@@ -12,12 +13,10 @@ QLinearGradient gradient(const CoverPalette& palette, double height)
 {
     QLinearGradient g(0, 0, 0, height);
     QColor middle = palette.deep;
-    middle.setAlphaF(0.55f);
-    QColor bottom = QColor::fromRgba(0xFF0B0B0D);
-    bottom.setAlpha(0);
+    middle.setAlphaF(theme::cover_wash::middleAlpha);
     g.setColorAt(0, palette.deep);
     g.setColorAt(0.45, middle);
-    g.setColorAt(1, bottom);
+    g.setColorAt(1, theme::cover_wash::fadeTo);
     return g;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace dialog {
 
@@ -23,10 +24,7 @@ namespace {
 
 using theme::Ts;
 
-constexpr double kRadius = 24;
-constexpr QRgb kCardFill = 0xFF1C1C1F;
-
-theme::BoxShadow cardShadow() { return theme::BoxShadow(theme::ba(0.6), QPointF(0, 20), 48); }
+namespace look = theme::dialog_card;
 
 theme::Tx titleText(const QString& title)
 {
@@ -35,8 +33,7 @@ theme::Tx titleText(const QString& title)
 
 theme::Tx bodyText(const QString& text)
 {
-    return theme::tx(text, 14, Ts().w(500).c(QColor::fromRgba(0xFFA1A1AA)).h(24.0 / 14.0),
-                     theme::TxOptions(std::nullopt));
+    return theme::tx(text, 14, Ts().w(500).c(look::body).h(24.0 / 14.0), theme::TxOptions(std::nullopt));
 }
 
 // A long text that wraps to the width it is given.
@@ -168,10 +165,7 @@ void Card::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(kRadius)
-        .fill(QColor::fromRgba(kCardFill))
-        .outline(theme::Side(theme::wa(0.08)))
-        .paint(painter, QRectF(rect()));
+    theme::squircle(look::radius).fill(look::fill).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
     const int buttonWidth = closeButton_ ? closeButton_->sizeHint().width() + 12 : 0;
     titleText(title_).paint(painter,
                             QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth), headerHeight()));
@@ -201,7 +195,7 @@ void Layer::resizeEvent(QResizeEvent*) { layoutCard(); }
 
 void Layer::showEvent(QShowEvent*)
 {
-    if (v_.value() == 0 && !v_.running()) v_.animateTo(1.0, kEntranceMs, motion::Curve::easeOutCubic());
+    if (v_.value() == 0 && !v_.running()) v_.animateTo(1.0, look::entranceMs, motion::Curve::easeOutCubic());
 }
 
 void Layer::applyEntrance()
@@ -213,7 +207,8 @@ void Layer::applyEntrance()
 void Layer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), theme::ba(0.65), card_->geometry(), kRadius, {cardShadow()}, v_.value());
+    entrance::paintBackdrop(painter, rect(), look::barrier, card_->geometry(), look::radius, {look::shadow},
+                            v_.value());
 }
 
 void Layer::mousePressEvent(QMouseEvent* event)
@@ -236,7 +231,7 @@ Close showDialogCard(QWidget* context, const Builder& builder, const QString& ti
 {
     if (Layer* open = openLayer()) {
         openLayer() = nullptr;
-        if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget())) host->close(OverlayHost::Kind::dialog);
+        if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget())) host->closeEntry(OverlayHost::Kind::dialog);
     }
     auto* layer = new Layer(width, title);
     QPointer<Layer> mine(layer);
@@ -244,7 +239,7 @@ Close showDialogCard(QWidget* context, const Builder& builder, const QString& ti
     Close close = [mine] {
         if (!mine || openLayer() != mine) return;
         openLayer() = nullptr;
-        if (auto* host = qobject_cast<OverlayHost*>(mine->parentWidget())) host->close(OverlayHost::Kind::dialog);
+        if (auto* host = qobject_cast<OverlayHost*>(mine->parentWidget())) host->closeEntry(OverlayHost::Kind::dialog);
     };
     layer->setOnDismiss(close);
     auto* closeButton = new IconBtn(QStringLiteral("close"), BtnSize::s);
@@ -261,7 +256,7 @@ Close showDialogCard(QWidget* context, const Builder& builder, const QString& ti
     options.onClosed = [mine] {
         if (openLayer() == mine) openLayer() = nullptr;
     };
-    OverlayHost::of(context)->show(OverlayHost::Kind::dialog, layer, options);
+    OverlayHost::of(context)->showEntry(OverlayHost::Kind::dialog, layer, options);
     if (builder) layer->setContent(builder(close));
     return close;
 }

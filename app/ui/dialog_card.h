@@ -18,7 +18,6 @@ inline constexpr int kInsetTop = 28;
 inline constexpr int kInsetRight = 32;
 inline constexpr int kInsetBottom = 32;
 inline constexpr int kHeaderGap = 16;
-inline constexpr int kEntranceMs = 180;
 
 // Closes the card it belongs to while that card is open; does nothing after.
 using Close = std::function<void()>;

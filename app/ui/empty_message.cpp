@@ -5,21 +5,22 @@
 
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
 using theme::Ts;
+namespace look = theme::empty_message;
 
 theme::Tx titleText(const QString& title, bool onCover)
 {
-    return theme::tx(title, 30,
-                     Ts().w(900).f(theme::F::wide).c(onCover ? QColor(Qt::white) : QColor::fromRgba(0xFFF7F7F8)),
+    return theme::tx(title, 30, Ts().w(900).f(theme::F::wide).c(onCover ? look::coverTitle : look::title),
                      theme::TxOptions(1, Qt::AlignHCenter | Qt::AlignTop));
 }
 
 theme::Tx bodyText(const QString& text, bool onCover)
 {
-    return theme::tx(text, 15, Ts().w(600).c(onCover ? theme::wa(0.6) : QColor::fromRgba(0xFFA1A1AA)),
+    return theme::tx(text, 15, Ts().w(600).c(onCover ? look::coverBody : look::body),
                      theme::TxOptions(2, Qt::AlignHCenter | Qt::AlignTop));
 }
 

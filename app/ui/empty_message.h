@@ -21,7 +21,7 @@ public:
 
     const QString& title() const { return title_; }
     const std::optional<QString>& text() const { return text_; }
-    const QList<QWidget*>& actions() const { return actions_; }
+    const QList<QWidget*>& actionWidgets() const { return actions_; }
     bool onCover() const { return onCover_; }
 
     // The height of the column at a width.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/no_bars.h"
+#include "ui/theme_tokens.h"
 
 namespace fade_in {
 
@@ -35,7 +36,7 @@ bool shouldAnimate(const QWidget* widget)
 
 Frame frameAt(double elapsedMs, int delayMs, double dy)
 {
-    const double p = std::clamp((elapsedMs - delayMs) / kRiseMs, 0.0, 1.0);
+    const double p = std::clamp((elapsedMs - delayMs) / theme::rise::riseMs, 0.0, 1.0);
     const double e = motion::Curve::easeOutCubic()(p);
     return {e, (1 - e) * dy};
 }
@@ -83,7 +84,7 @@ fade_in::Frame FadeIn::frame() const
 {
     if (!animates_) return {0, dy_};
     if (!*animates_) return {1, 0};
-    return fade_in::frameAt(t_.value() * (delayMs_ + fade_in::kRiseMs), delayMs_, dy_);
+    return fade_in::frameAt(t_.value() * (delayMs_ + theme::rise::riseMs), delayMs_, dy_);
 }
 
 void FadeIn::showEvent(QShowEvent*)
@@ -92,7 +93,7 @@ void FadeIn::showEvent(QShowEvent*)
     animates_ = fade_in::shouldAnimate(this);
     if (*animates_) {
         apply();
-        t_.animateTo(1.0, delayMs_ + fade_in::kRiseMs, motion::Curve::linear());
+        t_.animateTo(1.0, delayMs_ + theme::rise::riseMs, motion::Curve::linear());
     } else {
         apply();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The entrance of list items and page parts: the child waits its delay, then
-// rises by dy and fades in over 360 ms. Whether it animates is decided once,
+// rises by dy and fades in (theme::rise). Whether it animates is decided once,
 // when it is first shown: inside a scroll area only while the area rests at
 // its start, so items that appear while the user scrolls or reads further
 // down are there at once. Painted lists use the same decision and frames.
@@ -16,8 +16,6 @@
 class QAbstractScrollArea;
 
 namespace fade_in {
-
-inline constexpr int kRiseMs = 360;
 
 // The nearest scroll area whose content holds the widget, or null.
 QAbstractScrollArea* scrollAreaOf(const QWidget* widget);

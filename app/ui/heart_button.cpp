@@ -23,7 +23,7 @@ void HeartButton::setLiked(bool liked)
     if (liked == liked_) return;
     liked_ = liked;
     spring_.set(liked ? kLikedFrom : kUnlikedFrom);
-    spring_.animateTo(1.0, kSpringMs, SpringCurve{kBounce});
+    spring_.animateTo(1.0, theme::heart::springMs, SpringCurve{theme::heart::springBounce});
     syncLabel();
     update();
 }
@@ -40,8 +40,8 @@ QString HeartButton::iconName() const { return liked_ ? QStringLiteral("heart-fi
 
 QColor HeartButton::iconColor() const
 {
-    if (liked_) return QColor::fromRgba(kLikedColor);
-    return hovered() ? QColor::fromRgba(theme::kDark.text) : idle_;
+    if (liked_) return theme::heart::liked;
+    return hovered() ? theme::heart::hover : idle_;
 }
 
 void HeartButton::paintContent(QPainter& painter, const QRectF& rect, bool, bool)

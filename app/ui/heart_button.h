@@ -9,21 +9,19 @@
 
 #include "ui/motion.h"
 #include "ui/tap.h"
+#include "ui/theme_player_tokens.h"
 #include "ui/tip.h"  // the Tap members need the full type
 
 class HeartButton : public Tap {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kLikedColor = 0xFFFF5C7A;
     static constexpr double kLikedFrom = 1.45;
     static constexpr double kUnlikedFrom = 0.8;
     static constexpr double kPressScale = 0.85;
-    static constexpr int kSpringMs = 420;
-    static constexpr double kBounce = 0.3;
 
     HeartButton(bool liked, std::function<void()> onTap, double iconSize = 20, double boxSize = 32,
-                QColor idle = QColor::fromRgba(0xFFA1A1AA), QWidget* parent = nullptr);
+                QColor idle = theme::heart::idle, QWidget* parent = nullptr);
 
     // A change restarts the spring from the value's start scale.
     void setLiked(bool liked);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace icons {
 
@@ -28,7 +29,7 @@ bool isRasterSize(double size) { return size == 16 || size == 20 || size == 24; 
 QImage shapeOf(const QString& name, double size, int physical)
 {
     QImage image(physical, physical, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(theme::colors::clear);
     const QString path = QStringLiteral(":/") + fileFor(name, size);
     if (isRasterSize(size)) {
         QImage raster(path);

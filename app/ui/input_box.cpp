@@ -9,6 +9,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace input_box {
 
@@ -140,7 +141,7 @@ void Editor::paintEvent(QPaintEvent* event)
         const QFontMetricsF metrics(font());
         const double h = std::min(double(height()), std::ceil(metrics.height()));
         const QRectF bar(caret.center().x() - kCaretWidth / 2, (height() - h) / 2, kCaretWidth, h);
-        theme::squircle(1).fill(theme::accent).paint(painter, bar);
+        theme::squircle(theme::input_box::caretRadius).fill(theme::accent).paint(painter, bar);
     }
 }
 
@@ -155,12 +156,10 @@ InputBox::InputBox(Options options, QWidget* parent)
     const theme::TextStyle style = theme::ts(options_.fontSize, theme::Ts().w(options_.fontWeight).c(color));
     editor_->setFont(style.font);
     QPalette palette = editor_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Window, Qt::transparent);
+    palette.setColor(QPalette::Base, theme::colors::clear);
+    palette.setColor(QPalette::Window, theme::colors::clear);
     palette.setColor(QPalette::Text, color);
-    QColor selection = theme::accent;
-    selection.setAlphaF(0.35f);
-    palette.setColor(QPalette::Highlight, selection);
+    palette.setColor(QPalette::Highlight, theme::withAlpha(theme::accent, theme::input_box::selectionAlpha));
     palette.setColor(QPalette::HighlightedText, color);
     editor_->setPalette(palette);
     editor_->setPlaceholder(options_.placeholder, QColor::fromRgba(theme::P.text3));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/theme_tokens.h"
+
 namespace theme {
 
 Layer::Layer(QPainter& target, const QRectF& rect) : target_(target), rect_(rect.toAlignedRect())
@@ -11,7 +13,7 @@ Layer::Layer(QPainter& target, const QRectF& rect) : target_(target), rect_(rect
                      std::max(1, int(std::ceil(rect_.height() * ratio))));
     image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
-    image_.fill(Qt::transparent);
+    image_.fill(colors::clear);
     painter_.emplace(&image_);
     painter_->setRenderHints(target.renderHints());
     painter_->translate(-rect_.topLeft());

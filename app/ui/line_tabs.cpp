@@ -6,8 +6,11 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
+
+namespace look = theme::line_tab;
 
 theme::Tx labelText(const QString& label, QColor color)
 {
@@ -25,10 +28,11 @@ LineTab::LineTab(LineTabSpec spec, bool selected, bool underlined, QWidget* pare
       spec_(std::move(spec)),
       selected_(selected),
       underlined_(underlined),
-      color_(this, QColor()),
+      color_(this, {.rest = look::label, .hover = look::hoverLabel, .selected = look::selectedLabel}, look::labelMs,
+             motion::Curve::linear()),
       bar_(this, 0.0)
 {
-    color_.set(targetColor());
+    color_.jumpTo({.selected = selected_});
     bar_.set(selected_ ? 1.0 : 0.0);
     setAccessibleName(spec_.label);
 }
@@ -37,26 +41,21 @@ void LineTab::setSelected(bool selected)
 {
     if (selected_ == selected) return;
     selected_ = selected;
-    bar_.animateTo(selected_ ? 1.0 : 0.0, kBarMs, motion::Curve::linear());
+    bar_.animateTo(selected_ ? 1.0 : 0.0, look::barMs, motion::Curve::linear());
     onStatesChanged();
-}
-
-QColor LineTab::targetColor() const
-{
-    if (selected_) return QColor::fromRgba(theme::P.text);
-    return QColor::fromRgba(hovered() ? theme::P.text2 : theme::P.text3);
 }
 
 QSize LineTab::sizeHint() const
 {
-    double width = std::ceil(labelText(spec_.label, Qt::white).sizeFor(1e6).width());
-    if (spec_.count) width += kCountGap + std::ceil(theme::tabularWidth(countStyle(Qt::white).font, *spec_.count));
+    double width = std::ceil(labelText(spec_.label, look::selectedLabel).sizeFor(1e6).width());
+    if (spec_.count)
+        width += kCountGap + std::ceil(theme::tabularWidth(countStyle(look::selectedCount).font, *spec_.count));
     return QSize(int(width), underlined_ ? kLabelRow + kBarGap + kBar : kLabelRow);
 }
 
 void LineTab::onStatesChanged()
 {
-    color_.animateTo(targetColor(), kColorMs, motion::Curve::linear());
+    color_.follow({.hovered = hovered(), .selected = selected_});
     update();
 }
 
@@ -68,7 +67,7 @@ void LineTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const double lineHeight = label.lineHeight();
     label.paint(painter, QRectF(row.left(), row.center().y() - lineHeight / 2, labelWidth, lineHeight));
     if (spec_.count) {
-        const QColor color = QColor::fromRgba(selected_ ? theme::P.text2 : theme::P.text3);
+        const QColor color = selected_ ? look::selectedCount : look::count;
         const theme::TextStyle style = countStyle(color);
         const QFontMetricsF metrics(style.font);
         // On the label's baseline.
@@ -82,7 +81,7 @@ void LineTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     if (!underlined_ || bar_.value() <= 0) return;
     painter.save();
     painter.setOpacity(bar_.value());
-    painter.fillRect(QRectF(rect.left(), row.bottom() + kBarGap, rect.width(), kBar), QColor::fromRgba(theme::P.text));
+    painter.fillRect(QRectF(rect.left(), row.bottom() + kBarGap, rect.width(), kBar), look::bar);
     painter.restore();
 }
 
@@ -157,5 +156,5 @@ void LineTabs::paintEvent(QPaintEvent*)
     if (!underlined_ || width() < 1 || height() < 1) return;
     // The hairline under the whole row; the tabs' bars are drawn over it.
     QPainter painter(this);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), theme::wa(0.08));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), look::hairline);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ui/motion.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 
 struct LineTabSpec {
@@ -26,8 +27,6 @@ class LineTab : public Tap {
     Q_OBJECT
 
 public:
-    static constexpr int kColorMs = 120;
-    static constexpr int kBarMs = 150;
     static constexpr double kCountGap = 6;
     static constexpr int kLabelRow = 28;
     static constexpr int kBarGap = 6;
@@ -48,12 +47,10 @@ protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
 
 private:
-    QColor targetColor() const;
-
     LineTabSpec spec_;
     bool selected_;
     bool underlined_;
-    motion::AnimatedValue<QColor> color_;
+    StateFill color_;
     motion::AnimatedValue<double> bar_;
 };
 

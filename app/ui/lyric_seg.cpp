@@ -9,6 +9,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
 #include "ui/tip.h"
 
 namespace shell {
@@ -19,6 +20,7 @@ constexpr double kLyricSize = 14;
 constexpr double kTimeSize = 12;
 // The lyric line starts this share of its height below its place.
 constexpr double kLyricDrop = 0.4;
+namespace look = theme::lyric_seg;
 
 }  // namespace
 
@@ -56,14 +58,11 @@ QString LyricSeg::elapsedText() const
     return data::fmtTime(view_.position);
 }
 
-QColor LyricSeg::elapsedColor() const
-{
-    return motion::lerp(QColor::fromRgba(kIconColor), QColor::fromRgba(kIdleToggle), show_.value());
-}
+QColor LyricSeg::elapsedColor() const { return motion::lerp(look::elapsed, look::elapsedUnderLyric, show_.value()); }
 
 void LyricSeg::sync()
 {
-    show_.animateTo(showsLyric() ? 1.0 : 0.0, kShowMs, motion::Curve::easeOutCubic());
+    show_.animateTo(showsLyric() ? 1.0 : 0.0, look::showMs, motion::Curve::easeOutCubic());
     const std::optional<double> h = scrubber_->hover();
     const bool tip = h && !scrubber_->dragging();
     const double at = h.value_or(0.0);
@@ -73,30 +72,29 @@ void LyricSeg::sync()
 
 void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging)
 {
-    const QPainterPath outline = theme::squirclePath(rect, kSegRadius);
-    painter.fillPath(outline, QColor::fromRgba(kSegColor));
+    const QPainterPath outline = theme::squirclePath(rect, theme::player_bar::tileRadius);
+    painter.fillPath(outline, theme::player_bar::tile);
     painter.setClipPath(outline);
     const double w = rect.width();
     const double p = std::clamp(view_.progress, 0.0, 1.0);
 
-    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), theme::wa(0.18));
+    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), look::played);
     if (hover && !dragging && *hover > p)
-        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), theme::wa(0.08));
+        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), look::hoverBand);
     painter.setPen(Qt::NoPen);
     if (dragging) {
         painter.setBrush(theme::accent);
         painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kHandleInset, 2,
                                        std::max(0.0, rect.height() - 2 * kHandleInset)),
-                                1, 1);
+                                look::handleRadius, look::handleRadius);
     } else if (hover) {
-        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()),
-                         QColor::fromRgba(kIconColor));
+        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), look::hoverLine);
     }
 
     const double s = show_.value();
     const double inner = std::max(1.0, w - 2 * kInset);
     if (s > 0 && !view_.lyric.isEmpty()) {
-        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(QColor::fromRgba(kIconColor)));
+        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(look::lyric));
         const double drop = (1.0 - s) * kLyricDrop * line.lineHeight();
         painter.save();
         painter.setOpacity(painter.opacity() * s);
@@ -104,9 +102,8 @@ void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<dou
         painter.restore();
     }
 
-    const theme::Tx total =
-        theme::tx(totalText(), kTimeSize, theme::Ts().w(600).tnum().c(QColor::fromRgba(kIdleToggle)),
-                  theme::TxOptions(1, Qt::AlignRight));
+    const theme::Tx total = theme::tx(totalText(), kTimeSize, theme::Ts().w(600).tnum().c(look::total),
+                                      theme::TxOptions(1, Qt::AlignRight));
     const theme::Tx elapsed = theme::tx(elapsedText(), kTimeSize, theme::Ts().w(600).tnum().c(elapsedColor()));
     const double lh = total.lineHeight();
     const double centred = (rect.height() - lh) / 2;

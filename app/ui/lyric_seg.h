@@ -24,7 +24,6 @@ public:
     static constexpr double kWidth = 300;
     static constexpr double kInset = 18;
     static constexpr double kLyricTop = 13;
-    static constexpr int kShowMs = 260;
     static constexpr double kHandleInset = 12;
     // While the lyric shows, the times move this share of the way to the bottom.
     static constexpr double kTimeDrop = 0.44;

@@ -69,7 +69,7 @@ void showMenu(QWidget* context, QPoint position, MenuSpec spec)
         }
     };
     openEntry() = layer;
-    host->show(OverlayHost::Kind::menu, layer, std::move(options));
+    host->showEntry(OverlayHost::Kind::menu, layer, std::move(options));
     layer->place();
 }
 
@@ -78,7 +78,7 @@ void closeMenu()
     if (QWidget* entry = openEntry()) {
         openEntry() = nullptr;
         if (auto* host = qobject_cast<OverlayHost*>(entry->parentWidget())) {
-            if (host->entry(OverlayHost::Kind::menu) == entry) host->close(OverlayHost::Kind::menu);
+            if (host->entry(OverlayHost::Kind::menu) == entry) host->closeEntry(OverlayHost::Kind::menu);
         }
         if (entry->isVisible()) {
             entry->hide();

@@ -9,17 +9,12 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace {
 
-constexpr QRgb kPanelFill = 0xFF17171A;
-constexpr QRgb kRowHover = 0xFF232327;
-constexpr QRgb kDanger = 0xFFFF5C7A;
-constexpr QRgb kLabel = 0xFFF7F7F8;
-constexpr QRgb kIcon = 0xFFA1A1AA;
-constexpr QRgb kChevron = 0xFF85858F;
-constexpr QRgb kSubtitle = 0xFFA1A1AA;
-constexpr QRgb kDivider = 0x0FFFFFFF;
+namespace look = theme::menu_panel;
+
 constexpr double kHeaderLeft = 12;
 constexpr double kHeaderTop = 16;
 constexpr double kHeaderBottom = 12;
@@ -29,10 +24,7 @@ constexpr double kIconSize = 20;
 constexpr double kMarkSize = 16;
 
 theme::Tx titleText(const QString& text) { return theme::tx(text, 14, theme::Ts().w(700)); }
-theme::Tx subtitleText(const QString& text)
-{
-    return theme::tx(text, 12, theme::Ts().w(500).c(QColor::fromRgba(kSubtitle)));
-}
+theme::Tx subtitleText(const QString& text) { return theme::tx(text, 12, theme::Ts().w(500).c(look::subtitle)); }
 
 }  // namespace
 
@@ -47,7 +39,7 @@ MenuPanel::MenuPanel(const MenuSpec& spec, QWidget* layer, MenuPanel* parentPane
         cover_->setUrl(*spec_.cover);
     }
     rebuild();
-    appear_.animateTo(1.0, kEnterMs, motion::Curve::easeOutCubic());
+    appear_.animateTo(1.0, look::enterMs, motion::Curve::easeOutCubic());
     if (spec_.extra) awaitExtra(this, spec_.extra);
 }
 
@@ -167,7 +159,7 @@ void MenuPanel::syncHighlights()
 {
     for (int i = 0; i < rowCount(); ++i) {
         const bool on = hovered_ == i || openIndex_ == i;
-        rows_[size_t(i)].highlight->animateTo(on ? 1.0 : 0.0, kHoverMs, motion::Curve::linear());
+        rows_[size_t(i)].highlight->animateTo(on ? 1.0 : 0.0, look::hoverMs, motion::Curve::linear());
     }
 }
 
@@ -280,10 +272,10 @@ void MenuPanel::paintEvent(QPaintEvent*)
     p.translate(boxOrigin());
     p.scale(0.96 + 0.04 * v, 0.96 + 0.04 * v);
     const QRectF box(QPointF(0, 0), QSizeF(kWidth, height_));
-    theme::squircle(kRadius)
-        .fill(QColor::fromRgba(kPanelFill))
-        .outline(theme::Side(theme::wa(0.08)))
-        .shadow(theme::BoxShadow(theme::ba(0.5), QPointF(0, 12), 32))
+    theme::squircle(look::radius)
+        .fill(look::fill)
+        .outline(theme::Side(look::outline))
+        .shadow(look::shadow)
         .paint(p, box);
 
     if (header_) {
@@ -291,7 +283,8 @@ void MenuPanel::paintEvent(QPaintEvent*)
         const double contentHeight = headerHeight() - kHeaderTop - kHeaderBottom;
         const double top = kInset + kHeaderTop;
         if (cover_) {
-            cover_->paint(p, QRectF(x, top + (contentHeight - kHeaderCover) / 2, kHeaderCover, kHeaderCover), 6);
+            cover_->paint(p, QRectF(x, top + (contentHeight - kHeaderCover) / 2, kHeaderCover, kHeaderCover),
+                          look::coverRadius);
             x += kHeaderCover + kHeaderGap;
         }
         const auto title = titleText(*spec_.title);
@@ -304,20 +297,19 @@ void MenuPanel::paintEvent(QPaintEvent*)
     }
 
     for (double top : dividers_)
-        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, kWidth - 2 * kDividerMargin, 1),
-                   QColor::fromRgba(kDivider));
+        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, kWidth - 2 * kDividerMargin, 1), look::divider);
 
     for (const Row& row : rows_) {
         const QRectF face(kRowMargin, row.top, kWidth - 2 * kRowMargin, kRowHeight);
         const double h = row.highlight->value();
         if (h > 0) {
-            QColor fill = QColor::fromRgba(kRowHover);
+            QColor fill = look::rowHover;
             fill.setAlphaF(float(std::clamp(h, 0.0, 1.0)));
-            theme::squircle(8).fill(fill).paint(p, face);
+            theme::squircle(look::rowRadius).fill(fill).paint(p, face);
         }
         const MenuItem& item = row.item;
-        const QColor labelColor = QColor::fromRgba(item.danger ? kDanger : kLabel);
-        const QColor iconColor = QColor::fromRgba(item.danger ? kDanger : kIcon);
+        const QColor labelColor = item.danger ? look::danger : look::label;
+        const QColor iconColor = item.danger ? look::danger : look::icon;
         double left = face.left() + kRowInset;
         double right = face.right() - kRowInset;
         const double cy = face.center().y();
@@ -331,8 +323,7 @@ void MenuPanel::paintEvent(QPaintEvent*)
         }
         if (item.hasSubmenu()) {
             right -= kMarkSize;
-            Ico(QStringLiteral("chevron-right"), kMarkSize, QColor::fromRgba(kChevron))
-                .paint(p, QPointF(right, cy - kMarkSize / 2));
+            Ico(QStringLiteral("chevron-right"), kMarkSize, look::chevron).paint(p, QPointF(right, cy - kMarkSize / 2));
         }
         const auto label = theme::tx(item.label, 14, theme::Ts().w(600).c(labelColor));
         const double lh = label.lineHeight();

@@ -25,11 +25,8 @@ public:
     static constexpr double kRowHeight = 34;
     static constexpr double kRowMargin = 6;
     static constexpr double kRowInset = 10;
-    static constexpr double kRadius = 14;
     static constexpr double kDividerMargin = 12;
     static constexpr double kDividerSpace = 4;
-    static constexpr int kEnterMs = 160;
-    static constexpr int kHoverMs = 80;
     // Room around the box for its shadow; presses there are outside the panel.
     static constexpr int kShadowRoom = 44;
     // A submenu sits this far right of and above its row's top-right corner.

@@ -15,14 +15,12 @@
 #include "ui/shadow_painter.h"
 #include "ui/state_binding.h"
 #include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
 #include "ui/tip.h"
 #include "ui/track_menu.h"
 #include "ui/volume_seg.h"
 
 namespace {
-
-constexpr QRgb kCoverBase = 0xFF000000;
-constexpr QRgb kNormalBase = 0xFF0B0B0D;
 
 // Opens the context menu of the current track at the pointer.
 void openTrackMenu(QWidget* context, QPoint windowPos, AppState& app)
@@ -88,7 +86,7 @@ MiniPlayer::MiniPlayer(AppState& app, bool coverForm, bool collapseSegment, QWid
     binding_->refreshNow();
 }
 
-QColor MiniPlayer::baseColor() const { return QColor::fromRgba(coverForm_ ? kCoverBase : kNormalBase); }
+QColor MiniPlayer::baseColor() const { return coverForm_ ? theme::player_bar::coverBand : theme::player_bar::band; }
 
 QList<QWidget*> MiniPlayer::row() const
 {
@@ -118,8 +116,8 @@ void MiniPlayer::refresh()
     const bool empty = !app_.hasQueue();
     const AppLocalizations& l = AppLocalizations::of(this);
     const QColor on = theme::accent;
-    const QColor off = QColor::fromRgba(shell::kIdleToggle);
-    const QColor icon = QColor::fromRgba(shell::kIconColor);
+    const QColor off = theme::player_bar::idle;
+    const QColor icon = theme::player_bar::icon;
     if (collapse_) collapse_->setState(l.actionCollapse(), icon, false);
     shuffle_->setState(app_.shuffle() ? l.miniShuffleOn() : l.actionShuffle(), app_.shuffle() ? on : off,
                        app_.shuffle());
@@ -192,7 +190,7 @@ void MiniPlayer::paintEvent(QPaintEvent* event)
         QColor clear = baseColor();
         clear.setAlphaF(0);
         QColor mid = baseColor();
-        mid.setAlphaF(0.9f);
+        mid.setAlphaF(theme::player_bar::bandMiddleAlpha);
         QLinearGradient gradient(band.topLeft(), band.bottomLeft());
         gradient.setColorAt(0, clear);
         gradient.setColorAt(0.45, mid);
@@ -203,7 +201,7 @@ void MiniPlayer::paintEvent(QPaintEvent* event)
     const QMarginsF reach = shell::segShadowReach();
     for (QWidget* w : row()) {
         QRectF tile = QRectF(w->geometry());
-        double radius = shell::kSegRadius;
+        double radius = theme::player_bar::tileRadius;
         if (w == volume_) {
             if (!volume_->look().shadow) continue;
             tile = volume_->tileRect().translated(volume_->pos());

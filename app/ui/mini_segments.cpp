@@ -5,23 +5,29 @@
 #include "l10n/app_localizations.h"
 #include "ui/icons.h"
 #include "ui/squircle.h"
+#include "ui/theme_player_tokens.h"
 
 namespace shell {
 
+namespace look = theme::player_bar;
+
 Seg::Seg(QWidget* owner, bool highlighted)
-    : highlighted_(highlighted), color_(owner, QColor::fromRgba(highlighted ? kSegHighlight : kSegColor))
-{}
+    : highlighted_(highlighted),
+      color_(owner, {.rest = look::tile, .hover = look::highlightedTile}, look::tileMs, motion::Curve::linear())
+{
+    color_.jumpTo({.hovered = highlighted});
+}
 
 void Seg::setHighlighted(bool highlighted)
 {
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
-    color_.animateTo(QColor::fromRgba(highlighted ? kSegHighlight : kSegColor), kSegFadeMs, motion::Curve::linear());
+    color_.follow({.hovered = highlighted});
 }
 
 void Seg::paint(QPainter& painter, const QRectF& rect) const
 {
-    theme::squircle(kSegRadius).fill(color_.value()).paint(painter, rect);
+    theme::squircle(look::tileRadius).fill(color_.value()).paint(painter, rect);
 }
 
 // ---- IconSeg ----------------------------------------------------------------
@@ -29,7 +35,7 @@ void Seg::paint(QPainter& painter, const QRectF& rect) const
 IconSeg::IconSeg(QString icon, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
-      color_(QColor::fromRgba(kIconColor)),
+      color_(look::icon),
       tile_(this),
       press_(this, kIconPressScale),
       dot_(this, 0.0)
@@ -47,7 +53,7 @@ void IconSeg::setState(const QString& label, const QColor& color, bool on)
         on_ = on;
         // The first state is shown as it is; later changes spring.
         if (built_)
-            dot_.animateTo(on ? 1.0 : 0.0, kDotMs, SpringCurve{kDotBounce});
+            dot_.animateTo(on ? 1.0 : 0.0, look::dotMs, SpringCurve{look::dotBounce});
         else
             dot_.set(on ? 1.0 : 0.0);
     }
@@ -84,7 +90,8 @@ TransportButton::TransportButton(QString icon, double iconSize, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       iconSize_(iconSize),
-      face_(this, Qt::transparent),
+      face_(this, {.rest = theme::colors::clear, .hover = look::highlightedTile}, look::tileMs,
+            motion::Curve::linear()),
       swap_(this, 1.0),
       press_(this, kIconPressScale)
 {
@@ -98,22 +105,21 @@ void TransportButton::setIcon(const QString& icon)
     previous_ = icon_;
     icon_ = icon;
     swap_.set(0.0);
-    swap_.animateTo(1.0, kSwapMs, motion::Curve::linear());
+    swap_.animateTo(1.0, look::swapMs, motion::Curve::linear());
 }
 
 void TransportButton::onStatesChanged()
 {
-    face_.animateTo(hovered() ? QColor::fromRgba(kSegHighlight) : QColor(Qt::transparent), kSegFadeMs,
-                    motion::Curve::linear());
+    face_.follow({.hovered = hovered()});
     press_.update(pressed(), false);
     update();
 }
 
 void TransportButton::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
-    if (face_.value().alpha() > 0) theme::squircle(kSegRadius).fill(face_.value()).paint(painter, rect);
+    if (face_.value().alpha() > 0) theme::squircle(look::tileRadius).fill(face_.value()).paint(painter, rect);
     press_.apply(painter, rect);
-    const QColor color = QColor::fromRgba(kIconColor);
+    const QColor color = look::icon;
     const double t = swap_.value();
     const auto drawIcon = [&](const QString& name, double amount) {
         if (amount <= 0) return;

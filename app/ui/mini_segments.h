@@ -10,22 +10,16 @@
 
 #include "ui/motion.h"
 #include "ui/press_scale.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 #include "ui/tip.h"  // the Tap members need the full type
 
 namespace shell {
 
 inline constexpr double kSegHeight = 64;
-inline constexpr double kSegRadius = 22;
-inline constexpr QRgb kSegColor = 0xFF18181B;
-inline constexpr QRgb kSegHighlight = 0xFF303036;
-inline constexpr QRgb kIconColor = 0xFFF7F7F8;
-inline constexpr QRgb kIdleToggle = 0xFFA1A1AA;
-inline constexpr int kSegFadeMs = 120;
 inline constexpr double kIconPressScale = 0.86;
 
-// The tile under a segment: a squircle of radius 22, lighter while
-// highlighted (the colour changes over 120 ms).
+// The tile under a segment: a squircle, lighter while highlighted (theme::player_bar).
 class Seg {
 public:
     explicit Seg(QWidget* owner, bool highlighted = false);
@@ -37,7 +31,7 @@ public:
 
 private:
     bool highlighted_;
-    motion::AnimatedValue<QColor> color_;
+    StateFill color_;
 };
 
 // A 52 px segment holding one icon and a dot under it that springs in while on.
@@ -49,8 +43,6 @@ public:
     static constexpr double kIconSize = 24;
     static constexpr double kDotSize = 4;
     static constexpr double kDotTop = 46;
-    static constexpr int kDotMs = 260;
-    static constexpr double kDotBounce = 0.3;
 
     IconSeg(QString icon, QWidget* parent = nullptr);
 
@@ -84,7 +76,6 @@ class TransportButton : public Tap {
 
 public:
     static constexpr double kWidth = 52;
-    static constexpr int kSwapMs = 180;
 
     TransportButton(QString icon, double iconSize, QWidget* parent = nullptr);
 
@@ -100,7 +91,7 @@ private:
     QString icon_;
     QString previous_;
     double iconSize_;
-    motion::AnimatedValue<QColor> face_;
+    StateFill face_;
     motion::AnimatedValue<double> swap_;
     PressScale press_;
 };

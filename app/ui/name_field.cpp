@@ -8,6 +8,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using theme::Ts;
 
 theme::Tx counterTx(const QString& text)
 {
-    return theme::tx(text, 12, Ts().w(600).c(theme::wa(0.35)).tnum(),
+    return theme::tx(text, 12, Ts().w(600).c(theme::name_field::counter).tnum(),
                      theme::TxOptions(1, Qt::AlignRight | Qt::AlignVCenter));
 }
 
@@ -76,7 +77,7 @@ void NameField::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(kRadius).fill(theme::wa(0.08)).paint(painter, QRectF(rect()));
+    theme::squircle(theme::name_field::radius).fill(theme::name_field::fill).paint(painter, QRectF(rect()));
     const double counter = counterWidth();
     counterTx(counterText()).paint(painter, QRectF(width() - kInset - counter, 0, counter, height()));
 }

@@ -18,7 +18,6 @@ class NameField : public QWidget {
 
 public:
     static constexpr int kHeight = 48;
-    static constexpr double kRadius = 24;
     static constexpr int kInset = 20;
     static constexpr int kGap = 12;
 

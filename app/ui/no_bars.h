@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "ui/motion.h"
+#include "ui/theme_tokens.h"
 
 namespace theme {
 
@@ -15,15 +16,13 @@ class NoBars : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kScrollMs = 300;
-
     // Applies the behaviour to the area; the helper lives as its child.
     static NoBars* apply(QAbstractScrollArea* area);
     // The helper of an area it was applied to, or null.
     static NoBars* of(QAbstractScrollArea* area);
 
-    // Scrolls vertically to the offset (clamped to the range) over kScrollMs.
-    void animateTo(int offset, int durationMs = kScrollMs);
+    // Scrolls vertically to the offset (clamped to the range) over the duration.
+    void animateTo(int offset, int durationMs = scroll::animateMs);
     bool animating() const { return offset_.running(); }
 
 protected:

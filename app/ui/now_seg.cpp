@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
 
 namespace shell {
 
@@ -18,6 +19,7 @@ constexpr double kChevronDrop = 0.3;
 constexpr double kNameSize = 15;
 constexpr double kArtistSize = 13;
 constexpr double kTextGap = 4;
+namespace look = theme::now_seg;
 
 }  // namespace
 
@@ -29,8 +31,8 @@ NowSeg::NowSeg(std::function<void()> onOpen, std::function<void(QPoint)> onMenu,
       fade_(this, 1.0),
       veil_(this, 0.0),
       chevron_(this, 0.0),
-      mask_(kCoverRadius),
-      heart_(new HeartButton(false, std::move(onLike), 20, kHeartBox, QColor::fromRgba(kIdleToggle), this))
+      mask_(look::coverRadius),
+      heart_(new HeartButton(false, std::move(onLike), 20, kHeartBox, theme::heart::idle, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(int(kWidth), int(kSegHeight));
@@ -58,7 +60,7 @@ void NowSeg::setTrack(const QString& name, const QString& artists, const QString
         cover_ = std::make_unique<CoverArt>(this);
         cover_->setUrl(imageUrl);
         fade_.set(0.0);
-        fade_.animateTo(1.0, kCoverFadeMs, motion::Curve::linear());
+        fade_.animateTo(1.0, look::coverFadeMs, motion::Curve::linear());
     } else {
         cover_->setUrl(imageUrl);
     }
@@ -71,8 +73,8 @@ void NowSeg::setLiked(bool liked) { heart_->setLiked(liked); }
 void NowSeg::onStatesChanged()
 {
     tile_.setHighlighted(hovered());
-    veil_.animateTo(pointerInside() ? 1.0 : 0.0, kVeilMs, motion::Curve::linear());
-    chevron_.animateTo(pointerInside() ? 1.0 : 0.0, kChevronMs, motion::Curve::linear());
+    veil_.animateTo(pointerInside() ? 1.0 : 0.0, look::veilMs, motion::Curve::linear());
+    chevron_.animateTo(pointerInside() ? 1.0 : 0.0, look::chevronMs, motion::Curve::linear());
     update();
 }
 
@@ -86,9 +88,9 @@ void NowSeg::paintCover(QPainter& painter, const QRectF& box)
     if (v <= 0) return;
     painter.save();
     painter.setOpacity(painter.opacity() * v);
-    painter.fillRect(box, theme::ba(0.6));
+    painter.fillRect(box, look::veil);
     const double drop = (1.0 - chevron_.value()) * kChevronDrop * kChevronSize;
-    Ico(QStringLiteral("chevron-up"), kChevronSize, Qt::white).paintCentered(painter, box.translated(0, drop));
+    Ico(QStringLiteral("chevron-up"), kChevronSize, look::chevron).paintCentered(painter, box.translated(0, drop));
     painter.restore();
 }
 
@@ -101,8 +103,8 @@ void NowSeg::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const double left = cover.right() + kCoverGap;
     const double right = rect.left() + kWidth - kInset - kInset - kHeartBox;
     const double width = std::max(1.0, right - left);
-    const theme::Tx title = theme::tx(name_, kNameSize, theme::Ts().w(700).c(QColor::fromRgba(kIconColor)));
-    const theme::Tx artist = theme::tx(artists_, kArtistSize, theme::Ts().w(500).c(QColor::fromRgba(kIdleToggle)));
+    const theme::Tx title = theme::tx(name_, kNameSize, theme::Ts().w(700).c(look::title));
+    const theme::Tx artist = theme::tx(artists_, kArtistSize, theme::Ts().w(500).c(look::artist));
     const double block = title.lineHeight() + kTextGap + artist.lineHeight();
     const double top = rect.center().y() - block / 2;
     title.paint(painter, QRectF(left, top, width, title.lineHeight()));

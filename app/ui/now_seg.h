@@ -24,12 +24,8 @@ public:
     static constexpr double kWidth = 264;
     static constexpr double kInset = 8;
     static constexpr double kCover = 48;
-    static constexpr double kCoverRadius = 14;
     static constexpr double kCoverGap = 12;
     static constexpr double kHeartBox = 32;
-    static constexpr int kCoverFadeMs = 300;
-    static constexpr int kVeilMs = 120;
-    static constexpr int kChevronMs = 200;
 
     NowSeg(std::function<void()> onOpen, std::function<void(QPoint windowPos)> onMenu, std::function<void()> onLike,
            QWidget* parent = nullptr);
@@ -45,7 +41,7 @@ public:
     double veil() const { return veil_.value(); }
     // 0 while a new cover fades in over the old one, 1 when it stands alone.
     double coverFade() const { return fade_.value(); }
-    const SmoothRRectMask& mask() const { return mask_; }
+    const SmoothRRectMask& coverMask() const { return mask_; }
     QRectF coverRect() const;
 
 protected:

@@ -21,9 +21,9 @@ OverlayHost* OverlayHost::of(QWidget* widget)
     return new OverlayHost(window);
 }
 
-QWidget* OverlayHost::show(Kind kind, QWidget* content, Options options)
+QWidget* OverlayHost::showEntry(Kind kind, QWidget* content, Options options)
 {
-    close(kind);
+    closeEntry(kind);
     content->setParent(this);
     Entry entry{kind, content, std::move(options), {}};
     if (entry.options.anchor) {
@@ -34,7 +34,7 @@ QWidget* OverlayHost::show(Kind kind, QWidget* content, Options options)
     }
     entries_ << entry;
     setGeometry(parentWidget()->rect());
-    QWidget::show();
+    show();
     raise();
     placeEntry(entries_.last());
     content->show();
@@ -47,7 +47,7 @@ QWidget* OverlayHost::show(Kind kind, QWidget* content, Options options)
     return content;
 }
 
-void OverlayHost::close(Kind kind)
+void OverlayHost::closeEntry(Kind kind)
 {
     const int index = indexOf(kind);
     if (index >= 0) remove(index);
@@ -113,11 +113,15 @@ void OverlayHost::updateInput()
         barrier = barrier || entry.options.barrier;
         if (!entry.content->testAttribute(Qt::WA_TransparentForMouseEvents)) region += entry.content->geometry();
     }
-    // Without a barrier only the entries themselves take the pointer.
-    if (barrier)
+    // Without a barrier only the entries themselves take the pointer. A mask
+    // clips the painting too, so when no entry takes the pointer (tips only)
+    // the host lets it through as a whole instead and hides nothing.
+    const bool passThrough = !barrier && region.isEmpty();
+    setAttribute(Qt::WA_TransparentForMouseEvents, passThrough);
+    if (barrier || passThrough)
         clearMask();
     else
-        setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+        setMask(region);
 }
 
 QPoint OverlayHost::mapFromWidget(const QWidget* widget, QPoint point) const

@@ -43,9 +43,9 @@ public:
     static OverlayHost* of(QWidget* widget);
 
     // Shows the content in the kind's slot (the host takes ownership).
-    QWidget* show(Kind kind, QWidget* content, Options options = {});
+    QWidget* showEntry(Kind kind, QWidget* content, Options options = {});
     // Removes the kind's entry, without animation; nothing when empty.
-    void close(Kind kind);
+    void closeEntry(Kind kind);
     QWidget* entry(Kind kind) const;
     bool isEmpty() const { return entries_.isEmpty(); }
     // The kinds shown, bottom to top.

@@ -7,6 +7,7 @@
 
 #include "ui/menu_owner.h"
 #include "ui/no_bars.h"
+#include "ui/theme_tokens.h"
 
 std::unique_ptr<RowLayout> PaintedListDelegate::layoutRow(int, QSizeF) { return std::make_unique<RowLayout>(); }
 
@@ -153,7 +154,7 @@ void PaintedList::updateRange()
 fade_in::Frame PaintedList::rowFrame(int index) const
 {
     if (!fadeListen_ || index < fadeFirst_ || index > fadeLast_) return {1, 0};
-    const int delay = std::min((index - fadeFirst_) * kFadeStepMs, kFadeMaxDelayMs);
+    const int delay = std::min((index - fadeFirst_) * theme::rise::stepMs, theme::rise::maxDelayMs);
     return fade_in::frameAt(double(motion::clock().nowMs() - fadeStartMs_), delay, fadeDy_);
 }
 
@@ -169,7 +170,7 @@ void PaintedList::startFade()
     fadeFirst_ = first;
     fadeLast_ = last;
     fadeStartMs_ = motion::clock().nowMs();
-    const int total = std::min((last - first) * kFadeStepMs, kFadeMaxDelayMs) + fade_in::kRiseMs;
+    const int total = std::min((last - first) * theme::rise::stepMs, theme::rise::maxDelayMs) + theme::rise::riseMs;
     fadeTicker_ = motion::Ticker::of(this);
     fadeListen_ = fadeTicker_->listen([this, total](qint64 now) {
         if (now - fadeStartMs_ >= total) stopFade();

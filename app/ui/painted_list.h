@@ -57,9 +57,6 @@ class PaintedList : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int kFadeStepMs = 30;
-    static constexpr int kFadeMaxDelayMs = 300;
-
     explicit PaintedList(double rowHeight, QWidget* parent = nullptr);
     ~PaintedList() override;
 

@@ -8,6 +8,7 @@
 
 #include "ui/squircle.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace playing_bars {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::array<double, 5> kCycles{5, 7, 6, 8, 5};
 constexpr std::array<double, 5> kPhase{0.0, 1.7, 0.6, 2.9, 4.1};
 constexpr std::array<double, 5> kFull{8, 12, 16, 12, 8};
-constexpr double kRadius = 0.7;
 
 }  // namespace
 
@@ -35,7 +35,8 @@ void paint(QPainter& painter, QPointF topLeft, const QColor& color, double t, do
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     for (int i = 0; i < 5; ++i)
-        painter.drawPath(theme::squirclePath(barRect(i, t, amplitude).translated(topLeft), kRadius));
+        painter.drawPath(
+            theme::squirclePath(barRect(i, t, amplitude).translated(topLeft), theme::equaliser::barRadius));
     painter.restore();
 }
 
@@ -59,7 +60,7 @@ void PlayingBarsMotion::update(bool playing, double restLevel)
 {
     playing_ = playing;
     restLevel_ = restLevel;
-    amplitude_.animateTo(playing ? 1.0 : restLevel, playing_bars::kAmplitudeMs, motion::Curve::easeOutCubic());
+    amplitude_.animateTo(playing ? 1.0 : restLevel, theme::equaliser::amplitudeMs, motion::Curve::easeOutCubic());
     if (playing && !ticking()) start();
     if (!playing && ticking()) stop();
 }
@@ -81,7 +82,7 @@ void PlayingBarsMotion::stop()
 
 void PlayingBarsMotion::step(qint64 nowMs)
 {
-    const double elapsed = double(nowMs - startMs_) / playing_bars::kPeriodMs;
+    const double elapsed = double(nowMs - startMs_) / theme::equaliser::periodMs;
     t_ = std::fmod(startT_ + elapsed, 1.0);
     changed();
 }

@@ -17,8 +17,6 @@
 namespace playing_bars {
 
 inline constexpr double kSide = 18;
-inline constexpr int kPeriodMs = 6000;
-inline constexpr int kAmplitudeMs = 260;
 inline constexpr double kMinHeight = 3;
 
 // Bar i (0..4) at phase t (0..1 over a period) and amplitude (0..1), in an

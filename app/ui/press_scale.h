@@ -9,12 +9,10 @@
 #include <QRectF>
 
 #include "ui/motion.h"
+#include "ui/theme_tokens.h"
 
 class PressScale {
 public:
-    static constexpr int kDurationMs = 220;
-    static constexpr double kBounce = 0.3;
-
     PressScale(QWidget* owner, double pressScale, double hoverScale = 1.0)
         : pressScale_(pressScale), hoverScale_(hoverScale), scale_(owner, 1.0)
     {}
@@ -24,9 +22,9 @@ public:
     {
         const double target = pressed ? pressScale_ : hovered ? hoverScale_ : 1.0;
         if (pressed)
-            scale_.animateTo(target, kDurationMs, motion::Curve::easeOutCubic());
+            scale_.animateTo(target, theme::timing::pressMs, motion::Curve::easeOutCubic());
         else
-            scale_.animateTo(target, kDurationMs, SpringCurve{kBounce});
+            scale_.animateTo(target, theme::timing::pressMs, SpringCurve{theme::timing::pressBounce});
     }
 
     double value() const { return scale_.value(); }

@@ -4,6 +4,7 @@
 
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 RoundBtn::RoundBtn(QString icon, QString tooltip, bool active, bool onCover, double size,
                    std::function<void(QWidget*)> onTap, QWidget* parent)
@@ -11,7 +12,11 @@ RoundBtn::RoundBtn(QString icon, QString tooltip, bool active, bool onCover, dou
       icon_(std::move(icon)),
       active_(active),
       sizeClass_(sizeClassOf(size)),
-      fill_(this, theme::wa(0.08)),
+      fill_(this,
+            {.rest = theme::round_btn::fill,
+             .hover = theme::round_btn::hoverFill,
+             .pressed = theme::round_btn::pressedFill},
+            theme::round_btn::fillMs),
       iconScale_(this, 1.0),
       press_(this, kPressScale)
 {
@@ -31,7 +36,7 @@ BtnSize RoundBtn::sizeClassOf(double size)
 QColor RoundBtn::iconColorOf(const QString& icon, bool active)
 {
     if (!active) return QColor::fromRgba(theme::P.text);
-    if (icon == QLatin1String("heart-filled")) return QColor::fromRgba(kHeartRed);
+    if (icon == QLatin1String("heart-filled")) return theme::round_btn::likedIcon;
     return theme::accent;
 }
 
@@ -66,19 +71,12 @@ void RoundBtn::enter()
 {
     // Keyed by icon and state: every change springs the icon in again.
     iconScale_.set(active_ ? 1.3 : 0.9);
-    iconScale_.animateTo(1.0, kEnterMs, SpringCurve{kEnterBounce});
-}
-
-QColor RoundBtn::targetFill() const
-{
-    if (pressed()) return theme::wa(0.04);
-    if (hovered()) return theme::wa(0.12);
-    return theme::wa(0.08);
+    iconScale_.animateTo(1.0, theme::round_btn::enterMs, SpringCurve{theme::round_btn::enterBounce});
 }
 
 void RoundBtn::onStatesChanged()
 {
-    fill_.animateTo(targetFill(), kFillMs);
+    fill_.follow({.hovered = hovered(), .pressed = pressed()});
     press_.update(pressed(), false);
     update();
 }

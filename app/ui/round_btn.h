@@ -12,17 +12,14 @@
 #include "ui/buttons.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 
 class RoundBtn : public Tap {
     Q_OBJECT
 
 public:
-    static constexpr int kFillMs = 120;
-    static constexpr int kEnterMs = 380;
-    static constexpr double kEnterBounce = 0.3;
     static constexpr double kPressScale = 0.9;
-    static constexpr QRgb kHeartRed = 0xFFFF5C7A;
 
     RoundBtn(QString icon, QString tooltip, bool active, bool onCover, double size,
              std::function<void(QWidget* self)> onTap, QWidget* parent = nullptr);
@@ -52,14 +49,13 @@ protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
 
 private:
-    QColor targetFill() const;
     void enter();
 
     QString icon_;
     bool active_;
     BtnSize sizeClass_;
     std::function<void(QWidget*)> onTap_;
-    motion::AnimatedValue<QColor> fill_;
+    StateFill fill_;
     motion::AnimatedValue<double> iconScale_;
     PressScale press_;
 };

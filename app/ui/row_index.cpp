@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace row_index {
 
@@ -90,7 +91,7 @@ void RowIndexCell::update(bool hovered, bool current, bool playing)
             bars_ = std::make_unique<PlayingBarsMotion>(owner_, playing, 0.0, [this] { changed(); });
         }
         fade_.set(0.0);
-        fade_.animateTo(1.0, kFadeMs, motion::Curve::linear());
+        fade_.animateTo(1.0, theme::row_index::fadeMs, motion::Curve::linear());
     }
     // Outgoing bars keep what they showed while they fade.
     if (bars_ && content_ == row_index::Content::bars) bars_->update(playing, 0.0);

@@ -33,8 +33,6 @@ void paintContent(QPainter& painter, Content content, const QRectF& box, Qt::Ali
 
 class RowIndexCell {
 public:
-    static constexpr int kFadeMs = 120;
-
     RowIndexCell(QWidget* owner, bool hovered, bool current, bool playing, std::function<void()> onChange = {});
 
     void update(bool hovered, bool current, bool playing);

@@ -20,6 +20,8 @@ public:
 
     Scrubber(Builder builder, std::function<void(double)> onScrub, std::function<void(double)> onSeek,
              QWidget* parent = nullptr);
+    // The private move(double) below must not hide QWidget's.
+    using QWidget::move;
 
     std::optional<double> hover() const { return hover_; }
     bool dragging() const { return dragging_; }

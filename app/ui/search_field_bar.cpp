@@ -11,10 +11,11 @@
 #include "ui/squircle.h"
 #include "ui/tap.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 SearchFieldBar::SearchFieldBar(QString placeholder, bool autofocus, std::function<void(const QString&)> onSubmitted,
                                std::function<void()> onClear, QWidget* parent)
-    : QWidget(parent), onClear_(std::move(onClear)), fill_(this, theme::wa(0.08))
+    : QWidget(parent), onClear_(std::move(onClear)), fill_(this, theme::search_field::fill)
 {
     InputBox::Options options;
     options.placeholder = std::move(placeholder);
@@ -57,7 +58,9 @@ void SearchFieldBar::layoutContent()
 
 void SearchFieldBar::syncFill()
 {
-    fill_.animateTo(input_->editor()->hasFocus() ? theme::wa(0.11) : theme::wa(0.08), kFillMs, motion::Curve::linear());
+    namespace look = theme::search_field;
+    fill_.animateTo(input_->editor()->hasFocus() ? look::focusedFill : look::fill, look::fillMs,
+                    motion::Curve::linear());
 }
 
 bool SearchFieldBar::eventFilter(QObject* watched, QEvent* event)
@@ -80,7 +83,7 @@ void SearchFieldBar::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(kRadius).fill(fill_.value()).paint(painter, QRectF(rect()));
+    theme::squircle(theme::search_field::radius).fill(fill_.value()).paint(painter, QRectF(rect()));
     Ico(QStringLiteral("search"), kIconSize, QColor::fromRgba(theme::P.text2))
         .paint(painter, QPointF(kInset, (height() - kIconSize) / 2.0));
 }

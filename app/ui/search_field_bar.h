@@ -19,8 +19,6 @@ class SearchFieldBar : public QWidget {
 
 public:
     static constexpr int kHeight = 56;
-    static constexpr double kRadius = 28;
-    static constexpr int kFillMs = 120;
     static constexpr int kInset = 20;
     static constexpr int kIconSize = 24;
     static constexpr int kIconGap = 14;

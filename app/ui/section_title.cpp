@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ theme::Tx titleText(const QString& title)
 }  // namespace
 
 SectionLink::SectionLink(QString text, std::function<void()> onTap, QWidget* parent)
-    : Tap(parent), text_(std::move(text)), color_(this, QColor::fromRgba(0xFFA1A1AA))
+    : Tap(parent),
+      text_(std::move(text)),
+      color_(this, {.rest = theme::section_link::label, .hover = theme::section_link::hoverLabel},
+             theme::section_link::labelMs)
 {
     setOnTap(std::move(onTap));
     setAccessibleName(text_);
@@ -33,12 +37,13 @@ SectionLink::SectionLink(QString text, std::function<void()> onTap, QWidget* par
 
 QSize SectionLink::sizeHint() const
 {
-    return {int(std::ceil(linkText(text_, Qt::white).sizeFor(1e6).width())), SectionTitle::kHeight};
+    return {int(std::ceil(linkText(text_, theme::section_link::hoverLabel).sizeFor(1e6).width())),
+            SectionTitle::kHeight};
 }
 
 void SectionLink::onStatesChanged()
 {
-    color_.animateTo(QColor::fromRgba(hovered() ? 0xFFF7F7F8 : 0xFFA1A1AA), kColorMs);
+    color_.follow({.hovered = hovered()});
     update();
 }
 

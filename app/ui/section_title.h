@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/motion.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 
 // The link of a section title.
@@ -15,8 +16,6 @@ class SectionLink : public Tap {
     Q_OBJECT
 
 public:
-    static constexpr int kColorMs = 120;
-
     SectionLink(QString text, std::function<void()> onTap, QWidget* parent);
 
     const QString& text() const { return text_; }
@@ -29,7 +28,7 @@ protected:
 
 private:
     QString text_;
-    motion::AnimatedValue<QColor> color_;
+    StateFill color_;
 };
 
 class SectionTitle : public QWidget {

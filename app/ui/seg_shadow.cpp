@@ -3,12 +3,11 @@
 #include <QMarginsF>
 #include <algorithm>
 
+#include "ui/theme_player_tokens.h"
+
 namespace shell {
 
-theme::BoxShadow _segShadow(bool dark)
-{
-    return theme::BoxShadow(QColor::fromRgbF(0, 0, 0, dark ? 0.63f : 0.12f), QPointF(0, 12), 32, -8);
-}
+theme::BoxShadow _segShadow(bool dark) { return dark ? theme::player_bar::darkShadow : theme::player_bar::lightShadow; }
 
 QMarginsF segShadowReach()
 {

@@ -8,8 +8,7 @@
 
 namespace shell {
 
-// Black at 0.63 for the dark palette (0.12 otherwise), 12 px down, blurred
-// 32 px and pulled in 8 px.
+// theme::player_bar's dark or light shadow.
 theme::BoxShadow _segShadow(bool dark);
 
 // How far the shadow reaches outside a segment's box on each side.

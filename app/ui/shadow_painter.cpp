@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/theme_tokens.h"
+
 namespace theme {
 
 namespace {
@@ -39,7 +41,7 @@ QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, dou
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(squirclePath(QRectF(QPointF(pad, pad), shape), radius), Qt::black);
+        p.fillPath(squirclePath(QRectF(QPointF(pad, pad), shape), radius), colors::black);
     }
     blurAlpha(alpha, blur / 2 * ratio);
     QImage coloured(alpha.size(), QImage::Format_ARGB32_Premultiplied);

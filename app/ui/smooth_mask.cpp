@@ -5,6 +5,7 @@
 
 #include "ui/layer.h"
 #include "ui/squircle.h"
+#include "ui/theme_tokens.h"
 
 namespace shell {
 
@@ -25,12 +26,12 @@ const QImage& SmoothRRectMask::maskFor(QSizeF size, double ratio)
     const double w = std::max(size.width(), 1e-6);
     const double h = std::max(size.height(), 1e-6);
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(theme::colors::clear);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(pixels.width() / w, pixels.height() / h);
-        p.fillPath(theme::squirclePath(QRectF(0, 0, w, h), radius_), Qt::white);
+        p.fillPath(theme::squirclePath(QRectF(0, 0, w, h), radius_), theme::colors::white);
     }
     mask_ = std::move(image);
     pixels_ = pixels;

@@ -16,7 +16,7 @@ public:
     static constexpr int kMaxPixels = 4096;
     static constexpr double kDefaultRatio = 2.0;
 
-    explicit SmoothRRectMask(double radius = 14) : radius_(radius) {}
+    explicit SmoothRRectMask(double radius) : radius_(radius) {}
 
     // Paints the child into a layer over the rectangle and masks it there
     // (destination-in). ratio: the view's device pixel ratio, 0 when unknown.

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "ui/theme_tokens.h"
+
 Spinner::Spinner(double size, int delayMs, QWidget* parent) : QWidget(parent), size_(size), opacity_(this, 0.0)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -11,7 +13,7 @@ Spinner::Spinner(double size, int delayMs, QWidget* parent) : QWidget(parent), s
     show_.setSingleShot(true);
     connect(&show_, &QTimer::timeout, this, [this] {
         shown_ = true;
-        opacity_.animateTo(1.0, kFadeMs, motion::Curve::linear());
+        opacity_.animateTo(1.0, theme::spinner::fadeMs, motion::Curve::linear());
         if (isVisible()) startTurning();
     });
     show_.start(std::max(0, delayMs));
@@ -28,7 +30,8 @@ QSize Spinner::sizeHint() const
 double Spinner::angle() const
 {
     const qint64 now = motion::clock().nowMs();
-    return double(((now % kTurnMs) + kTurnMs) % kTurnMs) * 360.0 / kTurnMs;
+    constexpr int turn = theme::spinner::turnMs;
+    return double(((now % turn) + turn) % turn) * 360.0 / turn;
 }
 
 void Spinner::startTurning()
@@ -59,12 +62,10 @@ const QPixmap& Spinner::arc()
     if (arc_.isNull() || arc_.width() != side || arc_.devicePixelRatio() != ratio) {
         arc_ = QPixmap(side, side);
         arc_.setDevicePixelRatio(ratio);
-        arc_.fill(Qt::transparent);
+        arc_.fill(theme::colors::clear);
         QPainter p(&arc_);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor color = QColor::fromRgba(0xFFF7F7F8);
-        color.setAlphaF(0.6f);
-        QPen pen(color, kStroke);
+        QPen pen(theme::spinner::arc, kStroke);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         const double inset = kStroke / 2;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The loading spinner: it stays invisible for a short delay, so a load that
-// ends sooner shows nothing, then fades in and turns once every 900 ms.
+// ends sooner shows nothing, then fades in and turns (theme::spinner).
 
 #include <QPixmap>
 #include <QTimer>
@@ -14,8 +14,6 @@ class Spinner : public QWidget {
 
 public:
     static constexpr int kDelayMs = 150;
-    static constexpr int kFadeMs = 200;
-    static constexpr int kTurnMs = 900;
     static constexpr double kStroke = 2.5;
 
     explicit Spinner(double size = 24, int delayMs = kDelayMs, QWidget* parent = nullptr);

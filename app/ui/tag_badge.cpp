@@ -6,23 +6,22 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
 using theme::Ts;
 
-constexpr QRgb kInk = 0xFF0B0B0D;
-constexpr QRgb kLight = 0xFFF7F7F8;
-
 theme::Tx tagText(const QString& text, bool selected)
 {
-    return theme::tx(text, 13, Ts().w(700).f(theme::F::semi).c(QColor::fromRgba(selected ? kInk : kLight)),
+    return theme::tx(text, 13,
+                     Ts().w(700).f(theme::F::semi).c(selected ? theme::tag::selectedLabel : theme::tag::label),
                      theme::TxOptions(1, Qt::AlignCenter));
 }
 
 theme::Tx badgeText(const QString& text, bool accent)
 {
-    return theme::tx(text, 11, accent ? Ts().w(700).c(QColor::fromRgba(kInk)) : Ts().w(600).c(theme::wa(0.8)),
+    return theme::tx(text, 11, accent ? Ts().w(700).c(theme::badge::accentLabel) : Ts().w(600).c(theme::badge::label),
                      theme::TxOptions(1, Qt::AlignCenter));
 }
 
@@ -32,9 +31,14 @@ int naturalWidth(const theme::Tx& text) { return int(std::ceil(text.sizeFor(1e6)
 }  // namespace
 
 UiTag::UiTag(QString text, std::function<void()> onTap, bool selected, QWidget* parent)
-    : Tap(parent), text_(std::move(text)), selected_(selected), scale_(this, 0.95), fill_(this, QColor())
+    : Tap(parent),
+      text_(std::move(text)),
+      selected_(selected),
+      scale_(this, 0.95),
+      fill_(this, {.rest = theme::tag::fill, .hover = theme::tag::hoverFill, .selected = theme::tag::selectedFill},
+            theme::tag::fillMs)
 {
-    fill_.set(targetFill());
+    fill_.jumpTo({.selected = selected_});
     setOnTap(std::move(onTap));
     setAccessibleName(text_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -56,25 +60,19 @@ void UiTag::setSelected(bool selected)
     onStatesChanged();
 }
 
-QColor UiTag::targetFill() const
-{
-    if (selected_) return QColor::fromRgba(kLight);
-    return theme::wa(hovered() ? 0.20 : 0.08);
-}
-
 QSize UiTag::sizeHint() const { return {naturalWidth(tagText(text_, selected_)) + 2 * kInset, kHeight}; }
 
 void UiTag::onStatesChanged()
 {
     scale_.update(pressed(), false);
-    fill_.animateTo(targetFill(), kFillMs);
+    fill_.follow({.hovered = hovered(), .selected = selected_});
     update();
 }
 
 void UiTag::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     scale_.apply(painter, rect);
-    theme::squircle(14).fill(fill_.value()).paint(painter, rect);
+    theme::squircle(theme::tag::radius).fill(fill_.value()).paint(painter, rect);
     tagText(text_, selected_).paint(painter, rect.adjusted(kInset, 0, -kInset, 0));
 }
 
@@ -107,6 +105,6 @@ void UiBadge::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    theme::squircle(6).fill(accent_ ? theme::accent : theme::wa(0.12)).paint(painter, box);
+    theme::squircle(theme::badge::radius).fill(accent_ ? theme::accent : theme::badge::fill).paint(painter, box);
     badgeText(text_, accent_).paint(painter, box.adjusted(kInset, 0, -kInset, 0));
 }

@@ -8,6 +8,7 @@
 
 #include "ui/motion.h"
 #include "ui/press_scale.h"
+#include "ui/state_fill.h"
 #include "ui/tap.h"
 
 class UiTag : public Tap {
@@ -16,7 +17,6 @@ class UiTag : public Tap {
 public:
     static constexpr int kHeight = 28;
     static constexpr int kInset = 12;
-    static constexpr int kFillMs = 120;
 
     UiTag(QString text, std::function<void()> onTap, bool selected = false, QWidget* parent = nullptr);
 
@@ -35,12 +35,10 @@ protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
 
 private:
-    QColor targetFill() const;
-
     QString text_;
     bool selected_;
     PressScale scale_;
-    motion::AnimatedValue<QColor> fill_;
+    StateFill fill_;
 };
 
 class UiBadge : public QWidget {

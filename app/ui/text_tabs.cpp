@@ -7,8 +7,11 @@
 #include "ui/text.h"
 #include "ui/text_tab.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
+
+namespace look = theme::text_tab;
 
 theme::Tx tabText(const QString& label, QColor color)
 {
@@ -18,9 +21,13 @@ theme::Tx tabText(const QString& label, QColor color)
 }  // namespace
 
 TextTab::TextTab(QString label, bool selected, QWidget* parent)
-    : Tap(parent), label_(std::move(label)), selected_(selected), color_(this, QColor()), underline_(this, 0.0)
+    : Tap(parent),
+      label_(std::move(label)),
+      selected_(selected),
+      color_(this, {.rest = look::label, .hover = look::hoverLabel, .selected = look::selectedLabel}, look::labelMs),
+      underline_(this, 0.0)
 {
-    color_.set(targetColor());
+    color_.jumpTo({.selected = selected_});
     underline_.set(selected_ ? 1.0 : 0.0);
     setAccessibleName(label_);
 }
@@ -29,26 +36,20 @@ void TextTab::setSelected(bool selected)
 {
     if (selected_ == selected) return;
     selected_ = selected;
-    underline_.animateTo(selected_ ? 1.0 : 0.0, kUnderlineMs);
+    underline_.animateTo(selected_ ? 1.0 : 0.0, look::underlineMs);
     onStatesChanged();
-}
-
-QColor TextTab::targetColor() const
-{
-    if (selected_) return QColor::fromRgba(0xFFF7F7F8);
-    return QColor::fromRgba(hovered() ? 0xFFA1A1AA : 0xFF85858F);
 }
 
 QSize TextTab::sizeHint() const
 {
-    const theme::Tx text = tabText(label_, Qt::white);
+    const theme::Tx text = tabText(label_, look::selectedLabel);
     return {int(std::ceil(text.sizeFor(1e6).width())),
             int(std::ceil(text.lineHeight())) + TextTabs::kUnderlineGap + TextTabs::kUnderline};
 }
 
 void TextTab::onStatesChanged()
 {
-    color_.animateTo(targetColor(), kColorMs);
+    color_.follow({.hovered = hovered(), .selected = selected_});
     update();
 }
 
@@ -60,7 +61,7 @@ void TextTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     if (underline_.value() <= 0) return;
     painter.save();
     painter.setOpacity(underline_.value());
-    theme::squircle(1).fill(QColor::fromRgba(0xFFF7F7F8)).paint(painter, line);
+    theme::squircle(look::underlineRadius).fill(look::underline).paint(painter, line);
     painter.restore();
 }
 

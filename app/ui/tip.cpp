@@ -6,6 +6,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::chrono::milliseconds& tipDelay()
 
 theme::Tx pillText(const QString& text)
 {
-    return theme::tx(text, 12, theme::Ts().w(700).c(QColor(0xFFF7F7F8)).tnum(), theme::TxOptions(1, Qt::AlignCenter));
+    return theme::tx(text, 12, theme::Ts().w(700).c(theme::tip::label).tnum(), theme::TxOptions(1, Qt::AlignCenter));
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ TipPill::TipPill(QString text, bool onCover, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     const QSize box = boxSize();
     resize(box.width() + 2 * kShadowRoom, box.height() + 2 * kShadowRoom);
-    appear_.animateTo(1.0, kFadeMs, motion::Curve::easeOutCubic());
+    appear_.animateTo(1.0, theme::tip::fadeMs, motion::Curve::easeOutCubic());
 }
 
 void TipPill::setText(const QString& text)
@@ -67,11 +68,11 @@ void TipPill::paintEvent(QPaintEvent*)
     p.setOpacity(std::clamp(v, 0.0, 1.0));
     p.translate(0, (1 - v) * 4);
     const QRectF box(kShadowRoom, kShadowRoom, width() - 2 * kShadowRoom, kHeight);
-    theme::Squircle face = theme::squircle(15);
+    theme::Squircle face = theme::squircle(theme::tip::radius);
     if (onCover_)
-        face.fill(theme::ba(0.75));
+        face.fill(theme::tip::coverFill);
     else
-        face.fill(QColor(0xFF2E2E33)).shadow(theme::BoxShadow(theme::ba(0.4), QPointF(0, 6), 16));
+        face.fill(theme::tip::fill).shadow(theme::tip::shadow);
     face.paint(p, box);
     pillText(text_).paint(p, box);
 }
@@ -128,7 +129,7 @@ void TipAnchor::showTip()
     options.place = [this](QWidget* entry) { place(entry); };
     options.onClosed = [this] { tip_ = nullptr; };
     tip_ = pill;
-    OverlayHost::of(anchor_)->show(OverlayHost::Kind::tip, pill, options);
+    OverlayHost::of(anchor_)->showEntry(OverlayHost::Kind::tip, pill, options);
 }
 
 void TipAnchor::hideTip()
@@ -137,7 +138,7 @@ void TipAnchor::hideTip()
     TipPill* tip = tip_;
     tip_ = nullptr;
     if (auto* host = qobject_cast<OverlayHost*>(tip->parentWidget()))
-        if (host->entry(OverlayHost::Kind::tip) == tip) host->close(OverlayHost::Kind::tip);
+        if (host->entry(OverlayHost::Kind::tip) == tip) host->closeEntry(OverlayHost::Kind::tip);
 }
 
 void TipAnchor::place(QWidget* entry)

@@ -21,14 +21,13 @@ public:
 
 // The pill: 30 px high, 14 px insets, 12 px bold text with tabular digits;
 // translucent black without shadow over artwork. It fades in while rising
-// 4 px over 140 ms and ignores the pointer.
+// 4 px (theme::tip) and ignores the pointer.
 class TipPill : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kHeight = 30;
     static constexpr int kInset = 14;
-    static constexpr int kFadeMs = 140;
     // Room around the box for its shadow.
     static constexpr int kShadowRoom = 24;
 

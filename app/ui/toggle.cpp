@@ -5,6 +5,7 @@
 
 #include "ui/squircle.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 Toggle::Toggle(bool value, std::function<void(bool)> onChanged, QWidget* parent)
     : Tap(parent), value_(value), onChanged_(std::move(onChanged)), t_(this, value ? 1.0 : 0.0), knob_(this, kKnob)
@@ -23,7 +24,7 @@ void Toggle::setValue(bool value)
     setToggled(value_);
     // Until it has been drawn the switch simply stands at its value.
     if (drawn_)
-        t_.animateTo(value_ ? 1.0 : 0.0, kMoveMs, SpringCurve{kBounce});
+        t_.animateTo(value_ ? 1.0 : 0.0, theme::toggle::moveMs, SpringCurve{theme::toggle::moveBounce});
     else
         t_.set(value_ ? 1.0 : 0.0);
 }
@@ -36,7 +37,7 @@ QRectF Toggle::knobRect() const
 
 void Toggle::onStatesChanged()
 {
-    knob_.animateTo(pressed() ? kKnobPressed : kKnob, kKnobMs);
+    knob_.animateTo(pressed() ? kKnobPressed : kKnob, theme::toggle::knobMs);
     update();
 }
 
@@ -44,10 +45,9 @@ void Toggle::paintContent(QPainter& painter, const QRectF&, bool, bool)
 {
     drawn_ = true;
     const double mix = std::clamp(t_.value(), 0.0, 1.0);
-    theme::squircle(13)
-        .fill(motion::lerp(QColor::fromRgba(0xFF242428), theme::accent, mix))
+    namespace look = theme::toggle;
+    theme::squircle(look::trackRadius)
+        .fill(motion::lerp(look::track, theme::accent, mix))
         .paint(painter, QRectF(0, 0, kWidth, kHeight));
-    theme::squircle(10)
-        .fill(motion::lerp(QColor::fromRgba(0xFFA1A1AA), QColor::fromRgba(0xFF0B0B0D), mix))
-        .paint(painter, knobRect());
+    theme::squircle(look::knobRadius).fill(motion::lerp(look::knob, look::onKnob, mix)).paint(painter, knobRect());
 }

@@ -16,9 +16,6 @@ public:
     static constexpr int kHeight = 26;
     static constexpr int kKnob = 20;
     static constexpr int kKnobPressed = 24;
-    static constexpr int kMoveMs = 320;
-    static constexpr double kBounce = 0.2;
-    static constexpr int kKnobMs = 120;
 
     Toggle(bool value, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
 

@@ -19,18 +19,19 @@ namespace {
 
 constexpr double kIconSize = 24;
 constexpr double kHandleInset = 12;
-constexpr QRgb kDarkInk = 0xFF0B0B0D;
-constexpr QRgb kLabelDragging = 0xFFA1A1AA;
-constexpr QRgb kLabelRest = 0xFFC4C4CC;
+namespace look = theme::volume;
 
 }  // namespace
 
 VolumeSeg::Look VolumeSeg::Look::mini()
 {
-    return Look{52, 64, 22, QColor::fromRgba(0xFF18181B), theme::wa(0.18), false, true};
+    return Look{52, 64, look::miniRadius, look::miniTile, look::miniFill, false, true};
 }
 
-VolumeSeg::Look VolumeSeg::Look::nowPlaying() { return Look{58, 72, 24, theme::ba(0.22), Qt::white, true, false}; }
+VolumeSeg::Look VolumeSeg::Look::nowPlaying()
+{
+    return Look{58, 72, look::nowPlayingRadius, look::nowPlayingTile, look::nowPlayingFill, true, false};
+}
 
 VolumeSeg::VolumeSeg(AppState& app, Look look, QWidget* parent)
     : QWidget(parent),
@@ -94,9 +95,8 @@ QString VolumeSeg::labelText() const
 
 QColor VolumeSeg::labelColor() const
 {
-    if (look_.lightStyle)
-        return fillHeight() > height_.value() - kLabelDarkBelow ? QColor::fromRgba(kDarkInk) : theme::wa(0.85);
-    return QColor::fromRgba(dragging_ ? kLabelDragging : kLabelRest);
+    if (look_.lightStyle) return fillHeight() > height_.value() - kLabelDarkBelow ? look::ink : look::lightLabel;
+    return dragging_ ? look::draggingLabel : look::label;
 }
 
 QString VolumeSeg::iconName() const
@@ -123,7 +123,7 @@ void VolumeSeg::paintEvent(QPaintEvent*)
                             2);
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme::accent);
-        painter.drawRoundedRect(handle, 1, 1);
+        painter.drawRoundedRect(handle, look::handleRadius, look::handleRadius);
     }
 
     const double o = labelOpacity();
@@ -140,11 +140,10 @@ void VolumeSeg::paintEvent(QPaintEvent*)
     const QRectF iconBox(tile.center().x() - kIconSize / 2, tile.bottom() - (band - kIconSize) / 2 - kIconSize,
                          kIconSize, kIconSize);
     const QString icon = iconName();
-    Ico(icon, kIconSize, look_.lightStyle ? QColor(Qt::white) : QColor::fromRgba(theme::kDark.text))
-        .paint(painter, iconBox.topLeft());
+    Ico(icon, kIconSize, look_.lightStyle ? look::lightIcon : look::icon).paint(painter, iconBox.topLeft());
     if (look_.lightStyle && f > 0) {
         painter.setClipRect(fill, Qt::IntersectClip);
-        Ico(icon, kIconSize, QColor::fromRgba(kDarkInk)).paint(painter, iconBox.topLeft());
+        Ico(icon, kIconSize, look::ink).paint(painter, iconBox.topLeft());
     }
 }
 
@@ -174,7 +173,7 @@ void VolumeSeg::setDragging(bool dragging)
 void VolumeSeg::retarget()
 {
     const double target = hovered_ || dragging_ ? kExpandedHeight : look_.restHeight;
-    height_.animateTo(target, kGrowMs, SpringCurve{kGrowBounce});
+    height_.animateTo(target, look::growMs, SpringCurve{look::growBounce});
 }
 
 void VolumeSeg::mousePressEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/motion.h"
+#include "ui/theme_player_tokens.h"
 
 class AppState;
 class StateBinding;
@@ -18,8 +19,6 @@ class VolumeSeg : public QWidget {
 
 public:
     static constexpr double kExpandedHeight = 160;
-    static constexpr int kGrowMs = 380;
-    static constexpr double kGrowBounce = 0.12;
     static constexpr double kLabelTop = 16;
     // In the light style the label turns dark once the fill reaches this far below the top.
     static constexpr double kLabelDarkBelow = 36;
@@ -33,7 +32,7 @@ public:
     struct Look {
         double width = 52;
         double restHeight = 64;
-        double radius = 22;
+        double radius = theme::volume::miniRadius;
         QColor background;
         QColor fill;
         // A light fill: where it covers them, the label and the icon turn dark.

@@ -14,6 +14,7 @@
 #include "ui/motion.h"
 #include "ui/name_field.h"
 #include "ui/overlay_host.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace {
 
@@ -262,9 +263,9 @@ private slots:
         QCOMPARE(card.height() - cancel.bottom() - 1, common::ActionDialog::kInset);
 
         QCOMPARE(dialog->entrance(), 0.0);
-        clock_.advance(common::ActionDialog::kEntranceMs / 2);
+        clock_.advance(theme::action_dialog::entranceMs / 2);
         QVERIFY(dialog->entrance() > 0.5 && dialog->entrance() < 1.0);  // ease-out: more than half way
-        clock_.advance(common::ActionDialog::kEntranceMs);
+        clock_.advance(theme::action_dialog::entranceMs);
         QCOMPARE(dialog->entrance(), 1.0);
 
         // The disc: red-tinted for danger, a neutral grey otherwise.

@@ -6,7 +6,12 @@
 #include "ui/buttons.h"
 #include "ui/icons.h"
 #include "ui/motion.h"
+#include "ui/overlay_host.h"
+#include "ui/tap.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
+#include "ui/theme_tokens.h"
+#include "ui/tip.h"
 
 namespace {
 
@@ -187,12 +192,12 @@ private slots:
         QCOMPARE(buttons::playPillSize(34), BtnSize::s);
 
         PlayPill pill(std::nullopt, QStringLiteral("play"), 46, [] {});
-        QCOMPARE(pill.size(), BtnSize::l);
+        QCOMPARE(pill.sizeClass(), BtnSize::l);
         QCOMPARE(pill.kind(), BtnKind::primary);
         QCOMPARE(pill.label(), AppLocalizations::of().actionPlay());
         QCOMPARE(pill.sizeHint().height(), 48);
         QVERIFY(pill.isEnabled());
-        QCOMPARE(PlayPill(QStringLiteral("Shuffle"), QStringLiteral("shuffle"), 34, [] {}).size(), BtnSize::s);
+        QCOMPARE(PlayPill(QStringLiteral("Shuffle"), QStringLiteral("shuffle"), 34, [] {}).sizeClass(), BtnSize::s);
     }
 
     void activeButtonReactsAndAnimates()
@@ -207,15 +212,15 @@ private slots:
         QCOMPARE(button.currentFill(), theme::wa(0.08));
 
         hoverWidget(&button, true);
-        clock_.advance(ButtonBase::kFillMs);
+        clock_.advance(theme::button::fillMs);
         QCOMPARE(button.currentFill(), theme::wa(0.12));
         QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(20, 20));
-        clock_.advance(PressScale::kDurationMs);
+        clock_.advance(theme::timing::pressMs);
         QCOMPARE(button.currentFill(), theme::wa(0.04));
         QCOMPARE(button.currentScale(), 0.95);
         QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(taps, 1);
-        clock_.advance(PressScale::kDurationMs);
+        clock_.advance(theme::timing::pressMs);
         QCOMPARE(button.currentScale(), 1.0);
         QCOMPARE(button.currentFill(), theme::wa(0.12));
     }
@@ -254,7 +259,7 @@ private slots:
         QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
         hoverWidget(button, true);
         QTest::mousePress(button, Qt::LeftButton, {}, probe);
-        clock_.advance(PressScale::kDurationMs);
+        clock_.advance(theme::timing::pressMs);
         QCOMPARE(button->currentFill(), button->colors().fill);
         QCOMPARE(button->currentScale(), 1.0);
         QCOMPARE(stage.pixel(button, probe), rest);
@@ -269,12 +274,82 @@ private slots:
                      over(background, button->colors().fill, button->colors().fill.alphaF()), 4));
     }
 
+    // Disabled through QWidget, on the button or on its parent: the face is drawn
+    // at 40 %, a real click reaches neither the button nor the card under it,
+    // the tip still shows on hover, and enabling it again brings it back.
+    void disabledThroughAQWidgetPointerLooksAndActsDisabled_data()
+    {
+        QTest::addColumn<bool>("throughParent");
+        QTest::newRow("the button") << false;
+        QTest::newRow("its parent") << true;
+    }
+    void disabledThroughAQWidgetPointerLooksAndActsDisabled()
+    {
+        QFETCH(bool, throughParent);
+        TipAnchor::setDelay(std::chrono::milliseconds(0));
+        Stage stage(Qt::black);
+        TipScope::mark(&stage.window);
+        // A tappable card under the button, as on a page.
+        Tap card(&stage.window);
+        int cardTaps = 0;
+        card.setOnTap([&] { ++cardTaps; });
+        card.setGeometry(0, 0, 300, 120);
+        auto* button = new Btn(QStringLiteral("Play"), BtnSize::m, BtnKind::primary, &card);
+        int taps = 0;
+        button->setOnTap([&] { ++taps; });
+        button->setTooltip(QStringLiteral("Play all"));
+        button->setGeometry(QRect(QPoint(20, 60), button->sizeHint()));
+        stage.show();
+
+        const QPoint probe(6, button->height() / 2);  // inside the face, clear of the label
+        const QColor fill = button->colors().fill;
+        QVERIFY(near(stage.pixel(button, probe), fill, 4));
+
+        QWidget* widget = throughParent ? static_cast<QWidget*>(&card) : button;
+        widget->setEnabled(false);
+        QVERIFY(!button->active());
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        const QColor dimmed = stage.pixel(button, probe);
+        QVERIFY2(near(dimmed, over(Qt::black, fill, theme::button::disabledOpacity), 4), qPrintable(dimmed.name()));
+
+        QTest::mousePress(button, Qt::LeftButton, {}, probe);
+        clock_.advance(theme::timing::pressMs);
+        QCOMPARE(button->currentScale(), 1.0);
+        QCOMPARE(button->currentFill(), fill);
+        QCOMPARE(stage.pixel(button, probe), dimmed);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, probe);
+        QTest::mouseDClick(button, Qt::LeftButton, {}, probe);
+        QCOMPARE(taps, 0);
+        QCOMPARE(cardTaps, 0);
+
+        // The tip still tells what the button would do.
+        hoverWidget(button, true);
+        QTRY_VERIFY(button->tipAnchor() && button->tipAnchor()->tipShown());
+        clock_.advance(theme::tip::fadeMs);
+        TipPill* pill = button->tipAnchor()->tip();
+        const QRect box = pill->geometry().adjusted(TipPill::kShadowRoom, TipPill::kShadowRoom, -TipPill::kShadowRoom,
+                                                    -TipPill::kShadowRoom);
+        const QPoint inPill = pill->parentWidget()->mapTo(&stage.window, QPoint(box.left() + 6, box.center().y()));
+        const QColor tipPixel = stage.window.grab().toImage().pixelColor(inPill);
+        QVERIFY2(near(tipPixel, theme::tip::fill), qPrintable(tipPixel.name()));
+        hoverWidget(button, false);
+
+        widget->setEnabled(true);
+        QVERIFY(button->active());
+        QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(near(stage.pixel(button, probe), fill, 4));
+        QTest::mouseClick(button, Qt::LeftButton, {}, probe);
+        QCOMPARE(taps, 1);
+        QCOMPARE(cardTaps, 0);
+        TipAnchor::setDelay(TipAnchor::kDelay);
+    }
+
     void playPillWithoutActionIsDisabled()
     {
         PlayPill pill(QStringLiteral("Play"), QStringLiteral("play"), 40, {});
         QVERIFY(!pill.isEnabled());
         QVERIFY(!pill.active());
-        QCOMPARE(pill.size(), BtnSize::m);
+        QCOMPARE(pill.sizeClass(), BtnSize::m);
     }
 
     void iconButtonOverALightCover()
@@ -297,7 +372,7 @@ private slots:
         int backs = 0;
         BackBtn back([&] { ++backs; });
         QCOMPARE(back.icon(), QStringLiteral("chevron-left"));
-        QCOMPARE(back.size(), BtnSize::m);
+        QCOMPARE(back.sizeClass(), BtnSize::m);
         QCOMPARE(back.tooltip().value_or(QString()), AppLocalizations::of().actionBack());
         QCOMPARE(back.sizeHint(), QSize(40, 40));
         QVERIFY(back.active());
@@ -305,7 +380,7 @@ private slots:
         SoftPill soft(QStringLiteral("Shuffle"), [] {});
         QCOMPARE(soft.icon().value_or(QString()), QStringLiteral("shuffle"));
         QCOMPARE(soft.kind(), BtnKind::secondary);
-        QCOMPARE(soft.size(), BtnSize::m);
+        QCOMPARE(soft.sizeClass(), BtnSize::m);
     }
 
 private:

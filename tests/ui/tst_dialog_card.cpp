@@ -9,6 +9,7 @@
 #include "ui/dialog_card.h"
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
+#include "ui/theme_overlay_tokens.h"
 
 namespace {
 
@@ -184,9 +185,9 @@ private slots:
         dialog::Layer* layer = window.layer();
         QCOMPARE(layer->entrance(), 0.0);
         QVERIFY(layer->card()->graphicsEffect());
-        clock_.advance(dialog::kEntranceMs / 2);
+        clock_.advance(theme::dialog_card::entranceMs / 2);
         QCOMPARE(layer->entrance(), 0.875);  // ease-out cubic at one half
-        clock_.advance(dialog::kEntranceMs);
+        clock_.advance(theme::dialog_card::entranceMs);
         QCOMPARE(layer->entrance(), 1.0);
         QVERIFY(!layer->card()->graphicsEffect());
     }

@@ -9,6 +9,7 @@
 #include "ui/motion.h"
 #include "ui/no_bars.h"
 #include "ui/spinner.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -89,16 +90,16 @@ private slots:
 
         QTRY_VERIFY(spinner->shown());
         QVERIFY(spinner->turning());
-        clock_.advance(Spinner::kFadeMs / 2);
+        clock_.advance(theme::spinner::fadeMs / 2);
         QCOMPARE(spinner->opacity(), 0.5);  // linear
-        clock_.advance(Spinner::kFadeMs);
+        clock_.advance(theme::spinner::fadeMs);
         QCOMPARE(spinner->opacity(), 1.0);
         QVERIFY(anyInk(spinner));
 
         const double before = spinner->angle();
-        clock_.advance(Spinner::kTurnMs / 4);
+        clock_.advance(theme::spinner::turnMs / 4);
         QCOMPARE(std::fmod(spinner->angle() - before + 360.0, 360.0), 90.0);
-        clock_.advance(Spinner::kTurnMs * 3 / 4);
+        clock_.advance(theme::spinner::turnMs * 3 / 4);
         QCOMPARE(spinner->angle(), before);  // a full turn
 
         spinner->hide();

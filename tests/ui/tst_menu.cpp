@@ -9,6 +9,7 @@
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
 #include "ui/tap.h"
+#include "ui/theme_overlay_tokens.h"
 #include "ui/tip.h"
 
 namespace {
@@ -368,7 +369,7 @@ private:
     // The main panel after its entry animation.
     MenuPanel* settledPanel()
     {
-        clock_.advance(MenuPanel::kEnterMs);
+        clock_.advance(theme::menu_panel::enterMs);
         MenuPanel* panel = mainPanel();
         if (panel && panel->appear() != 1.0) qWarning("the panel's entry animation did not finish");
         return panel;

@@ -6,6 +6,7 @@
 #include "ui/motion.h"
 #include "ui/section_title.h"
 #include "ui/text.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(link->color(), QColor::fromRgba(0xFFA1A1AA));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(link, &enter);
-        clock_.advance(SectionLink::kColorMs);
+        clock_.advance(theme::section_link::labelMs);
         QCOMPARE(link->color(), QColor::fromRgba(0xFFF7F7F8));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(taps, 1);

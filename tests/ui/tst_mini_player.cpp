@@ -14,6 +14,7 @@
 #include "ui/scrubber.h"
 #include "ui/smooth_mask.h"
 #include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
 #include "ui/tip.h"
 #include "ui/volume_seg.h"
 
@@ -272,7 +273,7 @@ private slots:
         QVERIFY(shuffle->on());
         // The dot springs past its size and settles.
         double highest = 0;
-        for (int t = 0; t < shell::IconSeg::kDotMs; t += 8) {
+        for (int t = 0; t < theme::player_bar::dotMs; t += 8) {
             clock_.advance(8);
             highest = std::max(highest, shuffle->dotScale());
         }
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(heart->iconColor(), QColor::fromRgba(0xFFFF5C7A));
         QCOMPARE(heart->tooltip(), std::optional(AppLocalizations::of().actionUnlike()));
         QCOMPARE(heart->currentScale(), 1.45);
-        clock_.advance(HeartButton::kSpringMs);
+        clock_.advance(theme::heart::springMs);
         QCOMPARE(heart->currentScale(), 1.0);
 
         QTest::mouseClick(heart, Qt::LeftButton, {}, QPoint(16, 16));
@@ -345,7 +346,7 @@ private slots:
         QVERIFY(!whiteInCover());
         enter(now);
         QVERIFY(now->tile().highlighted());
-        clock_.advance(shell::NowSeg::kChevronMs);
+        clock_.advance(theme::now_seg::chevronMs);
         QCOMPARE(now->veil(), 1.0);
         QCOMPARE(now->tile().color(), QColor::fromRgba(0xFF303036));
         // The chevron is white on the veil; outside the cover's rounded
@@ -353,7 +354,7 @@ private slots:
         QVERIFY(whiteInCover());
         QCOMPARE(drawn(now).pixelColor(9, 9), QColor::fromRgba(0xFF303036));
         leave(now);
-        clock_.advance(shell::NowSeg::kChevronMs);
+        clock_.advance(theme::now_seg::chevronMs);
         QCOMPARE(now->veil(), 0.0);
     }
 
@@ -417,7 +418,7 @@ private slots:
         moveTo(lyric->scrubber(), QPointF(150, 30));
         QCOMPARE(lyric->scrubber()->hover(), std::optional(0.5));
         QCOMPARE(lyric->showsLyric(), shows);
-        clock_.advance(shell::LyricSeg::kShowMs);
+        clock_.advance(theme::lyric_seg::showMs);
         QCOMPARE(lyric->lyricShown(), shows ? 1.0 : 0.0);
         QCOMPARE(lyric->elapsedColor(), QColor::fromRgba(shows ? 0xFFA1A1AA : 0xFFF7F7F8));
         // The time tip at the pointer, while hovering without a drag.
@@ -426,7 +427,7 @@ private slots:
 
         leave(lyric->scrubber());
         QCOMPARE(lyric->showsLyric(), false);
-        clock_.advance(shell::LyricSeg::kShowMs);
+        clock_.advance(theme::lyric_seg::showMs);
         QCOMPARE(lyric->lyricShown(), 0.0);
         QCOMPARE(lyric->elapsedColor(), QColor::fromRgba(0xFFF7F7F8));
         QTRY_VERIFY(!lyric->tip()->tipShown());

@@ -133,22 +133,22 @@ private slots:
         OverlayHost* host = OverlayHost::of(&window);
         QCOMPARE(OverlayHost::of(window.target), host);
         QVERIFY(host->isHidden());
-        QPointer<QWidget> first = host->show(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 10}));
+        QPointer<QWidget> first = host->showEntry(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 10}));
         QVERIFY(host->isVisible());
         QCOMPARE(host->geometry(), window.rect());
         QCOMPARE(first->pos(), QPoint(10, 10));
         int closed = 0;
         OverlayHost::Options second = placedAt({50, 50});
         second.onClosed = [&] { ++closed; };
-        host->show(OverlayHost::Kind::menu, box({80, 80}), second);
+        host->showEntry(OverlayHost::Kind::menu, box({80, 80}), second);
         QVERIFY(first->isHidden());  // replaced at once
         QTRY_VERIFY(!first);
-        host->show(OverlayHost::Kind::dialog, box({80, 80}), placedAt({200, 50}));
+        host->showEntry(OverlayHost::Kind::dialog, box({80, 80}), placedAt({200, 50}));
         QCOMPARE(host->kinds(), (QList<OverlayHost::Kind>{OverlayHost::Kind::menu, OverlayHost::Kind::dialog}));
-        host->close(OverlayHost::Kind::menu);
+        host->closeEntry(OverlayHost::Kind::menu);
         QCOMPARE(closed, 1);
-        host->close(OverlayHost::Kind::menu);  // harmless
-        host->close(OverlayHost::Kind::dialog);
+        host->closeEntry(OverlayHost::Kind::menu);  // harmless
+        host->closeEntry(OverlayHost::Kind::dialog);
         QVERIFY(host->isEmpty());
         QVERIFY(host->isHidden());
     }
@@ -160,27 +160,50 @@ private slots:
         OverlayHost* host = OverlayHost::of(&window);
 
         // Without a barrier, presses beside the entry reach the window.
-        host->show(OverlayHost::Kind::tip, box({60, 30}), placedAt({10, 10}));
+        host->showEntry(OverlayHost::Kind::tip, box({60, 30}), placedAt({10, 10}));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(350, 320));
         QCOMPARE(window.presses, 1);
         QVERIFY(host->entry(OverlayHost::Kind::tip));
 
         // A menu's outside press closes it and is eaten.
-        host->show(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 50}, true, true));
+        host->showEntry(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 50}, true, true));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(350, 320));
         QVERIFY(!host->entry(OverlayHost::Kind::menu));
         QCOMPARE(window.presses, 1);
 
         // A barrier that does not eat passes the press on.
-        host->show(OverlayHost::Kind::dialog, box({100, 100}), placedAt({10, 50}, true, false));
+        host->showEntry(OverlayHost::Kind::dialog, box({100, 100}), placedAt({10, 50}, true, false));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(350, 320));
         QVERIFY(!host->entry(OverlayHost::Kind::dialog));
         QCOMPARE(window.presses, 2);
 
         // A press on the entry itself closes nothing.
-        host->show(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 50}, true, true));
+        host->showEntry(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 50}, true, true));
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(15, 55));
         QVERIFY(host->entry(OverlayHost::Kind::menu));
+    }
+
+    void anEntryThatIgnoresThePointerIsDrawnAndLetsPressesThrough()
+    {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OverlayHost* host = OverlayHost::of(&window);
+        // A tip over the target: drawn, while the target under it keeps taking presses.
+        QWidget* tip = box({120, 80});
+        tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tip->setAutoFillBackground(true);
+        QPalette palette = tip->palette();
+        palette.setColor(QPalette::Window, QColor(200, 40, 40));
+        tip->setPalette(palette);
+        host->showEntry(OverlayHost::Kind::tip, tip, placedAt({290, 290}));
+        QCOMPARE(window.grab().toImage().pixelColor(320, 320), QColor(200, 40, 40));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(320, 320));
+        QCOMPARE(window.presses, 1);
+
+        // An entry that takes the pointer takes it only where it is.
+        host->showEntry(OverlayHost::Kind::menu, box({100, 100}), placedAt({10, 10}));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(320, 320));
+        QCOMPARE(window.presses, 2);
     }
 
     void escapeClosesTheTopmostAndFocusMovesIn()
@@ -192,10 +215,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
         OverlayHost* host = OverlayHost::of(&window);
-        host->show(OverlayHost::Kind::dialog, box({200, 100}), placedAt({100, 100}, true));
+        host->showEntry(OverlayHost::Kind::dialog, box({200, 100}), placedAt({100, 100}, true));
         OverlayHost::Options menuOptions = placedAt({20, 20}, true, true);
         menuOptions.focus = true;
-        QWidget* menu = host->show(OverlayHost::Kind::menu, box({100, 100}), menuOptions);
+        QWidget* menu = host->showEntry(OverlayHost::Kind::menu, box({100, 100}), menuOptions);
         QTRY_COMPARE(QApplication::focusWidget(), menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         QVERIFY(!host->entry(OverlayHost::Kind::menu));
@@ -223,7 +246,7 @@ private slots:
             const QPoint below = host->mapFromWidget(anchor, QPoint(0, anchor->height() + 6));
             entry->move(host->keepInside(QRect(below, entry->size()), 8).topLeft());
         };
-        QWidget* entry = host->show(OverlayHost::Kind::menu, box({120, 80}), options);
+        QWidget* entry = host->showEntry(OverlayHost::Kind::menu, box({120, 80}), options);
         QCOMPARE(entry->pos(), QPoint(40, 66));
         anchor->move(60, 100);
         QCOMPARE(entry->pos(), QPoint(60, 126));

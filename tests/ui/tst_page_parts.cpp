@@ -18,6 +18,7 @@
 #include "ui/row_index.h"
 #include "ui/search_field_bar.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ private slots:
         // A press anywhere on the pill focuses the input; the pill brightens over 120 ms.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(15, 28));
         QTRY_VERIFY(bar->input()->editor()->hasFocus());
-        clock_.advance(SearchFieldBar::kFillMs);
+        clock_.advance(theme::search_field::fillMs);
         QCOMPARE(bar->fill(), theme::wa(0.11));
 
         QTest::keyClicks(bar->input()->editor(), QStringLiteral("lo-fi"));
@@ -338,7 +339,7 @@ private slots:
         cell.setStates(true, true, true);
         QCOMPARE(cell.cell().content(), row_index::Content::pause);
         QCOMPARE(cell.cell().previous(), std::optional(row_index::Content::bars));
-        clock_.advance(RowIndexCell::kFadeMs);
+        clock_.advance(theme::row_index::fadeMs);
         QVERIFY(!cell.cell().previous());
         // The pause icon in the primary colour replaced the accent bars.
         const QImage after = drawnOnBackground(&cell);
@@ -347,7 +348,7 @@ private slots:
         QVERIFY(pixelsNear(after, QColor::fromRgba(theme::P.text), 10) > 0);
 
         cell.setStates(false, true, false);
-        clock_.advance(RowIndexCell::kFadeMs);
+        clock_.advance(theme::row_index::fadeMs);
         QCOMPARE(cell.cell().content(), row_index::Content::bars);
     }
 
@@ -386,7 +387,7 @@ private slots:
 
         bars.setPlaying(false);
         QVERIFY(!bars.motion().ticking());
-        clock_.advance(playing_bars::kAmplitudeMs / 2);
+        clock_.advance(theme::equaliser::amplitudeMs / 2);
         QCOMPARE(bars.motion().t(), t);
         const double half = bars.motion().amplitude();
         QVERIFY(half > 0 && half < 1);
@@ -395,7 +396,7 @@ private slots:
             QVERIFY(halfway[i] <= playingHeights[i]);
             QVERIFY(halfway[i] > 3);
         }
-        clock_.advance(playing_bars::kAmplitudeMs / 2);
+        clock_.advance(theme::equaliser::amplitudeMs / 2);
         QCOMPARE(bars.motion().amplitude(), 0.0);
         QCOMPARE(barHeights(bars.motion()), QList<double>(5, 3.0));
 
@@ -480,7 +481,7 @@ private slots:
         RoundBtn button(icon, QStringLiteral("Like"), active, false, 48, {});
         button.resize(button.sizeHint());
         button.show();
-        clock_.advance(RoundBtn::kEnterMs);
+        clock_.advance(theme::round_btn::enterMs);
         QCOMPARE(button.iconColor(), color);
         // The icon is drawn in that colour (its strokes blend with the circle at their edges).
         QVERIFY(pixelsNear(drawnOnBackground(&button), color, 40) > 0);
@@ -500,22 +501,22 @@ private slots:
         QCOMPARE(button->tooltip(), std::optional(QStringLiteral("Like")));
         // The icon springs in from 0.9 when shown, from 1.3 when it becomes active.
         QCOMPARE(button->iconScale(), 0.9);
-        clock_.advance(RoundBtn::kEnterMs);
+        clock_.advance(theme::round_btn::enterMs);
         QCOMPARE(button->iconScale(), 1.0);
         button->setActive(true);
         QCOMPARE(button->iconScale(), 1.3);
-        clock_.advance(RoundBtn::kEnterMs / 2);
+        clock_.advance(theme::round_btn::enterMs / 2);
         QVERIFY(button->iconScale() < 1.3);
-        clock_.advance(RoundBtn::kEnterMs);
+        clock_.advance(theme::round_btn::enterMs);
         QCOMPARE(button->iconScale(), 1.0);
         button->setIcon(QStringLiteral("heart-filled"));
         QCOMPARE(button->iconScale(), 1.3);
 
         hoverWidget(button, true);
-        clock_.advance(RoundBtn::kFillMs);
+        clock_.advance(theme::round_btn::fillMs);
         QCOMPARE(button->fill(), theme::wa(0.12));
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
-        clock_.advance(PressScale::kDurationMs);
+        clock_.advance(theme::timing::pressMs);
         QCOMPARE(button->fill(), theme::wa(0.04));
         QCOMPARE(button->faceScale(), RoundBtn::kPressScale);
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));

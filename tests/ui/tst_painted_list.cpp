@@ -10,6 +10,7 @@
 #include "ui/motion.h"
 #include "ui/painted_list.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -255,13 +256,13 @@ private slots:
         QVERIFY(f.list->fading());
         QCOMPARE(f.list->rowFrame(0).opacity, 0.0);
         QCOMPARE(f.list->rowFrame(0).dy, FadeIn::kDy);
-        clock_.advance(fade_in::kRiseMs / 2);
+        clock_.advance(theme::rise::riseMs / 2);
         const fade_in::Frame first = f.list->rowFrame(0);
         const fade_in::Frame fifth = f.list->rowFrame(4);
         QVERIFY(first.opacity > 0 && first.opacity < 1);
         // Later rows start later.
         QVERIFY(fifth.opacity < first.opacity);
-        clock_.advance(PaintedList::kFadeMaxDelayMs + fade_in::kRiseMs);
+        clock_.advance(theme::rise::maxDelayMs + theme::rise::riseMs);
         QVERIFY(!f.list->fading());
         for (int i = 0; i < 10; ++i) QCOMPARE(f.list->rowFrame(i).opacity, 1.0);
         // Rows reached by scrolling are there at once.

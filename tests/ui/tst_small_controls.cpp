@@ -7,6 +7,7 @@
 #include "ui/text_tab.h"
 #include "ui/text_tabs.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 #include "ui/toggle.h"
 
 namespace {
@@ -81,7 +82,7 @@ private slots:
         const auto fill = [&] {
             return pill ? static_cast<CoverPill*>(chip)->fill() : static_cast<UiTag*>(chip)->fill();
         };
-        const int duration = pill ? CoverPill::kFillMs : UiTag::kFillMs;
+        const int duration = pill ? theme::cover_pill::fillMs : theme::tag::fillMs;
         QCOMPARE(fill(), rest);
         QCOMPARE(chip->height(), pill ? 40 : 28);
 
@@ -92,7 +93,7 @@ private slots:
         QCOMPARE(fill(), hovered);
 
         QTest::mousePress(chip, Qt::LeftButton, {}, QPoint(5, 5));
-        clock_.advance(PressScale::kDurationMs);
+        clock_.advance(theme::timing::pressMs);
         QCOMPARE(fill(), pressed);
         // Shrinks to 0.95 while pressed, whether selected or not.
         const double scale = 0.95;
@@ -155,18 +156,18 @@ private slots:
         // The owner decides: nothing moves until it passes the index back.
         QCOMPARE(tab[0]->underlineOpacity(), 1.0);
         tabs->setSelected(2);
-        clock_.advance(TextTab::kUnderlineMs / 2);
+        clock_.advance(theme::text_tab::underlineMs / 2);
         QVERIFY(tab[2]->underlineOpacity() > 0 && tab[2]->underlineOpacity() < 1);
-        clock_.advance(TextTab::kUnderlineMs);
+        clock_.advance(theme::text_tab::underlineMs);
         QCOMPARE(tab[2]->underlineOpacity(), 1.0);
         QCOMPARE(tab[0]->underlineOpacity(), 0.0);
         QCOMPARE(tab[2]->labelColor(), QColor::fromRgba(0xFFF7F7F8));
 
         hover(tab[1], true);
-        clock_.advance(TextTab::kColorMs);
+        clock_.advance(theme::text_tab::labelMs);
         QCOMPARE(tab[1]->labelColor(), QColor::fromRgba(0xFFA1A1AA));
         hover(tab[1], false);
-        clock_.advance(TextTab::kColorMs);
+        clock_.advance(theme::text_tab::labelMs);
         QCOMPARE(tab[1]->labelColor(), QColor::fromRgba(0xFF85858F));
     }
 
@@ -207,16 +208,16 @@ private slots:
 
         // Pressed and held: the wider knob.
         QTest::mousePress(toggle, Qt::LeftButton, {}, QPoint(10, 10));
-        clock_.advance(Toggle::kKnobMs);
+        clock_.advance(theme::toggle::knobMs);
         QCOMPARE(toggle->knobWidth(), 24.0);
         QCOMPARE(toggle->knobRect(), QRectF(3, 3, 24, 20));
         QTest::mouseRelease(toggle, Qt::LeftButton, {}, QPoint(10, 10));
-        clock_.advance(Toggle::kKnobMs);
+        clock_.advance(theme::toggle::knobMs);
         QCOMPARE(toggle->knobWidth(), 20.0);
 
         // The tap asked for "on", but no owner passed it back: the switch stays.
         QCOMPARE(asked, QList<bool>{true});
-        clock_.advance(Toggle::kMoveMs);
+        clock_.advance(theme::toggle::moveMs);
         QVERIFY(!toggle->value());
         QCOMPARE(toggle->position(), 0.0);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(toggle);
@@ -226,11 +227,11 @@ private slots:
         toggle->setValue(true);
         QVERIFY(node->state().checked);
         double peak = 0;
-        for (int t = 0; t < Toggle::kMoveMs; t += 16) {
+        for (int t = 0; t < theme::toggle::moveMs; t += 16) {
             clock_.advance(16);
             peak = std::max(peak, toggle->position());
         }
-        clock_.advance(Toggle::kMoveMs);
+        clock_.advance(theme::toggle::moveMs);
         QCOMPARE(toggle->position(), 1.0);
         QVERIFY(peak > 1.0);  // the knob overshoots with the spring
         QCOMPARE(toggle->knobRect(), QRectF(21, 3, 20, 20));

@@ -5,6 +5,7 @@
 #include "support/player_fixture.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
 #include "ui/volume_seg.h"
 
 using namespace std::chrono_literals;
@@ -62,7 +63,7 @@ private:
     {
         moveTo(seg_, QPointF(26, 150));
         QVERIFY(seg_->hovered());
-        clock_.advance(VolumeSeg::kGrowMs);
+        clock_.advance(theme::volume::growMs);
         QCOMPARE(seg_->tileHeight(), VolumeSeg::kExpandedHeight);
     }
 
@@ -89,7 +90,7 @@ private slots:
         moveTo(seg_, QPointF(26, 150));
         QVERIFY(seg_->hovered());
         bool sawPartial = false;
-        for (int t = 0; t < VolumeSeg::kGrowMs; t += 8) {
+        for (int t = 0; t < theme::volume::growMs; t += 8) {
             clock_.advance(8);
             const double h = seg_->tileHeight();
             const double o = seg_->labelOpacity();
@@ -107,7 +108,7 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(seg_, &leave);
         QVERIFY(!seg_->hovered());
-        clock_.advance(VolumeSeg::kGrowMs);
+        clock_.advance(theme::volume::growMs);
         QCOMPARE(seg_->tileHeight(), 64.0);
         QCOMPARE(seg_->labelOpacity(), 0.0);
     }
@@ -168,7 +169,7 @@ private slots:
         // The tile stays tall while the drag runs, even with the pointer gone.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(seg_, &leave);
-        clock_.advance(VolumeSeg::kGrowMs);
+        clock_.advance(theme::volume::growMs);
         QCOMPARE(seg_->tileHeight(), 160.0);
 
         QTest::mouseRelease(seg_, Qt::LeftButton, {}, QPoint(26, 100));

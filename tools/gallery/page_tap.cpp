@@ -120,7 +120,7 @@ private:
         options.place = [this](QWidget* entry) {
             entry->move(OverlayHost::of(this)->keepInside(QRect(QPoint(600, 380), entry->size()), 8).topLeft());
         };
-        OverlayHost::of(this)->show(OverlayHost::Kind::dialog, new CardView, options);
+        OverlayHost::of(this)->showEntry(OverlayHost::Kind::dialog, new CardView, options);
     }
 
     class CardView : public QWidget {
