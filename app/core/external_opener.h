@@ -17,7 +17,10 @@ public:
     virtual bool openFolder(const QString& absolutePath) = 0;
 };
 
-// This platform's implementation.
-ExternalOpener& externalOpener();
+// The opener in use. The desktop's (platform/desktop_opener.h) needs the
+// graphical stack that core does without, so the program installs it at
+// start; until one is installed nothing is opened.
+ExternalOpener* externalOpener();
+void setExternalOpener(ExternalOpener* opener);
 
 }  // namespace platform

@@ -38,7 +38,8 @@ bool openExternal(const QString& webAddress)
     const QUrl address(webAddress.trimmed(), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty()) return false;
     if (address.scheme() != u"http" && address.scheme() != u"https") return false;
-    return platform::externalOpener().openWebAddress(address);
+    platform::ExternalOpener* opener = platform::externalOpener();
+    return opener && opener->openWebAddress(address);
 }
 
 bool openExternalFolder(const QString& folder)
@@ -46,7 +47,8 @@ bool openExternalFolder(const QString& folder)
     if (folder.isEmpty()) return false;
     const QFileInfo info(folder);
     if (!info.isDir()) return false;
-    return platform::externalOpener().openFolder(info.absoluteFilePath());
+    platform::ExternalOpener* opener = platform::externalOpener();
+    return opener && opener->openFolder(info.absoluteFilePath());
 }
 
 QCoro::Task<Json> webSignIn(Json options)

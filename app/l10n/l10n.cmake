@@ -3,7 +3,7 @@
 # lacks a key, has an unknown one or uses other arguments than the schema.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(MELVANTO_L10N_MESSAGES ${CMAKE_CURRENT_SOURCE_DIR}/l10n/messages)
+set(MELVANTO_L10N_MESSAGES ${CMAKE_CURRENT_LIST_DIR}/messages)
 set(MELVANTO_L10N_GENERATOR ${CMAKE_SOURCE_DIR}/tools/l10n/gen_l10n.py)
 set(MELVANTO_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 set(MELVANTO_L10N_OUT ${MELVANTO_GENERATED_DIR}/l10n)
@@ -31,9 +31,9 @@ add_custom_command(
   COMMENT "Generating message tables"
   VERBATIM)
 set_source_files_properties(${MELVANTO_L10N_OUTPUTS} PROPERTIES GENERATED TRUE SKIP_AUTOGEN TRUE)
-target_sources(melvanto_app PRIVATE ${MELVANTO_L10N_OUTPUTS})
-target_include_directories(melvanto_app PUBLIC ${MELVANTO_GENERATED_DIR})
+target_sources(mlv_l10n PRIVATE ${MELVANTO_L10N_OUTPUTS})
+target_include_directories(mlv_l10n PUBLIC ${MELVANTO_GENERATED_DIR})
 
 # The home date's skeleton expansion.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
-target_link_libraries(melvanto_app PRIVATE PkgConfig::ICU)
+target_link_libraries(mlv_l10n PRIVATE PkgConfig::ICU)

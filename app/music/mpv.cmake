@@ -3,6 +3,6 @@
 # the file name of the version built against.
 pkg_check_modules(MPV REQUIRED mpv)
 string(REGEX MATCH "^[0-9]+" MPV_SOVERSION "${MPV_VERSION}")
-target_include_directories(melvanto_app PRIVATE ${MPV_INCLUDE_DIRS})
-target_compile_definitions(melvanto_app PRIVATE
+target_include_directories(mlv_music PRIVATE ${MPV_INCLUDE_DIRS})
+target_compile_definitions(mlv_music PRIVATE
   MELVANTO_LIBMPV="${CMAKE_SHARED_LIBRARY_PREFIX}mpv${CMAKE_SHARED_LIBRARY_SUFFIX}.${MPV_SOVERSION}")

@@ -1,6 +1,6 @@
 #include <QDesktopServices>
 
-#include "core/external_opener.h"
+#include "platform/desktop_opener.h"
 
 namespace platform {
 
@@ -19,7 +19,7 @@ public:
 
 }  // namespace
 
-ExternalOpener& externalOpener()
+ExternalOpener& desktopOpener()
 {
     static DesktopServicesOpener opener;
     return opener;

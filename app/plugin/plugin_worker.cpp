@@ -73,6 +73,9 @@ void PluginWorker::start(const Boot& boot)
             const rlimit limit{addressSpace, addressSpace};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        // A crashing plug-in leaves no core file in the user's working folder.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
     });
 
     channel_ = new FrameChannel(fds[0], this);

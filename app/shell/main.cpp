@@ -9,6 +9,7 @@
 #include "music/mpv_player.h"
 #include "net/http_client.h"
 #include "net/proxy.h"
+#include "platform/desktop_opener.h"
 #include "shell/melvanto.h"
 #include "shell/ui_engine.h"
 
@@ -36,6 +37,7 @@ void main(const QList<QByteArray>& args)
                                            operatingSystemText() + QStringLiteral("）"));
 
     net::installHttpOverrides(net::systemProxy());
+    platform::setExternalOpener(&platform::desktopOpener());
 
     MpvPlayer::prepareProcess();
 

@@ -48,8 +48,8 @@ add_custom_command(
   COMMENT "Making the Archivo font instances"
   VERBATIM)
 set_source_files_properties(${ARCHIVO_FONTS} PROPERTIES GENERATED TRUE)
-qt_add_resources(melvanto_app melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT} FILES ${ARCHIVO_FONTS})
+qt_add_resources(mlv_ui melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT} FILES ${ARCHIVO_FONTS})
 
 # fontconfig re-reads the system's fonts when they change.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-target_link_libraries(melvanto_app PRIVATE PkgConfig::FONTCONFIG)
+target_link_libraries(mlv_ui PRIVATE PkgConfig::FONTCONFIG)

@@ -63,4 +63,4 @@ add_custom_command(
   COMMENT "Making the icon assets"
   VERBATIM)
 set_source_files_properties(${ICON_FILES} PROPERTIES GENERATED TRUE)
-qt_add_resources(melvanto_app melvanto_icons PREFIX / BASE ${ICON_OUT} FILES ${ICON_FILES})
+qt_add_resources(mlv_ui melvanto_icons PREFIX / BASE ${ICON_OUT} FILES ${ICON_FILES})

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "platform/desktop_opener.h"
 #include "support/test_files.h"
 
 namespace {
@@ -293,6 +294,7 @@ private slots:
     void openFolderHandsTheFolderToTheDesktop()
     {
         AppLog::init(logsDir());
+        platform::setExternalOpener(&platform::desktopOpener());
         UrlSink sink;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
         const bool result = AppLog::openFolder();

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/system.h"
 #include "core/version.h"
+#include "platform/desktop_opener.h"
 #include "support/temp_env.h"
 
 // Receives what QDesktopServices would hand to the desktop.
@@ -50,6 +51,9 @@ class TestSystem : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program installs the desktop's opener at start.
+    void initTestCase() { platform::setExternalOpener(&platform::desktopOpener()); }
+
     void compareVersions_data()
     {
         QTest::addColumn<QString>("a");
@@ -160,6 +164,19 @@ private slots:
         } else {
             QCOMPARE(desktop.urls, QList<QUrl>{QUrl(opened)});
         }
+    }
+
+    void nothingOpensWithoutAnOpener()
+    {
+        QTemporaryDir dir;
+        OpenedUrls desktop;
+        platform::setExternalOpener(nullptr);
+        const bool web = sys::openExternal(QStringLiteral("https://music.example/"));
+        const bool folder = sys::openExternalFolder(dir.path());
+        platform::setExternalOpener(&platform::desktopOpener());
+        QVERIFY(!web);
+        QVERIFY(!folder);
+        QVERIFY(desktop.urls.isEmpty());
     }
 
     void openExternalFolderPassesOnlyFolders()

@@ -1,10 +1,12 @@
 // Real plug-in worker processes: loading, calls, time-outs, limits, close and
 // containment of plug-ins that would hang or crash their engine.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include "l10n/l10n.h"
 #include "support/json_text.h"
@@ -189,6 +191,28 @@ private slots:
         QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.worker().pid()));
         QVERIFY(comm.open(QIODevice::ReadOnly));
         QCOMPARE(comm.readAll().trimmed(), QByteArray("plugin:a-long-p"));
+    }
+
+    void workerDumpsNoCore()
+    {
+        // Core files are allowed here, so the worker's zero is its own doing.
+        rlimit own{};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &own), 0);
+        if (own.rlim_max == 0) QSKIP("core files cannot be allowed for this test");
+        const rlimit saved = own;
+        own.rlim_cur = own.rlim_max;
+        QCOMPARE(::setrlimit(RLIMIT_CORE, &own), 0);
+        WorkerProbe probe(basicPlugin());
+        const bool ready = !probe.waitFor("ready").is_null();
+        ::setrlimit(RLIMIT_CORE, &saved);
+        QVERIFY(ready);
+
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(probe.worker().pid()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(limits.readAll());
+        static const QRegularExpression noCore(QStringLiteral("^Max core file size +0 +0 "),
+                                               QRegularExpression::MultilineOption);
+        QVERIFY2(noCore.match(text).hasMatch(), qPrintable(text));
     }
 
     // Each of these would hold or take down an engine running in the

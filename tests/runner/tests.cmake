@@ -16,9 +16,11 @@ add_test(NAME runner_window_under_xvfb
 set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runner
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
 
-# libmpv and libavformat are opened at run time, never linked.
+# libmpv and libavformat are opened at run time, never linked (ldd lists the
+# program's libraries with theirs, the music libraries among them).
 add_test(NAME runner_media_libraries_not_linked
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/media_libraries_not_linked.sh $<TARGET_FILE:melvanto> $<TARGET_FILE:melvanto_app>)
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/media_libraries_not_linked.sh $<TARGET_FILE:melvanto>
+          $<TARGET_FILE:mlv_music> $<TARGET_FILE:mlv_music_local> $<TARGET_FILE:melvanto-plugin>)
 set_tests_properties(runner_media_libraries_not_linked PROPERTIES LABELS runner)
 
 # The real program with a plug-in installed and chosen as its source.

@@ -160,7 +160,7 @@ expect_exit 0
 echo "-- without its asset folder the program cannot make its content"
 use_home broken
 mkdir -p "$work/broken"
-cp "$bin_dir/melvanto" "$bin_dir/libmelvanto_app.so" "$work/broken/"
+cp "$bin_dir/melvanto" "$bin_dir"/libmlv_*.so "$work/broken/"
 "$work/broken/melvanto" >"$work/out.log" 2>&1 &
 app_pid=$!
 expect_exit 1

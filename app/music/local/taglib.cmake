@@ -5,9 +5,9 @@
 # only its headers are used here, and the file name of the version built
 # against.
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
-target_link_libraries(melvanto_app PUBLIC PkgConfig::TAGLIB)
+target_link_libraries(mlv_music_local PUBLIC PkgConfig::TAGLIB)
 pkg_check_modules(LIBAVFORMAT REQUIRED libavformat)
 string(REGEX MATCH "^[0-9]+" LIBAVFORMAT_SOVERSION "${LIBAVFORMAT_VERSION}")
-target_include_directories(melvanto_app PRIVATE ${LIBAVFORMAT_INCLUDE_DIRS})
-target_compile_definitions(melvanto_app PRIVATE
+target_include_directories(mlv_music_local PRIVATE ${LIBAVFORMAT_INCLUDE_DIRS})
+target_compile_definitions(mlv_music_local PRIVATE
   MELVANTO_LIBAVFORMAT="${CMAKE_SHARED_LIBRARY_PREFIX}avformat${CMAKE_SHARED_LIBRARY_SUFFIX}.${LIBAVFORMAT_SOVERSION}")

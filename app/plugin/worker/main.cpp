@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include "core/errors.h"
 #include "l10n/l10n.h"
@@ -16,6 +17,10 @@
 
 int main(int argc, char** argv)
 {
+    // A crashing plug-in leaves no core file in the working folder, also when
+    // the worker is started by hand.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     if (argc < 3) {
         std::fprintf(stderr, "usage: melvanto-plugin plugin:<id> <fd>\n");
         return plugin::worker_exit::setupFailed;

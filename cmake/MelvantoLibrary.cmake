@@ -1,0 +1,63 @@
+# The libraries of app/: one shared library per layer (app/CMakeLists.txt
+# lists them in dependency order).
+#
+#   melvanto_library(<target>
+#     [FILES <file>...]      only these files of the calling folder
+#     [EXCLUDE <path>...]    without these files or folders ("name/") of it
+#     [DEPENDS <target>...]  what the library may use (public: what its
+#                            dependencies may use, its users may use too)
+#     [EXCLUDE_FROM_ALL])
+#
+# Without FILES, every .cpp and .h below the calling folder belongs to the
+# library, so a new file needs no build edit. A folder without sources yet
+# gives an interface library with the same dependencies.
+#
+# Every library is linked with --no-undefined: a call into a library that is
+# not among its dependencies (a layer reaching up) fails the link, naming the
+# missing symbol. The libraries are shared, so each process-wide singleton
+# (the log, the message table, the theme, the toast notifier) exists once in
+# the program and in every test.
+include(RerunMocOnNewFiles)
+
+function(melvanto_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "EXCLUDE_FROM_ALL" "" "FILES;EXCLUDE;DEPENDS")
+  if(arg_FILES)
+    list(TRANSFORM arg_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(path ${arg_EXCLUDE})
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+    if(path MATCHES "/$")
+      string(LENGTH "${path}" length)
+      foreach(source ${sources})
+        string(SUBSTRING "${source}" 0 ${length} start)
+        if(start STREQUAL path)
+          list(REMOVE_ITEM sources ${source})
+        endif()
+      endforeach()
+    else()
+      list(REMOVE_ITEM sources ${path})
+    endif()
+  endforeach()
+
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/app)
+    target_link_libraries(${target} INTERFACE ${arg_DEPENDS})
+    return()
+  endif()
+
+  if(arg_EXCLUDE_FROM_ALL)
+    add_library(${target} SHARED EXCLUDE_FROM_ALL ${sources})
+  else()
+    add_library(${target} SHARED ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  target_link_libraries(${target} PUBLIC ${arg_DEPENDS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # The libraries sit beside the programs in build/bin and find each other there.
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
+  melvanto_warnings(${target})
+  rerun_moc_when_sources_change(${target} "${sources}")
+endfunction()
