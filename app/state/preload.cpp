@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "state/app_state.h"
 
 // Getting the next track ready while the current one plays: its stream is
@@ -45,7 +44,7 @@ void AppState::_schedulePreloadNext()
 
 QCoro::Task<void> AppState::_preloadNext(data::Track n)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = n.key();
     const auto stillNext = [this, &key] {
         const std::optional<data::Track> next = _nextTrack();
@@ -62,12 +61,14 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
     try {
         QCoro::Task<std::optional<AudioStream>> lookup = audioCache->get(*audioKey);
         const std::optional<AudioStream> onDisk = co_await std::move(lookup);
-        if (!self || disposed_ || onDisk || preloadKey != key || !stillNext()) co_return;
+        co_await alive;
+        if (onDisk || preloadKey != key || !stillNext()) co_return;
         if (preloaded && preloaded->trackKey == key && isFresh(*preloaded)) co_return;
 
         QCoro::Task<AudioStream> request = sources.stream(*n.track);
         const AudioStream stream = co_await std::move(request);
-        if (!self || disposed_ || preloadKey != key || !stillNext()) co_return;
+        co_await alive;
+        if (preloadKey != key || !stillNext()) co_return;
         preloaded = PreloadedStream{now(), key, n.track->source, stream};
         if (!AudioDiskCache::isCacheable(stream)) co_return;
         if (preloadCacheKey && preloadCacheKey != audioKey && preloadCacheKey != cachingKey)
@@ -75,7 +76,7 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         preloadCacheKey = audioKey;
         QCoro::Task<void> download = audioCache->cache(*audioKey, stream);
         co_await std::move(download);
-        if (self && preloadCacheKey == audioKey) preloadCacheKey.reset();
+        if (alive && preloadCacheKey == audioKey) preloadCacheKey.reset();
     } catch (const std::exception&) {}
 }
 
