@@ -12,6 +12,7 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/lenient.h"
+#include "core/lifetime.h"
 #include "net/http_client.h"
 
 using namespace std::chrono_literals;
@@ -188,9 +189,9 @@ std::shared_ptr<cache::SharedDone> AudioDiskCache::startDownload(const QString& 
 
 QCoro::Task<void> AudioDiskCache::runDownload(QString key, AudioStream stream, std::shared_ptr<DownloadTask> task)
 {
-    QPointer<AudioDiskCache> self(this);
+    const lifetime::Guard alive(this);
     co_await download(key, std::move(stream), task);
-    if (self && tasks_.value(key) == task) tasks_.remove(key);
+    if (alive && tasks_.value(key) == task) tasks_.remove(key);
     task->done->resolve({});
 }
 

@@ -11,6 +11,7 @@
 #include "cache/audio_cache.h"
 #include "cache/audio_extension.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "core/wakeup.h"
 #include "net/reply_progress.h"
 
@@ -31,8 +32,8 @@ private:
 
 QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std::shared_ptr<DownloadTask> task)
 {
-    QPointer<AudioDiskCache> self(this);
-    const auto stale = [&] { return !self || self->isStale(*task); };
+    const lifetime::Guard alive(this);
+    const auto stale = [&] { return !alive || isStale(*task); };
 
     // Whatever way the download ends, its temporary files go.
     QStringList temporaryFiles;

@@ -4,11 +4,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <algorithm>
 
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 
 using namespace std::chrono_literals;
 
@@ -152,9 +152,9 @@ std::shared_ptr<SwrStore::Request> SwrStore::join(const QString& key, Loader loa
 
 QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> request, Loader loader)
 {
-    QPointer<SwrStore> self(this);
+    const lifetime::Guard alive(this);
     co_await QCoro::sleepFor(0ms);  // callers get the request before the loader runs
-    if (!self) {
+    if (!alive) {
         request->fail(std::make_exception_ptr(StateError(QStringLiteral("the cache store was closed"))));
         co_return;
     }
@@ -165,7 +165,7 @@ QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> reque
     } catch (...) {
         error = std::current_exception();
     }
-    if (self) settleFetch(key, request, value, error != nullptr);
+    if (alive) settleFetch(key, request, value, error != nullptr);
     if (error)
         request->fail(error);
     else

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/errors.h"
+#include "core/lifetime.h"
 
 namespace async {
 
@@ -12,6 +13,8 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString prefix)
 {
     try {
         co_await std::move(task);
+    } catch (const lifetime::Ended&) {
+        // Its owner is gone: an ending, not a failure.
     } catch (...) {
         qWarning().noquote() << prefix + errorText(std::current_exception());
     }

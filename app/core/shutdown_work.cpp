@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "core/errors.h"
+#include "core/lifetime.h"
 
 namespace shutdown_work {
 
@@ -17,6 +18,8 @@ QCoro::Task<void> counted(QCoro::Task<void> task, QString prefix)
 {
     try {
         co_await std::move(task);
+    } catch (const lifetime::Ended&) {
+        // Its owner is gone: an ending, not a failure.
     } catch (...) {
         qWarning().noquote() << prefix + errorText(std::current_exception());
     }

@@ -11,7 +11,7 @@
 namespace shutdown_work {
 
 // Runs the task without waiting for it and counts it until it ends; what it
-// throws becomes one warning line with the area prefix.
+// throws becomes one warning line with the area prefix (lifetime::Ended none).
 void hold(QCoro::Task<void>&& task, QString prefix);
 
 // Held tasks that have not ended yet.

@@ -45,8 +45,7 @@ FileRead readCoverFile(const QString& path, qint64 maxBytes)
 
 QCoro::Task<QByteArray> readCoverFileInBackground(QString path)
 {
-    // A function and its arguments rather than a capturing lambda: GCC 12
-    // destroys a closure that is made inside a co_await expression twice.
+    // A function and its arguments, not a capturing lambda (docs/coroutines.md).
     FileRead read = co_await QtConcurrent::run(readCoverFile, path, kMaxCoverFileBytes);
     if (!read.error.isEmpty()) throw ImageError(read.error);
     co_return read.bytes;

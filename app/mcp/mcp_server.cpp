@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "mcp/http_connection.h"
@@ -77,9 +78,9 @@ QCoro::Task<void> McpServer::applyConfig(McpConfig config)
 
 QCoro::Task<void> McpServer::start(int port)
 {
-    QPointer<McpServer> alive(this);
+    const lifetime::Guard alive(this);
     co_await stop(false);
-    if (!alive) co_return;
+    co_await alive;
     lastError_.clear();
     auto listener = std::make_unique<mcp::http::Listener>(
         [this](mcp::http::Connection* connection, const mcp::http::Request& request) {
@@ -104,7 +105,7 @@ QCoro::Task<void> McpServer::start(int port)
 
 QCoro::Task<void> McpServer::stop(bool notify)
 {
-    QPointer<McpServer> alive(this);
+    const lifetime::Guard alive(this);
     pingTimer_.stop();
     if (stateListener_) {
         disconnect(stateListener_);
@@ -113,7 +114,7 @@ QCoro::Task<void> McpServer::stop(bool notify)
     const auto taken = std::exchange(sessions_, {});
     for (const auto& session : taken) {
         co_await session->close();
-        if (!alive) co_return;
+        co_await alive;
     }
     if (auto listener = std::exchange(listener_, nullptr)) listener->close();
     lastError_.clear();

@@ -109,8 +109,7 @@ QCoro::Task<Json> McpToolRegistry::callTool(QString name, Json arguments, AppSta
     }
     Json failure;
     try {
-        // A named context: GCC 12 destroys brace-initialized temporaries of a
-        // co_await operand twice.
+        // A named context, not a temporary of the co_await (docs/coroutines.md).
         McpCallContext context{state, config, session, this};
         Json value = co_await tool->handler(std::move(arguments), context);
         if (value.is_null()) value = Json{{"ok", true}};

@@ -47,7 +47,7 @@ QCoro::Task<Json> startStation(Json arguments, McpCallContext context)
 
     std::optional<QString> seedId;
     if (!seed.isEmpty()) seedId = seed;
-    // A named task: GCC 12 destroys temporaries of a co_await operand twice.
+    // A named task (docs/coroutines.md).
     QCoro::Task<std::optional<SourceError>> start = state.startStation(sourceId, stationId, name, std::nullopt, seedId);
     const std::optional<SourceError> failure = co_await std::move(start);
     if (failure) throw stationFailure(*failure, name);

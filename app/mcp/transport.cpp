@@ -2,6 +2,7 @@
 #include <QUrl>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "mcp/http_connection.h"
 #include "mcp/json_rpc.h"
 #include "mcp/mcp_server.h"
@@ -148,7 +149,7 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
     mcp::http::Headers headers;
     if (this->session(session->id)) headers.append({"Mcp-Session-Id", session->id.toLatin1()});
 
-    QPointer<McpServer> alive(this);
+    const lifetime::Guard alive(this);
     if (message.is_array()) {
         if (message.empty()) {
             send(connection, rpcError(400, mcp::kInvalidRequest, "Empty batch"));
@@ -158,7 +159,7 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
         for (Json& element : message) {
             if (element.is_object()) {
                 std::optional<Json> answer = co_await dispatch(std::move(element), session);
-                if (!alive) co_return;
+                co_await alive;
                 if (answer) answers.push_back(std::move(*answer));
             } else {
                 answers.push_back(mcp::jsonRpcError(Json(), mcp::kInvalidRequest, QStringLiteral("Invalid request")));
@@ -169,7 +170,7 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
     }
     if (message.is_object()) {
         std::optional<Json> answer = co_await dispatch(std::move(message), session);
-        if (!alive) co_return;
+        co_await alive;
         send(connection, answer ? jsonResponse(200, *answer, headers) : emptyResponse(202, headers));
         co_return;
     }
@@ -214,12 +215,13 @@ QCoro::Task<void> McpServer::handleSse(QPointer<Connection> connection, Request 
         co_await stream->close(std::chrono::milliseconds(0));
         co_return;
     }
-    QPointer<McpServer> alive(this);
-    const std::function<void()> onChanged = [alive] {
-        if (alive) alive->changed();
+    const lifetime::Guard alive(this);
+    const std::function<void()> onChanged = [alive, this] {
+        if (alive) changed();
     };
     co_await found->serveSse(stream, onChanged);
-    if (alive) changed();
+    co_await alive;
+    changed();
 }
 
 QCoro::Task<void> McpServer::handleDelete(QPointer<Connection> connection, Request request)
@@ -228,9 +230,9 @@ QCoro::Task<void> McpServer::handleDelete(QPointer<Connection> connection, Reque
         const QString id = QString::fromUtf8(request.header("mcp-session-id"));
         if (const std::shared_ptr<McpSession> found = session(id)) {
             sessions_.removeOne(found);
-            QPointer<McpServer> alive(this);
+            const lifetime::Guard alive(this);
             co_await found->close();
-            if (!alive) co_return;
+            co_await alive;
         }
         changed();
     }

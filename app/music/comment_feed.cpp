@@ -1,10 +1,10 @@
 #include "music/comment_feed.h"
 
-#include <QPointer>
 #include <QSet>
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 
 QString commentSortName(CommentSort sort)
@@ -39,7 +39,7 @@ qsizetype CommentFeed::indexOf(const QString& commentId) const
 QCoro::Task<void> CommentFeed::loadMore()
 {
     if (loading_ || !hasMore_) co_return;
-    QPointer<CommentFeed> self(this);
+    const lifetime::Guard alive(this);
     // The source stays alive in this frame while it answers.
     const std::shared_ptr<Source> source = source_;
     loading_ = true;
@@ -47,7 +47,7 @@ QCoro::Task<void> CommentFeed::loadMore()
     try {
         QCoro::Task<CommentPage> call = source->comments(id_, comments_.size(), commentSortName(sort_));
         const CommentPage page = co_await std::move(call);
-        if (!self) co_return;
+        co_await alive;
         QSet<QString> held;
         for (const Comment& c : std::as_const(comments_)) held.insert(c.id);
         for (const Comment& c : page.comments) {
@@ -59,7 +59,7 @@ QCoro::Task<void> CommentFeed::loadMore()
         hasMore_ = page.more && !page.comments.isEmpty();
         error_.reset();
     } catch (const std::exception& failure) {
-        if (!self) co_return;
+        if (!alive) co_return;
         hasMore_ = false;
         if (comments_.isEmpty()) {
             const auto* sourceError = dynamic_cast<const SourceError*>(&failure);
@@ -73,11 +73,11 @@ QCoro::Task<void> CommentFeed::loadMore()
 
 QCoro::Task<void> CommentFeed::post(QString text, std::optional<Comment> replyTo)
 {
-    QPointer<CommentFeed> self(this);
+    const lifetime::Guard alive(this);
     const std::shared_ptr<Source> source = source_;
     QCoro::Task<std::optional<Comment>> call = source->postComment(id_, text, replyTo ? replyTo->id : QString());
     const std::optional<Comment> posted = co_await std::move(call);
-    if (!self) co_return;
+    co_await alive;
     ++total_;
     if (posted) comments_.prepend(*posted);
     notify();
@@ -87,7 +87,7 @@ QCoro::Task<void> CommentFeed::like(Comment comment)
 {
     const qsizetype at = indexOf(comment.id);
     if (at < 0) co_return;
-    QPointer<CommentFeed> self(this);
+    const lifetime::Guard alive(this);
     const std::shared_ptr<Source> source = source_;
     const bool on = !comment.liked;
     comments_[at] = comment.copyWith(on, std::clamp<qint64>(comment.likes + (on ? 1 : -1), 0, kMaxLikes));
@@ -96,7 +96,7 @@ QCoro::Task<void> CommentFeed::like(Comment comment)
         QCoro::Task<void> call = source->likeComment(id_, comment.id, on);
         co_await std::move(call);
     } catch (...) {
-        if (self) {
+        if (alive) {
             // The list may have changed meanwhile: the comment is put back where it now stands.
             const qsizetype now = indexOf(comment.id);
             if (now >= 0) comments_[now] = comment;

@@ -3,9 +3,9 @@
 #include <QCoroFuture>
 #include <QDebug>
 #include <QMetaObject>
-#include <QPointer>
 #include <clocale>
 
+#include "core/lifetime.h"
 #include "music/mpv_client_api.h"
 #include "music/player_error.h"
 
@@ -127,12 +127,12 @@ void MpvPlayer::drainEvents()
     // the event being handled stays valid only until the next wait.
     if (draining_) return;
     draining_ = true;
-    QPointer<MpvPlayer> self(this);
+    const lifetime::Guard alive(this);
     while (handle_) {
         mpv_event* event = api_.waitEvent(handle_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         handleEvent(*event);
-        if (!self) return;
+        if (!alive) return;
     }
     draining_ = false;
 }

@@ -57,8 +57,7 @@ private:
 // the localized "<name> does not support <op>" text. Failures always arrive
 // through the returned task, never as a throw at call time.
 //
-// Operations take their arguments by value: they are coroutines and keep
-// them in their frame while suspended.
+// Operations are coroutines and take their arguments by value (docs/coroutines.md).
 class Source {
 public:
     virtual ~Source() = default;

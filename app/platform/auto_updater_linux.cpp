@@ -2,7 +2,6 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <chrono>
@@ -10,6 +9,7 @@
 
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "core/version.h"
 #include "net/http_client.h"
 #include "net/service_url.h"
@@ -147,7 +147,7 @@ public:
 private:
     QCoro::Task<void> check()
     {
-        QPointer<FeedAutoUpdater> self(this);
+        const lifetime::Guard alive(this);
         Outcome outcome = Outcome::Failed;
         QString offered;
         try {
@@ -158,7 +158,7 @@ private:
         } catch (...) {
             qWarning().noquote() << QStringLiteral("update check: ") + errorText(std::current_exception());
         }
-        if (!self) co_return;
+        co_await alive;
         checking_ = false;
         emit reported(outcome, outcome == Outcome::NewVersion ? offered : QString());
     }

@@ -25,8 +25,8 @@ struct WorkOutcome {
 
 // Runs blocking file work on the thread pool: `(co_await offMainLoop(f)).take()`.
 // The work must not read thread-local state of the main loop (the current
-// message table is one). Not a coroutine itself: a lambda handed to a
-// coroutine by value is not moved safely by every compiler we build with.
+// message table is one). Not a coroutine itself, so it may take a lambda
+// (docs/coroutines.md).
 template <typename F>
 QFuture<WorkOutcome<std::invoke_result_t<F>>> offMainLoop(F work)
 {

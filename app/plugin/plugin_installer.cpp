@@ -34,9 +34,7 @@ QString newStagingFolder(const QString& pluginsDir)
     return staging;
 }
 
-// The compiler we build with destroys a lambda written inside a co_await
-// operand twice, and can capture a coroutine parameter wrongly: lambdas here
-// capture locals and are named before the co_await.
+// Lambdas here capture locals and are named before the co_await (docs/coroutines.md).
 QCoro::Task<void> removeQuietly(const QString& folder)
 {
     const QString path = folder;

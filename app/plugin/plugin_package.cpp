@@ -31,8 +31,7 @@ QCoro::Task<void> PluginPackage::discard() const
 {
     const QString folder = staging;
     if (folder.isEmpty()) co_return;
-    // Named first: a lambda inside a co_await operand is destroyed twice by
-    // the compiler we build with.
+    // Named first (docs/coroutines.md).
     const auto remove = [folder] { QDir(folder).removeRecursively(); };
     QFuture<void> removed = QtConcurrent::run(remove);
     co_await removed;

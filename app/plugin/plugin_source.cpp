@@ -606,8 +606,7 @@ QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, Q
                 // started below, so that its error is recorded
             }
         }
-        // Named values only around the awaits below: temporaries in an awaited
-        // call inside a try block are not safe with this compiler.
+        // Named values only around the awaits below (docs/coroutines.md).
         const QString folderName = QFileInfo(path).fileName();
         PluginLogCallback folderLog = [log, folderName](const QString& level, const QString& message) {
             if (log) log(folderName, level, message);

@@ -1,5 +1,4 @@
-#include <QPointer>
-
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -22,7 +21,7 @@ void AppState::_rememberAccount(const QString& sourceId, const std::optional<Acc
 
 QCoro::Task<void> AppState::_refreshAccount(std::shared_ptr<Source> source)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString id = source->id();
     std::optional<Account> account;
     bool failed = false;
@@ -32,7 +31,7 @@ QCoro::Task<void> AppState::_refreshAccount(std::shared_ptr<Source> source)
     } catch (...) {
         failed = true;
     }
-    if (!self || disposed_) co_return;
+    co_await alive;
     if (account)
         accounts_.insert(id, *account);
     else
@@ -44,16 +43,16 @@ QCoro::Task<void> AppState::_refreshAccount(std::shared_ptr<Source> source)
 
 QCoro::Task<void> AppState::signOut(std::shared_ptr<Source> source)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString id = source->id();
     try {
         QCoro::Task<void> call = source->signOut();
         co_await std::move(call);
     } catch (const SourceError& error) {
-        if (self) misc::showToast(error.message().isEmpty() ? l10n::L().toastSignOutFailed() : error.message());
+        if (alive) misc::showToast(error.message().isEmpty() ? l10n::L().toastSignOutFailed() : error.message());
         co_return;
     }
-    if (!self || disposed_) co_return;
+    co_await alive;
     accounts_.remove(id);
     _rememberAccount(id, std::nullopt);
     _scheduleRefresh(kRefreshNow);

@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "cache/image_cache.h"
+#include "core/lifetime.h"
 #include "state/app_state.h"
 
 // The sizes of the disk caches, clearing them, and forgetting what is cached
@@ -20,17 +19,17 @@ QCoro::Task<AppState::CacheSizes> AppState::cacheSizes()
 
 QCoro::Task<void> AppState::clearCache()
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     _cancelPreload();
     preloaded_.reset();
     QCoro::Task<void> clearStore = store_->clear();
     co_await std::move(clearStore);
     QCoro::Task<void> clearImages = ImageDiskCache::instance().clear();
     co_await std::move(clearImages);
-    if (!self || disposed_) co_return;
+    co_await alive;
     QCoro::Task<void> clearAudio = audioCache_->clear();
     co_await std::move(clearAudio);
-    if (!self || disposed_) co_return;
+    co_await alive;
     localData_.clear();
     _scheduleRefresh();
     notifyListeners(StateArea::data);

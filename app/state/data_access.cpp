@@ -1,8 +1,8 @@
 #include <QDebug>
-#include <QPointer>
 
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "music/raw_call_source.h"
 #include "plugin/plugin_language.h"
@@ -91,16 +91,16 @@ QCoro::Task<std::any> AppState::_loadMemory(QString memoryKey, AnyLoad load)
         _inFlight.insert(memoryKey, pending);
         async::start(_runMemoryLoad(memoryKey, pending, std::move(load)), QStringLiteral("data: "));
     }
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     std::any value = co_await cache::awaitShared(pending);
-    if (self) localData_.insert(memoryKey, value);
+    if (alive) localData_.insert(memoryKey, value);
     co_return value;
 }
 
 QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
                                            AnyLoad load)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     std::any value;
     std::exception_ptr error;
     try {
@@ -109,7 +109,7 @@ QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<ca
         error = std::current_exception();
     }
     // Done either way: the next load of the key starts afresh.
-    if (self && _inFlight.value(memoryKey) == pending) _inFlight.remove(memoryKey);
+    if (alive && _inFlight.value(memoryKey) == pending) _inFlight.remove(memoryKey);
     if (error)
         pending->fail(error);
     else

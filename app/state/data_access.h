@@ -47,8 +47,7 @@ std::optional<T> AppState::peekData(const DataReq<T>& req)
 template <typename T>
 QCoro::Task<T> AppState::loadData(DataReq<T> req)
 {
-    // Arguments are prepared outside the awaited expressions: GCC 12 mishandles
-    // temporaries with destructors inside co_await.
+    // Tasks are named before they are awaited (docs/coroutines.md).
     const std::shared_ptr<Source> source = _requireSource(req.sourceId);
     if (rawCallerOf(source.get())) {
         QCoro::Task<Json> fetch = _fetchPlugin(source, req);

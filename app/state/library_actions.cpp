@@ -1,7 +1,7 @@
-#include <QPointer>
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/raw_call_source.h"
@@ -79,7 +79,7 @@ QList<data::Track> AppState::_libraryTracksForArtist(const QString& sourceId, co
 
 QCoro::Task<void> AppState::playArtistShuffle(QString sourceId, QString artistId, QString name)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     QList<data::Track> tracks;
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (source && !artistId.isEmpty() && source->can(kArtist)) {
@@ -91,7 +91,7 @@ QCoro::Task<void> AppState::playArtistShuffle(QString sourceId, QString artistId
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self || disposed_) co_return;
+        co_await alive;
         if (failure) {
             if (!isSourceError(failure)) std::rethrow_exception(failure);
             tracks = _libraryTracksForArtist(sourceId, artistId, name);
@@ -114,15 +114,15 @@ QCoro::Task<void> AppState::playPlaylist(QString sourceId, QString playlistId)
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         QCoro::Task<Playlist> load = source->playlist(playlistId);
         const Playlist playlist = co_await std::move(load);
-        if (!self || disposed_) co_return;
+        co_await alive;
         playList(playable(sourceId, playlist.tracks), QStringLiteral("playlist:") + sourceId + u'/' + playlistId,
                  playlist.name);
     } catch (const SourceError& error) {
-        if (self) misc::showToast(error.message().isEmpty() ? l10n::L().toastPlayPlaylistFailed() : error.message());
+        if (alive) misc::showToast(error.message().isEmpty() ? l10n::L().toastPlayPlaylistFailed() : error.message());
     }
 }
 
@@ -136,15 +136,15 @@ QCoro::Task<void> AppState::playAlbumById(QString key)
     if (!parts) co_return;
     const std::shared_ptr<Source> source = sources_.get(parts->sourceId);
     if (!source) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         QCoro::Task<AlbumPage> load = source->album(parts->albumId);
         const AlbumPage page = co_await std::move(load);
-        if (!self || disposed_) co_return;
+        co_await alive;
         putAlbum(parts->sourceId, page);
         playAlbum(key);
     } catch (const SourceError& error) {
-        if (self) misc::showToast(error.message().isEmpty() ? l10n::L().toastPlayAlbumFailed() : error.message());
+        if (alive) misc::showToast(error.message().isEmpty() ? l10n::L().toastPlayAlbumFailed() : error.message());
     }
 }
 
@@ -179,7 +179,7 @@ QCoro::Task<void> AppState::saveAlbumCall(std::shared_ptr<Source> source, QStrin
 
 QCoro::Task<void> AppState::toggleSaveAlbum(data::Album album)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = album.id;
     const bool on = !savedAlbumKeys_.contains(key);
     markSaved(key, on);
@@ -194,7 +194,7 @@ QCoro::Task<void> AppState::toggleSaveAlbum(data::Album album)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self || disposed_) co_return;
+        co_await alive;
         if (failure) {
             markSaved(key, !on);
             notifyListeners(StateArea::library);

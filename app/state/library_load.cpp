@@ -29,8 +29,7 @@ struct Load {
 
 // Runs one part: it shows as loading until the body settles; a failure marks
 // only this part.
-// The body is a plain function: GCC 12 may destroy a capturing callable
-// passed to a coroutine inside another coroutine twice.
+// The body is a plain function, not a capturing callable (docs/coroutines.md).
 using PartBody = QCoro::Task<void> (*)(std::shared_ptr<Load>);
 
 QCoro::Task<void> part(std::shared_ptr<Load> load, QString name, PartBody body)

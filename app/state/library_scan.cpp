@@ -1,10 +1,10 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <algorithm>
 
 #include "core/async.h"
 #include "core/lenient.h"
+#include "core/lifetime.h"
 #include "core/system.h"
 #include "core/toast.h"
 #include "covers/cover_color.h"
@@ -99,7 +99,7 @@ QCoro::Task<void> AppState::loadLibrary()
 // Runs the requested scans one after another until none is pending.
 QCoro::Task<void> AppState::runScans()
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     scanRunning_ = true;
     scanning_ = true;
     notifyListeners(StateArea::library);
@@ -112,8 +112,8 @@ QCoro::Task<void> AppState::runScans()
         } catch (...) {
             error = std::current_exception();
         }
-        const bool last = !self || !nextScan_;
-        if (self && last) {
+        const bool last = !alive || !nextScan_;
+        if (alive && last) {
             scanRunning_ = false;
             scanning_ = false;
             notifyListeners(StateArea::library);
@@ -129,10 +129,10 @@ QCoro::Task<void> AppState::runScans()
 
 QCoro::Task<void> AppState::rescanLibrary()
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     QCoro::Task<void> load = loadLibrary();
     co_await std::move(load);
-    if (self && localAlbums_.isEmpty()) misc::showToast(l10n::L().sourceNoMusicFound());
+    if (alive && localAlbums_.isEmpty()) misc::showToast(l10n::L().sourceNoMusicFound());
 }
 
 QCoro::Task<void> AppState::addMusicFolder(QString path)
@@ -167,18 +167,17 @@ QCoro::Task<void> AppState::removeMusicFolder(QString path)
 
 QCoro::Task<void> AppState::_scanLocal()
 {
-    QPointer<AppState> self(this);
-    const auto gone = [&self, this] { return !self || disposed_; };
+    const lifetime::Guard alive(this, &AppState::disposed);
 
     // The previous source keeps serving until the new one is complete.
     auto fresh = std::make_shared<LocalSource>(musicFolders(), _cacheDir());
     QCoro::Task<void> scan = fresh->scan();
     co_await std::move(scan);
-    if (gone()) co_return;
+    co_await alive;
 
     QCoro::Task<Browse> homeTask = fresh->home();
     const Browse home = co_await std::move(homeTask);
-    if (gone()) co_return;
+    co_await alive;
 
     QHash<QString, QList<data::Track>> tracksByAlbum;
     QList<data::Album> albums;
@@ -186,7 +185,7 @@ QCoro::Task<void> AppState::_scanLocal()
         for (const Album& album : section.albums) {
             QCoro::Task<AlbumPage> pageTask = fresh->album(album.id);
             const AlbumPage page = co_await std::move(pageTask);
-            if (gone()) co_return;
+            co_await alive;
             QList<data::Track> tracks;
             for (const Track& t : page.tracks) tracks << data::Track::of(t);
             tracksByAlbum.insert(album.id, tracks);
@@ -208,13 +207,13 @@ QCoro::Task<void> AppState::_scanLocal()
     localAlbums_ = albums;
     _libraries.remove(kLocal);
     co_await std::move(removal);
-    if (gone()) co_return;
+    co_await alive;
 
     QList<QString> covers;
     for (const data::Album& album : std::as_const(localAlbums_)) covers << album.imageUrl;
     QCoro::Task<void> palettes = CoverColors::instance().preload(covers);
     co_await std::move(palettes);
-    if (gone()) co_return;
+    co_await alive;
 
     const bool focused = std::any_of(localAlbums_.cbegin(), localAlbums_.cend(),
                                      [this](const data::Album& album) { return album.id == session_.focusedAlbum; });

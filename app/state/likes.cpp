@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -27,9 +26,9 @@ void AppState::checkLiked(const QList<data::Track>& tracks)
 
 QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     for (const QString& sourceId : std::as_const(sourceIds)) {
-        if (!self || disposed_) co_return;
+        co_await alive;
         // Keys of a source that cannot tell stay checked.
         const std::shared_ptr<Source> source = sources_.get(sourceId);
         if (!source || !source->can(QStringLiteral("isLiked"))) continue;
@@ -37,7 +36,7 @@ QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<
         try {
             QCoro::Task<QMap<QString, bool>> ask = source->isLiked(keys.keys());
             const QMap<QString, bool> answer = co_await std::move(ask);
-            if (!self || disposed_) co_return;
+            co_await alive;
             for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
                 const auto key = keys.constFind(it.key());
                 if (key == keys.cend()) continue;
@@ -49,7 +48,7 @@ QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<
             notifyListeners(StateArea::likes);
         } catch (const std::exception&) {
             // Asked again the next time one of them is met.
-            if (!self) co_return;
+            if (!alive) co_return;
             for (const QString& key : keys) likeChecked_.remove(key);
         }
     }
@@ -85,7 +84,7 @@ void AppState::setLiked(const QString& key, bool on)
 
 QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, bool on)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = t.key();
     std::exception_ptr error;
     try {
@@ -94,7 +93,7 @@ QCoro::Task<void> AppState::like(std::shared_ptr<Source> source, data::Track t, 
     } catch (...) {
         error = std::current_exception();
     }
-    if (!self || disposed_) co_return;
+    co_await alive;
     likeInFlight_.remove(key);
     if (!error) {
         likeChecked_.insert(key);

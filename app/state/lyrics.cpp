@@ -1,8 +1,8 @@
-#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "music/lrc.h"
 #include "state/app_state.h"
 
@@ -87,7 +87,7 @@ QCoro::Task<void> AppState::loadLyrics(data::Track t)
         notifyListeners(StateArea::lyrics);
         co_return;
     }
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = t.key();
     QList<data::LyricLine> lines;
     try {
@@ -100,7 +100,8 @@ QCoro::Task<void> AppState::loadLyrics(data::Track t)
     } catch (const std::exception&) {
         // Below: the track gets no lines.
     }
-    if (!self || disposed_ || track().key() != key) co_return;
+    co_await alive;
+    if (track().key() != key) co_return;
     loadedLyrics_ = lines;
     lyricsKey_ = key;
     notifyListeners(StateArea::lyrics);

@@ -1,7 +1,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -14,12 +14,12 @@ QCoro::Task<void> AppState::runMenuAction(MenuEntry entry, data::Track t, QStrin
     if (!t.track) co_return;
     const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString sourceId = t.track->source;
     try {
         QCoro::Task<MenuResult> call = source->menuAction(entry.id, *t.track, playlist);
         const MenuResult result = co_await std::move(call);
-        if (!self || disposed_) co_return;
+        co_await alive;
         const QString title = result.name.isEmpty() ? entry.title : result.name;
 
         if (!result.copy.isEmpty()) QGuiApplication::clipboard()->setText(result.copy);
@@ -42,6 +42,6 @@ QCoro::Task<void> AppState::runMenuAction(MenuEntry entry, data::Track t, QStrin
             co_await std::move(station);
         }
     } catch (...) {
-        if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastActionFailed(entry.title)));
+        if (alive) misc::showToast(_why(std::current_exception(), l10n::L().toastActionFailed(entry.title)));
     }
 }

@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/raw_call_source.h"
@@ -36,7 +35,7 @@ QCoro::Task<QList<Playlist>> AppState::editablePlaylists(QString sourceId)
 QCoro::Task<void> AppState::fillEditablePlaylists(std::shared_ptr<Source> source,
                                                   std::shared_ptr<EditablePlaylists> pending)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     try {
         QCoro::Task<QList<Playlist>> ask = source->playlists();
         const QList<Playlist> all = co_await std::move(ask);
@@ -47,7 +46,7 @@ QCoro::Task<void> AppState::fillEditablePlaylists(std::shared_ptr<Source> source
         pending->resolve(editable);
     } catch (...) {
         // The next caller asks the source again.
-        if (self && _editablePlaylists.value(source->id()) == pending) _editablePlaylists.remove(source->id());
+        if (alive && _editablePlaylists.value(source->id()) == pending) _editablePlaylists.remove(source->id());
         pending->fail(std::current_exception());
     }
 }
@@ -72,14 +71,14 @@ QCoro::Task<void> AppState::addToPlaylist(data::Track t, Playlist playlist)
     if (!t.track) co_return;
     const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         co_await changePlaylist(source, kAddToPlaylist, playlist.id, t.track->id);
-        if (!self || disposed_) co_return;
+        co_await alive;
         _playlistChanged(t.track->source, playlist.id);
         misc::showToast(l10n::L().toastAddedToPlaylist(playlist.name));
     } catch (...) {
-        if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastAddToPlaylistFailed(playlist.name)));
+        if (alive) misc::showToast(_why(std::current_exception(), l10n::L().toastAddToPlaylistFailed(playlist.name)));
     }
 }
 
@@ -89,21 +88,21 @@ QCoro::Task<void> AppState::createPlaylistWith(data::Track t, QString name)
     const QString sourceId = t.track->source;
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         QCoro::Task<Playlist> create = source->createPlaylist(name);
         const Playlist created = co_await std::move(create);
-        if (!self || disposed_) co_return;
+        co_await alive;
         _editablePlaylists.remove(sourceId);
         _libraries.remove(sourceId);
         if (source->can(kAddToPlaylist)) {
             co_await changePlaylist(source, kAddToPlaylist, created.id, t.track->id);
-            if (!self || disposed_) co_return;
+            co_await alive;
         }
         misc::showToast(l10n::L().toastPlaylistCreated(name));
         notifyListeners(StateArea::library);
     } catch (...) {
-        if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastCreatePlaylistFailed()));
+        if (alive) misc::showToast(_why(std::current_exception(), l10n::L().toastCreatePlaylistFailed()));
     }
 }
 
@@ -112,15 +111,15 @@ QCoro::Task<bool> AppState::removeFromPlaylist(data::Track t, QString playlistId
     if (!t.track) co_return false;
     const std::shared_ptr<Source> source = sources_.get(t.track->source);
     if (!source) co_return false;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         co_await changePlaylist(source, kRemoveFromPlaylist, playlistId, t.track->id);
-        if (!self || disposed_) co_return true;
+        if (!alive) co_return true;
         _playlistChanged(t.track->source, playlistId);
         misc::showToast(l10n::L().toastRemovedFromPlaylist());
         co_return true;
     } catch (...) {
-        if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastRemoveFromPlaylistFailed()));
+        if (alive) misc::showToast(_why(std::current_exception(), l10n::L().toastRemoveFromPlaylistFailed()));
     }
     co_return false;
 }

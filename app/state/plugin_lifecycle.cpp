@@ -1,10 +1,10 @@
 #include <QDebug>
-#include <QPointer>
 #include <algorithm>
 
 #include "core/analytics_events.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "core/shutdown_work.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
@@ -49,7 +49,7 @@ void AppState::_pluginStopped(PluginSource* stopped)
 
 QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     const qint64 generation = pluginGeneration_;
     const QString oldId = source->id();
     qDebug().noquote() << QStringLiteral("[plugin ") + oldId + QStringLiteral("] 自动重启");
@@ -64,7 +64,7 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
     } catch (...) {
         failure = std::current_exception();
     }
-    const bool current = self && !disposed_ && pluginGeneration_ == generation && plugins_.contains(source);
+    const bool current = alive && !disposed_ && pluginGeneration_ == generation && plugins_.contains(source);
     if (failure) {
         if (current) _dropPlugin(source, _why(failure, errorText(failure)));
         co_return;
@@ -85,11 +85,11 @@ QCoro::Task<void> AppState::_restartPlugin(std::shared_ptr<PluginSource> source)
     if (taken) {
         QCoro::Task<void> closing = fresh->close();
         co_await std::move(closing);
-        if (self) _dropPlugin(source, l10n::L().pluginErrIdTaken(fresh->id()));
+        if (alive) _dropPlugin(source, l10n::L().pluginErrIdTaken(fresh->id()));
         co_return;
     }
-    fresh->onStop = [self](PluginSource* stopped) {
-        if (self) self->_pluginStopped(stopped);
+    fresh->onStop = [alive, this](PluginSource* stopped) {
+        if (alive) _pluginStopped(stopped);
     };
     fresh->setLanguage(plugin::pluginLanguage());
     QList<std::shared_ptr<PluginSource>> replaced = plugins_;

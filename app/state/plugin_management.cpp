@@ -1,9 +1,9 @@
 #include <QCoroFuture>
 #include <QDir>
-#include <QPointer>
 #include <algorithm>
 
 #include "core/analytics_events.h"
+#include "core/lifetime.h"
 #include "core/version.h"
 #include "plugin/off_loop.h"
 #include "plugin/plugin_installer.h"
@@ -26,8 +26,7 @@ Json originsJson(const QMap<QString, QString>& origins)
 // system refuses stays behind without an error.
 QCoro::Task<void> removeFolder(QString folder)
 {
-    // Named values around the wait: the compiler we build with loses
-    // temporaries of an awaited expression.
+    // Named values around the wait (docs/coroutines.md).
     const QString path = folder;
     const auto work = [path] { QDir(path).removeRecursively(); };
     QFuture<plugin::WorkOutcome<void>> done = plugin::offMainLoop(work);
@@ -60,10 +59,10 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
     for (auto it = disabledManifests_.cbegin(); it != disabledManifests_.cend(); ++it) {
         if (!target && it->info.id == id) target = it.key();
     }
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     QCoro::Task<QString> installing = plugin::installPlugin(package, pluginsDir(), target);
     co_await std::move(installing);
-    if (!self) co_return;
+    co_await alive;
 
     analytics::event(QStringLiteral("plugin_install"),
                      {{QStringLiteral("plugin_id"), id},
@@ -82,7 +81,7 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
 
 QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     if (_sourceId == id) setSource(QStringLiteral("local"));
     if (!id.isEmpty()) analytics::event(QStringLiteral("plugin_uninstall"), {{QStringLiteral("plugin_id"), id}});
     QCoro::Task<void> removing = removeFolder(folder);
@@ -91,7 +90,7 @@ QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)
         QCoro::Task<void> removingData = removeFolder(supportDir() + QStringLiteral("/plugin-data/") + id);
         co_await std::move(removingData);
     }
-    if (!self) co_return;
+    co_await alive;
 
     QSet<QString> disabled = _disabledIds();
     QSet<QString> allowing = allowPrograms();
@@ -112,7 +111,7 @@ QCoro::Task<void> AppState::checkPluginUpdates()
 {
     if (updatesChecked_) co_return;
     updatesChecked_ = true;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
 
     QMap<QString, QString> installed;
     for (const std::shared_ptr<PluginSource>& source : plugins_)
@@ -129,7 +128,7 @@ QCoro::Task<void> AppState::checkPluginUpdates()
         if (!ref || ref->ref || !installed.contains(id)) continue;
         QCoro::Task<std::optional<QString>> asking = installer.latestGitHubVersion(*ref);
         const std::optional<QString> latest = co_await std::move(asking);
-        if (!self) co_return;
+        co_await alive;
         if (!latest || version::compareVersions(*latest, installed.value(id)) < 1)
             pluginUpdates_.remove(id);
         else

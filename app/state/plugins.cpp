@@ -7,6 +7,7 @@
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/lenient.h"
+#include "core/lifetime.h"
 #include "core/shutdown_work.h"
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
@@ -77,7 +78,7 @@ QCoro::Task<void> AppState::loadPlugins()
 // the one load after it.
 QCoro::Task<void> AppState::runPluginLoads()
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     pluginLoadRunning_ = true;
     while (true) {
         const std::shared_ptr<cache::SharedDone> request = std::exchange(nextPluginLoad_, nullptr);
@@ -88,8 +89,8 @@ QCoro::Task<void> AppState::runPluginLoads()
         } catch (...) {
             error = std::current_exception();
         }
-        const bool last = !self || !nextPluginLoad_;
-        if (self && last) pluginLoadRunning_ = false;
+        const bool last = !alive || !nextPluginLoad_;
+        if (alive && last) pluginLoadRunning_ = false;
         if (error)
             request->fail(error);
         else
@@ -100,7 +101,7 @@ QCoro::Task<void> AppState::runPluginLoads()
 
 QCoro::Task<void> AppState::_loadPluginsOnce()
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     if (disposed_) co_return;
     ++pluginGeneration_;
 
@@ -110,7 +111,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         // A registry entry goes only when it is this very source.
         QCoro::Task<void> closing = sources_.get(id).get() == source.get() ? sources_.remove(id) : source->close();
         co_await std::move(closing);
-        if (!self) co_return;
+        co_await alive;
     }
 
     QDir().mkpath(pluginsDir());
@@ -129,7 +130,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         plugin::startPlugins(pluginsDir(), allowPrograms(), supportDir() + QStringLiteral("/plugin-data"),
                              _disabledIds(), errors.get(), log, manifests.get());
     QList<std::shared_ptr<PluginSource>> started = co_await std::move(starting);
-    if (!self || disposed_) {
+    if (!alive || disposed_) {
         // Shut down meanwhile: nobody will close these later.
         for (const std::shared_ptr<PluginSource>& source : started)
             shutdown_work::hold(source->close(), QStringLiteral("plugins: "));
@@ -138,8 +139,8 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
 
     QList<std::shared_ptr<PluginSource>> registered;
     for (const std::shared_ptr<PluginSource>& source : started) {
-        source->onStop = [self](PluginSource* stopped) {
-            if (self) self->_pluginStopped(stopped);
+        source->onStop = [alive, this](PluginSource* stopped) {
+            if (alive) _pluginStopped(stopped);
         };
         bool taken = false;
         try {
@@ -155,7 +156,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
         errors->insert(source->dir(), l10n::L().pluginErrIdTaken(source->id()));
         QCoro::Task<void> closing = source->close();
         co_await std::move(closing);
-        if (!self) co_return;
+        co_await alive;
     }
     plugins_ = registered;
     // A worker that is closing or has exited is not sent anything.

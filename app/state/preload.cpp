@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "state/app_state.h"
 
 // Getting the next track ready while the current one plays: its stream is
@@ -45,7 +44,7 @@ void AppState::_schedulePreloadNext()
 
 QCoro::Task<void> AppState::_preloadNext(data::Track n)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = n.key();
     const auto stillNext = [this, &key] {
         const std::optional<data::Track> next = _nextTrack();
@@ -62,12 +61,14 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
     try {
         QCoro::Task<std::optional<AudioStream>> lookup = audioCache_->get(*audioKey);
         const std::optional<AudioStream> onDisk = co_await std::move(lookup);
-        if (!self || disposed_ || onDisk || preloadKey_ != key || !stillNext()) co_return;
+        co_await alive;
+        if (onDisk || preloadKey_ != key || !stillNext()) co_return;
         if (preloaded_ && preloaded_->trackKey == key && isFresh(*preloaded_)) co_return;
 
         QCoro::Task<AudioStream> request = sources_.stream(*n.track);
         const AudioStream stream = co_await std::move(request);
-        if (!self || disposed_ || preloadKey_ != key || !stillNext()) co_return;
+        co_await alive;
+        if (preloadKey_ != key || !stillNext()) co_return;
         preloaded_ = PreloadedStream{now(), key, n.track->source, stream};
         if (!AudioDiskCache::isCacheable(stream)) co_return;
         if (preloadCacheKey_ && preloadCacheKey_ != audioKey && preloadCacheKey_ != cachingKey_)
@@ -75,7 +76,7 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         preloadCacheKey_ = audioKey;
         QCoro::Task<void> download = audioCache_->cache(*audioKey, stream);
         co_await std::move(download);
-        if (self && preloadCacheKey_ == audioKey) preloadCacheKey_.reset();
+        if (alive && preloadCacheKey_ == audioKey) preloadCacheKey_.reset();
     } catch (const std::exception&) {}
 }
 

@@ -1,11 +1,11 @@
 #include <QFile>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
 
@@ -330,13 +330,14 @@ void AppState::seek(double f)
 
 QCoro::Task<void> AppState::seekEngine(AudioBackend::Duration position)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     try {
         co_await engine_->seek(position);
     } catch (const std::exception&) {
         // A failed seek leaves the track where it was; the next tick shows that.
     }
-    if (self) --seeksInFlight_;
+    co_await alive;
+    --seeksInFlight_;
 }
 
 void AppState::scrub(double f)

@@ -1,5 +1,6 @@
 #include <QPointer>
 
+#include "core/lifetime.h"
 #include "core/system.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
@@ -41,8 +42,8 @@ QCoro::Task<void> AppState::signIn(std::shared_ptr<Source> source)
     signInSerials_.insert(id, serial);
     notifyListeners(StateArea::accounts);
 
-    QPointer<AppState> self(this);
-    const auto current = [&] { return self && !disposed_ && signInSerials_.value(id) == serial; };
+    const lifetime::Guard alive(this, &AppState::disposed);
+    const auto current = [&] { return alive && signInSerials_.value(id) == serial; };
     std::exception_ptr passOn;
     try {
         QCoro::Task<std::optional<Account>> call = source->signIn();

@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -62,7 +61,7 @@ SimilarTracks AppState::similarTo(const data::Track& t)
 
 QCoro::Task<void> AppState::loadSimilar(DataReq<QList<Track>> request, QString key)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     bool failed = false;
     try {
         QCoro::Task<QList<Track>> load = loadData(std::move(request));
@@ -70,7 +69,7 @@ QCoro::Task<void> AppState::loadSimilar(DataReq<QList<Track>> request, QString k
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!self || disposed_) co_return;
+    co_await alive;
     if (failed) similarFailed_.insert(key);
     similarLoading_.remove(key);
     notifyListeners(StateArea::data);
@@ -79,11 +78,11 @@ QCoro::Task<void> AppState::loadSimilar(DataReq<QList<Track>> request, QString k
 QCoro::Task<void> AppState::playSimilar(data::Track t)
 {
     if (!t.track || !sources_.get(t.track->source)) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         QCoro::Task<QList<Track>> load = getData(DataReq<>::similar(t.track->source, t.track->id));
         const QList<Track> answer = co_await std::move(load);
-        if (!self || disposed_) co_return;
+        co_await alive;
         const QList<data::Track> tracks = viewTracks(t.track->source, answer);
         if (tracks.isEmpty()) {
             misc::showToast(l10n::L().toastNoSimilarFound());
@@ -91,6 +90,6 @@ QCoro::Task<void> AppState::playSimilar(data::Track t)
         }
         playList(QList<data::Track>{t} + tracks, QString(), l10n::L().toastSimilarQueueName(t.name));
     } catch (...) {
-        if (self) misc::showToast(_why(std::current_exception(), l10n::L().toastFindSimilarFailed()));
+        if (alive) misc::showToast(_why(std::current_exception(), l10n::L().toastFindSimilarFailed()));
     }
 }

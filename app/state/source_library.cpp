@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "music/raw_call_source.h"
 #include "state/app_state.h"
 
@@ -75,9 +74,10 @@ void AppState::_refreshLibraryIfShown()
 LibraryStale AppState::_libraryStaleTest(const QString& sourceId, const std::shared_ptr<SourceLibrary>& library)
 {
     // A load may outlive the state: it is stale then too.
-    return [self = QPointer<AppState>(this), sourceId, snapshot = std::weak_ptr<SourceLibrary>(library)] {
-        if (!self || self->disposed()) return true;
-        const std::shared_ptr<SourceLibrary> shown = self->_libraries.value(sourceId);
+    return [alive = lifetime::Guard(this, &AppState::disposed), this, sourceId,
+            snapshot = std::weak_ptr<SourceLibrary>(library)] {
+        if (!alive) return true;
+        const std::shared_ptr<SourceLibrary> shown = _libraries.value(sourceId);
         return !shown || shown != snapshot.lock();
     };
 }

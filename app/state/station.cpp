@@ -1,6 +1,5 @@
-#include <QPointer>
-
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -25,14 +24,14 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source || !source->can(QStringLiteral("station"))) co_return {};
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     QCoro::Task<TrackPage> call = source->station(stationId, seed);
     const TrackPage page = co_await std::move(call);
     QList<data::Track> tracks;
     for (const Track& t : page.tracks) {
         if (!t.unavailable) tracks << data::Track::of(t.withSource(sourceId));
     }
-    if (self) checkLiked(tracks);
+    if (alive) checkLiked(tracks);
     co_return tracks;
 }
 
@@ -48,7 +47,7 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
                                                                std::optional<QList<data::Track>> first,
                                                                std::optional<QString> seed)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     try {
         QList<data::Track> tracks;
         if (first) {
@@ -61,7 +60,7 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
             }
             QCoro::Task<QList<data::Track>> batch = stationBatch(sourceId, stationId, start);
             tracks = co_await std::move(batch);
-            if (!self || disposed_) co_return SourceError(SourceErrorKind::failed);
+            if (!alive) co_return SourceError(SourceErrorKind::failed);
         }
         if (tracks.isEmpty()) {
             misc::showToast(l10n::L().toastStationEmpty(name));
@@ -87,7 +86,7 @@ void AppState::_topUpStation()
 
 QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, QString seed)
 {
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
     QList<data::Track> batch;
     bool failed = false;
     try {
@@ -96,7 +95,7 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
     } catch (const std::exception&) {
         failed = true;  // nothing is shown
     }
-    if (!self || disposed_) co_return;
+    co_await alive;
     // A batch for a queue the user has left is of no use, nor is its failure.
     if (from_ == origin && failed) {
         if (advanceAfterTopUp_) {
@@ -149,7 +148,7 @@ QCoro::Task<void> AppState::dislike(data::Track t)
 QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
 {
     if (!canDislike(t)) co_return SourceError(SourceErrorKind::unsupported);
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this);
     const std::optional<QueueStation> playingStation = station();
     const QString key = t.key();
     const auto found =
@@ -177,10 +176,10 @@ QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
     try {
         QCoro::Task<void> call = source->dislike(t.track->id, stationId);
         co_await std::move(call);
-        if (self) misc::showToast(l10n::L().toastDisliked());
+        if (alive) misc::showToast(l10n::L().toastDisliked());
         co_return std::nullopt;
     } catch (const SourceError& error) {
-        if (self)
+        if (alive)
             misc::showToast(error.message().isEmpty() ? l10n::L().toastDislikeFailed(source->info().name)
                                                       : error.message());
         co_return error;

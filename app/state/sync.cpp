@@ -1,10 +1,10 @@
 #include <QCoroTimer>
 #include <QDebug>
-#include <QPointer>
 
 #include "core/analytics_events.h"
 #include "core/async.h"
 #include "core/errors.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/player_error.h"
@@ -17,9 +17,6 @@
 // Runs are started and never awaited; several may be under way at once.
 // syncKey names the track the latest run took up, and every run checks it
 // after each wait: a run whose track is no longer that one ends silently.
-//
-// Tasks are made before they are awaited: GCC 12 mishandles temporaries with
-// destructors (such as by-value arguments) inside a co_await expression.
 
 namespace {
 
@@ -41,7 +38,7 @@ bool AppState::_engineOnTrack() const { return _real() && engineKey_ == track().
 QCoro::Task<void> AppState::_sync()
 {
     if (disposed_) co_return;
-    QPointer<AppState> self(this);
+    const lifetime::Guard alive(this, &AppState::disposed);
 
     _topUpStation();
     const data::Track t = track();
@@ -50,7 +47,7 @@ QCoro::Task<void> AppState::_sync()
         co_return;
     }
     const QString key = t.key();
-    const auto movedOn = [&self, this, &key] { return !self || disposed_ || syncKey_ != key; };
+    const auto movedOn = [&alive, this, &key] { return !alive || syncKey_ != key; };
 
     if (syncKey_ == key) {
         AudioBackend& eng = _eng();
@@ -58,7 +55,7 @@ QCoro::Task<void> AppState::_sync()
             co_await eng.play();
         else
             co_await eng.pause();
-        if (!self || disposed_) co_return;
+        co_await alive;
         if (playing_) _schedulePreloadNext();
         co_return;
     }

@@ -7,12 +7,12 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QRandomGenerator>
 
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/lifetime.h"
 #include "core/system.h"
 #include "core/version.h"
 #include "net/http_client.h"
@@ -128,7 +128,7 @@ void Analytics::event(const QString& name, const Json& params)
 
 QCoro::Task<void> Analytics::_flush()
 {
-    QPointer<Analytics> self(this);
+    const lifetime::Guard alive(this);
     flushTimer_.stop();
     if (!_active() || clientId_.isEmpty()) {
         queue_.clear();
@@ -149,7 +149,7 @@ QCoro::Task<void> Analytics::_flush()
             queue_.pop_front();
         }
         co_await _post(url, std::move(batch));
-        if (!self) co_return;
+        co_await alive;
     }
     emit flushed();
 }

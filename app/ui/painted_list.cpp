@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "core/lifetime.h"
 #include "ui/menu_owner.h"
 #include "ui/no_bars.h"
 #include "ui/theme_tokens.h"
@@ -321,11 +322,11 @@ bool PaintedList::viewportEvent(QEvent* event)
                 return true;
             }
             if (mouse->button() == Qt::RightButton && row >= 0 && onSecondaryTap_) {
-                QPointer<PaintedList> self(this);
+                const lifetime::Guard alive(this);
                 auto call = onSecondaryTap_;
                 call(row, viewport()->mapTo(window(), at));
                 // A callback that opened a menu cleared the owner; now it is this row.
-                if (!self) return true;
+                if (!alive) return true;
                 const int previous = hoveredRow();
                 menu::menuOwner().setValue(this);
                 menuRow_ = row;

@@ -2,9 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "core/lifetime.h"
 
 Scrubber::Scrubber(Builder builder, std::function<void(double)> onScrub, std::function<void(double)> onSeek,
                    QWidget* parent)
@@ -35,9 +36,9 @@ void Scrubber::setDragging(bool dragging)
 void Scrubber::move(double x)
 {
     last_ = fractionAt(x);
-    QPointer<Scrubber> self(this);
+    const lifetime::Guard alive(this);
     if (onScrub_) onScrub_(last_);
-    if (self) setHover(last_);
+    if (alive) setHover(last_);
 }
 
 void Scrubber::end()
@@ -78,9 +79,9 @@ void Scrubber::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     if (!dragging_ || event->button() != Qt::LeftButton) return;
-    QPointer<Scrubber> self(this);
+    const lifetime::Guard alive(this);
     move(event->position().x());
-    if (self) end();
+    if (alive) end();
 }
 
 void Scrubber::leaveEvent(QEvent*)

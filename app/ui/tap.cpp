@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/lifetime.h"
 #include "ui/menu_owner.h"
 #include "ui/tip.h"
 
@@ -206,10 +207,10 @@ void Tap::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::RightButton && inside && onSecondaryTap_) {
-        QPointer<Tap> self(this);
+        const lifetime::Guard alive(this);
         onSecondaryTap_(mapTo(window(), event->position().toPoint()));
         // A callback that opens a menu cleared the owner first; now it is us.
-        if (self) menu::menuOwner().setValue(this);
+        if (alive) menu::menuOwner().setValue(this);
     }
 }
 

@@ -356,6 +356,38 @@ private slots:
         QCOMPARE(toasts.texts.size(), 0);
     }
 
+    void aRunWhoseStateGoesMeanwhileEndsQuietly_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<bool>("streamFails");
+        QTest::newRow("disposed, the stream arrives") << false << false;
+        QTest::newRow("disposed, the stream fails") << false << true;
+        QTest::newRow("destroyed, the stream arrives") << true << false;
+        QTest::newRow("destroyed, the stream fails") << true << true;
+    }
+
+    void aRunWhoseStateGoesMeanwhileEndsQuietly()
+    {
+        QFETCH(bool, destroyed);
+        QFETCH(bool, streamFails);
+        PlayerFixture p(playerOptions(0ms));
+        ToastRecorder toasts;
+        if (streamFails) p.source->failures.insert(QStringLiteral("a"), QStringLiteral("gone"));
+        p.source->streamGate.closed = true;
+        p->playList(p.entries({"a"}));
+        QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+        if (destroyed)
+            p.app.reset();
+        else
+            p->dispose();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        p.source->streamGate.open();
+        QTRY_COMPARE(p.source->streamGate.waiting(), 0);
+        QTest::qWait(0);
+        QVERIFY(!p.engine());  // the run made no engine to open the stream in
+        QCOMPARE(toasts.texts.size(), 0);
+    }
+
     void engineErrorsShowAToastAndChangeNothing()
     {
         PlayerFixture p(playerOptions(0ms));

@@ -16,7 +16,10 @@ PlayerFixture::PlayerFixture(AppStateOptions options) : source(std::make_shared<
     internals(*app).sources.add(source);
 }
 
-PlayerFixture::~PlayerFixture() { app->dispose(); }
+PlayerFixture::~PlayerFixture()
+{
+    if (app) app->dispose();
+}
 
 data::Track PlayerFixture::entry(const QString& id, qint64 seconds)
 {
