@@ -28,6 +28,29 @@ void openTrackMenu(QWidget* context, QPoint windowPos, AppState& app)
     menu::showMenu(context, windowPos, menus::trackMenu(context, app, app.track()));
 }
 
+// The band and the segments' shadows, under the bar; the pointer passes.
+class Backdrop : public QWidget {
+public:
+    Backdrop(MiniPlayer* bar, QWidget* parent) : QWidget(parent), bar_(bar)
+    {
+        setObjectName(QStringLiteral("mini_player_backdrop"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!bar_ || width() < 1 || height() < 1) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        bar_->paintBackdrop(painter, event->rect());
+    }
+
+private:
+    QPointer<MiniPlayer> bar_;
+};
+
 shell::LyricSeg::View lyricView(const AppState& app)
 {
     shell::LyricSeg::View view;
@@ -81,9 +104,47 @@ MiniPlayer::MiniPlayer(AppState& app, bool coverForm, bool collapseSegment, QWid
     connect(volume_, &VolumeSeg::tileChanged, this, [this] {
         const QRect before = volumeShadow_;
         updateMask();
-        update(before.united(volumeShadow_));
+        updateBackdrop(before.united(volumeShadow_));
     });
     binding_->refreshNow();
+    syncBackdrop();
+}
+
+MiniPlayer::~MiniPlayer() { delete backdrop_; }
+
+bool MiniPlayer::event(QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Move:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ZOrderChange: syncBackdrop(); break;
+        default: break;
+    }
+    return QWidget::event(event);
+}
+
+void MiniPlayer::syncBackdrop()
+{
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        delete backdrop_;
+        return;
+    }
+    if (!backdrop_) {
+        backdrop_ = new Backdrop(this, parent);
+    } else if (backdrop_->parentWidget() != parent) {
+        backdrop_->setParent(parent);
+    }
+    backdrop_->setGeometry(geometry());
+    backdrop_->setVisible(!isHidden() && !(empty_ && !coverForm_));
+    backdrop_->stackUnder(this);
+}
+
+void MiniPlayer::updateBackdrop(const QRect& rect)
+{
+    if (backdrop_) backdrop_->update(rect);
 }
 
 QColor MiniPlayer::baseColor() const { return coverForm_ ? theme::player_bar::coverBand : theme::player_bar::band; }
@@ -137,13 +198,17 @@ void MiniPlayer::refresh()
         setAttribute(Qt::WA_TransparentForMouseEvents, empty_ && !coverForm_);
         updateGeometry();
         relayout();
-        update();
+        syncBackdrop();
     }
 }
 
 void MiniPlayer::refreshPosition() { lyric_->setView(lyricView(app_)); }
 
-void MiniPlayer::resizeEvent(QResizeEvent*) { relayout(); }
+void MiniPlayer::resizeEvent(QResizeEvent*)
+{
+    relayout();
+    syncBackdrop();
+}
 
 void MiniPlayer::relayout()
 {
@@ -159,7 +224,7 @@ void MiniPlayer::relayout()
         x += w->width() + kGap;
     }
     updateMask();
-    update();
+    updateBackdrop(rect());
 }
 
 void MiniPlayer::updateMask()
@@ -169,24 +234,24 @@ void MiniPlayer::updateMask()
         volumeShadow_ = QRect();
         return;
     }
-    const QMarginsF reach = shell::segShadowReach();
-    QRegion region(0, height() - kBand, width(), kBand);
-    for (QWidget* w : row()) region += w->geometry();
+    // The segments and the volume's tile, not its room above the tile nor the band.
+    QRegion region;
+    for (QWidget* w : row())
+        if (w != volume_) region += w->geometry();
     volumeShadow_ = QRect();
     if (volume_->isVisible()) {
-        volumeShadow_ = volume_->tileRect().translated(volume_->pos()).marginsAdded(reach).toAlignedRect();
-        region += volumeShadow_;
+        const QRectF tile = volume_->tileRect().translated(volume_->pos());
+        region += tile.toAlignedRect();
+        volumeShadow_ = tile.marginsAdded(shell::segShadowReach()).toAlignedRect();
     }
     setMask(region);
 }
 
-void MiniPlayer::paintEvent(QPaintEvent* event)
+void MiniPlayer::paintBackdrop(QPainter& painter, const QRect& exposed) const
 {
     if (width() < 1 || height() < 1 || (empty_ && !coverForm_)) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRect band(0, height() - kBand, width(), kBand);
-    if (event->rect().intersects(band)) {
+    if (exposed.intersects(band)) {
         QColor clear = baseColor();
         clear.setAlphaF(0);
         QColor mid = baseColor();
@@ -207,7 +272,7 @@ void MiniPlayer::paintEvent(QPaintEvent* event)
             tile = volume_->tileRect().translated(volume_->pos());
             radius = volume_->look().radius;
         }
-        if (!event->rect().intersects(tile.marginsAdded(reach).toAlignedRect())) continue;
+        if (!exposed.intersects(tile.marginsAdded(reach).toAlignedRect())) continue;
         theme::drawShadow(painter, tile, radius, shadow);
     }
 }

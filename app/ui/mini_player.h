@@ -7,10 +7,14 @@
 // queue; the normal form takes no space while nothing can play.
 //
 // The bar is 260 px high; the segments stand in a row centred along its
-// bottom over a gradient band. Only the segments, the band and the volume
-// tile take the pointer: the rest lets it through to the page below.
+// bottom over a gradient band. Only the segments and the volume tile take the
+// pointer: the band and the rest let it through to the page below. A mask
+// clips painting as well as input, so the band and the segments' shadows are
+// painted by a mouse-transparent backdrop that the bar keeps right under
+// itself among its siblings, on its geometry.
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class AppState;
@@ -34,6 +38,7 @@ public:
     static constexpr int kGap = 6;
 
     MiniPlayer(AppState& app, bool coverForm, bool collapseSegment, QWidget* parent = nullptr);
+    ~MiniPlayer() override;
 
     bool coverForm() const { return coverForm_; }
     // Nothing can play: the normal form shows nothing, the cover form only
@@ -53,9 +58,14 @@ public:
     shell::IconSeg* queueSeg() const { return queue_; }
 
     QSize sizeHint() const override;
+    // The widget under the bar that paints the band and the shadows (none
+    // while the bar has no parent).
+    QWidget* backdrop() const { return backdrop_; }
+    // Paints the band and the shadows in the bar's coordinates.
+    void paintBackdrop(QPainter& painter, const QRect& exposed) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -63,6 +73,8 @@ private:
     void refreshPosition();
     void relayout();
     void updateMask();
+    void syncBackdrop();
+    void updateBackdrop(const QRect& rect);
     // The widgets of the row, left to right, for what it shows now.
     QList<QWidget*> row() const;
 
@@ -81,4 +93,5 @@ private:
     VolumeSeg* volume_;
     shell::IconSeg* queue_;
     QRect volumeShadow_;
+    QPointer<QWidget> backdrop_;
 };

@@ -92,20 +92,27 @@ TransportButton::TransportButton(QString icon, double iconSize, QWidget* parent)
       iconSize_(iconSize),
       face_(this, {.rest = theme::colors::clear, .hover = look::highlightedTile}, look::tileMs,
             motion::Curve::linear()),
-      swap_(this, 1.0),
+      icons_(this, {.durationMs = look::swapMs, .transition = motion::switch_transition::fadeScale()}),
       press_(this, kIconPressScale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(int(kWidth), int(kSegHeight));
+    icons_.show(icon_, iconPainter(icon_), false);
+}
+
+motion::KeyedSwitcher::Painter TransportButton::iconPainter(const QString& icon) const
+{
+    return [icon, size = iconSize_](QPainter& painter, const QRectF& rect) {
+        Ico(icon, size, look::icon).paintCentered(painter, rect);
+    };
 }
 
 void TransportButton::setIcon(const QString& icon)
 {
     if (icon == icon_) return;
-    previous_ = icon_;
     icon_ = icon;
-    swap_.set(0.0);
-    swap_.animateTo(1.0, look::swapMs, motion::Curve::linear());
+    // The new icon fades and grows in while the old one fades and shrinks out.
+    icons_.show(icon_, iconPainter(icon_));
 }
 
 void TransportButton::onStatesChanged()
@@ -119,20 +126,7 @@ void TransportButton::paintContent(QPainter& painter, const QRectF& rect, bool, 
 {
     if (face_.value().alpha() > 0) theme::squircle(look::tileRadius).fill(face_.value()).paint(painter, rect);
     press_.apply(painter, rect);
-    const QColor color = look::icon;
-    const double t = swap_.value();
-    const auto drawIcon = [&](const QString& name, double amount) {
-        if (amount <= 0) return;
-        painter.save();
-        painter.setOpacity(painter.opacity() * std::min(1.0, amount));
-        painter.translate(rect.center());
-        painter.scale(amount, amount);
-        painter.translate(-rect.center());
-        Ico(name, iconSize_, color).paintCentered(painter, rect);
-        painter.restore();
-    };
-    if (t < 1 && !previous_.isEmpty()) drawIcon(previous_, 1 - t);
-    drawIcon(icon_, t);
+    icons_.paint(painter, rect);
 }
 
 // ---- ControlsSeg -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+#include "ui/keyed_switcher.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
 #include "ui/state_fill.h"
@@ -82,17 +83,20 @@ public:
     void setIcon(const QString& icon);
     const QString& icon() const { return icon_; }
     QColor face() const { return face_.value(); }
+    const motion::KeyedSwitcher& icons() const { return icons_; }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
     void onStatesChanged() override;
 
 private:
+    motion::KeyedSwitcher::Painter iconPainter(const QString& icon) const;
+
     QString icon_;
-    QString previous_;
     double iconSize_;
     StateFill face_;
-    motion::AnimatedValue<double> swap_;
+    // Keyed by the icon's name.
+    motion::KeyedSwitcher icons_;
     PressScale press_;
 };
 

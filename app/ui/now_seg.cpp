@@ -27,8 +27,8 @@ NowSeg::NowSeg(std::function<void()> onOpen, std::function<void(QPoint)> onMenu,
                QWidget* parent)
     : Tap(parent),
       tile_(this),
-      cover_(std::make_unique<CoverArt>(this)),
-      fade_(this, 1.0),
+      cover_(std::make_shared<CoverArt>(this)),
+      covers_(this, {.durationMs = look::coverFadeMs}),
       veil_(this, 0.0),
       chevron_(this, 0.0),
       mask_(look::coverRadius),
@@ -54,16 +54,12 @@ void NowSeg::setTrack(const QString& name, const QString& artists, const QString
         update();
     }
     if (hasTrack_ && imageUrl == cover_->url()) return;
-    if (hasTrack_) {
-        // The new cover fades in over the old one, which fades out.
-        previous_ = std::move(cover_);
-        cover_ = std::make_unique<CoverArt>(this);
-        cover_->setUrl(imageUrl);
-        fade_.set(0.0);
-        fade_.animateTo(1.0, look::coverFadeMs, motion::Curve::linear());
-    } else {
-        cover_->setUrl(imageUrl);
-    }
+    // A new cover fades in over the old one, which fades out; the first one
+    // shows as it is.
+    cover_ = std::make_shared<CoverArt>(this);
+    cover_->setUrl(imageUrl);
+    covers_.show(
+        imageUrl, [cover = cover_](QPainter& p, const QRectF& box) { cover->paint(p, box, 0); }, hasTrack_);
     hasTrack_ = true;
     update();
 }
@@ -80,10 +76,7 @@ void NowSeg::onStatesChanged()
 
 void NowSeg::paintCover(QPainter& painter, const QRectF& box)
 {
-    const double t = fade_.value();
-    if (previous_ && t >= 1.0) previous_.reset();
-    if (previous_) icons::fadeOnly(painter, 1.0 - t, [&](QPainter& p) { previous_->paint(p, box, 0); });
-    icons::fadeOnly(painter, previous_ ? t : 1.0, [&](QPainter& p) { cover_->paint(p, box, 0); });
+    covers_.paint(painter, box);
     const double v = veil_.value();
     if (v <= 0) return;
     painter.save();

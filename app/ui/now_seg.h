@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/cover.h"
+#include "ui/keyed_switcher.h"
 #include "ui/mini_segments.h"
 #include "ui/smooth_mask.h"
 
@@ -40,7 +41,9 @@ public:
     const Seg& tile() const { return tile_; }
     double veil() const { return veil_.value(); }
     // 0 while a new cover fades in over the old one, 1 when it stands alone.
-    double coverFade() const { return fade_.value(); }
+    double coverFade() const { return covers_.isEmpty() ? 1.0 : covers_.currentValue(); }
+    // The covers, keyed by their image address.
+    const motion::KeyedSwitcher& covers() const { return covers_; }
     const SmoothRRectMask& coverMask() const { return mask_; }
     QRectF coverRect() const;
 
@@ -54,10 +57,9 @@ private:
     QString name_;
     QString artists_;
     Seg tile_;
-    std::unique_ptr<CoverArt> cover_;
-    std::unique_ptr<CoverArt> previous_;
+    std::shared_ptr<CoverArt> cover_;
     bool hasTrack_ = false;
-    motion::AnimatedValue<double> fade_;
+    motion::KeyedSwitcher covers_;
     motion::AnimatedValue<double> veil_;
     motion::AnimatedValue<double> chevron_;
     SmoothRRectMask mask_;

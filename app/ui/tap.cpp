@@ -193,7 +193,9 @@ void Tap::hideEvent(QHideEvent*)
 void Tap::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton) setPressed(true);
+    if (event->button() != Qt::LeftButton) return;
+    doubleTapped_ = false;
+    setPressed(true);
 }
 
 void Tap::mouseReleaseEvent(QMouseEvent* event)
@@ -202,8 +204,13 @@ void Tap::mouseReleaseEvent(QMouseEvent* event)
     const bool inside = rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         const bool wasPressed = pressed_;
+        // The release that ends a double click already had its action.
+        const bool tap = wasPressed && inside && !doubleTapped_ && onTap_;
+        doubleTapped_ = false;
         setPressed(false);
-        if (wasPressed && inside && onTap_) onTap_();
+        if (!tap) return;
+        auto call = onTap_;
+        call();
         return;
     }
     if (event->button() == Qt::RightButton && inside && onSecondaryTap_) {
@@ -218,6 +225,11 @@ void Tap::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
+    // The second press of a double click: with a double-tap action it is that
+    // action alone; without one it is a tap like any other.
+    doubleTapped_ = bool(onDoubleTap_);
     setPressed(true);
-    if (onDoubleTap_) onDoubleTap_();
+    if (!onDoubleTap_) return;
+    auto call = onDoubleTap_;
+    call();
 }

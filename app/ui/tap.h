@@ -84,5 +84,7 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     bool menuOwned_ = false;
+    // The button went down as the second click of a double click.
+    bool doubleTapped_ = false;
     QPointer<TipAnchor> tip_;
 };

@@ -34,10 +34,12 @@ QString familyOf(F role)
 
 const QStringList& fallbackFamilies()
 {
-    static const QStringList families{QStringLiteral("PingFang SC"),         QStringLiteral("PingFang TC"),
-                                      QStringLiteral("Hiragino Sans GB"),    QStringLiteral("Hiragino Sans"),
-                                      QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
-                                      QStringLiteral("Microsoft YaHei"),     QStringLiteral("Noto Sans CJK SC")};
+    // The design's list, then the colour emoji font (Debian's fonts-noto-color-emoji) for
+    // emoji in names and comments.
+    static const QStringList families{
+        QStringLiteral("PingFang SC"),     QStringLiteral("PingFang TC"),         QStringLiteral("Hiragino Sans GB"),
+        QStringLiteral("Hiragino Sans"),   QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
+        QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),    QString::fromLatin1(kEmojiFamily)};
     return families;
 }
 

@@ -52,6 +52,8 @@ enum class F { body, semi, wide };
 QString familyOf(F role);
 // The families every text style lists after its own, in this order.
 const QStringList& fallbackFamilies();
+// The colour emoji font, last in that list.
+inline constexpr char kEmojiFamily[] = "Noto Color Emoji";
 
 // White and black with an alpha of 0..1.
 QColor wa(double alpha);

@@ -1,6 +1,7 @@
 #include "ui/tip.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include "ui/overlay_host.h"
 #include "ui/squircle.h"
@@ -79,8 +80,7 @@ void TipPill::paintEvent(QPaintEvent*)
 
 TipAnchor::TipAnchor(QWidget* anchor) : QObject(anchor), anchor_(anchor)
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    connect(&timer_, &motion::ClockTimer::timeout, this, [this] {
         if (anchor_ && show_) showTip();
     });
 }
@@ -107,7 +107,7 @@ void TipAnchor::update(const QString& text, bool show, bool onCover, std::option
 void TipAnchor::sync()
 {
     if (show_ && !tip_) {
-        timer_.start(x_ ? std::chrono::milliseconds(0) : tipDelay());
+        timer_.start(x_ ? 0 : tipDelay().count());
         return;
     }
     if (show_) return;

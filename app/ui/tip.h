@@ -2,13 +2,14 @@
 
 // Hover tips: a dark pill above a control, shown only inside a tip scope,
 // after the pointer rested 600 ms (at once for an anchor with an x position).
+// The wait runs on the animation clock, so tests step it like an animation.
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <optional>
 
+#include "ui/clock_timer.h"
 #include "ui/motion.h"
 
 // Marks a view under which hover tips are shown (the shell marks the mini player).
@@ -82,6 +83,6 @@ private:
     bool show_ = false;
     bool onCover_ = false;
     std::optional<double> x_;
-    QTimer timer_;
+    motion::ClockTimer timer_;
     QPointer<TipPill> tip_;
 };

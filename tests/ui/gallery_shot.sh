@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Runs the gallery's --shot for a page under Xvfb and checks that a PNG of the
-# page's size came out. Usage: gallery_shot.sh <melvanto_gallery> <page>
+# Runs the gallery's --shot for a page under Xvfb and checks the picture with
+# gallery_probe: its size, that it is not one flat colour, and the page's
+# probes in gallery_probes.txt.
+# Usage: gallery_shot.sh <melvanto_gallery> <gallery_probe> <probes.txt> <page>
 set -euo pipefail
 gallery=$1
-page=$2
+probe=$2
+probes=$3
+page=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$gallery" --shot "$page" "$work/shot.png" >"$work/out.log" 2>&1 ||
   { cat "$work/out.log" >&2; echo "FAIL: the gallery did not write its shot" >&2; exit 1; }
-size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$work/shot.png")
-[ "$size" = "1280 900" ] || { echo "FAIL: the shot is $size, not 1280 900" >&2; exit 1; }
-echo PASS
+if ! QT_QPA_PLATFORM=offscreen "$probe" "$work/shot.png" "$page" "$probes"; then
+  # Keep the picture for a look when a probe fails.
+  kept="${TMPDIR:-/tmp}/melvanto_gallery_failed_${page}.png"
+  cp "$work/shot.png" "$kept" && echo "The shot is kept as $kept" >&2
+  exit 1
+fi

@@ -1,8 +1,27 @@
 # The gallery's pages under an X server of their own: the program must write a
-# screenshot of each page.
-foreach(page theme tap buttons covers menus menus-right menus-bottom controls dialog parts parts-menu list
-    action-confirm action-name menu-track menu-album menu-playlist mini-player mini-player-hover)
+# screenshot of each page, and gallery_probe checks its pixels against the
+# page's probes in gallery_probes.txt (which also lists the pages).
+add_executable(gallery_probe ${CMAKE_CURRENT_LIST_DIR}/gallery_probe.cpp)
+target_link_libraries(gallery_probe PRIVATE Qt6::Gui)
+melvanto_warnings(gallery_probe)
+
+set(MELVANTO_GALLERY_PROBES ${CMAKE_CURRENT_LIST_DIR}/gallery_probes.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MELVANTO_GALLERY_PROBES})
+file(STRINGS ${MELVANTO_GALLERY_PROBES} probe_lines REGEX "^[a-z]")
+set(gallery_pages "")
+foreach(line ${probe_lines})
+  string(REGEX REPLACE " .*" "" page "${line}")
+  list(APPEND gallery_pages ${page})
+endforeach()
+list(REMOVE_DUPLICATES gallery_pages)
+foreach(page ${gallery_pages})
   add_test(NAME ui_gallery_shot_${page}
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_shot.sh $<TARGET_FILE:melvanto_gallery> ${page})
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_shot.sh $<TARGET_FILE:melvanto_gallery>
+      $<TARGET_FILE:gallery_probe> ${MELVANTO_GALLERY_PROBES} ${page})
   set_tests_properties(ui_gallery_shot_${page} PROPERTIES TIMEOUT 120 LABELS ui)
 endforeach()
+
+add_test(NAME ui_gallery_pages
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_pages.sh $<TARGET_FILE:melvanto_gallery>
+    ${PROJECT_SOURCE_DIR}/README.md ${MELVANTO_GALLERY_PROBES})
+set_tests_properties(ui_gallery_pages PROPERTIES TIMEOUT 60 LABELS ui)

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "support/app_state_test_access.h"
 #include "support/player_fixture.h"
+#include "support/pointer_recorder.h"
 #include "ui/heart_button.h"
 #include "ui/lyric_seg.h"
 #include "ui/menu.h"
@@ -11,9 +12,11 @@
 #include "ui/mini_segments.h"
 #include "ui/motion.h"
 #include "ui/now_seg.h"
+#include "ui/overlay_host.h"
 #include "ui/scrubber.h"
 #include "ui/smooth_mask.h"
 #include "ui/theme.h"
+#include "ui/theme_overlay_tokens.h"
 #include "ui/theme_player_tokens.h"
 #include "ui/tip.h"
 #include "ui/volume_seg.h"
@@ -191,10 +194,121 @@ private slots:
         }
         // The volume box reaches up into the bar for its tall form.
         QCOMPARE(bar_->volumeSeg()->height(), 160);
-        // Above the band only the segments take the pointer.
+        // Only the segments and the volume's tile take the pointer; the band does not.
         QVERIFY(!bar_->mask().contains(QPoint(20, 40)));
-        QVERIFY(bar_->mask().contains(QPoint(20, 200)));
+        QVERIFY(!bar_->mask().contains(QPoint(20, 200)));
         QVERIFY(bar_->mask().contains(bar_->nowSeg()->geometry().center()));
+        const QRect volume = bar_->volumeSeg()->geometry();
+        QVERIFY(bar_->mask().contains(QPoint(volume.center().x(), volume.bottom() - 10)));
+        QVERIFY(!bar_->mask().contains(QPoint(volume.center().x(), volume.top() + 10)));
+    }
+
+    void theBandLetsThePointerThroughToThePageBeneath_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("between two segments") << "gap";
+        QTest::newRow("in the band above the row") << "above";
+        QTest::newRow("in the band beside the row") << "beside";
+        QTest::newRow("over the resting volume tile's room") << "volume room";
+        QTest::newRow("on a segment") << "segment";
+    }
+
+    void theBandLetsThePointerThroughToThePageBeneath()
+    {
+        QFETCH(QString, where);
+        playTwo();
+        make(false, false);
+        QTRY_VERIFY(!bar_->empty());
+        // The page under the bar, as the shell stacks them.
+        auto* page = new PointerRecorder(window_.get());
+        page->setGeometry(window_->rect());
+        page->lower();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const QRect now = bar_->nowSeg()->geometry();
+        const QRect lyric = bar_->lyricSeg()->geometry();
+        const QRect volume = bar_->volumeSeg()->geometry();
+        const QMap<QString, QPoint> points{
+            {"gap", QPoint((now.right() + lyric.left()) / 2 + 1, now.center().y())},
+            {"above", QPoint(lyric.center().x(), MiniPlayer::kHeight - MiniPlayer::kBand + 4)},
+            {"beside", QPoint(20, now.center().y())},
+            {"volume room", QPoint(volume.center().x(), volume.top() + 20)},
+            {"segment", bar_->shuffleSeg()->geometry().center()},
+        };
+        const QPoint at = bar_->mapTo(window_.get(), points.value(where));
+        const bool passes = where != "segment";
+        const bool shuffle = app().shuffle();
+
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(page->count(QEvent::MouseButtonPress), passes ? 1 : 0);
+        QCOMPARE(page->count(QEvent::MouseButtonRelease), passes ? 1 : 0);
+        if (passes) QCOMPARE(page->lastPos(), at);
+        QCOMPARE(app().shuffle(), passes ? shuffle : !shuffle);
+
+        QWheelEvent wheel(at, window_->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window_->windowHandle(), &wheel);
+        QCOMPARE(page->count(QEvent::Wheel), passes ? 1 : 0);
+    }
+
+    void aTipIsDrawnAfterThePointerRestsAndGoesWhenItLeaves()
+    {
+        TipAnchor::setDelay(TipAnchor::kDelay);
+        playTwo();
+        make(false, false);
+        QTRY_VERIFY(!bar_->empty());
+        auto* page = new PointerRecorder(window_.get());
+        page->setGeometry(window_->rect());
+        page->lower();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QWindow* window = window_->windowHandle();
+        const auto inWindow = [&](QWidget* w, QPoint at) { return w->mapTo(window_.get(), at); };
+        // The pill's own fill where the window shows it, left of its text.
+        const auto pillDrawn = [&](TipAnchor* anchor) {
+            if (!anchor->tip()) return false;
+            const QRect box = anchor->tip()->geometry().marginsRemoved(
+                QMargins(TipPill::kShadowRoom, TipPill::kShadowRoom, TipPill::kShadowRoom, TipPill::kShadowRoom));
+            const QColor seen = window_->grab().toImage().pixelColor(box.left() + 6, box.center().y());
+            return seen.rgb() == theme::tip::fill.rgb();
+        };
+        const auto nothingAbove = [&](QWidget* w) {
+            const QImage image = window_->grab().toImage();
+            const QPoint top = inWindow(w, QPoint(w->width() / 2, 0));
+            for (int y = top.y() - 40; y < top.y() - 10; ++y)
+                for (int x = top.x() - 40; x < top.x() + 40; ++x)
+                    if (image.pixelColor(x, y).rgb() == theme::tip::fill.rgb()) return false;
+            return true;
+        };
+
+        // The seek segment's time tip, with no menu open.
+        shell::LyricSeg* lyric = bar_->lyricSeg();
+        QTest::mouseMove(window, inWindow(lyric, QPoint(150, 30)));
+        QTRY_VERIFY(lyric->tip()->tipShown());
+        QVERIFY(!menu::openMenu());
+        QCOMPARE(OverlayHost::of(bar_)->kinds(), QList<OverlayHost::Kind>{OverlayHost::Kind::tip});
+        clock_.advance(600);
+        QVERIFY(pillDrawn(lyric->tip()));
+        QTest::mouseMove(window, inWindow(bar_, QPoint(20, MiniPlayer::kHeight - 30)));
+        QTRY_VERIFY(!lyric->tip()->tipShown());
+        QVERIFY(nothingAbove(lyric));
+        QCOMPARE(page->count(QEvent::MouseMove) > 0, true);
+
+        // A segment's tip waits 600 ms of the animation clock.
+        shell::IconSeg* shuffle = bar_->shuffleSeg();
+        QTest::mouseMove(window, inWindow(shuffle, QPoint(26, 32)));
+        QVERIFY(shuffle->hovered());
+        clock_.advance(599);
+        QCoreApplication::processEvents();
+        QVERIFY(!shuffle->tipAnchor()->tipShown());
+        QVERIFY(nothingAbove(shuffle));
+        clock_.advance(1);
+        QVERIFY(shuffle->tipAnchor()->tipShown());
+        clock_.advance(theme::tip::fadeMs);
+        QVERIFY(pillDrawn(shuffle->tipAnchor()));
+        QTest::mouseMove(window, inWindow(bar_, QPoint(20, MiniPlayer::kHeight - 30)));
+        QTRY_VERIFY(!shuffle->tipAnchor()->tipShown());
+        QVERIFY(nothingAbove(shuffle));
     }
 
     void buttonsActOnTheState_data()

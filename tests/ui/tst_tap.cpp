@@ -2,12 +2,25 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
+
+#include "ui/buttons.h"
+#include "ui/cover_pill.h"
+#include "ui/heart_button.h"
+#include "ui/line_tabs.h"
 #include "ui/menu_owner.h"
+#include "ui/mini_segments.h"
 #include "ui/motion.h"
+#include "ui/now_seg.h"
 #include "ui/overlay_host.h"
 #include "ui/press_scale.h"
+#include "ui/round_btn.h"
+#include "ui/section_title.h"
+#include "ui/tag_badge.h"
 #include "ui/tap.h"
+#include "ui/text_tab.h"
 #include "ui/tip.h"
+#include "ui/toggle.h"
 
 namespace {
 
@@ -50,15 +63,10 @@ class TestTap : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        motion::setClock(&clock_);
-        TipAnchor::setDelay(std::chrono::milliseconds(60));
-    }
+    void init() { motion::setClock(&clock_); }
     void cleanup()
     {
         motion::setClock(nullptr);
-        TipAnchor::setDelay(TipAnchor::kDelay);
         menu::menuOwner().setValue(nullptr);
     }
 
@@ -109,6 +117,115 @@ private slots:
         QVERIFY(row->pressed());
         QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!row->pressed());
+    }
+
+    void aDoubleClickIsOneTapAndOneDoubleTap_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char* control :
+             {"Tap", "Btn", "IconBtn", "BackBtn", "PlayPill", "SoftPill", "RoundBtn", "HeartButton", "CoverPill",
+              "UiTag", "TextTab", "LineTab", "SectionLink", "Toggle", "IconSeg", "TransportButton", "NowSeg"})
+            QTest::newRow(control) << QString::fromLatin1(control);
+    }
+
+    void aDoubleClickIsOneTapAndOneDoubleTap()
+    {
+        QFETCH(QString, control);
+        QWidget window;
+        window.resize(480, 200);
+        int taps = 0;
+        int doubles = 0;
+        const auto tap = [&taps] { ++taps; };
+        QWidget* w = &window;
+        const std::map<QString, std::function<Tap*()>> make{
+            {"Tap",
+             [&] {
+                 auto* t = new Tap(w);
+                 t->resize(120, 40);
+                 t->setOnTap(tap);
+                 return t;
+             }},
+            {"Btn",
+             [&] {
+                 auto* b = new Btn(QStringLiteral("Play all"), BtnSize::m, BtnKind::primary, w);
+                 b->setOnTap(tap);
+                 return b;
+             }},
+            {"IconBtn",
+             [&] {
+                 auto* b = new IconBtn(QStringLiteral("more"), BtnSize::m, w);
+                 b->setOnTap(tap);
+                 return b;
+             }},
+            {"BackBtn", [&] { return new BackBtn(tap, w); }},
+            {"PlayPill", [&] { return new PlayPill(std::nullopt, QStringLiteral("play"), 40, tap, false, w); }},
+            {"SoftPill", [&] { return new SoftPill(QStringLiteral("Shuffle"), tap, w); }},
+            {"RoundBtn",
+             [&] {
+                 return new RoundBtn(
+                     QStringLiteral("heart"), QStringLiteral("Like"), false, false, 40, [&](QWidget*) { ++taps; }, w);
+             }},
+            {"HeartButton", [&] { return new HeartButton(false, tap, 20, 32, QColor(Qt::gray), w); }},
+            {"CoverPill", [&] { return new CoverPill(QStringLiteral("Albums"), QStringLiteral("12"), false, tap, w); }},
+            {"UiTag", [&] { return new UiTag(QStringLiteral("Rock"), tap, false, w); }},
+            {"TextTab",
+             [&] {
+                 auto* t = new TextTab(QStringLiteral("Lyrics"), false, w);
+                 t->setOnTap(tap);
+                 return t;
+             }},
+            {"LineTab",
+             [&] {
+                 auto* t = new LineTab({QStringLiteral("Songs"), QStringLiteral("3")}, false, true, w);
+                 t->setOnTap(tap);
+                 return t;
+             }},
+            {"SectionLink", [&] { return new SectionLink(QStringLiteral("See all"), tap, w); }},
+            {"Toggle",
+             [&] {
+                 return new Toggle(
+                     false, [&](bool) { ++taps; }, w);
+             }},
+            {"IconSeg",
+             [&] {
+                 auto* t = new shell::IconSeg(QStringLiteral("shuffle"), w);
+                 t->setOnTap(tap);
+                 return t;
+             }},
+            {"TransportButton",
+             [&] {
+                 auto* t = new shell::TransportButton(QStringLiteral("next"), 24, w);
+                 t->setOnTap(tap);
+                 return t;
+             }},
+            {"NowSeg",
+             [&] {
+                 return new shell::NowSeg(
+                     tap, [](QPoint) {}, [] {}, w);
+             }},
+        };
+        Tap* target = make.at(control)();
+        if (target->size().isEmpty() || target->size() == QSize(100, 30)) target->resize(target->sizeHint());
+        target->move(20, 20);
+        target->setOnDoubleTap([&] { ++doubles; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint at = target->geometry().center();
+
+        // Through the window, as a person double-clicks: press, release, press, release.
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(taps, 1);
+        QCOMPARE(doubles, 1);
+        QVERIFY(!target->pressed());
+        // The next click is a tap again.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(taps, 2);
+        QCOMPARE(doubles, 1);
+        // Without a double-tap action both clicks of a double click are taps.
+        target->setOnDoubleTap({});
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(taps, 4);
+        QCOMPARE(doubles, 1);
     }
 
     void secondaryReleaseThenMenuOwnerMovesWithTheMenu()
@@ -187,18 +304,23 @@ private slots:
         Tap* row = rows.rows[0];
         row->setTooltip(QStringLiteral("Next"));
         hover(row, true);
-        QTest::qWait(150);
+        clock_.advance(1000);
+        QCoreApplication::processEvents();
         QVERIFY(!row->tipAnchor() || !row->tipAnchor()->tipShown());
         QVERIFY(!OverlayHost::of(row)->entry(OverlayHost::Kind::tip));
         hover(row, false);
 
+        // The wait is 600 ms of the animation clock.
         TipScope::mark(&rows.window);
         hover(row, true);
         TipAnchor* anchor = row->tipAnchor();
         QVERIFY(anchor);
         QVERIFY(anchor->waiting());
         QVERIFY(!anchor->tipShown());
-        QTRY_VERIFY(anchor->tipShown());
+        clock_.advance(599);
+        QVERIFY(!anchor->tipShown());
+        clock_.advance(1);
+        QVERIFY(anchor->tipShown());
         auto* pill = qobject_cast<TipPill*>(OverlayHost::of(row)->entry(OverlayHost::Kind::tip));
         QVERIFY(pill);
         QCOMPARE(pill->text(), QStringLiteral("Next"));
@@ -214,7 +336,8 @@ private slots:
         QTRY_VERIFY(!anchor->tipShown());
         QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(anchor->waiting());
-        QTRY_VERIFY(anchor->tipShown());
+        clock_.advance(600);
+        QVERIFY(anchor->tipShown());
         // Leaving during a wait cancels it.
         hover(row, false);
         QTRY_VERIFY(!anchor->tipShown());

@@ -1,6 +1,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QTest>
+#include <QTextLayout>
 
 #include "l10n/l10n.h"
 #include "shell/melvanto.h"
@@ -97,7 +99,10 @@ private slots:
         QCOMPARE(style.font.pixelSize(), 14);
         QCOMPARE(style.font.families().first(), QStringLiteral("Archivo"));
         QCOMPARE(style.font.families().mid(1), theme::fallbackFamilies());
-        QCOMPARE(theme::fallbackFamilies().last(), QStringLiteral("Noto Sans CJK SC"));
+        // The design's list, then the colour emoji font.
+        QCOMPARE(theme::fallbackFamilies(),
+                 (QStringList{"PingFang SC", "PingFang TC", "Hiragino Sans GB", "Hiragino Sans", "Apple SD Gothic Neo",
+                              "Heiti SC", "Microsoft YaHei", "Noto Sans CJK SC", "Noto Color Emoji"}));
         QVERIFY(!style.tnum);
         QVERIFY(!style.height);
         const theme::TextStyle wide = theme::ts(20, Ts().w(800).f(F::wide).c(theme::accent).tnum().h(1.5));
@@ -125,6 +130,49 @@ private slots:
         const double semi = theme::tx(sample, 20, Ts().f(F::semi)).sizeFor(1000).width();
         const double wide = theme::tx(sample, 20, Ts().f(F::wide)).sizeFor(1000).width();
         QVERIFY(body < semi && semi < wide);
+    }
+
+    void emojiInNamesAndCommentsAreDrawnInColour_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name") << QStringLiteral("Sunny Days \U0001F31E\U0001F3B8");
+        QTest::newRow("comment") << QStringLiteral("this chorus \U0001F525\U0001F525 love it \u2764\uFE0F");
+        QTest::newRow("joined sequence") << QStringLiteral("crew \U0001F469\u200D\U0001F3A4");
+    }
+
+    void emojiInNamesAndCommentsAreDrawnInColour()
+    {
+        QFETCH(QString, text);
+        if (!QFontDatabase::families().contains(QLatin1String(theme::kEmojiFamily)))
+            QSKIP("The colour emoji font is not installed (Debian's fonts-noto-color-emoji; ./dev installs it)");
+        const theme::TextStyle style = theme::ts(28, Ts().w(700));
+        // The emoji come from the emoji font, the letters from ours.
+        QTextLayout layout(text, style.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns()) families << run.rawFont().familyName();
+        QVERIFY2(families.contains(QLatin1String(theme::kEmojiFamily)), qPrintable(families.join(", ")));
+        QVERIFY2(families.contains(QStringLiteral("Archivo")), qPrintable(families.join(", ")));
+
+        // Drawn, they bring colour into light text on the dark background.
+        const auto colourful = [](const QString& line) {
+            QImage image(600, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromRgba(theme::P.bg));
+            QPainter painter(&image);
+            theme::tx(line, 28, Ts().w(700)).paint(painter, QRectF(0, 0, 600, 60));
+            painter.end();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.hsvSaturation() > 120 && c.value() > 90) ++count;
+                }
+            return count;
+        };
+        QVERIFY2(colourful(text) > 60, qPrintable(QString::number(colourful(text))));
+        QCOMPARE(colourful(QStringLiteral("Sunny Days, no emoji")), 0);
     }
 
     void reloadingKeepsTheProgramFonts()

@@ -10,11 +10,17 @@ namespace gallery {
 // A page of the gallery: made fresh for every showing.
 using PageFactory = std::function<QWidget*()>;
 
+struct Page {
+    // One line on what the page shows (--help prints it).
+    QString description;
+    PageFactory make;
+};
+
 // The pages by name, in name order.
-std::map<QString, PageFactory>& pages();
+std::map<QString, Page>& pages();
 
 // Registers a page at start-up: static const bool x = gallery::addPage(...).
-bool addPage(const QString& name, PageFactory factory);
+bool addPage(const QString& name, const QString& description, PageFactory factory);
 
 // The size every page is shown and shot at.
 inline constexpr int kWidth = 1280;

@@ -1,6 +1,7 @@
 // melvanto_gallery [page]                 shows a page (the first one without a name)
 // melvanto_gallery --list                 prints the page names
 // melvanto_gallery --shot <page> <file>   writes a PNG of the page and exits
+// melvanto_gallery --help                 prints this and the pages
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -14,15 +15,15 @@
 
 namespace gallery {
 
-std::map<QString, PageFactory>& pages()
+std::map<QString, Page>& pages()
 {
-    static std::map<QString, PageFactory> all;
+    static std::map<QString, Page> all;
     return all;
 }
 
-bool addPage(const QString& name, PageFactory factory)
+bool addPage(const QString& name, const QString& description, PageFactory factory)
 {
-    pages()[name] = std::move(factory);
+    pages()[name] = Page{description, std::move(factory)};
     return true;
 }
 
@@ -39,30 +40,59 @@ int fail(const QString& message)
     return 2;
 }
 
+void printHelp()
+{
+    QTextStream out(stdout);
+    out << "melvanto_gallery: the controls of the interface, one page per area.\n\n"
+           "Usage:\n"
+           "  melvanto_gallery [page]                show a page (the first one without a name)\n"
+           "  melvanto_gallery --shot <page> <file>  write a PNG of the page at "
+        << gallery::kWidth << "x" << gallery::kHeight
+        << " and exit\n"
+           "  melvanto_gallery --list                print the page names\n"
+           "  melvanto_gallery --help                print this\n\n"
+           "Without a display, run it under Xvfb, e.g.\n"
+           "  xvfb-run -a -s \"-screen 0 1920x1080x24\" melvanto_gallery --shot theme /tmp/theme.png\n\n"
+           "Pages:\n";
+    int width = 0;
+    for (const auto& [name, page] : gallery::pages()) width = std::max(width, int(name.size()));
+    for (const auto& [name, page] : gallery::pages())
+        out << "  " << name.leftJustified(width + 2) << page.description << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Help and the list need no display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    auto& pages = gallery::pages();
+    if (pages.empty()) return fail(QStringLiteral("no pages"));
+    const QString first = args.value(0);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        printHelp();
+        return 0;
+    }
+    if (first == QLatin1String("--list")) {
+        for (const auto& [name, page] : pages) QTextStream(stdout) << name << '\n';
+        return 0;
+    }
+    if (first.startsWith(QLatin1Char('-')) && first != QLatin1String("--shot"))
+        return fail(QStringLiteral("unknown option ") + first + QStringLiteral(" (see --help)"));
+    const bool shot = first == QLatin1String("--shot");
+    if (shot && args.size() != 3) return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
+    const QString name = shot ? args.value(1) : args.value(0, pages.begin()->first);
+    const auto page = pages.find(name);
+    if (page == pages.end()) return fail(QStringLiteral("no page named ") + name + QStringLiteral(" (see --list)"));
+
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     theme::loadFonts();
     QApplication::setFont(theme::ts(14).font);
     l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
 
-    const QStringList args = application.arguments().mid(1);
-    auto& pages = gallery::pages();
-    if (pages.empty()) return fail(QStringLiteral("no pages"));
-    if (args.value(0) == QLatin1String("--list")) {
-        for (const auto& [name, factory] : pages) QTextStream(stdout) << name << '\n';
-        return 0;
-    }
-    const bool shot = args.value(0) == QLatin1String("--shot");
-    if (shot && args.size() != 3) return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
-    const QString name = shot ? args.value(1) : args.value(0, pages.begin()->first);
-    const auto page = pages.find(name);
-    if (page == pages.end()) return fail(QStringLiteral("no page named ") + name);
-
-    QWidget* view = page->second();
+    QWidget* view = page->second.make();
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
     view->resize(gallery::kWidth, gallery::kHeight);

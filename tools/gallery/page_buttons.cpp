@@ -161,6 +161,10 @@ private:
     QStringList names_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("buttons"), [] { return new ButtonsPage; });
+[[maybe_unused]] const bool registered = gallery::addPage(
+    QStringLiteral("buttons"),
+    QStringLiteral(
+        "pill and circle buttons in every size, kind and state, on the background and over covers; the icon set"),
+    [] { return new ButtonsPage; });
 
 }  // namespace

@@ -217,14 +217,17 @@ private:
     QPoint position_{80, 110};
 };
 
-[[maybe_unused]] const bool confirmPage =
-    gallery::addPage(QStringLiteral("action-confirm"), [] { return new ConfirmPage; });
-[[maybe_unused]] const bool namePage = gallery::addPage(QStringLiteral("action-name"), [] { return new NamePage; });
+[[maybe_unused]] const bool confirmPage = gallery::addPage(
+    QStringLiteral("action-confirm"), QStringLiteral("the danger confirmation dialog"), [] { return new ConfirmPage; });
+[[maybe_unused]] const bool namePage = gallery::addPage(
+    QStringLiteral("action-name"), QStringLiteral("the name prompt with a name typed"), [] { return new NamePage; });
 [[maybe_unused]] const bool trackPage =
-    gallery::addPage(QStringLiteral("menu-track"), [] { return new MenuPage(Which::track); });
-[[maybe_unused]] const bool albumPage =
-    gallery::addPage(QStringLiteral("menu-album"), [] { return new MenuPage(Which::album); });
+    gallery::addPage(QStringLiteral("menu-track"), QStringLiteral("the track context menu of a plug-in source"),
+                     [] { return new MenuPage(Which::track); });
+[[maybe_unused]] const bool albumPage = gallery::addPage(
+    QStringLiteral("menu-album"), QStringLiteral("the album context menu"), [] { return new MenuPage(Which::album); });
 [[maybe_unused]] const bool playlistPage =
-    gallery::addPage(QStringLiteral("menu-playlist"), [] { return new MenuPage(Which::playlist); });
+    gallery::addPage(QStringLiteral("menu-playlist"), QStringLiteral("the playlist context menu"),
+                     [] { return new MenuPage(Which::playlist); });
 
 }  // namespace

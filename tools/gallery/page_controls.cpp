@@ -200,6 +200,10 @@ private:
     double scrubbed_ = 0.35;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("controls"), [] { return new ControlsPage; });
+[[maybe_unused]] const bool registered =
+    gallery::addPage(QStringLiteral("controls"),
+                     QStringLiteral("tags, badges, cover pills, text tabs, switches, the scrubber, spinners, fade-in, "
+                                    "empty messages, section titles"),
+                     [] { return new ControlsPage; });
 
 }  // namespace

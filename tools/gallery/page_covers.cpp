@@ -102,6 +102,8 @@ private:
     QTemporaryDir dir_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("covers"), [] { return new CoversPage; });
+[[maybe_unused]] const bool registered =
+    gallery::addPage(QStringLiteral("covers"), QStringLiteral("covers at several sizes and radii, loading and failed"),
+                     [] { return new CoversPage; });
 
 }  // namespace

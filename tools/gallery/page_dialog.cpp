@@ -77,6 +77,7 @@ private:
     }
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("dialog"), [] { return new DialogPage; });
+[[maybe_unused]] const bool registered = gallery::addPage(
+    QStringLiteral("dialog"), QStringLiteral("a dialog card over a page"), [] { return new DialogPage; });
 
 }  // namespace

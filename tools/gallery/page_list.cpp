@@ -274,6 +274,8 @@ private:
     QString status_ = QStringLiteral("Double-click a row to play it; right-click for its menu");
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("list"), [] { return new ListPage(true); });
+[[maybe_unused]] const bool registered = gallery::addPage(
+    QStringLiteral("list"), QStringLiteral("the painted list of 10,000 songs, scrolled, hovered, with the current row"),
+    [] { return new ListPage(true); });
 
 }  // namespace

@@ -114,14 +114,14 @@ private:
     QString cover_;
 };
 
-[[maybe_unused]] const bool left = gallery::addPage(QStringLiteral("menus"), [] {
-    return new MenusPage(QPoint(80, 110), 4, QStringLiteral("Menu with a loaded submenu"));
-});
-[[maybe_unused]] const bool right = gallery::addPage(QStringLiteral("menus-right"), [] {
-    return new MenusPage(QPoint(1100, 150), 5, QStringLiteral("Menu at the right edge"));
-});
-[[maybe_unused]] const bool bottom = gallery::addPage(QStringLiteral("menus-bottom"), [] {
-    return new MenusPage(QPoint(500, 860), -1, QStringLiteral("Menu at the bottom edge"));
-});
+[[maybe_unused]] const bool left =
+    gallery::addPage(QStringLiteral("menus"), QStringLiteral("the menu with an open submenu near the left edge"),
+                     [] { return new MenusPage(QPoint(80, 110), 4, QStringLiteral("Menu with a loaded submenu")); });
+[[maybe_unused]] const bool right = gallery::addPage(
+    QStringLiteral("menus-right"), QStringLiteral("the same menu at the right edge (the submenu flips)"),
+    [] { return new MenusPage(QPoint(1100, 150), 5, QStringLiteral("Menu at the right edge")); });
+[[maybe_unused]] const bool bottom =
+    gallery::addPage(QStringLiteral("menus-bottom"), QStringLiteral("the same menu at the bottom edge"),
+                     [] { return new MenusPage(QPoint(500, 860), -1, QStringLiteral("Menu at the bottom edge")); });
 
 }  // namespace

@@ -179,8 +179,12 @@ private:
     MiniPlayer* cover_;
 };
 
-const bool registered = gallery::addPage(QStringLiteral("mini-player"), [] { return new MiniPlayerPage(false); });
+const bool registered = gallery::addPage(QStringLiteral("mini-player"),
+                                         QStringLiteral("the mini player in both forms over a playing state"),
+                                         [] { return new MiniPlayerPage(false); });
 const bool registeredHover =
-    gallery::addPage(QStringLiteral("mini-player-hover"), [] { return new MiniPlayerPage(true); });
+    gallery::addPage(QStringLiteral("mini-player-hover"),
+                     QStringLiteral("the mini player with the pointer on the seek segment and the volume"),
+                     [] { return new MiniPlayerPage(true); });
 
 }  // namespace

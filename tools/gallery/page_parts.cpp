@@ -158,8 +158,13 @@ private:
     RoundBtn* more_ = nullptr;
 };
 
-[[maybe_unused]] const bool parts = gallery::addPage(QStringLiteral("parts"), [] { return new PartsPage(false); });
-[[maybe_unused]] const bool partsMenu =
-    gallery::addPage(QStringLiteral("parts-menu"), [] { return new PartsPage(true); });
+[[maybe_unused]] const bool parts = gallery::addPage(
+    QStringLiteral("parts"),
+    QStringLiteral(
+        "input boxes, the search field, line tabs, row index cells, playing bars, round buttons, a cover wash"),
+    [] { return new PartsPage(false); });
+[[maybe_unused]] const bool partsMenu = gallery::addPage(
+    QStringLiteral("parts-menu"), QStringLiteral("the parts page with a round button's menu open below it"),
+    [] { return new PartsPage(true); });
 
 }  // namespace

@@ -152,6 +152,8 @@ private:
     int taps_ = 0;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("tap"), [] { return new TapPage; });
+[[maybe_unused]] const bool registered = gallery::addPage(
+    QStringLiteral("tap"), QStringLiteral("tap targets, press scale, a tip scope with a tip shown, overlay entries"),
+    [] { return new TapPage; });
 
 }  // namespace

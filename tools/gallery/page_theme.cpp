@@ -191,6 +191,10 @@ private:
     QTimer bounce_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("theme"), [] { return new ThemePage; });
+[[maybe_unused]] const bool registered = gallery::addPage(
+    QStringLiteral("theme"),
+    QStringLiteral(
+        "swatches, the three font roles, CJK and Cyrillic text, squircles with shadows, glass colours, the spring"),
+    [] { return new ThemePage; });
 
 }  // namespace

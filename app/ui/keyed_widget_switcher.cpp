@@ -1,0 +1,82 @@
+#include "ui/keyed_widget_switcher.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+KeyedWidgetSwitcher::KeyedWidgetSwitcher(motion::SwitchOptions options, QWidget* parent)
+    : QWidget(parent), switcher_(this, std::move(options), [this] {
+          place();
+          update();
+      })
+{}
+
+void KeyedWidgetSwitcher::showWidget(const QString& key, QWidget* widget, bool animate)
+{
+    QPointer<QWidget> leaving = current_;
+    const bool sameKey = !switcher_.isEmpty() && switcher_.currentKey() == key;
+    if (leaving == widget) leaving = nullptr;
+    motion::KeyedSwitcher::Painter picture;
+    if (leaving && !sameKey && animate) {
+        // The picture at full opacity: the look gives it its own.
+        setOpacity(1.0);
+        const QPixmap shot = leaving->grab();
+        picture = [shot](QPainter& painter, const QRectF& rect) { painter.drawPixmap(rect.topLeft(), shot); };
+    }
+    if (leaving) {
+        leaving->hide();
+        leaving->deleteLater();
+    }
+    effect_ = nullptr;
+    current_ = widget;
+    if (widget) {
+        widget->setParent(this);
+        widget->setGeometry(rect());
+    }
+    // The entry that leaves now paints its picture (or nothing).
+    if (!sameKey && !switcher_.isEmpty()) switcher_.show(switcher_.currentKey(), picture);
+    switcher_.show(key, {}, animate);
+    if (widget) {
+        widget->show();
+        widget->raise();
+    }
+    place();
+}
+
+void KeyedWidgetSwitcher::place()
+{
+    if (!current_) return;
+    motion::SwitchLook look;
+    const QList<motion::KeyedSwitcher::Shown> shown = switcher_.shown(QSizeF(size()));
+    if (!shown.isEmpty()) look = shown.last().look;
+    const QPoint offset(int(std::lround(look.offset.x())), int(std::lround(look.offset.y())));
+    current_->setGeometry(rect().translated(offset));
+    setOpacity(std::clamp(look.opacity, 0.0, 1.0));
+}
+
+void KeyedWidgetSwitcher::setOpacity(double opacity)
+{
+    if (!current_) return;
+    if (opacity >= 1.0) {
+        // A settled widget paints without the effect's offscreen pass.
+        if (effect_) current_->setGraphicsEffect(nullptr);
+        effect_ = nullptr;
+        return;
+    }
+    if (!effect_) {
+        effect_ = new QGraphicsOpacityEffect(current_);
+        current_->setGraphicsEffect(effect_);
+    }
+    effect_->setOpacity(opacity);
+}
+
+void KeyedWidgetSwitcher::resizeEvent(QResizeEvent*) { place(); }
+
+void KeyedWidgetSwitcher::paintEvent(QPaintEvent*)
+{
+    if (width() < 1 || height() < 1 || switcher_.entryCount() < 2) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    switcher_.paint(painter, QRectF(rect()));
+}

@@ -1,0 +1,275 @@
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QTest>
+
+#include "ui/keyed_switcher.h"
+#include "ui/keyed_widget_switcher.h"
+#include "ui/motion.h"
+
+using motion::KeyedSwitcher;
+using motion::SwitchOptions;
+namespace transition = motion::switch_transition;
+
+namespace {
+
+// Fills the rectangle with one colour.
+KeyedSwitcher::Painter fill(QColor color)
+{
+    return [color](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, color); };
+}
+
+// The switcher painted over black.
+QImage painted(const KeyedSwitcher& switcher, QSize size = QSize(100, 40))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    switcher.paint(painter, QRectF(QPointF(), QSizeF(size)));
+    return image;
+}
+
+// A widget of one colour that counts how it goes.
+QWidget* block(QColor color)
+{
+    auto* w = new QWidget;
+    w->setAutoFillBackground(true);
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, color);
+    w->setPalette(palette);
+    return w;
+}
+
+bool near(QColor a, QColor b, int tolerance = 3)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+// Switches are stepped with the injected clock; nothing here sleeps.
+class TestKeyedSwitcher : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { motion::setClock(&clock_); }
+    void cleanup() { motion::setClock(nullptr); }
+
+    void theFirstContentStandsAtOnceAndANewKeyCrossFades()
+    {
+        QWidget owner;
+        int changes = 0;
+        KeyedSwitcher switcher(&owner, {.durationMs = 200}, [&] { ++changes; });
+        switcher.show(QStringLiteral("red"), fill(Qt::red));
+        QCOMPARE(switcher.entryCount(), 1);
+        QCOMPARE(switcher.currentValue(), 1.0);
+        QVERIFY(!switcher.running());
+        QCOMPARE(painted(switcher).pixelColor(50, 20), QColor(Qt::red));
+
+        switcher.show(QStringLiteral("blue"), fill(Qt::blue));
+        QCOMPARE(switcher.currentKey(), QStringLiteral("blue"));
+        QCOMPARE(switcher.entryCount(), 2);
+        QVERIFY(switcher.running());
+        QCOMPARE(switcher.currentValue(), 0.0);
+        QCOMPARE(painted(switcher).pixelColor(50, 20), QColor(Qt::red));
+
+        clock_.advance(100);
+        QCOMPARE(switcher.currentValue(), 0.5);
+        const QList<KeyedSwitcher::Shown> half = switcher.shown(QSizeF(100, 40));
+        QCOMPARE(half.size(), 2);
+        QCOMPARE(half[0].key, QStringLiteral("red"));
+        QCOMPARE(half[0].look.opacity, 0.5);
+        QCOMPARE(half[1].look.opacity, 0.5);
+        const QColor mixed = painted(switcher).pixelColor(50, 20);
+        QVERIFY2(mixed.red() > 40 && mixed.blue() > 40, qPrintable(mixed.name()));
+
+        clock_.advance(100);
+        QCOMPARE(switcher.entryCount(), 1);
+        QVERIFY(!switcher.running());
+        QCOMPARE(painted(switcher).pixelColor(50, 20), QColor(Qt::blue));
+        QVERIFY(changes >= 4);
+
+        // The same key takes the new painter at once.
+        switcher.show(QStringLiteral("blue"), fill(Qt::green));
+        QVERIFY(!switcher.running());
+        QCOMPARE(painted(switcher).pixelColor(50, 20), QColor(Qt::green));
+        // Without animation every older entry goes at once.
+        switcher.show(QStringLiteral("x"), fill(Qt::red));
+        switcher.show(QStringLiteral("y"), fill(Qt::white), false);
+        QCOMPARE(switcher.entryCount(), 1);
+        QCOMPARE(painted(switcher).pixelColor(50, 20), QColor(Qt::white));
+    }
+
+    void aSwitchDuringASwitchTurnsBackFromWhereItStands()
+    {
+        QWidget owner;
+        KeyedSwitcher switcher(&owner, {.durationMs = 200});
+        switcher.show(QStringLiteral("a"), fill(Qt::red));
+        switcher.show(QStringLiteral("b"), fill(Qt::green));
+        clock_.advance(50);  // b at 0.25, a at 0.75
+        switcher.show(QStringLiteral("c"), fill(Qt::blue));
+        QList<KeyedSwitcher::Shown> looks = switcher.shown(QSizeF(10, 10));
+        QCOMPARE(looks.size(), 3);
+        QCOMPARE(looks[0].value, 0.75);
+        QCOMPARE(looks[1].value, 0.25);  // no jump
+        QCOMPARE(looks[2].value, 0.0);
+        // b's quarter of the way takes a quarter of the time; a keeps going out.
+        clock_.advance(50);
+        looks = switcher.shown(QSizeF(10, 10));
+        QCOMPARE(looks.size(), 2);
+        QCOMPARE(looks[0].key, QStringLiteral("a"));
+        QCOMPARE(looks[0].value, 0.5);
+        QCOMPARE(looks[1].key, QStringLiteral("c"));
+        QCOMPARE(looks[1].value, 0.25);
+        clock_.advance(150);
+        QCOMPARE(switcher.entryCount(), 1);
+        QCOMPARE(switcher.currentKey(), QStringLiteral("c"));
+        QCOMPARE(switcher.currentValue(), 1.0);
+    }
+
+    void curvesDurationsAndTransitions_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<double>("inValue");
+        QTest::addColumn<double>("outValue");
+        QTest::addColumn<QPointF>("inOffset");
+        QTest::addColumn<QPointF>("outOffset");
+        QTest::addColumn<double>("inScale");
+        // Halfway through a 320 ms page switch going forward: the new page eases
+        // out from 24 px on the right, the old one runs back along ease-in to the left.
+        const double easeOut = 1 - 0.125;
+        const double easeIn = 0.125;
+        QTest::newRow("page host, forward")
+            << 0 << easeOut << easeIn << QPointF(24 * (1 - easeOut), 0) << QPointF(-24 * (1 - easeIn), 0) << 1.0;
+        QTest::newRow("page host, back") << 1 << easeOut << easeIn << QPointF(-24 * (1 - easeOut), 0)
+                                         << QPointF(24 * (1 - easeIn), 0) << 1.0;
+        // A tab body: 280 ms, ease-out in, linear out, both coming up from 1.5 % of the height.
+        QTest::newRow("tab body") << 2 << easeOut << 0.5 << QPointF(0, 0.015 * 400 * (1 - easeOut))
+                                  << QPointF(0, 0.015 * 400 * 0.5) << 1.0;
+        QTest::newRow("icon swap") << 3 << 0.5 << 0.5 << QPointF() << QPointF() << 0.5;
+    }
+
+    void curvesDurationsAndTransitions()
+    {
+        QFETCH(int, which);
+        QFETCH(double, inValue);
+        QFETCH(double, outValue);
+        QFETCH(QPointF, inOffset);
+        QFETCH(QPointF, outOffset);
+        QFETCH(double, inScale);
+        const SwitchOptions options[] = {
+            {.durationMs = 320,
+             .in = motion::Curve::easeOutCubic(),
+             .out = motion::Curve::easeInCubic(),
+             .transition = transition::fadeSlide(QPointF(24, 0))},
+            {.durationMs = 320,
+             .in = motion::Curve::easeOutCubic(),
+             .out = motion::Curve::easeInCubic(),
+             .transition = transition::fadeSlide(QPointF(-24, 0))},
+            {.durationMs = 280,
+             .in = motion::Curve::easeOutCubic(),
+             .transition = transition::fadeSlideShare({0, 0.015})},
+            {.durationMs = 180, .transition = transition::fadeScale()},
+        };
+        QWidget owner;
+        KeyedSwitcher switcher(&owner, options[which]);
+        switcher.show(QStringLiteral("old"), fill(Qt::red));
+        switcher.show(QStringLiteral("new"), fill(Qt::blue));
+        clock_.advance(options[which].durationMs / 2);
+        const QList<KeyedSwitcher::Shown> looks = switcher.shown(QSizeF(600, 400));
+        QCOMPARE(looks.size(), 2);
+        QVERIFY(!looks[0].current);
+        QVERIFY(looks[1].current);
+        QVERIFY(qAbs(looks[1].value - inValue) < 1e-9);
+        QVERIFY(qAbs(looks[0].value - outValue) < 1e-9);
+        QVERIFY(qAbs(looks[1].look.offset.x() - inOffset.x()) < 1e-9);
+        QVERIFY(qAbs(looks[1].look.offset.y() - inOffset.y()) < 1e-9);
+        QVERIFY(qAbs(looks[0].look.offset.x() - outOffset.x()) < 1e-9);
+        QVERIFY(qAbs(looks[0].look.offset.y() - outOffset.y()) < 1e-9);
+        QVERIFY(qAbs(looks[1].look.scale - inScale) < 1e-9);
+        QCOMPARE(looks[1].look.opacity, std::clamp(inValue, 0.0, 1.0));
+    }
+
+    void aScaledEntryShrinksAboutTheCentre()
+    {
+        QWidget owner;
+        KeyedSwitcher switcher(&owner, {.durationMs = 100, .transition = transition::fadeScale()});
+        switcher.show(QStringLiteral("a"), {});
+        switcher.show(QStringLiteral("b"), fill(Qt::white));
+        clock_.advance(50);
+        // Half the size, centred, at half opacity.
+        const QImage image = painted(switcher);
+        QVERIFY(qAbs(image.pixelColor(50, 20).red() - 128) <= 1);
+        QCOMPARE(image.pixelColor(20, 20), QColor(Qt::black));
+        QVERIFY(qAbs(image.pixelColor(30, 20).red() - 128) <= 1);
+        QCOMPARE(image.pixelColor(50, 5), QColor(Qt::black));
+    }
+
+    void aWidgetLeavesAsAPictureUnderTheLiveNewOne()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
+                                                  .in = motion::Curve::linear(),
+                                                  .out = motion::Curve::linear(),
+                                                  .transition = transition::fadeSlide(QPointF(40, 0))},
+                                                 &window);
+        switcher->setGeometry(50, 50, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QPointer<QWidget> red = block(Qt::red);
+        switcher->showWidget(QStringLiteral("/library"), red);
+        QCOMPARE(red->parentWidget(), switcher);
+        QCOMPARE(red->geometry(), switcher->rect());
+        QVERIFY(!red->graphicsEffect());
+        switcher->resize(220, 100);
+        QCOMPARE(red->size(), QSize(220, 100));
+        switcher->resize(200, 100);
+
+        QPointer<QWidget> blue = block(Qt::blue);
+        switcher->showWidget(QStringLiteral("/search"), blue);
+        QTRY_VERIFY(!red);  // the live widget went; its picture stays
+        QCOMPARE(switcher->currentWidget(), blue.data());
+        QCOMPARE(blue->pos(), QPoint(40, 0));
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(blue->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->opacity(), 0.0);
+        QImage image = window.grab().toImage();
+        QCOMPARE(image.pixelColor(50 + 100, 50 + 50), QColor(Qt::red));
+
+        clock_.advance(100);
+        QCOMPARE(blue->pos(), QPoint(20, 0));
+        QCOMPARE(effect->opacity(), 0.5);
+        image = window.grab().toImage();
+        // The old picture slides left at half opacity under the new one, itself at half.
+        const QColor middle = image.pixelColor(50 + 100, 50 + 50);
+        QVERIFY2(middle.blue() > 60 && middle.red() > 20, qPrintable(middle.name()));
+
+        // Going back turns the direction of what still moves.
+        switcher->setTransition(transition::fadeSlide(QPointF(-40, 0)));
+        QCOMPARE(blue->pos(), QPoint(-20, 0));
+
+        clock_.advance(100);
+        QCOMPARE(blue->geometry(), switcher->rect());
+        QVERIFY(!blue->graphicsEffect());
+        QCOMPARE(switcher->switcher().entryCount(), 1);
+        image = window.grab().toImage();
+        QVERIFY(near(image.pixelColor(50 + 5, 50 + 50), Qt::blue));
+        QVERIFY(near(image.pixelColor(50 + 195, 50 + 50), Qt::blue));
+
+        // The same key replaces the widget without a transition.
+        QPointer<QWidget> green = block(Qt::green);
+        switcher->showWidget(QStringLiteral("/search"), green);
+        QVERIFY(!switcher->switcher().running());
+        QVERIFY(!green->graphicsEffect());
+        QTRY_VERIFY(!blue);
+        QVERIFY(near(window.grab().toImage().pixelColor(150, 100), Qt::green));
+    }
+
+private:
+    motion::ManualClock clock_;
+};
+
+QTEST_MAIN(TestKeyedSwitcher)
+#include "tst_keyed_switcher.moc"
