@@ -235,11 +235,13 @@ void MiniPlayer::updateMask()
         return;
     }
     // The segments and the volume's tile, not its room above the tile nor the band.
+    // (Laid out, not necessarily on screen yet: the window may show later.)
     QRegion region;
-    for (QWidget* w : row())
+    const QList<QWidget*> shown = row();
+    for (QWidget* w : shown)
         if (w != volume_) region += w->geometry();
     volumeShadow_ = QRect();
-    if (volume_->isVisible()) {
+    if (shown.contains(volume_)) {
         const QRectF tile = volume_->tileRect().translated(volume_->pos());
         region += tile.toAlignedRect();
         volumeShadow_ = tile.marginsAdded(shell::segShadowReach()).toAlignedRect();
