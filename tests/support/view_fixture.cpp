@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kToneRate = 16000;
+constexpr const char* kAudioOutput = "MELVANTO_AUDIO_OUTPUT";
 
 std::shared_ptr<FixtureSource> makeSource(const QString& sourceId, const QTemporaryDir& dir)
 {
@@ -77,7 +78,8 @@ void useViewFixture(AppState& app, const ViewFixture& fixture, FixtureAccount ac
 }
 
 FixtureApp::FixtureApp(AppStateOptions options, FixtureAccount account)
-    : app(std::make_unique<AppState>(std::move(options)))
+    : audioOutput(kAudioOutput, qEnvironmentVariableIsEmpty(kAudioOutput) ? QByteArray("null") : qgetenv(kAudioOutput)),
+      app(std::make_unique<AppState>(std::move(options)))
 {
     useViewFixture(*app, fixture, account);
 }

@@ -60,8 +60,9 @@ enum class FixtureAccount { signedIn, signedOut };
 void useViewFixture(AppState& app, const ViewFixture& fixture, FixtureAccount account = FixtureAccount::signedIn);
 
 // An application state in a temporary home with the fixture's source in
-// use. The engine is the real one (tests run it with the null audio output)
-// unless the options give another.
+// use, for a test or a gallery page alike. The engine is the real one unless
+// the options give another; it plays to the null audio output unless
+// MELVANTO_AUDIO_OUTPUT names one.
 class FixtureApp {
 public:
     explicit FixtureApp(AppStateOptions options = {}, FixtureAccount account = FixtureAccount::signedIn);
@@ -73,6 +74,7 @@ public:
     AppState* operator->() { return app.get(); }
 
     TempHome home;
+    ScopedEnv audioOutput;
     ViewFixture fixture;
     std::unique_ptr<AppState> app;
 };

@@ -1,7 +1,8 @@
 // The fixture page: what the view fixture's source holds, so the drawn covers
 // and the names (Japanese, Chinese, Korean, very long ones, emoji) can be
 // seen rendering in the theme's text styles. Items without a picture show
-// the cover placeholder.
+// the cover placeholder. The page stands on a FixtureApp the way a page of
+// the app would, and its header line is read from that state.
 #include <QPainter>
 
 #include "gallery.h"
@@ -32,7 +33,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         ImageService::instance().setLoader({});
-        const view_fixture::Catalogue& c = fixture_.catalogue();
+        const view_fixture::Catalogue& c = app_.fixture.catalogue();
 
         int x = kMargin;
         int y = 120;
@@ -63,7 +64,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
-        const view_fixture::Catalogue& c = fixture_.catalogue();
+        const view_fixture::Catalogue& c = app_.fixture.catalogue();
         const Ts label = Ts().w(700).c(QColor::fromRgba(theme::P.text3)).f(theme::F::semi);
         const auto caption = [&](const QString& text, int y) {
             theme::tx(text, 13, label).paint(p, QRectF(kMargin, y, 1000, 20));
@@ -71,7 +72,9 @@ protected:
 
         theme::tx(QStringLiteral("Fixture source"), 30, Ts().w(800).f(theme::F::wide))
             .paint(p, QRectF(kMargin, 28, 1000, 40));
-        theme::tx(QStringLiteral("%1 artists · %2 albums · %3 tracks · %4 playlists · %5 home sections")
+        const QString id = app_->sourceId();
+        theme::tx(QStringLiteral("%1 · %2 · %3 artists · %4 albums · %5 tracks · %6 playlists · %7 home sections")
+                      .arg(app_->sources().get(id)->info().name, app_->accounts().value(id).name)
                       .arg(c.artists.size())
                       .arg(c.albums.size())
                       .arg(c.tracks.size())
@@ -125,7 +128,7 @@ private:
     static constexpr int kPlaylistsTop = 490;
     static constexpr int kNamesTop = 600;
 
-    ViewFixture fixture_;
+    FixtureApp app_;
 };
 
 [[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("fixture"), [] { return new FixturePage; });
