@@ -1,12 +1,12 @@
 #pragma once
 
 // The one layer above a window's content that floating things live in:
-// menus, dialog cards, action dialogs, the source switcher and tips. Each kind
-// has one slot: a new entry of a kind replaces the old one at once. An entry
-// may have a barrier (a press outside it closes it and, for menus, is eaten),
-// takes the keyboard focus when asked, follows an anchor widget and is closed
-// by Escape when it is the topmost. While empty the layer is hidden and takes
-// no input.
+// menus, dialog cards, action dialogs, the source switcher, tips and the
+// comment composer. Each kind has one slot: a new entry of a kind replaces the
+// old one at once. An entry may have a barrier (a press outside it closes it
+// and, for menus, is eaten), takes the keyboard focus when asked, follows an
+// anchor widget and is closed by Escape when it is the topmost. While empty
+// the layer is hidden and takes no input.
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +17,7 @@ class OverlayHost : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Kind { menu, submenu, dialog, action, switcher, tip };
+    enum class Kind { menu, submenu, dialog, action, switcher, tip, composer };
 
     struct Options {
         Options() {}
