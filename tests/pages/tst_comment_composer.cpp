@@ -176,8 +176,10 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("source message") << "Comments are closed" << "Comments are closed";
-        QTest::newRow("no message") << "" << "Failed to post";
+        QTest::newRow("source message") << "Comments are closed"
+                                        << "Comments are closed";
+        QTest::newRow("no message") << ""
+                                    << "Failed to post";
     }
     void aFailedPostKeepsTheText()
     {

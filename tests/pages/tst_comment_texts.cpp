@@ -1,6 +1,8 @@
 // The texts of the comments pane: a comment's age, the character count of
 // the composer, the avatar's letter, the quote line and the failure text.
+#include <QPainter>
 #include <QTest>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
@@ -147,13 +149,50 @@ private slots:
         QVERIFY(lines.last().endsWith(QStringLiteral("\u2026")));
         // Two lines take more height than one.
         const comments::_Quote twoLines(
-            CommentQuote{QStringLiteral("Mira"), QStringLiteral("The second verse hits different, the bridge even more.")},
+            CommentQuote{QStringLiteral("Mira"),
+                         QStringLiteral("The second verse hits different, the bridge even more.")},
             13);
         QCOMPARE(twoLines.lines(200).size(), 2);
         QCOMPARE(twoLines.lines(3000).size(), 1);
         QVERIFY(twoLines.heightFor(200) > twoLines.heightFor(3000));
         // A short one takes one line.
         QCOMPARE(comments::_Quote(CommentQuote{QString(), QStringLiteral("Underrated.")}, 13).lines(300).size(), 1);
+    }
+
+    void quoteIsDrawnInsideItsHeight_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Mira") << QStringLiteral("Agreed!");
+        QTest::newRow("cut after two lines")
+            << QStringLiteral("\u6797\u5C0F\u96E8") << QStringLiteral("The second verse hits different. ").repeated(12);
+    }
+    void quoteIsDrawnInsideItsHeight()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const comments::_Quote quote(CommentQuote{name, text}, 13);
+        constexpr int kWidth = 400;
+        const int height = int(std::ceil(quote.heightFor(kWidth)));
+        QImage image(kWidth, height + 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            quote.paint(p, QRectF(0, 0, kWidth, height));
+        }
+        // The text lies beside the bar and within the quote's height.
+        int textPixels = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = int(comments::_Quote::kBarWidth) + 1; x < kWidth; ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) continue;
+                QVERIFY2(y < height, qPrintable(QStringLiteral("text drawn at y %1 below %2").arg(y).arg(height)));
+                ++textPixels;
+            }
+        }
+        QVERIFY(textPixels > 50);
+        // The bar runs along the whole height.
+        QVERIFY(qAlpha(image.pixel(0, 1)) > 0);
+        QVERIFY(qAlpha(image.pixel(0, height - 2)) > 0);
     }
 
     void failureText_data()
@@ -170,7 +209,8 @@ private slots:
         QFETCH(QString, expected);
         const QString fallback = QStringLiteral("Failed to like");
         QString text;
-        if (kind == 0) text = comments::_err(SourceError(SourceErrorKind::failed, QStringLiteral("Rate limited")), fallback);
+        if (kind == 0)
+            text = comments::_err(SourceError(SourceErrorKind::failed, QStringLiteral("Rate limited")), fallback);
         if (kind == 1) text = comments::_err(SourceError(SourceErrorKind::failed), fallback);
         if (kind == 2) text = comments::_err(std::runtime_error("network down"), fallback);
         QCOMPARE(text, expected);

@@ -20,8 +20,8 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 
-using comments::CommentsPanel;
 using comments::_CommentRow;
+using comments::CommentsPanel;
 
 namespace {
 
@@ -200,8 +200,10 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("source message") << "Too many likes today" << "Too many likes today";
-        QTest::newRow("no message") << "" << "Failed to like";
+        QTest::newRow("source message") << "Too many likes today"
+                                        << "Too many likes today";
+        QTest::newRow("no message") << ""
+                                    << "Failed to like";
     }
     void likeTogglesAndRevertsOnFailure()
     {
@@ -245,8 +247,10 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("status");
         QTest::newRow("no comments") << "tr-echo-1" << QString() << "No comments yet";
-        QTest::newRow("failed with a message") << view_fixture::kCommentTrack << "Server busy" << "Server busy";
-        QTest::newRow("failed without one") << view_fixture::kCommentTrack << "" << "Failed to load comments";
+        QTest::newRow("failed with a message") << view_fixture::kCommentTrack << "Server busy"
+                                               << "Server busy";
+        QTest::newRow("failed without one") << view_fixture::kCommentTrack << ""
+                                            << "Failed to load comments";
     }
     void standInTexts()
     {
@@ -266,8 +270,8 @@ private slots:
     void countUsesTheShortForm()
     {
         FixtureApp f;
-        const Json page = view_fixture::comments(f.fixture.catalogue(), view_fixture::kCommentTrack, 0,
-                                                 QStringLiteral("hot"));
+        const Json page =
+            view_fixture::comments(f.fixture.catalogue(), view_fixture::kCommentTrack, 0, QStringLiteral("hot"));
         Json answer = page;
         answer["total"] = 12345;
         answer["more"] = false;

@@ -1,8 +1,9 @@
 // The comments pages: the pane of the fixture's most commented track, its
-// first page sorted by likes (avatars with and without pictures, quotes,
-// liked thumbs, a comment with emoji), and the same pane with the composer
+// latest comments (avatars with and without pictures, quotes, liked thumbs,
+// a comment with emoji), and the same pane with the composer
 // open for a reply with a text typed.
 #include <QPainter>
+#include <QTimer>
 
 #include "gallery.h"
 #include "pages/comments/comments_panel.h"
@@ -24,8 +25,11 @@ public:
         ImageService::instance().setLoader({});
         panel_ = new comments::CommentsPanel(*app_, app_.fixture.entry(view_fixture::kCommentTrack), this);
         panel_->setGeometry(80, 60, comments::CommentsPanel::kWidth, gallery::kHeight - 60);
+        // Latest first: a liked comment, one with emoji and one quoting another near the top.
+        panel_->choose(CommentSort::new_);
         if (composer_) {
             connect(panel_->feed().get(), &CommentFeed::changed, this, [this] { openComposer(); });
+            QTimer::singleShot(0, this, [this] { openComposer(); });
             gallery::delayShot(this, 900);
         }
     }
@@ -60,7 +64,8 @@ private:
 
 [[maybe_unused]] const bool panelPage = gallery::addPage(
     QStringLiteral("comments"),
-    QStringLiteral("the comments pane of a track: sort tabs, count, Write Comment, rows with avatars, quotes and likes"),
+    QStringLiteral(
+        "the comments pane of a track: sort tabs, count, Write Comment, rows with avatars, quotes and likes"),
     [] { return new CommentsPage(false); });
 [[maybe_unused]] const bool composerPage =
     gallery::addPage(QStringLiteral("comments-composer"),

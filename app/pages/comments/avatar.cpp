@@ -36,8 +36,8 @@ void _Avatar::paint(QPainter& painter, QPointF topLeft)
     painter.setBrush(theme::comments::avatarFill);
     painter.drawEllipse(box);
     painter.restore();
-    theme::tx(avatarInitial(name_), size_ * kLetterScale,
-              theme::Ts().w(700).c(theme::comments::avatarLetter), theme::TxOptions(1, Qt::AlignCenter))
+    theme::tx(avatarInitial(name_), size_ * kLetterScale, theme::Ts().w(700).c(theme::comments::avatarLetter),
+              theme::TxOptions(1, Qt::AlignCenter))
         .paint(painter, box);
 }
 

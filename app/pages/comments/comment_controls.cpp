@@ -45,10 +45,7 @@ void _LikeControl::set(bool liked, qint64 likes, std::function<void()> onLike)
 
 QColor _LikeControl::color() const { return liked_ ? theme::accent : look::likeRest; }
 
-double _LikeControl::opacity() const
-{
-    return hasOnTap() && hovered() ? look::likeHoverOpacity : look::likeOpacity;
-}
+double _LikeControl::opacity() const { return hasOnTap() && hovered() ? look::likeHoverOpacity : look::likeOpacity; }
 
 QSize _LikeControl::sizeHint() const
 {
@@ -62,8 +59,7 @@ void _LikeControl::paintContent(QPainter& painter, const QRectF& rect, bool, boo
     painter.save();
     painter.setOpacity(painter.opacity() * opacity());
     const QColor c = color();
-    Ico(QStringLiteral("thumbs-up"), kIcon, c)
-        .paint(painter, QPointF(rect.left(), rect.center().y() - kIcon / 2));
+    Ico(QStringLiteral("thumbs-up"), kIcon, c).paint(painter, QPointF(rect.left(), rect.center().y() - kIcon / 2));
     if (likes_ > 0)
         likeText(likes_, c).paint(painter, QRectF(rect.left() + kIcon + kGap, rect.top(),
                                                   std::max(1.0, rect.width() - kIcon - kGap), rect.height()));

@@ -16,7 +16,10 @@ namespace {
 
 namespace look = theme::comments;
 
-theme::Tx nameText(const QString& name) { return theme::tx(name, _CommentRow::kNameFont, theme::Ts().w(700).c(look::author)); }
+theme::Tx nameText(const QString& name)
+{
+    return theme::tx(name, _CommentRow::kNameFont, theme::Ts().w(700).c(look::author));
+}
 
 theme::Tx bodyText(QString text)
 {
@@ -89,8 +92,7 @@ void _CommentRow::placeControls()
         right -= size.width() + kReplyGap;
     }
     const QSize size = like_->sizeHint();
-    like_->setGeometry(int(std::round(right - size.width())), int(std::round(top)), size.width(),
-                       int(kControlsHeight));
+    like_->setGeometry(int(std::round(right - size.width())), int(std::round(top)), size.width(), int(kControlsHeight));
 }
 
 void _CommentRow::paintEvent(QPaintEvent*)

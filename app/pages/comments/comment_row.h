@@ -36,8 +36,7 @@ public:
 
     // like: runs the like of this comment (none: the thumb only shows the
     // count); reply: opens the composer for a reply (none: no Reply).
-    _CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply,
-                QWidget* parent = nullptr);
+    _CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply, QWidget* parent = nullptr);
 
     const Comment& comment() const { return comment_; }
     // Takes a new state of the same comment (a like flipped or undone).

@@ -31,7 +31,8 @@ protected:
         if (!loadingTop || width() < 1) return;
         QPainter p(this);
         theme::tx(l10n::L().stateLoading(), kLoadingFont, theme::Ts().w(500).c(theme::comments::status))
-            .paint(p, QRectF(kLoadingIndent, *loadingTop + kLoadingTop, std::max(1, width() - kLoadingIndent), kLoadingHeight));
+            .paint(p, QRectF(kLoadingIndent, *loadingTop + kLoadingTop, std::max(1, width() - kLoadingIndent),
+                             kLoadingHeight));
     }
 };
 
@@ -66,12 +67,14 @@ _CommentRow* _CommentsList::makeRow(const Comment& comment) const
 {
     std::function<void()> like;
     std::function<void()> reply;
-    if (canLike_ && actions_.like) like = [this, id = comment.id] {
-        if (_CommentRow* row = rowOf(id)) actions_.like(row->comment());
-    };
-    if (canReply_ && actions_.reply) reply = [this, id = comment.id] {
-        if (_CommentRow* row = rowOf(id)) actions_.reply(row->comment());
-    };
+    if (canLike_ && actions_.like)
+        like = [this, id = comment.id] {
+            if (_CommentRow* row = rowOf(id)) actions_.like(row->comment());
+        };
+    if (canReply_ && actions_.reply)
+        reply = [this, id = comment.id] {
+            if (_CommentRow* row = rowOf(id)) actions_.reply(row->comment());
+        };
     return new _CommentRow(comment, std::move(like), std::move(reply));
 }
 

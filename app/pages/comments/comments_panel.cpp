@@ -39,8 +39,10 @@ CommentsPanel::CommentsPanel(AppState& app, data::Track track, QWidget* parent)
     : QWidget(parent),
       app_(app),
       track_(std::move(track)),
-      hot_(new _SortTab(l10n::L().commentSortHot(), true, [this] { choose(CommentSort::hot); }, this)),
-      latest_(new _SortTab(l10n::L().commentSortLatest(), false, [this] { choose(CommentSort::new_); }, this)),
+      hot_(new _SortTab(
+          l10n::L().commentSortHot(), true, [this] { choose(CommentSort::hot); }, this)),
+      latest_(new _SortTab(
+          l10n::L().commentSortLatest(), false, [this] { choose(CommentSort::new_); }, this)),
       write_(new Btn(l10n::L().commentWrite(), BtnSize::s, BtnKind::secondary, this)),
       list_(new _CommentsList(this))
 {
@@ -49,15 +51,18 @@ CommentsPanel::CommentsPanel(AppState& app, data::Track track, QWidget* parent)
         if (feed_) openComposer(this, track_, feed_);
     });
     list_->setActions({
-        .like = [this](const Comment& comment) {
-            if (feed_) async::start(_like(feed_, comment), QStringLiteral("comments: "));
-        },
-        .reply = [this](const Comment& comment) {
-            if (feed_) openComposer(this, track_, feed_, comment);
-        },
-        .loadMore = [this] {
-            if (feed_) async::start(feed_->loadMore(), QStringLiteral("comments: "));
-        },
+        .like =
+            [this](const Comment& comment) {
+                if (feed_) async::start(_like(feed_, comment), QStringLiteral("comments: "));
+            },
+        .reply =
+            [this](const Comment& comment) {
+                if (feed_) openComposer(this, track_, feed_, comment);
+            },
+        .loadMore =
+            [this] {
+                if (feed_) async::start(feed_->loadMore(), QStringLiteral("comments: "));
+            },
     });
     // The feed depends on the source registered for the track and on what it offers.
     auto* binding = new StateBinding(this, app_, {StateArea::sources, StateArea::settings}, [this] { refresh(); });
@@ -128,11 +133,9 @@ void CommentsPanel::layoutHeader()
     const QSize hot = hot_->sizeHint();
     const QSize latest = latest_->sizeHint();
     hot_->setGeometry(0, (kHeaderHeight - hot.height()) / 2, hot.width(), hot.height());
-    latest_->setGeometry(hot.width() + kTabGap, (kHeaderHeight - latest.height()) / 2, latest.width(),
-                         latest.height());
+    latest_->setGeometry(hot.width() + kTabGap, (kHeaderHeight - latest.height()) / 2, latest.width(), latest.height());
     const QSize button = write_->sizeHint();
-    write_->setGeometry(width - button.width(), (kHeaderHeight - button.height()) / 2, button.width(),
-                        button.height());
+    write_->setGeometry(width - button.width(), (kHeaderHeight - button.height()) / 2, button.width(), button.height());
     const int top = kHeaderHeight + kListGap;
     list_->setGeometry(0, top, std::max(1, this->width()), std::max(1, height() - top));
 }

@@ -82,7 +82,7 @@ void _Composer::rebuild()
                                          : l10n::L().commentPost();
     post_->setLabel(label);
     post_->setEnabled(ready());
-    resizeEvent(nullptr);
+    layoutChildren();
     update();
 }
 
@@ -165,7 +165,9 @@ int _Composer::fieldTop() const
     return int(std::ceil(y)) + kFieldGap;
 }
 
-void _Composer::resizeEvent(QResizeEvent*)
+void _Composer::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void _Composer::layoutChildren()
 {
     const QRect area = content();
     const int top = fieldTop();
@@ -176,8 +178,8 @@ void _Composer::resizeEvent(QResizeEvent*)
     const int right = area.right() + 1;
     post_->setGeometry(right - post.width(), actionsTop + (kActionsHeight - post.height()) / 2, post.width(),
                        post.height());
-    cancel_->setGeometry(post_->x() - kButtonGap - cancel.width(),
-                         actionsTop + (kActionsHeight - cancel.height()) / 2, cancel.width(), cancel.height());
+    cancel_->setGeometry(post_->x() - kButtonGap - cancel.width(), actionsTop + (kActionsHeight - cancel.height()) / 2,
+                         cancel.width(), cancel.height());
 }
 
 void _Composer::paintEvent(QPaintEvent*)
@@ -196,9 +198,8 @@ void _Composer::paintEvent(QPaintEvent*)
     const double textLeft = art.right() + kHeaderGap;
     const double textWidth = std::max(1.0, area.right() + 1 - textLeft);
     const theme::Tx caption = captionText(replyTo_ ? l10n::L().commentReply() : l10n::L().commentWriteTo());
-    const theme::Tx title = titleText(replyTo_ ? (replyTo_->userName.isEmpty() ? l10n::L().commentAnonymous()
-                                                                               : replyTo_->userName)
-                                               : track_.name);
+    const theme::Tx title = titleText(
+        replyTo_ ? (replyTo_->userName.isEmpty() ? l10n::L().commentAnonymous() : replyTo_->userName) : track_.name);
     const double block = caption.lineHeight() + kCaptionGap + title.lineHeight();
     const double top = art.top() + (kHeaderArt - block) / 2;
     caption.paint(p, QRectF(textLeft, top, textWidth, caption.lineHeight()));

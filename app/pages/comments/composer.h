@@ -83,6 +83,7 @@ protected:
 private:
     QCoro::Task<void> post(QString text);
     void rebuild();
+    void layoutChildren();
     void applyFade();
     QRect content() const;
     int fieldTop() const;

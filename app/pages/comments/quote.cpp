@@ -156,7 +156,10 @@ void _Quote::paint(QPainter& painter, const QRectF& box) const
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
-        if (line.isValid()) line.setPosition(QPointF(0, (step - line.height()) / 2));
+        if (line.isValid()) {
+            line.setLineWidth(std::numeric_limits<int>::max() / 2);
+            line.setPosition(QPointF(0, (step - line.height()) / 2));
+        }
         layout.endLayout();
         layout.draw(&painter, QPointF(left, top));
         top += step;
