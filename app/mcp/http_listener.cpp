@@ -1,5 +1,7 @@
 #include "mcp/http_listener.h"
 
+#include "mcp/http_waiting_room.h"
+
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -36,9 +38,15 @@ private:
 
 class Listener::Private {
 public:
-    explicit Private(Listener* owner) : server([this](qintptr descriptor) { accept(descriptor); }), owner_(owner) {}
+    Private(Listener* owner, Limits limits)
+        : server([this](qintptr descriptor) { accept(descriptor); }),
+          limits(limits),
+          room(limits.headerTimeout),
+          owner_(owner)
+    {}
 
     void accept(qintptr descriptor);
+    void take(qintptr descriptor);
     bool makeRoom();
     void refuse(qintptr descriptor);
     void noteCap(bool refused);
@@ -48,6 +56,8 @@ public:
     HeadFilter filter;
     Handler handler;
     Limits limits;
+    // Connections that have sent nothing yet.
+    WaitingRoom room;
     QList<QPointer<Connection>> connections;
     QTimer resume;
     QElapsedTimer capLogged;
@@ -61,13 +71,21 @@ private:
 int Listener::Private::openCount()
 {
     connections.removeIf([](const QPointer<Connection>& c) { return !c || !c->isOpen(); });
-    return int(connections.size());
+    return int(connections.size()) + room.count();
 }
 
-// Closes the connection that waited longest for a request, a closing one
-// first; false when every connection is busy.
+// Closes a connection that is closing anyway, else the one that waited
+// longest without sending anything, else the one that waited longest for its
+// next request; false when every connection is busy.
 bool Listener::Private::makeRoom()
 {
+    const auto closing = std::find_if(connections.cbegin(), connections.cend(),
+                                      [](const QPointer<Connection>& c) { return c && c->isClosing(); });
+    if (closing != connections.cend()) {
+        (*closing)->abort();
+        return true;
+    }
+    if (room.dropOldest()) return true;
     Connection* chosen = nullptr;
     for (const auto& connection : std::as_const(connections)) {
         if (!connection->mayGiveWay()) continue;
@@ -87,8 +105,7 @@ void Listener::Private::refuse(qintptr descriptor)
 {
     const int fd = int(descriptor);
     char discard[4096];
-    for (int i = 0; i < 16 && ::recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {
-    }
+    for (int i = 0; i < 16 && ::recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {}
     (void)::send(fd, kBusyAnswer, sizeof(kBusyAnswer) - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
@@ -117,6 +134,11 @@ void Listener::Private::accept(qintptr descriptor)
             return;
         }
     }
+    room.add(descriptor);
+}
+
+void Listener::Private::take(qintptr descriptor)
+{
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -130,11 +152,11 @@ void Listener::Private::accept(qintptr descriptor)
 }
 
 Listener::Listener(HeadFilter filter, Handler handler, Limits limits, QObject* parent)
-    : QObject(parent), d_(std::make_unique<Private>(this))
+    : QObject(parent), d_(std::make_unique<Private>(this, limits))
 {
     d_->filter = std::move(filter);
     d_->handler = std::move(handler);
-    d_->limits = limits;
+    connect(&d_->room, &WaitingRoom::ready, this, [this](qintptr descriptor) { d_->take(descriptor); });
     d_->resume.setSingleShot(true);
     d_->resume.setInterval(kAcceptPauseMs);
     connect(&d_->resume, &QTimer::timeout, this, [this] {
@@ -166,6 +188,7 @@ void Listener::close()
 {
     d_->resume.stop();
     d_->server.close();
+    d_->room.clear();
     const auto connections = std::exchange(d_->connections, {});
     for (const auto& connection : connections) {
         if (!connection) continue;

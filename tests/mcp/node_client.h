@@ -14,7 +14,6 @@
 
 inline const QString kClientDir = QStringLiteral(MELVANTO_MCP_SDK_CLIENT_DIR);
 
-
 // The node program, followed by what it prints step by step.
 class NodeClient {
 public:
@@ -91,7 +90,8 @@ inline QString nodeForSdkClient(QString& skip, QString& failure)
     }
     QFile installError(kClientDir + QStringLiteral("/install-error.txt"));
     if (installError.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("the build could not install the MCP SDK: ") + QString::fromUtf8(installError.readAll());
+        failure =
+            QStringLiteral("the build could not install the MCP SDK: ") + QString::fromUtf8(installError.readAll());
         return {};
     }
     if (!QFile::exists(kClientDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json"))) {

@@ -81,8 +81,7 @@ private slots:
 
     void snippetIsARealProgram()
     {
-        const Json server =
-            Json::parse(McpConfig().stdioBridgeConfigJson().toStdString())["mcpServers"]["melvanto"];
+        const Json server = Json::parse(McpConfig().stdioBridgeConfigJson().toStdString())["mcpServers"]["melvanto"];
         const QString command = QString::fromStdString(server["command"].get<std::string>());
         QCOMPARE(command, QCoreApplication::applicationDirPath() + QStringLiteral("/bin/mlv_mcp_bridge"));
         QVERIFY2(QFileInfo(command).isExecutable(), qPrintable(command));

@@ -43,8 +43,7 @@ public:
             if (answers >= count || socket.state() == QAbstractSocket::UnconnectedState) loop.quit();
         };
         const QMetaObject::Connection onRead = QObject::connect(&socket, &QTcpSocket::readyRead, &loop, check);
-        const QMetaObject::Connection onClose =
-            QObject::connect(&socket, &QTcpSocket::disconnected, &loop, check);
+        const QMetaObject::Connection onClose = QObject::connect(&socket, &QTcpSocket::disconnected, &loop, check);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         QTimer::singleShot(0, &loop, check);
         loop.exec();
@@ -204,9 +203,8 @@ private slots:
             idle.back()->connectToHost(QHostAddress::LocalHost, r.port());
         }
         const auto closed = [&] {
-            return int(std::count_if(idle.cbegin(), idle.cend(), [](const auto& s) {
-                return s->state() == QAbstractSocket::UnconnectedState;
-            }));
+            return int(std::count_if(idle.cbegin(), idle.cend(),
+                                     [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }));
         };
         QTRY_VERIFY(closed() >= 12);
 
@@ -215,6 +213,28 @@ private slots:
             QCOMPARE(answer.status, 200);
         }
         QVERIFY(closed() >= 20 - 8 + 1);  // one more gave way to the first ping
+    }
+
+    // Connections that stay silent a while after opening are still served
+    // once they send, however many others stay silent beside them.
+    void silentConnectionsAreServedWhenTheySpeak()
+    {
+        Running r(withToken());
+        std::vector<std::unique_ptr<Pipeline>> silent;
+        for (int i = 0; i < 50; ++i) {
+            silent.push_back(std::make_unique<Pipeline>(r.port()));
+            QVERIFY(silent.back()->connected());
+        }
+        QTest::qWait(200);
+        for (std::size_t i = 0; i < silent.size(); i += 10)
+            silent[i]->socket.write(pingRequest(r.port(), kToken) + pingRequest(r.port(), kToken));
+        for (std::size_t i = 0; i < silent.size(); i += 10) {
+            silent[i]->waitForAnswers(2, 10000);
+            QCOMPARE(silent[i]->statuses.value(200), 2);
+        }
+        QCOMPARE(std::count_if(silent.cbegin(), silent.cend(),
+                               [](const auto& p) { return p->socket.state() == QAbstractSocket::ConnectedState; }),
+                 50);
     }
 
     // When every connection is busy, a new one is refused at once.
@@ -365,11 +385,11 @@ private slots:
     {
         int calls = 0;
         McpServerOptions options;
-        options.tools = {lazyTool("count", "library", std::nullopt, false,
-                                  [&calls](Json, McpCallContext) -> QCoro::Task<Json> {
-                                      ++calls;
-                                      co_return Json{{"done", true}};
-                                  })};
+        options.tools = {
+            lazyTool("count", "library", std::nullopt, false, [&calls](Json, McpCallContext) -> QCoro::Task<Json> {
+                ++calls;
+                co_return Json{{"done", true}};
+            })};
         options.maxAnswerBytes = 200;
         McpConfig config;
         config.lazyLoading = false;
@@ -394,9 +414,8 @@ private slots:
         Running small({}, tight);
         const HttpAnswer list = small.post(R"({"jsonrpc":"2.0","id":"l","method":"tools/list"})");
         QCOMPARE(list.status, 200);
-        QCOMPARE(QString::fromUtf8(list.body),
-                 QStringLiteral(R"({"jsonrpc":"2.0","id":"l","error":{"code":-32603,)"
-                                R"("message":"Response too large: over 200 bytes"}})"));
+        QCOMPARE(QString::fromUtf8(list.body), QStringLiteral(R"({"jsonrpc":"2.0","id":"l","error":{"code":-32603,)"
+                                                              R"("message":"Response too large: over 200 bytes"}})"));
     }
 };
 

@@ -97,11 +97,11 @@ private slots:
             sockets.push_back(std::make_unique<QTcpSocket>());
             sockets.back()->connectToHost(QHostAddress::LocalHost, r.port());
         }
-        QTRY_VERIFY(std::count_if(sockets.cbegin(), sockets.cend(), [](const auto& s) {
-                        return s->state() == QAbstractSocket::UnconnectedState;
-                    }) == 4);
+        QTRY_VERIFY(std::count_if(sockets.cbegin(), sockets.cend(),
+                                  [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }) == 4);
         const QStringList lines = linesWith(QStringLiteral("connection cap"));
-        QCOMPARE(lines, QStringList{QStringLiteral("mcp: connection cap (2) reached; refused: 0, closed to make room: 1")});
+        QCOMPARE(lines,
+                 QStringList{QStringLiteral("mcp: connection cap (2) reached; refused: 0, closed to make room: 1")});
     }
 };
 

@@ -48,9 +48,7 @@ QByteArray dumped(const Json& value) { return QByteArray::fromStdString(json::du
 
 Json errorEnvelope(const Json& id, int code, const QString& message)
 {
-    return Json{{"jsonrpc", "2.0"},
-                {"id", id},
-                {"error", Json{{"code", code}, {"message", json::toStd(message)}}}};
+    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", Json{{"code", code}, {"message", json::toStd(message)}}}};
 }
 
 }  // namespace
@@ -82,10 +80,7 @@ QNetworkRequest Bridge::request() const
 
 void Bridge::take(QByteArray line) { enqueue(Job{std::move(line)}); }
 
-void Bridge::takeTooLong()
-{
-    output_(dumped(errorEnvelope(Json(), kParseError, QStringLiteral("Message too large"))));
-}
+void Bridge::takeTooLong() { output_(dumped(errorEnvelope(Json(), kParseError, QStringLiteral("Message too large")))); }
 
 void Bridge::endOfInput()
 {
@@ -277,8 +272,9 @@ void Bridge::deliver(const Answer& answer, const Json& message)
         return;
     }
     if (answer.status == 0) {
-        replyWithError(message, kServerError,
-                       QStringLiteral("Melvanto does not answer on 127.0.0.1:%1: %2").arg(options_.port).arg(answer.error));
+        replyWithError(
+            message, kServerError,
+            QStringLiteral("Melvanto does not answer on 127.0.0.1:%1: %2").arg(options_.port).arg(answer.error));
         return;
     }
     // The endpoint refused the request: its JSON-RPC error, or its error

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QCoroTask>
 #include <chrono>
 #include <functional>
 
@@ -65,8 +65,8 @@ private:
         int status = 0;  // 0: no HTTP answer
         QByteArray body;
         QByteArray sessionId;
-        QString error;          // why there was no answer
-        bool refused = false;   // nothing listens on the port
+        QString error;         // why there was no answer
+        bool refused = false;  // nothing listens on the port
     };
 
     void enqueue(Job job);
