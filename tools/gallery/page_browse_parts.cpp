@@ -135,6 +135,8 @@ public:
             moveTo(timeline_, QPoint(library::Timeline::kInset + 330, 40));
             moveTo(scrubber_, QPoint(12, int(library::VTicks::tickMiddle(42))));
             moveTo(hovered_, hovered_->segmentRect(2).center());
+            // The hover labels fade in.
+            gallery::delayShot(this, 400);
         });
     }
 
