@@ -65,8 +65,7 @@ Shelf shelf(int current)
 
 void moveTo(QWidget* widget, QPoint at)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -89,14 +88,15 @@ public:
 
         const QStringList years{"2024", "2023", "2021", "2019", "2016", "2012", "2008"};
         scrubber_ = new library::YearScrubber(
-            0.3, years, [](double) {},
-            [years](double f) { return years.value(int(f * (years.size() - 1))); }, this);
+            0.3, years, [](double) {}, [years](double f) { return years.value(int(f * (years.size() - 1))); }, this);
         scrubber_->move(1196, 150);
 
         const int top = 130;
         addCaption(QStringLiteral("Notices"), 40, top);
         const QString failure = remote::errorText(std::make_exception_ptr(SourceError(SourceErrorKind::failed)));
-        place(new Notice(failure, l10n::L().actionRetry(), [] {}, this), 40, top);
+        place(new Notice(
+                  failure, l10n::L().actionRetry(), [] {}, this),
+              40, top);
         place(new Notice(l10n::L().stateLoading(), std::nullopt, {}, this), 380, top);
         place(remote::_missing(QStringLiteral("netease"), this), 720, top);
 
