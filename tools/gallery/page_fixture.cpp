@@ -131,9 +131,8 @@ private:
     FixtureApp app_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
-    QStringLiteral("fixture"),
-    QStringLiteral("the covers and names of the view fixture (Japanese, Chinese, Korean, long names, emoji)"),
-    [] { return new FixturePage; });
+[[maybe_unused]] const bool registered =
+    gallery::addPage(QStringLiteral("fixture"), QStringLiteral("the covers and names of the view fixture"),
+                     [] { return new FixturePage; });
 
 }  // namespace
