@@ -44,14 +44,14 @@ public:
         const QString first = QStringLiteral("Artist %1").arg(index % 97);
         const QString second = QStringLiteral("Guest %1").arg(index % 13);
         layout->artists = first + QStringLiteral(", ") + second;
-        layout->links << LinkSpan{QRectF(56, 30, small.horizontalAdvance(first), small.height()), first};
+        layout->links << LinkSpan{QRectF(56, 30, small.horizontalAdvance(first), small.height()), {first, first}};
         layout->links << LinkSpan{QRectF(56 + small.horizontalAdvance(first + QStringLiteral(", ")), 30,
                                          small.horizontalAdvance(second), small.height()),
-                                  second};
+                                  {second, second}};
         layout->album =
             small.elidedText(QStringLiteral("Album %1").arg(index / 12), Qt::ElideRight, size.width() - albumLeft - 90);
         layout->links << LinkSpan{QRectF(albumLeft, 18, small.horizontalAdvance(layout->album), small.height()),
-                                  layout->album};
+                                  {layout->album, layout->album}};
         layout->duration = QStringLiteral("%1:%2").arg(2 + index % 4).arg(index % 60, 2, 10, QLatin1Char('0'));
         return layout;
     }

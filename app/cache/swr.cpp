@@ -180,7 +180,12 @@ void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& r
         backoff_.insert(key, {now() + backoffAfter(failures), failures});
     } else {
         backoff_.remove(key);
-        store(key, value);
+        // A refresh that brings the data already held is stored (it is fresh
+        // now) but changes nothing: announcing it would have every view that
+        // peeks the key peek again, and an entry that is stale at once would
+        // be fetched round and round.
+        const CacheEntryPtr held = memoryEntry(key);
+        store(key, value, !held || held->data != value);
     }
     // Listeners of the change may have put the key or started another fetch.
     if (inflight_.value(key) == request) inflight_.remove(key);
@@ -193,12 +198,12 @@ void SwrStore::put(const QString& key, Json data)
     store(key, std::move(data));
 }
 
-void SwrStore::store(const QString& key, Json data)
+void SwrStore::store(const QString& key, Json data, bool changed)
 {
     auto entry = std::make_shared<const CacheEntry>(std::move(data), now());
     writeDisk(key, *entry);
     remember(key, std::move(entry));
-    announce(key);
+    if (changed) announce(key);
 }
 
 void SwrStore::announce(const QString& key)

@@ -159,7 +159,8 @@ private:
     std::shared_ptr<Request> join(const QString& key, Loader loader);
     QCoro::Task<void> runFetch(QString key, std::shared_ptr<Request> request, Loader loader);
     void settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed);
-    void store(const QString& key, Json data);
+    // Keeps the data as the key's entry, announcing it unless told it changed nothing.
+    void store(const QString& key, Json data, bool changed = true);
     void announce(const QString& key);
     void writeDisk(const QString& key, const CacheEntry& entry);
     void writeFile(const QString& path, const QByteArray& text);

@@ -244,7 +244,7 @@ int PaintedList::linkAt(int row, QPoint viewportPos) const
     const QPointF inRow = QPointF(viewportPos) - rowRect(row).topLeft();
     const QList<LinkSpan>& links = (*it)->links;
     for (int i = 0; i < links.size(); ++i)
-        if (!links[i].route.isEmpty() && links[i].rect.contains(inRow)) return i;
+        if (links[i].segment.isLink() && links[i].rect.contains(inRow)) return i;
     return -1;
 }
 
@@ -312,7 +312,7 @@ bool PaintedList::viewportEvent(QEvent* event)
                 if (row < 0 || row != wasPressed) return true;
                 const int link = linkAt(row, at);
                 if (link >= 0 && onLinkTap_) {
-                    const QString route = layouts_.value(row)->links.value(link).route;
+                    const QString route = layouts_.value(row)->links.value(link).segment.route.value_or(QString());
                     auto call = onLinkTap_;
                     call(row, route);
                 } else if (onTap_) {

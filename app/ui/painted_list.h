@@ -19,18 +19,14 @@
 #include <optional>
 
 #include "ui/fade_in.h"
+#include "ui/link_segment.h"
 #include "ui/motion.h"
-
-// A clickable part of a row (an artist or album name), in row coordinates.
-struct LinkSpan {
-    QRectF rect;
-    QString route;
-};
 
 // What the delegate works out once per row and width; delegates derive from
 // it to keep elided texts and positions.
 struct RowLayout {
     virtual ~RowLayout() = default;
+    // The clickable names of the row (a LinkLine gives its spans).
     QList<LinkSpan> links;
 };
 

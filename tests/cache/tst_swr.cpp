@@ -242,6 +242,35 @@ private slots:
         QVERIFY(!store.revalidate(QStringLiteral("s@g/k"), kPolicy, gatedLoader(gate, &calls)));  // fresh now
     }
 
+    void aRefreshThatChangesNothingIsNotAnnounced()
+    {
+        // Stale at once: every revalidation fetches.
+        const CachePolicy staleAtOnce{0s, 60s};
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        QSignalSpy changed(&store, &SwrStore::changed);
+        int calls = 0;
+        const auto answer = [&calls](const Json& value) {
+            auto gate = std::make_shared<cache::SharedResult<Json>>();
+            gate->resolve(value);
+            return gatedLoader(gate, &calls);
+        };
+        store.put(QStringLiteral("s@g/k"), Json{{"n", 1}});
+        QCOMPARE(changed.count(), 1);
+        clock_.advance(5s);
+
+        QVERIFY(store.revalidate(QStringLiteral("s@g/k"), staleAtOnce, answer(Json{{"n", 1}})));
+        QTRY_COMPARE(calls, 1);
+        QTRY_VERIFY(!store.revalidate(QStringLiteral("s@g/k"), {10s, 60s}, answer(Json{{"n", 1}})));
+        // Stored afresh (fresh for the longer policy above), not announced.
+        QCOMPARE(store.peek(QStringLiteral("s@g/k"), staleAtOnce)->at, clock_.fn()());
+        QCOMPARE(changed.count(), 1);
+
+        // New data is announced.
+        QVERIFY(store.revalidate(QStringLiteral("s@g/k"), staleAtOnce, answer(Json{{"n", 2}})));
+        QTRY_COMPARE(changed.count(), 2);
+        QCOMPARE(dumped(store.peek(QStringLiteral("s@g/k"), staleAtOnce)->data), QStringLiteral("{\"n\":2}"));
+    }
+
     void callersShareAFailure()
     {
         SwrStore store(root(), clock_.fn(), quietLimits());

@@ -27,8 +27,10 @@ public:
         laidOut << index;
         widths << size.width();
         auto layout = std::make_unique<RowLayout>();
-        layout->links << LinkSpan{QRectF(100, 10, 60, 20), QStringLiteral("artist/%1").arg(index)};
-        layout->links << LinkSpan{QRectF(200, 10, 60, 20), QStringLiteral("album/%1").arg(index)};
+        layout->links << LinkSpan{QRectF(100, 10, 60, 20),
+                                  {QStringLiteral("artist/%1").arg(index), QStringLiteral("A")}};
+        layout->links << LinkSpan{QRectF(200, 10, 60, 20),
+                                  {QStringLiteral("album/%1").arg(index), QStringLiteral("B")}};
         return layout;
     }
     void paintRow(QPainter& painter, const RowPaint& row) override

@@ -12,6 +12,8 @@
 #include <map>
 
 #include "gallery.h"
+#include "ui/link_line.h"
+#include "ui/links.h"
 #include "ui/menu.h"
 #include "ui/painted_list.h"
 #include "ui/round_btn.h"
@@ -63,9 +65,11 @@ Song songAt(int i)
 
 struct SongLayout : RowLayout {
     QString title;
-    QList<QPair<QRectF, QString>> artistTexts;
-    QRectF albumRect;
-    QString album;
+    // The artist line and the album column, and where they stand in the row.
+    LinkLine artists;
+    QPointF artistsAt;
+    LinkLine album;
+    QPointF albumAt;
     QString duration;
 };
 
@@ -103,23 +107,18 @@ public:
         const double titleWidth = std::max(1.0, albumLeft - titleLeft - 24);
         const QFont titleFont = theme::ts(14, Ts().w(600)).font;
         layout->title = QFontMetricsF(titleFont).elidedText(song.title, Qt::ElideRight, titleWidth);
-        const QFont small = theme::ts(13, Ts().w(500)).font;
-        const QFontMetricsF metrics(small);
-        double x = titleLeft;
-        for (int a = 0; a < song.artists.size(); ++a) {
-            const QString name = song.artists[a];
-            const double w = std::min(metrics.horizontalAdvance(name), titleLeft + titleWidth - x);
-            if (w <= 0) break;
-            const QRectF rect(x, 30, w, metrics.height());
-            layout->artistTexts << qMakePair(rect, metrics.elidedText(name, Qt::ElideRight, w));
-            layout->links << LinkSpan{rect, QStringLiteral("artist/") + name};
-            x += w + metrics.horizontalAdvance(QStringLiteral(", "));
-        }
-        layout->album = metrics.elidedText(song.album, Qt::ElideRight, std::max(1.0, width - albumLeft - 90));
-        layout->albumRect = QRectF(albumLeft, (kRowHeight - metrics.height()) / 2,
-                                   metrics.horizontalAdvance(layout->album), metrics.height());
-        layout->links << LinkSpan{layout->albumRect, QStringLiteral("album/") + song.album};
-        layout->links << LinkSpan{QRectF(8, 0, kIndexWidth - 8, kRowHeight), kPlayRoute};
+        const theme::TextStyle small = theme::ts(13, Ts().w(500).c(QColor::fromRgba(theme::P.text2)));
+        QList<LinkSegment> artists;
+        for (const QString& name : song.artists) artists << LinkSegment{QStringLiteral("artist/") + name, name};
+        layout->artists = LinkLine(links::joinLinks({artists}), small);
+        layout->artists.layout(titleWidth);
+        layout->artistsAt = QPointF(titleLeft, 30);
+        layout->links << layout->artists.spans(layout->artistsAt);
+        layout->album = LinkLine({LinkSegment{QStringLiteral("album/") + song.album, song.album}}, small);
+        layout->album.layout(std::max(1.0, width - albumLeft - 90));
+        layout->albumAt = QPointF(albumLeft, (kRowHeight - layout->album.height()) / 2);
+        layout->links << layout->album.spans(layout->albumAt);
+        layout->links << LinkSpan{QRectF(8, 0, kIndexWidth - 8, kRowHeight), {kPlayRoute, QString()}};
         layout->duration = song.duration;
         return layout;
     }
@@ -142,27 +141,11 @@ public:
         p.setFont(theme::ts(14, Ts().w(600)).font);
         p.setPen(titleColor);
         p.drawText(QPointF(kIndexWidth + 8, 24), layout->title);
-        QFont small = theme::ts(13, Ts().w(500)).font;
-        for (int a = 0; a < layout->artistTexts.size(); ++a) {
-            const bool hot = row.hoveredLink == a;
-            QFont font = small;
-            font.setUnderline(hot);
-            p.setFont(font);
-            p.setPen(QColor::fromRgba(hot ? theme::P.text : theme::P.text2));
-            const auto& [rect, text] = layout->artistTexts[a];
-            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
-            if (a + 1 < layout->artistTexts.size()) {
-                p.setFont(small);
-                p.setPen(QColor::fromRgba(theme::P.text2));
-                p.drawText(QPointF(rect.right(), rect.top() + QFontMetricsF(small).ascent()), QStringLiteral(","));
-            }
-        }
-        const bool albumHot = row.hoveredLink == layout->artistTexts.size();
-        QFont albumFont = small;
-        albumFont.setUnderline(albumHot);
-        p.setFont(albumFont);
-        p.setPen(QColor::fromRgba(albumHot ? theme::P.text : theme::P.text2));
-        p.drawText(layout->albumRect, Qt::AlignLeft | Qt::AlignVCenter, layout->album);
+        // The hovered span names its line by where it came from.
+        const LinkSpan* hot = row.hoveredLink >= 0 ? &layout->links[row.hoveredLink] : nullptr;
+        const int artistSpans = int(layout->artists.spans().size());
+        layout->artists.paint(p, layout->artistsAt, hot && row.hoveredLink < artistSpans ? hot->index : -1);
+        layout->album.paint(p, layout->albumAt, hot && row.hoveredLink == artistSpans ? hot->index : -1);
         const theme::TextStyle digits = theme::ts(13, Ts().w(600).tnum());
         const double w = theme::tabularWidth(digits.font, layout->duration);
         p.setPen(QColor::fromRgba(theme::P.text3));

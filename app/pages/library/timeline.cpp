@@ -1,0 +1,133 @@
+#include "pages/library/timeline.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "pages/common/theme_page_tokens.h"
+
+namespace library {
+
+Timeline::Timeline(QList<double> positions, double maximum, int current, Pick onPick, Label label,
+                   QList<TimelineTick> ticks, QWidget* parent)
+    : QWidget(parent),
+      positions_(std::move(positions)),
+      maximum_(maximum),
+      current_(current),
+      onPick_(std::move(onPick)),
+      label_(std::move(label)),
+      ticks_(std::move(ticks)),
+      cursor_(this, 0),
+      hover_(this, 0)
+{
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(TicksPainter::kHeight));
+    cursor_.set(currentPosition());
+}
+
+void Timeline::setAlbums(QList<double> positions, double maximum, int current, QList<TimelineTick> ticks)
+{
+    positions_ = std::move(positions);
+    maximum_ = maximum;
+    current_ = current;
+    ticks_ = std::move(ticks);
+    cursor_.animateTo(currentPosition(), theme::ruler::cursorMs, motion::Curve::easeOutCubic());
+    update();
+}
+
+int Timeline::nearest(const QList<double>& positions, double x)
+{
+    int best = -1;
+    for (int i = 0; i < positions.size(); ++i)
+        if (best < 0 || std::abs(positions[i] - x) < std::abs(positions[best] - x)) best = i;
+    return best;
+}
+
+double Timeline::currentPosition() const { return positions_.value(current_, 0); }
+
+double Timeline::rulerWidth() const { return std::max(0, width() - 2 * kInset); }
+
+double Timeline::unit() const
+{
+    if (maximum_ <= 0) return 0;
+    return std::max(0.0, rulerWidth() - TicksPainter::kTickWidth) / maximum_;
+}
+
+double Timeline::positionAt(double x) const
+{
+    const double u = unit();
+    return u > 0 ? x / u : 0;
+}
+
+int Timeline::hoverTick() const
+{
+    return std::clamp(near(lastHoverX_ / TicksPainter::kPitch), 0, TicksPainter::lastTick(rulerWidth()));
+}
+
+QString Timeline::hoverLabel() const
+{
+    if (hover_.value() <= 0 || !label_) return {};
+    const int index = nearest(positions_, positionAt(hoverTick() * TicksPainter::kPitch));
+    return index < 0 ? QString() : label_(index);
+}
+
+TicksPainter Timeline::painter() const
+{
+    TicksPainter p;
+    p.cursorX = cursor_.value() * unit();
+    p.maximum = maximum_;
+    p.hoverOpacity = hover_.value();
+    p.hoverTick = hoverTick();
+    p.hoverLabel = hoverLabel();
+    p.ticks = ticks_;
+    p.color = theme::ruler::ink;
+    return p;
+}
+
+QSize Timeline::sizeHint() const { return {2 * kInset + 200, int(TicksPainter::kHeight)}; }
+
+void Timeline::paintEvent(QPaintEvent*)
+{
+    if (rulerWidth() < TicksPainter::kTickWidth) return;
+    QPainter p(this);
+    p.translate(kInset, 0);
+    painter().paint(p, rulerWidth());
+}
+
+void Timeline::setHoverX(std::optional<double> x)
+{
+    hoverX_ = x;
+    if (x) lastHoverX_ = *x;
+    hover_.animateTo(x ? 1.0 : 0.0, theme::ruler::hoverMs, motion::Curve::easeOutCubic());
+    update();
+}
+
+void Timeline::mouseMoveEvent(QMouseEvent* event) { setHoverX(event->position().x() - kInset); }
+
+void Timeline::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void Timeline::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (!tap || !onPick_) return;
+    const int index = nearest(positions_, positionAt(event->position().x() - kInset));
+    if (index < 0) return;
+    auto pick = onPick_;
+    pick(index);
+}
+
+void Timeline::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHoverX(std::nullopt);
+}
+
+}  // namespace library

@@ -1,0 +1,115 @@
+#pragma once
+
+// The data view of one source request. It shows the value at once when the
+// data layer holds it (and lets the layer refresh it in the background),
+// otherwise starts the load and shows the placeholder; a failed load shows
+// its text with a Retry button. One load is in flight at a time, and the
+// view keeps no value of its own: every build peeks the data layer, so a
+// value that arrives later, or for a request that was replaced, never shows
+// in place of the current request's.
+//
+//     auto* view = new Loaded<AlbumPage>(app, DataReq<>::album(source, id),
+//         [](const AlbumPage& page) { return new AlbumView(page); },
+//         [] { return new AlbumSkeleton; });
+
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+#include "core/async.h"
+#include "core/lifetime.h"
+#include "pages/remote/loaded_view.h"
+#include "pages/remote/notice.h"
+#include "state/app_state.h"
+#include "state/requests.h"
+
+template <typename T>
+class Loaded : public LoadedView {
+public:
+    // The page of a value.
+    using Builder = std::function<QWidget*(const T& value)>;
+    // A fresh placeholder each time one is shown.
+    using Skeleton = std::function<QWidget*()>;
+    // A page around the error notice, or null to show the notice alone (the
+    // notice is then left as it was).
+    using WrapError = std::function<QWidget*(Notice* notice)>;
+    // Told about each new value the view starts to show.
+    using OnData = std::function<void(const T& value)>;
+
+    Loaded(AppState& app, DataReq<T> req, Builder builder, Skeleton skeleton, WrapError wrapError = {},
+           OnData onData = {}, QWidget* parent = nullptr)
+        : LoadedView(app, parent),
+          req_(std::move(req)),
+          builder_(std::move(builder)),
+          skeleton_(std::move(skeleton)),
+          wrapError_(std::move(wrapError)),
+          onData_(std::move(onData))
+    {
+        refreshNow();
+    }
+
+    const DataReq<T>& req() const { return req_; }
+    // The value last handed to onData (the one shown while data shows).
+    const std::optional<T>& lastData() const { return lastData_; }
+
+    // A request for other data (another source or key) replaces the current
+    // one; one for the same data changes nothing.
+    void setReq(DataReq<T> req)
+    {
+        if (req.sameData(req_)) return;
+        req_ = std::move(req);
+        clearError();
+        refreshNow();
+    }
+
+protected:
+    void build() override
+    {
+        std::optional<T> value = app().peekData(req_);
+        if (!value && !loading() && !error()) startLoad();
+        if (value) {
+            // A value equal to the one shown keeps the page as it is.
+            if (display() == Display::data && lastData_ == value && body()) return;
+            lastData_ = value;
+            if (onData_) onData_(*value);
+            showBody(Display::data, builder_(*value));
+            return;
+        }
+        if (!error()) {
+            if (display() != Display::waiting || !body()) showBody(Display::waiting, skeleton_());
+            return;
+        }
+        if (display() == Display::error && body()) return;
+        Notice* notice = makeNotice();
+        QWidget* wrapped = wrapError_ ? wrapError_(notice) : nullptr;
+        showBody(Display::error, wrapped ? wrapped : notice);
+    }
+
+    void runLoad() override { async::start(load(), QStringLiteral("loaded view: ")); }
+
+private:
+    QCoro::Task<void> load()
+    {
+        const lifetime::Guard alive(this);
+        const DataReqBase asked = req_;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<T> loading = app().loadData(req_);
+            co_await std::move(loading);
+        } catch (const lifetime::Ended&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        co_await alive;
+        // The value is the data layer's now; the build finds it there.
+        loadEnded(failure, asked.sameData(req_));
+    }
+
+    DataReq<T> req_;
+    Builder builder_;
+    Skeleton skeleton_;
+    WrapError wrapError_;
+    OnData onData_;
+    std::optional<T> lastData_;
+};
