@@ -146,8 +146,7 @@ int main(int argc, char** argv)
     track.source = QStringLiteral("bench");
     track.duration = kTrackSeconds * 1000;
     app.playList({data::Track::of(track)});
-    if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; },
-                 10000)) {
+    if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; }, 10000)) {
         out << "the track did not start with its lyrics\n";
         return 1;
     }

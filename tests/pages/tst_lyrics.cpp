@@ -28,8 +28,7 @@ constexpr int kPaneHeight = 558;
 // The fixture's LRC lines start half a second in, two seconds apart.
 double lineStart(int i) { return 0.5 + 2.0 * i; }
 
-QWheelEvent wheelEvent(QPointF at, QPoint angleDelta, QPoint pixelDelta = {},
-                       Qt::ScrollPhase phase = Qt::NoScrollPhase)
+QWheelEvent wheelEvent(QPointF at, QPoint angleDelta, QPoint pixelDelta = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase)
 {
     return QWheelEvent(at, at, pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier, phase, false);
 }
@@ -516,25 +515,24 @@ private slots:
         const int wheel = int(ScrollInput::Kind::wheel);
         const int pan = int(ScrollInput::Kind::pan);
         const int none = int(ScrollInput::Kind::none);
-        QTest::newRow("wheel notch down") << int(Qt::NoScrollPhase) << QPoint() << QPoint(0, -120) << wheel << notch
-                                          << false;
+        QTest::newRow("wheel notch down")
+            << int(Qt::NoScrollPhase) << QPoint() << QPoint(0, -120) << wheel << notch << false;
         QTest::newRow("wheel notch up") << int(Qt::NoScrollPhase) << QPoint() << QPoint(0, 120) << wheel << -notch
                                         << false;
         QTest::newRow("half a notch") << int(Qt::NoScrollPhase) << QPoint() << QPoint(0, -60) << wheel << notch / 2
                                       << false;
-        QTest::newRow("horizontal wheel") << int(Qt::NoScrollPhase) << QPoint() << QPoint(120, 0) << none << 0.0
-                                          << false;
-        QTest::newRow("pan update") << int(Qt::ScrollUpdate) << QPoint(0, 10) << QPoint(0, 80) << pan << 10.0
-                                    << false;
-        QTest::newRow("pan begin without movement") << int(Qt::ScrollBegin) << QPoint() << QPoint() << none << 0.0
-                                                    << false;
+        QTest::newRow("horizontal wheel")
+            << int(Qt::NoScrollPhase) << QPoint() << QPoint(120, 0) << none << 0.0 << false;
+        QTest::newRow("pan update") << int(Qt::ScrollUpdate) << QPoint(0, 10) << QPoint(0, 80) << pan << 10.0 << false;
+        QTest::newRow("pan begin without movement")
+            << int(Qt::ScrollBegin) << QPoint() << QPoint() << none << 0.0 << false;
         QTest::newRow("pan end") << int(Qt::ScrollEnd) << QPoint() << QPoint() << none << 0.0 << true;
-        QTest::newRow("pan end with a last step") << int(Qt::ScrollEnd) << QPoint(0, -3) << QPoint(0, -24) << pan
-                                                  << -3.0 << true;
-        QTest::newRow("pixel delta without phases") << int(Qt::NoScrollPhase) << QPoint(0, 7) << QPoint(0, 56) << pan
-                                                    << 7.0 << false;
-        QTest::newRow("platform momentum") << int(Qt::ScrollMomentum) << QPoint(0, 7) << QPoint(0, 56) << none << 0.0
-                                           << false;
+        QTest::newRow("pan end with a last step")
+            << int(Qt::ScrollEnd) << QPoint(0, -3) << QPoint(0, -24) << pan << -3.0 << true;
+        QTest::newRow("pixel delta without phases")
+            << int(Qt::NoScrollPhase) << QPoint(0, 7) << QPoint(0, 56) << pan << 7.0 << false;
+        QTest::newRow("platform momentum")
+            << int(Qt::ScrollMomentum) << QPoint(0, 7) << QPoint(0, 56) << none << 0.0 << false;
     }
     void wheelAndTrackpadAreToldApart()
     {

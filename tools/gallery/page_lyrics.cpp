@@ -75,7 +75,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
         const Ts caption = Ts().w(700).c(QColor::fromRgba(theme::P.text3)).f(theme::F::semi);
-        theme::tx(QStringLiteral("TIMED"), 13, caption).paint(p, QRectF(kLeft + kPaneWidth + 40, kTops[0] + 110, 300, 20));
+        theme::tx(QStringLiteral("TIMED"), 13, caption)
+            .paint(p, QRectF(kLeft + kPaneWidth + 40, kTops[0] + 110, 300, 20));
         theme::tx(QStringLiteral("TRANSLATED"), 13, caption)
             .paint(p, QRectF(kLeft + kPaneWidth + 40, kTops[1] + 110, 300, 20));
         p.setPen(QColor::fromRgba(theme::P.line));

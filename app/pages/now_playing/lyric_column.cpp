@@ -16,8 +16,8 @@ LyricColumn::LyricColumn(const QList<data::LyricLine>& lines)
         Measured m;
         m.main = measure(line.text, main.size, main.weight, main.role, main.lineHeight);
         if (!line.translation.isEmpty())
-            m.translation =
-                measure(line.translation, translation.size, translation.weight, translation.role, translation.lineHeight);
+            m.translation = measure(line.translation, translation.size, translation.weight, translation.role,
+                                    translation.lineHeight);
         measured_ << m;
     }
 }

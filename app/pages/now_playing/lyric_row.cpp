@@ -108,9 +108,6 @@ void LyricRow::drawText(QPainter& painter, const LyricText& text, double scale, 
     painter.restore();
 }
 
-void LyricRow::release() const
-{
-    mainRest_ = mainFull_ = translationRest_ = translationFull_ = Sprite{};
-}
+void LyricRow::release() const { mainRest_ = mainFull_ = translationRest_ = translationFull_ = Sprite{}; }
 
 }  // namespace now_playing

@@ -1,8 +1,8 @@
 #include "pages/now_playing/lyrics.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -43,14 +43,13 @@ Lyrics::Lyrics(AppState& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
       binding_(new StateBinding(this, app, StateArea::lyrics | StateArea::queue, [this] { refresh(); })),
-      state_(new LyricsState(
-          LyricsState::Hooks{
-              [this] { return scrollRange(); },
-              [this] { rebuild(); },
-              [this] { return isVisible(); },
-              [this] { syncTicking(); },
-          },
-          this))
+      state_(new LyricsState(LyricsState::Hooks{
+                                 [this] { return scrollRange(); },
+                                 [this] { rebuild(); },
+                                 [this] { return isVisible(); },
+                                 [this] { syncTicking(); },
+                             },
+                             this))
 {
     setMouseTracking(true);
     binding_->refreshNow();
@@ -120,7 +119,6 @@ void Lyrics::rebuild()
         moveCurve = &linear();
     }
 
-    const bool fresh = rows_.empty();
     if (qsizetype(rows_.size()) > count) rows_.erase(rows_.begin() + count, rows_.end());
     for (qsizetype i = 0; i < count; ++i) {
         const bool added = i >= qsizetype(rows_.size());
@@ -149,7 +147,6 @@ void Lyrics::rebuild()
         row.emphasis.animateTo(emphasis, look::emphasisMs, easeOut(), now);
         movesEnd_ = std::max({movesEnd_, row.top.end(), row.opacity.end(), row.emphasis.end()});
     }
-    if (fresh) movesEnd_ = now;
     syncTicking();
     updateHover();
     update();
@@ -292,7 +289,9 @@ void Lyrics::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     disconnect(position_);
     position_ = {};
-    state_->reset();
+    // A pane hidden by the view (not with a minimized window) starts afresh
+    // when it is shown again.
+    if (!event->spontaneous()) state_->reset();
     pointer_.reset();
     pressed_.reset();
     setHovered(std::nullopt);

@@ -11,10 +11,10 @@
 // ticker for frames only while a line moves or a fling runs.
 
 #include <QImage>
-#include <array>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <vector>
 

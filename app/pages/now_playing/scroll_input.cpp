@@ -21,7 +21,7 @@ ScrollInput scrollInputOf(const QWheelEvent& event)
     const bool trackpad = phase != Qt::NoScrollPhase || !event.pixelDelta().isNull();
     if (trackpad) {
         input.dy = !event.pixelDelta().isNull() ? double(event.pixelDelta().y())
-                                                 : notches(event) * QApplication::wheelScrollLines() * kWheelLinePixels;
+                                                : notches(event) * QApplication::wheelScrollLines() * kWheelLinePixels;
         input.panEnds = phase == Qt::ScrollEnd;
         input.kind = input.dy != 0 ? ScrollInput::Kind::pan : ScrollInput::Kind::none;
         return input;
