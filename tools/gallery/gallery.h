@@ -22,6 +22,11 @@ std::map<QString, Page>& pages();
 // Registers a page at start-up: static const bool x = gallery::addPage(...).
 bool addPage(const QString& name, const QString& description, PageFactory factory);
 
+// Holds a --shot of the page until ms from now: a page that acts after it
+// showed (rests the pointer) lets what that starts settle first, however late
+// a busy machine runs its timer.
+void delayShot(QWidget* page, int ms);
+
 // The size every page is shown and shot at.
 inline constexpr int kWidth = 1280;
 inline constexpr int kHeight = 900;
