@@ -1,0 +1,342 @@
+#include "pages/now_playing/lyrics.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "pages/now_playing/scroll_input.h"
+#include "pages/now_playing/theme_lyrics_tokens.h"
+#include "state/app_state.h"
+#include "ui/motion.h"
+#include "ui/state_binding.h"
+
+namespace now_playing {
+
+namespace look = theme::lyrics;
+
+namespace {
+
+// How far a trackpad pan moves the column per pixel of finger movement.
+constexpr double kPanFactor = -2;
+
+const motion::Curve& followCurve()
+{
+    static const motion::Curve curve(SpringCurve{look::followBounce});
+    return curve;
+}
+const motion::Curve& easeOut()
+{
+    static const motion::Curve curve = motion::Curve::easeOutCubic();
+    return curve;
+}
+const motion::Curve& linear()
+{
+    static const motion::Curve curve = motion::Curve::linear();
+    return curve;
+}
+
+}  // namespace
+
+Lyrics::Lyrics(AppState& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      binding_(new StateBinding(this, app, StateArea::lyrics | StateArea::queue, [this] { refresh(); })),
+      state_(new LyricsState(LyricsState::Hooks{
+                                 [this] { return scrollRange(); },
+                                 [this] { rebuild(); },
+                                 [this] { return isVisible(); },
+                                 [this] { syncTicking(); },
+                             },
+                             this))
+{
+    setMouseTracking(true);
+    binding_->refreshNow();
+}
+
+Lyrics::~Lyrics()
+{
+    state_->dispose();
+    if (ticker_ && tickId_) ticker_->unlisten(tickId_);
+}
+
+void Lyrics::refresh()
+{
+    const QList<data::LyricLine> lines = app_.lyricLines();
+    if (lines != lines_) {
+        lines_ = lines;
+        column_ = LyricColumn(lines_);
+    }
+    index_ = app_.lyricIndex();
+    rebuild();
+}
+
+void Lyrics::onPosition()
+{
+    const qsizetype index = app_.lyricIndex();
+    if (index == index_) return;
+    index_ = index;
+    rebuild();
+}
+
+LyricsState::Range Lyrics::scrollRange() const
+{
+    const double start = index_ < flatTops_.size() ? flatTops_.at(index_) - bounds_.anchor : 0.0;
+    return {start, bounds_.lower, bounds_.upper};
+}
+
+void Lyrics::rebuild()
+{
+    ++rebuilds_;
+    const qsizetype count = column_.size();
+    if (count == 0) {
+        rows_.clear();
+        flatTops_.clear();
+        setHovered(std::nullopt);
+        update();
+        return;
+    }
+    // Lines are placed only once the pane has its height, so they do not
+    // glide in from a layout at no size.
+    if (height() < 1) return;
+
+    const qint64 now = motion::clock().nowMs();
+    index_ = std::clamp<qsizetype>(index_, 0, count - 1);
+    const QList<double> autoTops = column_.topsFor(index_);
+    flatTops_ = column_.topsFor(-1);
+    bounds_ = LyricBounds::of(flatTops_, height());
+    const bool manual = state_->manual();
+    const double offset = manual ? state_->manualOffset() : autoTops.at(index_) - bounds_.anchor;
+
+    int moveMs = look::followMs;
+    const motion::Curve* moveCurve = &followCurve();
+    if (manual && now - state_->manualStart() < look::manualEnterMs) {
+        moveMs = look::manualEnterMs;
+        moveCurve = &easeOut();
+    } else if (manual) {
+        moveMs = state_->wheel() ? look::wheelMs : 0;
+        moveCurve = &linear();
+    }
+
+    if (qsizetype(rows_.size()) > count) rows_.erase(rows_.begin() + count, rows_.end());
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool added = i >= qsizetype(rows_.size());
+        if (added)
+            rows_.emplace_back(lines_.at(i), column_.at(i));
+        else
+            rows_[size_t(i)].setLine(lines_.at(i), column_.at(i));
+        LyricRow& row = rows_[size_t(i)];
+        row.distance = int(std::abs(i - index_));
+        row.current = i == index_ && !manual;
+        row.manual = manual;
+        row.hovered = hovered_ == i;
+        const double top = (manual ? flatTops_.at(i) : autoTops.at(i)) - offset;
+        const double emphasis = row.current ? 1.0 : 0.0;
+        if (added) {
+            // A new line starts where it belongs.
+            row.top.set(top);
+            row.opacity.set(row.targetOpacity());
+            row.emphasis.set(emphasis);
+            continue;
+        }
+        // Lines far out of view keep no drawn images.
+        if (top < -height() || top > 2 * height()) row.release();
+        row.top.animateTo(top, moveMs, *moveCurve, now);
+        row.opacity.animateTo(row.targetOpacity(), look::opacityMs, linear(), now);
+        row.emphasis.animateTo(emphasis, look::emphasisMs, easeOut(), now);
+        movesEnd_ = std::max({movesEnd_, row.top.end(), row.opacity.end(), row.emphasis.end()});
+    }
+    syncTicking();
+    updateHover();
+    update();
+}
+
+QRectF Lyrics::rowRect(qsizetype i) const { return rows_.at(size_t(i)).rectAt(motion::clock().nowMs()); }
+
+std::optional<qsizetype> Lyrics::rowAt(QPointF point) const
+{
+    if (!rect().contains(point.toPoint())) return std::nullopt;
+    const qint64 now = motion::clock().nowMs();
+    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i)
+        if (rows_[size_t(i)].rectAt(now).contains(point)) return i;
+    return std::nullopt;
+}
+
+void Lyrics::syncTicking()
+{
+    const qint64 now = motion::clock().nowMs();
+    const bool wanted = isVisible() && (state_->flinging() || now < movesEnd_);
+    if (wanted && !tickId_) {
+        ticker_ = motion::Ticker::of(this);
+        tickId_ = ticker_->listen([this](qint64 at) { frame(at); });
+    } else if (!wanted && tickId_) {
+        if (ticker_) ticker_->unlisten(tickId_);
+        tickId_ = 0;
+    }
+}
+
+void Lyrics::frame(qint64 nowMs)
+{
+    if (state_->flinging()) state_->_onFling(double(nowMs - state_->flingStartMs()) / 1000.0);
+    updateHover();
+    update();
+    syncTicking();
+}
+
+void Lyrics::setHovered(std::optional<qsizetype> row)
+{
+    if (row == hovered_) return;
+    const qint64 now = motion::clock().nowMs();
+    const std::optional<qsizetype> before = hovered_;
+    hovered_ = row;
+    for (const std::optional<qsizetype>& i : {before, row}) {
+        if (!i || *i >= qsizetype(rows_.size())) continue;
+        LyricRow& r = rows_[size_t(*i)];
+        r.hovered = hovered_ == *i;
+        r.opacity.animateTo(r.targetOpacity(), look::opacityMs, linear(), now);
+        movesEnd_ = std::max(movesEnd_, r.opacity.end());
+    }
+    if (row)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    syncTicking();
+    update();
+}
+
+void Lyrics::updateHover() { setHovered(pointer_ ? rowAt(*pointer_) : std::nullopt); }
+
+void Lyrics::tap(qsizetype i)
+{
+    state_->_resume();
+    app_.seekLyric(i);
+}
+
+void Lyrics::paintEvent(QPaintEvent* event)
+{
+    if (rows_.empty() || width() < 1 || height() < 1) return;
+    const qint64 now = motion::clock().nowMs();
+    const double h = height();
+    const QRectF shown = QRectF(event->rect()).adjusted(0, -1, 0, 1);
+    QList<const LyricRow*> visible;
+    for (const LyricRow& row : rows_) {
+        const QRectF box = row.rectAt(now);
+        if (box.bottom() >= shown.top() && box.top() <= shown.bottom()) visible << &row;
+    }
+    if (visible.isEmpty()) return;
+    const auto paintRows = [&](QPainter& painter, const QRectF& band) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.setClipRect(band);
+        for (const LyricRow* row : visible) {
+            const QRectF box = row->rectAt(now);
+            if (box.bottom() >= band.top() && box.top() <= band.bottom()) row->paint(painter, now);
+        }
+    };
+
+    // The pane fades out towards both edges. Only the two edge bands go
+    // through a masked layer; the opaque middle is drawn directly, which
+    // keeps the per-frame cost to the lines themselves.
+    const QRectF top(0, 0, width(), look::edgeTopStop * h);
+    const QRectF middle(0, top.bottom(), width(), (look::edgeBottomStop - look::edgeTopStop) * h);
+    const QRectF bottom(0, middle.bottom(), width(), h - middle.bottom());
+    QPainter painter(this);
+    painter.save();
+    paintRows(painter, middle.intersected(shown));
+    painter.restore();
+    const qreal ratio = devicePixelRatioF();
+    int k = 0;
+    for (const QRectF& band : {top, bottom}) {
+        QImage& layer = edgeLayers_[k++];
+        if (!band.intersects(shown) || band.height() < 0.5) continue;
+        const QSize pixels(int(std::ceil(band.width() * ratio)), int(std::ceil(band.height() * ratio)));
+        if (layer.size() != pixels) {
+            layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(ratio);
+        }
+        layer.fill(look::edgeClear);
+        {
+            QPainter lp(&layer);
+            lp.translate(-band.topLeft());
+            paintRows(lp, band);
+            lp.setClipping(false);
+            QLinearGradient fade(0, band.top(), 0, band.bottom());
+            const bool fadesIn = band.top() == 0;
+            fade.setColorAt(0, fadesIn ? look::edgeClear : look::edgeOpaque);
+            fade.setColorAt(1, fadesIn ? look::edgeOpaque : look::edgeClear);
+            lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            lp.fillRect(band, fade);
+        }
+        painter.drawImage(band.topLeft(), layer);
+    }
+}
+
+void Lyrics::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+void Lyrics::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!position_) position_ = StateBinding::bindPosition(this, app_, [this](double) { onPosition(); });
+    refresh();
+}
+
+void Lyrics::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    disconnect(position_);
+    position_ = {};
+    // A pane hidden by the view (not with a minimized window) starts afresh
+    // when it is shown again.
+    if (!event->spontaneous()) state_->reset();
+    pointer_.reset();
+    pressed_.reset();
+    setHovered(std::nullopt);
+    syncTicking();
+}
+
+void Lyrics::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (rows_.empty()) return;
+    const ScrollInput input = scrollInputOf(*event);
+    switch (input.kind) {
+        case ScrollInput::Kind::wheel: state_->wheelStep(input.dy); break;
+        case ScrollInput::Kind::pan: state_->_pan(kPanFactor * input.dy); break;
+        case ScrollInput::Kind::none: break;
+    }
+    if (input.panEnds) state_->_panEnd();
+}
+
+void Lyrics::mouseMoveEvent(QMouseEvent* event)
+{
+    pointer_ = event->position();
+    updateHover();
+}
+
+void Lyrics::mousePressEvent(QMouseEvent* event)
+{
+    pointer_ = event->position();
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = rowAt(event->position());
+}
+
+void Lyrics::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const std::optional<qsizetype> pressed = std::exchange(pressed_, std::nullopt);
+    const std::optional<qsizetype> released = rowAt(event->position());
+    if (pressed && pressed == released) tap(*pressed);
+}
+
+void Lyrics::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    pointer_.reset();
+    setHovered(std::nullopt);
+}
+
+}  // namespace now_playing

@@ -1,0 +1,103 @@
+#pragma once
+
+// The lyric pane of the now-playing view: the current track's timed lines as
+// a column that follows playback. The current line is drawn large with its
+// top held at 30 % of the pane's height; the others shrink and fade with
+// their distance from it, and every line glides to its new place when the
+// current line changes. The wheel and the trackpad scroll the column by hand
+// (see LyricsState); a tap on a line seeks to it and follows playback again.
+//
+// The pane hears position ticks only while it is shown, and asks its window's
+// ticker for frames only while a line moves or a fling runs.
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "pages/now_playing/lyric_column.h"
+#include "pages/now_playing/lyric_row.h"
+#include "pages/now_playing/lyrics_state.h"
+#include "state/data.h"
+
+class AppState;
+class StateBinding;
+
+namespace motion {
+class Ticker;
+}
+
+namespace now_playing {
+
+class Lyrics : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Lyrics(AppState& app, QWidget* parent = nullptr);
+    ~Lyrics() override;
+
+    LyricsState& state() { return *state_; }
+    const LyricsState& state() const { return *state_; }
+    // The line the pane follows (the state's lyric index when it last looked).
+    qsizetype index() const { return index_; }
+    qsizetype rowCount() const { return qsizetype(rows_.size()); }
+    const LyricRow& row(qsizetype i) const { return rows_.at(size_t(i)); }
+    // Where line i is drawn now, in the pane.
+    QRectF rowRect(qsizetype i) const;
+    // The line under a point of the pane, if any.
+    std::optional<qsizetype> rowAt(QPointF point) const;
+    // The column's bounds for the pane's height.
+    const LyricBounds& bounds() const { return bounds_; }
+    // The pane asks for frames (a line moves or a fling runs).
+    bool ticking() const { return tickId_ != 0; }
+    // How often the lines were laid out.
+    int rebuilds() const { return rebuilds_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void onPosition();
+    void rebuild();
+    LyricsState::Range scrollRange() const;
+    void frame(qint64 nowMs);
+    void syncTicking();
+    void setHovered(std::optional<qsizetype> row);
+    void updateHover();
+    void tap(qsizetype i);
+
+    AppState& app_;
+    StateBinding* binding_;
+    LyricsState* state_;
+    QMetaObject::Connection position_;
+    QList<data::LyricLine> lines_;
+    LyricColumn column_;
+    std::vector<LyricRow> rows_;
+    qsizetype index_ = 0;
+    LyricBounds bounds_;
+    QList<double> flatTops_;
+    // Every line's move ends by then.
+    qint64 movesEnd_ = 0;
+    QPointer<motion::Ticker> ticker_;
+    int tickId_ = 0;
+    std::optional<qsizetype> hovered_;
+    std::optional<qsizetype> pressed_;
+    std::optional<QPointF> pointer_;
+    // The faded bands at the top and the bottom edge.
+    std::array<QImage, 2> edgeLayers_;
+    int rebuilds_ = 0;
+};
+
+}  // namespace now_playing

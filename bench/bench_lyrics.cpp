@@ -1,0 +1,201 @@
+// Prints the CPU time per second of the now-playing lyric pane while a
+// 5-minute track with 80 timed lines (every other one translated) plays
+// through the real engine (libmpv, null output): the main thread's and the
+// whole process's CPU per second without the pane and with it shown at the
+// size it has in a 1280 x 900 window, the difference as a share of one core,
+// how often the pane painted and the CPU time of one frame at rest.
+// Usage: bench_lyrics [seconds to measure, default 20]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <ctime>
+
+#include "music/local/library_paths.h"
+#include "music/mpv_player.h"
+#include "music/source.h"
+#include "pages/now_playing/lyrics.h"
+#include "state/app_state.h"
+#include "support/app_state_test_access.h"
+#include "support/wav_file.h"
+#include "ui/fonts.h"
+
+namespace {
+
+constexpr int kTrackSeconds = 300;
+constexpr int kLines = 80;
+constexpr int kRate = 8000;
+constexpr int kFrames = 200;
+
+QString stamp(qint64 ms)
+{
+    return QStringLiteral("[%1:%2.%3]")
+        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 10 % 100, 2, 10, QLatin1Char('0'));
+}
+
+class ToneSource : public Source {
+public:
+    explicit ToneSource(QString file) : file_(std::move(file)) {}
+    SourceInfo info() const override
+    {
+        return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
+    }
+    QSet<QString> ops() const override { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
+    QCoro::Task<Browse> home() override { co_return Browse{}; }
+    QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
+    QCoro::Task<SearchResult> library(SearchKind, qint64) override { co_return SearchResult{}; }
+    QCoro::Task<AlbumPage> album(QString) override { co_return AlbumPage{}; }
+    QCoro::Task<ArtistPage> artist(QString) override { co_return ArtistPage{}; }
+    QCoro::Task<Lyrics> lyrics(QString) override
+    {
+        Lyrics lyrics;
+        const qint64 step = kTrackSeconds * 1000 / kLines;
+        for (int i = 0; i < kLines; ++i) {
+            const qint64 at = 500 + i * step;
+            lyrics.lrc += stamp(at) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
+            if (i % 2 == 0) lyrics.translation += stamp(at) + QStringLiteral("第%1行的译文，稍长一些\n").arg(i);
+        }
+        co_return lyrics;
+    }
+    QCoro::Task<AudioStream> stream(QString) override
+    {
+        AudioStream stream;
+        stream.url = local::fileUri(file_);
+        stream.type = QStringLiteral("wav");
+        co_return stream;
+    }
+
+private:
+    QString file_;
+};
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        waitMs(20);
+    }
+    return true;
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+struct Figures {
+    double thread = 0;
+    double process = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+    QTemporaryDir dir;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    QApplication application(argc, argv);
+    MpvPlayer::prepareProcess();
+    theme::loadFonts();
+    QTextStream out(stdout);
+    const int measureMs = (argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20) * 1000;
+
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    QFile file(wav);
+    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, kRate, 1, 220.0)) < 0) return 1;
+    file.close();
+
+    auto source = std::make_shared<ToneSource>(wav);
+    AppStateOptions options;
+    options.streamDelay = std::chrono::milliseconds(0);
+    AppState app(options);
+    internals(app).sources.add(source);
+    Track track;
+    track.id = QStringLiteral("1");
+    track.name = QStringLiteral("Long song");
+    track.source = QStringLiteral("bench");
+    track.duration = kTrackSeconds * 1000;
+    app.playList({data::Track::of(track)});
+    if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; }, 10000)) {
+        out << "the track did not start with its lyrics\n";
+        return 1;
+    }
+
+    int ticks = 0;
+    QObject::connect(&app.positionNotifier(), &DoubleNotifier::changed, &app, [&ticks] { ++ticks; });
+    const auto measure = [&](const QString& label) {
+        ticks = 0;
+        const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const qsizetype firstLine = app.lyricIndex();
+        QElapsedTimer wall;
+        wall.start();
+        waitMs(measureMs);
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        const Figures f{(cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread) / seconds,
+                        (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / seconds};
+        out << label << ": main thread " << QString::number(f.thread * 1000.0, 'f', 2) << " ms CPU per second, process "
+            << QString::number(f.process * 1000.0, 'f', 2) << " ms; " << QString::number(ticks / seconds, 'f', 1)
+            << " position ticks per second, lines " << firstLine << " to " << app.lyricIndex() << '\n';
+        out.flush();
+        return f;
+    };
+
+    const Figures bare = measure(QStringLiteral("playing, no pane"));
+
+    QWidget window;
+    window.resize(1280, 900);
+    auto* pane = new now_playing::Lyrics(app, &window);
+    pane->setGeometry(40, 232, 780, 558);
+    window.show();
+    waitMs(300);
+    // One frame of the pane drawn at once, the lines at rest.
+    const double frameCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i) pane->repaint();
+    const double frameMs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - frameCpu) * 1000.0 / kFrames;
+    PaintCounter paints;
+    pane->installEventFilter(&paints);
+    const int rebuilds = pane->rebuilds();
+    const Figures shown = measure(QStringLiteral("playing, pane shown"));
+
+    const double seconds = measureMs / 1000.0;
+    out << "the pane costs " << QString::number((shown.thread - bare.thread) * 100.0, 'f', 2)
+        << " % of one core on the main thread (" << QString::number((shown.process - bare.process) * 100.0, 'f', 2)
+        << " % for the whole process); goal: under 2 %\n";
+    out << "  pane paints: " << QString::number(paints.paints / seconds, 'f', 1)
+        << " per second; layouts: " << QString::number((pane->rebuilds() - rebuilds) / seconds, 'f', 1)
+        << " per second; one frame at rest: " << QString::number(frameMs, 'f', 3) << " ms CPU\n";
+    delete pane;
+    app.dispose();
+    return 0;
+}
