@@ -80,8 +80,9 @@ public:
     QCoro::Task<void> signOut() override;
 
 protected:
-    // Records the call, waits at the gate, then fails or answers.
-    QCoro::Task<Json> answer(QString op, QString argument);
+    // Records the call, waits at the gate, then fails or answers. A
+    // subclass may answer from elsewhere after calling this one.
+    virtual QCoro::Task<Json> answer(QString op, QString argument);
 
 private:
     QString id_;

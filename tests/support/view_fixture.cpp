@@ -1,0 +1,90 @@
+#include "support/view_fixture.h"
+
+#include <stdexcept>
+
+#include "support/app_state_test_access.h"
+#include "support/fixture_covers.h"
+#include "support/fixture_pages.h"
+#include "support/wav_file.h"
+
+namespace {
+
+constexpr int kToneRate = 16000;
+constexpr const char* kAudioOutput = "MELVANTO_AUDIO_OUTPUT";
+
+std::shared_ptr<FixtureSource> makeSource(const QString& sourceId, const QTemporaryDir& dir)
+{
+    if (!dir.isValid()) throw std::runtime_error("view fixture: no temporary folder");
+    view_fixture::Catalogue catalogue = view_fixture::makeCatalogue(sourceId, dir.path());
+    for (const view_fixture::Picture& picture : catalogue.pictures) {
+        if (!view_fixture::writeCover(dir.filePath(picture.file), picture.title, picture.seed, picture.size))
+            throw std::runtime_error("view fixture: cannot write " + picture.file.toStdString());
+    }
+    for (const view_fixture::Tone& tone : catalogue.tones) {
+        if (!writeWav(dir.filePath(tone.file), tone.seconds * 1000, kToneRate, 1, tone.frequency))
+            throw std::runtime_error("view fixture: cannot write " + tone.file.toStdString());
+    }
+    return std::make_shared<FixtureSource>(std::move(catalogue));
+}
+
+}  // namespace
+
+ViewFixture::ViewFixture(const QString& sourceId) : source(makeSource(sourceId, dir_)) {}
+
+Track ViewFixture::track(const QString& id) const { return Track::fromJson(catalogue().trackById.value(id)); }
+Album ViewFixture::album(const QString& id) const { return Album::fromJson(catalogue().albumById.value(id)); }
+Artist ViewFixture::artist(const QString& id) const { return Artist::fromJson(catalogue().artistById.value(id)); }
+Playlist ViewFixture::playlist(const QString& id) const
+{
+    return Playlist::fromJson(catalogue().playlistById.value(id));
+}
+
+data::Track ViewFixture::entry(const QString& id) const { return data::Track::of(track(id)); }
+
+QList<data::Track> ViewFixture::entries(const QStringList& ids) const
+{
+    QList<data::Track> list;
+    for (const QString& id : ids) list << entry(id);
+    return list;
+}
+
+QStringList ViewFixture::pictureFiles() const
+{
+    QStringList files;
+    for (const view_fixture::Picture& picture : catalogue().pictures) files << dir_.filePath(picture.file);
+    return files;
+}
+
+QStringList ViewFixture::toneFiles() const
+{
+    QStringList files;
+    for (const view_fixture::Tone& tone : catalogue().tones) files << dir_.filePath(tone.file);
+    return files;
+}
+
+void useViewFixture(AppState& app, const ViewFixture& fixture, FixtureAccount account)
+{
+    AppStateTestAccess state(app);
+    const QString id = fixture.sourceId();
+    state.sources.add(fixture.source);
+    state.pluginsLoaded = true;
+    if (account == FixtureAccount::signedIn) {
+        const Account signedIn = Account::fromJson(view_fixture::account(fixture.catalogue()));
+        state.accounts.insert(id, signedIn);
+        state.accountIds.insert(id, signedIn.id);
+    }
+    app.setSource(id);
+    app.notifyListeners(StateArea::accounts | StateArea::sources);
+}
+
+FixtureApp::FixtureApp(AppStateOptions options, FixtureAccount account)
+    : audioOutput(kAudioOutput, qEnvironmentVariableIsEmpty(kAudioOutput) ? QByteArray("null") : qgetenv(kAudioOutput)),
+      app(std::make_unique<AppState>(std::move(options)))
+{
+    useViewFixture(*app, fixture, account);
+}
+
+FixtureApp::~FixtureApp()
+{
+    if (app) app->dispose();
+}
