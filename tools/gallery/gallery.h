@@ -22,6 +22,10 @@ std::map<QString, Page>& pages();
 // Registers a page at start-up: static const bool x = gallery::addPage(...).
 bool addPage(const QString& name, const QString& description, PageFactory factory);
 
+// The route mode: the whole shell over the view fixture's state on the route.
+inline constexpr char kRoutePrefix[] = "route:";
+QWidget* makeRoutePage(const QString& route);
+
 // The size every page is shown and shot at.
 inline constexpr int kWidth = 1280;
 inline constexpr int kHeight = 900;

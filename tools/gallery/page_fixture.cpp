@@ -131,6 +131,8 @@ private:
     FixtureApp app_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(QStringLiteral("fixture"), [] { return new FixturePage; });
+[[maybe_unused]] const bool registered =
+    gallery::addPage(QStringLiteral("fixture"), QStringLiteral("the covers and names of the view fixture"),
+                     [] { return new FixturePage; });
 
 }  // namespace
