@@ -79,7 +79,8 @@ bool DragWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (!pressedAt_ || dragging_ || !(mouse->buttons() & Qt::LeftButton)) break;
-            if ((mouse->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) break;
+            if ((mouse->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance())
+                break;
             dragging_ = true;
             window_channel::invokeQuietly(kStartDrag);
             break;

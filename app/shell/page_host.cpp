@@ -1,12 +1,12 @@
 #include "shell/page_host.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <optional>
 
 #include "l10n/l10n.h"
 #include "pages/placeholder_page.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/state_binding.h"
 #include "ui/theme_shell_tokens.h"
@@ -14,38 +14,6 @@
 namespace {
 
 const QString kLocal = QStringLiteral("local");
-
-int hexValue(QChar c)
-{
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('f')) return c.unicode() - 'a' + 10;
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) return c.unicode() - 'A' + 10;
-    return -1;
-}
-
-// URI component decoding; none when a "%" is not followed by two hex digits
-// or the bytes are not UTF-8.
-std::optional<QString> decodeComponent(const QString& text)
-{
-    if (!text.contains(QLatin1Char('%'))) return text;
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('%')) {
-            bytes += text.mid(i, 1).toUtf8();
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += char(high * 16 + low);
-        i += 2;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError()) return std::nullopt;
-    return decoded;
-}
 
 // The source of the home and discover pages: while the plug-ins load, the
 // chosen plug-in is not registered yet and the current source reads "local".
@@ -111,7 +79,7 @@ PageRoute PageHost::routeOf(const AppState& app, const QString& route)
                                                                         : PageKind::library;
         if (remoteKind != PageKind::library) {
             // An id that is not valid percent-encoding shows the library.
-            const std::optional<QString> id = decodeComponent(parts[3]);
+            const std::optional<QString> id = routes::decodeComponent(parts[3]);
             if (!id) return PageRoute::libraryAlbums();
             return remote(remoteKind, parts[2].mid(1), *id);
         }
@@ -129,7 +97,7 @@ PageRoute PageHost::routeOf(const AppState& app, const QString& route)
     if (kind == QLatin1String("library")) return withTab(PageKind::library, parts);
     if (kind == QLatin1String("coverflow")) return withTab(PageKind::coverflow, parts);
     if (kind == QLatin1String("album") && parts.size() >= 3) {
-        const std::optional<QString> key = decodeComponent(parts[2]);
+        const std::optional<QString> key = routes::decodeComponent(parts[2]);
         if (!key) return PageRoute::libraryAlbums();
         PageRoute page = plain(PageKind::album);
         page.albumKey = *key;
@@ -168,7 +136,8 @@ QWidget* PageHost::_page(AppState& app, const QString& route) { return makePage(
 
 QString PageHost::switchKey(const QString& route, const QString& sourceId)
 {
-    static const QRegularExpression perSource(QStringLiteral("^/(library|coverflow|home|discover|search|profile)(/|$)"));
+    static const QRegularExpression perSource(
+        QStringLiteral("^/(library|coverflow|home|discover|search|profile)(/|$)"));
     QString key = route.startsWith(QLatin1String("/library")) ? QStringLiteral("/library") : route;
     if (perSource.match(route).hasMatch()) key += QLatin1Char('#') + sourceId;
     return key;

@@ -43,10 +43,7 @@ QPixmap logoMark(double size, const QColor& color, double ratio)
     return pixmap;
 }
 
-double ratioOf(const QPainter& painter)
-{
-    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-}
+double ratioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
 
 }  // namespace
 
@@ -85,7 +82,9 @@ NavBtn::NavBtn(QString icon, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       fill_(this,
-            {.rest = theme::nav_btn::restTile, .hover = theme::nav_btn::hoverTile, .selected = theme::nav_btn::activeTile},
+            {.rest = theme::nav_btn::restTile,
+             .hover = theme::nav_btn::hoverTile,
+             .selected = theme::nav_btn::activeTile},
             theme::nav_btn::fillMs),
       press_(this, theme::rail::pressScale)
 {

@@ -50,7 +50,10 @@ void ToastView::follow()
         pill = [text](QPainter& painter, const QRectF& rect) {
             const QRectF box = pillRect(text, rect.size()).translated(rect.topLeft());
             painter.setRenderHint(QPainter::Antialiasing);
-            theme::squircle(theme::toast::radius).fill(theme::toast::fill).shadow(theme::toast::shadow).paint(painter, box);
+            theme::squircle(theme::toast::radius)
+                .fill(theme::toast::fill)
+                .shadow(theme::toast::shadow)
+                .paint(painter, box);
             const theme::Tx line = label(text);
             const double lineHeight = line.lineHeight();
             line.paint(painter, QRectF(box.left() + kInset, box.top() + (kHeight - lineHeight) / 2,

@@ -1,7 +1,8 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Checks of the source tree itself: no include cycle between the folders of
 # app/, every C++ file formatted as .clang-format says, and no colour literal
-# in app/ui outside the theme files (the checker first checks itself).
+# in app/ui and app/pages outside the theme files (the checker first checks
+# itself).
 add_test(NAME layout_include_cycles
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/include_cycles.py ${CMAKE_SOURCE_DIR}/app)
 add_test(NAME layout_format COMMAND ${CMAKE_SOURCE_DIR}/tools/checks/format.sh)
@@ -9,6 +10,9 @@ add_test(NAME layout_colour_literals_self_test
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/colour_literals.py --self-test)
 add_test(NAME layout_colour_literals
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/colour_literals.py ${CMAKE_SOURCE_DIR}/app/ui)
+# The pages name their colours in theme token headers of their own too.
+add_test(NAME layout_colour_literals_pages
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/colour_literals.py ${CMAKE_SOURCE_DIR}/app/pages)
 
 # The linker keeps the layering: the same call into the state links in a
 # library that depends on the state and fails in one of the core layer. Both
@@ -29,5 +33,5 @@ add_test(NAME layout_worker_gui_free
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gui_free.sh $<TARGET_FILE:melvanto-plugin> $<TARGET_FILE:mlv_core>)
 
 set_tests_properties(layout_include_cycles layout_format layout_colour_literals_self_test layout_colour_literals
-  layout_wrong_way_does_not_link layout_worker_gui_free
+  layout_colour_literals_pages layout_wrong_way_does_not_link layout_worker_gui_free
   PROPERTIES LABELS layout)

@@ -23,8 +23,8 @@ public:
         ImageService::instance().setLoader({});
         app_ = std::make_unique<FixtureApp>();
         FixtureApp& f = *app_;
-        f->playList(f.fixture.entries(
-            {view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
+        f->playList(
+            f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
         f->pause();
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);

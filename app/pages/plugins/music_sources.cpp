@@ -4,8 +4,8 @@
 
 #include "core/toast.h"
 #include "l10n/l10n.h"
-#include "plugin/plugin_source.h"
 #include "pages/theme_source_tokens.h"
+#include "plugin/plugin_source.h"
 #include "state/app_state.h"
 
 namespace plugin_ui {

@@ -116,8 +116,8 @@ double Panel::headingHeight() const { return 2 * kHeadingInsetY + heading().line
 
 QRectF Panel::box() const
 {
-    const double height = 2 * kInset + headingHeight() + rows_.size() * SourceRow::kHeight + 2 * kDividerMargin + 1 +
-                          LinkRow::kHeight;
+    const double height =
+        2 * kInset + headingHeight() + rows_.size() * SourceRow::kHeight + 2 * kDividerMargin + 1 + LinkRow::kHeight;
     const double left = anchor_.left() + anchor_.width() + kGap;
     const double bottom = anchor_.top() + anchor_.height();
     return QRectF(left, bottom - height, kWidth, height);
@@ -207,11 +207,10 @@ void Panel::paintEvent(QPaintEvent*)
     const theme::Tx title = heading();
     title.paint(painter, QRectF(panel.left() + kInset + kHeadingInsetX, panel.top() + kInset + kHeadingInsetY,
                                 panel.width() - 2 * (kInset + kHeadingInsetX), title.lineHeight()));
-    const double dividerY =
-        panel.top() + kInset + headingHeight() + rows_.size() * SourceRow::kHeight + kDividerMargin;
-    painter.fillRect(QRectF(panel.left() + kInset + kDividerMargin, dividerY,
-                            panel.width() - 2 * (kInset + kDividerMargin), 1),
-                     look::divider);
+    const double dividerY = panel.top() + kInset + headingHeight() + rows_.size() * SourceRow::kHeight + kDividerMargin;
+    painter.fillRect(
+        QRectF(panel.left() + kInset + kDividerMargin, dividerY, panel.width() - 2 * (kInset + kDividerMargin), 1),
+        look::divider);
 }
 
 // ---- SourceRow -------------------------------------------------------------
