@@ -64,36 +64,88 @@ private slots:
         QTest::addColumn<QString>("tab");
 
         const PageKind library = PageKind::library;
-        QTest::newRow("remote album, encoded id") << "/album/@src/a%2Fb" << PageKind::remoteAlbum << "src" << "a/b" << "";
+        QTest::newRow("remote album, encoded id") << "/album/@src/a%2Fb" << PageKind::remoteAlbum << "src"
+                                                  << "a/b"
+                                                  << "";
         QTest::newRow("remote artist, parts after the id ignored")
-            << "/artist/@src/x/more" << PageKind::remoteArtist << "src" << "x" << "";
-        QTest::newRow("remote playlist, CJK id") << "/playlist/@src/%E6%AD%8C" << PageKind::remotePlaylist << "src"
-                                                 << QStringLiteral("歌") << "";
-        QTest::newRow("stored album") << "/album/xyz" << PageKind::album << "" << "xyz" << "";
-        QTest::newRow("stored album, encoded key") << "/album/%40k%2F1" << PageKind::album << "" << "@k/1" << "";
-        QTest::newRow("album without a key") << "/album" << library << "" << "" << "albums";
-        QTest::newRow("artist without @") << "/artist/123" << library << "" << "" << "albums";
-        QTest::newRow("playlist without @") << "/playlist/p1" << library << "" << "" << "albums";
-        QTest::newRow("@ route of another kind") << "/home/@src/x" << PageKind::remoteHome << "fixture" << "" << "";
-        QTest::newRow("library tab") << "/library/songs" << library << "" << "" << "songs";
-        QTest::newRow("library alone") << "/library" << library << "" << "" << "albums";
-        QTest::newRow("cover flow tab") << "/coverflow/artists" << PageKind::coverflow << "" << "" << "artists";
-        QTest::newRow("cover flow alone") << "/coverflow" << PageKind::coverflow << "" << "" << "albums";
-        QTest::newRow("settings") << "/settings" << PageKind::settings << "" << "" << "";
-        QTest::newRow("profile") << "/profile" << PageKind::profile << "" << "" << "";
-        QTest::newRow("search") << "/search" << PageKind::remoteSearch << "fixture" << "" << "";
-        QTest::newRow("home") << "/home" << PageKind::remoteHome << "fixture" << "" << "";
-        QTest::newRow("discover") << "/discover" << PageKind::remoteHome << "fixture" << "" << "";
+            << "/artist/@src/x/more" << PageKind::remoteArtist << "src"
+            << "x"
+            << "";
+        QTest::newRow("remote playlist, CJK id")
+            << "/playlist/@src/%E6%AD%8C" << PageKind::remotePlaylist << "src" << QStringLiteral("歌") << "";
+        QTest::newRow("stored album") << "/album/xyz" << PageKind::album << ""
+                                      << "xyz"
+                                      << "";
+        QTest::newRow("stored album, encoded key") << "/album/%40k%2F1" << PageKind::album << ""
+                                                   << "@k/1"
+                                                   << "";
+        QTest::newRow("album without a key") << "/album" << library << ""
+                                             << ""
+                                             << "albums";
+        QTest::newRow("artist without @") << "/artist/123" << library << ""
+                                          << ""
+                                          << "albums";
+        QTest::newRow("playlist without @") << "/playlist/p1" << library << ""
+                                            << ""
+                                            << "albums";
+        QTest::newRow("@ route of another kind") << "/home/@src/x" << PageKind::remoteHome << "fixture"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("library tab") << "/library/songs" << library << ""
+                                     << ""
+                                     << "songs";
+        QTest::newRow("library alone") << "/library" << library << ""
+                                       << ""
+                                       << "albums";
+        QTest::newRow("cover flow tab") << "/coverflow/artists" << PageKind::coverflow << ""
+                                        << ""
+                                        << "artists";
+        QTest::newRow("cover flow alone") << "/coverflow" << PageKind::coverflow << ""
+                                          << ""
+                                          << "albums";
+        QTest::newRow("settings") << "/settings" << PageKind::settings << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("profile") << "/profile" << PageKind::profile << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("search") << "/search" << PageKind::remoteSearch << "fixture"
+                                << ""
+                                << "";
+        QTest::newRow("home") << "/home" << PageKind::remoteHome << "fixture"
+                              << ""
+                              << "";
+        QTest::newRow("discover") << "/discover" << PageKind::remoteHome << "fixture"
+                                  << ""
+                                  << "";
         // Routes the table does not know show the library's albums tab.
-        QTest::newRow("kind with a query") << "/search?q=x" << library << "" << "" << "albums";
-        QTest::newRow("empty route") << "" << library << "" << "" << "albums";
-        QTest::newRow("root") << "/" << library << "" << "" << "albums";
-        QTest::newRow("unknown kind") << "/nowhere/at/all" << library << "" << "" << "albums";
-        QTest::newRow("no leading slash") << "library/songs" << library << "" << "" << "albums";
-        QTest::newRow("bad escape in an id") << "/album/@src/%zz" << library << "" << "" << "albums";
-        QTest::newRow("cut escape in an id") << "/artist/@src/abc%4" << library << "" << "" << "albums";
-        QTest::newRow("id that is not UTF-8") << "/playlist/@src/%E0%A4" << library << "" << "" << "albums";
-        QTest::newRow("bad escape in a key") << "/album/%" << library << "" << "" << "albums";
+        QTest::newRow("kind with a query") << "/search?q=x" << library << ""
+                                           << ""
+                                           << "albums";
+        QTest::newRow("empty route") << "" << library << ""
+                                     << ""
+                                     << "albums";
+        QTest::newRow("root") << "/" << library << ""
+                              << ""
+                              << "albums";
+        QTest::newRow("unknown kind") << "/nowhere/at/all" << library << ""
+                                      << ""
+                                      << "albums";
+        QTest::newRow("no leading slash") << "library/songs" << library << ""
+                                          << ""
+                                          << "albums";
+        QTest::newRow("bad escape in an id") << "/album/@src/%zz" << library << ""
+                                             << ""
+                                             << "albums";
+        QTest::newRow("cut escape in an id") << "/artist/@src/abc%4" << library << ""
+                                             << ""
+                                             << "albums";
+        QTest::newRow("id that is not UTF-8") << "/playlist/@src/%E0%A4" << library << ""
+                                              << ""
+                                              << "albums";
+        QTest::newRow("bad escape in a key") << "/album/%" << library << ""
+                                             << ""
+                                             << "albums";
     }
 
     void routeTable()
@@ -144,17 +196,28 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("key");
-        QTest::newRow("library tab") << "/library/songs" << "/library#s1";
-        QTest::newRow("library") << "/library" << "/library#s1";
-        QTest::newRow("library-like prefix") << "/libraryx" << "/library";
-        QTest::newRow("cover flow") << "/coverflow/albums" << "/coverflow/albums#s1";
-        QTest::newRow("home") << "/home" << "/home#s1";
-        QTest::newRow("discover") << "/discover" << "/discover#s1";
-        QTest::newRow("search") << "/search" << "/search#s1";
-        QTest::newRow("profile") << "/profile" << "/profile#s1";
-        QTest::newRow("settings") << "/settings" << "/settings";
-        QTest::newRow("album") << "/album/@s1/a" << "/album/@s1/a";
-        QTest::newRow("search with a query") << "/search?q=x" << "/search?q=x";
+        QTest::newRow("library tab") << "/library/songs"
+                                     << "/library#s1";
+        QTest::newRow("library") << "/library"
+                                 << "/library#s1";
+        QTest::newRow("library-like prefix") << "/libraryx"
+                                             << "/library";
+        QTest::newRow("cover flow") << "/coverflow/albums"
+                                    << "/coverflow/albums#s1";
+        QTest::newRow("home") << "/home"
+                              << "/home#s1";
+        QTest::newRow("discover") << "/discover"
+                                  << "/discover#s1";
+        QTest::newRow("search") << "/search"
+                                << "/search#s1";
+        QTest::newRow("profile") << "/profile"
+                                 << "/profile#s1";
+        QTest::newRow("settings") << "/settings"
+                                  << "/settings";
+        QTest::newRow("album") << "/album/@s1/a"
+                               << "/album/@s1/a";
+        QTest::newRow("search with a query") << "/search?q=x"
+                                             << "/search?q=x";
     }
 
     void switchKey()
