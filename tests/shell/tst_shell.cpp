@@ -110,11 +110,16 @@ private slots:
     {
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("route");
-        QTest::newRow("home") << "home" << "/home";
-        QTest::newRow("discover") << "compass" << "/discover";
-        QTest::newRow("library") << "library" << "/library/albums";
-        QTest::newRow("search") << "search" << "/search";
-        QTest::newRow("settings") << "gear" << "/settings";
+        QTest::newRow("home") << "home"
+                              << "/home";
+        QTest::newRow("discover") << "compass"
+                                  << "/discover";
+        QTest::newRow("library") << "library"
+                                 << "/library/albums";
+        QTest::newRow("search") << "search"
+                                << "/search";
+        QTest::newRow("settings") << "gear"
+                                  << "/settings";
     }
 
     void railButtonsGoWhereTheirTableSays()
@@ -140,16 +145,26 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("lit");
-        QTest::newRow("home") << "/home" << "home";
-        QTest::newRow("discover") << "/discover" << "compass";
-        QTest::newRow("library tab") << "/library/songs" << "library";
-        QTest::newRow("stored album") << "/album/xyz" << "library";
-        QTest::newRow("album of a source") << "/album/@fixture/al-1" << "library";
-        QTest::newRow("playlist of a source") << "/playlist/@fixture/pl-1" << "library";
-        QTest::newRow("search") << "/search" << "search";
-        QTest::newRow("settings") << "/settings" << "gear";
-        QTest::newRow("artist of a source") << "/artist/@fixture/ar-1" << "";
-        QTest::newRow("profile") << "/profile" << "";
+        QTest::newRow("home") << "/home"
+                              << "home";
+        QTest::newRow("discover") << "/discover"
+                                  << "compass";
+        QTest::newRow("library tab") << "/library/songs"
+                                     << "library";
+        QTest::newRow("stored album") << "/album/xyz"
+                                      << "library";
+        QTest::newRow("album of a source") << "/album/@fixture/al-1"
+                                           << "library";
+        QTest::newRow("playlist of a source") << "/playlist/@fixture/pl-1"
+                                              << "library";
+        QTest::newRow("search") << "/search"
+                                << "search";
+        QTest::newRow("settings") << "/settings"
+                                  << "gear";
+        QTest::newRow("artist of a source") << "/artist/@fixture/ar-1"
+                                            << "";
+        QTest::newRow("profile") << "/profile"
+                                 << "";
     }
 
     void railLightsTheButtonOfTheRoute()
@@ -233,7 +248,8 @@ private slots:
         QCOMPARE(shell_->bleedLeft()->geometry(), QRect(0, 0, kWidth, kHeight));
         QCOMPARE(shell_->pageHost()->geometry(), QRect(0, 0, kWidth, kHeight));
         QVERIFY(shell_->miniPlayer()->coverForm());
-        QCOMPARE(shell_->miniPlayer()->geometry(), QRect(0, kHeight - MiniPlayer::kHeight, kWidth, MiniPlayer::kHeight));
+        QCOMPARE(shell_->miniPlayer()->geometry(),
+                 QRect(0, kHeight - MiniPlayer::kHeight, kWidth, MiniPlayer::kHeight));
         // Nothing of the rail is drawn: no logo tile.
         step(400);
         QImage shot = window_->grab().toImage();
