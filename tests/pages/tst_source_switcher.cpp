@@ -223,12 +223,17 @@ private slots:
         QTest::addColumn<QStringList>("network");
         QTest::addColumn<QString>("filled");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("empty server setting") << QStringList{QStringLiteral("{setting:server}")} << "" << "server";
-        QTest::newRow("server filled in") << QStringList{QStringLiteral("{setting:server}")} << "server" << "";
-        QTest::newRow("plain hosts only") << QStringList{QStringLiteral("api.example.org")} << "" << "";
-        QTest::newRow("reference with blanks") << QStringList{QStringLiteral(" {setting:server} ")} << "" << "";
+        QTest::newRow("empty server setting") << QStringList{QStringLiteral("{setting:server}")} << ""
+                                              << "server";
+        QTest::newRow("server filled in") << QStringList{QStringLiteral("{setting:server}")} << "server"
+                                          << "";
+        QTest::newRow("plain hosts only") << QStringList{QStringLiteral("api.example.org")} << ""
+                                          << "";
+        QTest::newRow("reference with blanks") << QStringList{QStringLiteral(" {setting:server} ")} << ""
+                                               << "";
         QTest::newRow("undeclared setting, then a declared one")
-            << QStringList{QStringLiteral("{setting:other}"), QStringLiteral("{setting:server}")} << "" << "server";
+            << QStringList{QStringLiteral("{setting:other}"), QStringLiteral("{setting:server}")} << ""
+            << "server";
     }
 
     void missingServer()
@@ -251,8 +256,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("letter");
-        QTest::newRow("plain") << "fixture" << "F";
-        QTest::newRow("blanks only") << "   " << "P";
+        QTest::newRow("plain") << "fixture"
+                               << "F";
+        QTest::newRow("blanks only") << "   "
+                                     << "P";
         QTest::newRow("CJK") << QStringLiteral(" 夏の音") << QStringLiteral("夏");
         QTest::newRow("emoji") << QStringLiteral("🎵 Tunes") << QStringLiteral("🎵");
     }
