@@ -21,10 +21,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X server\n");
         return 1;
     }
-    const xcb_get_image_cookie_t cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                        uint16_t(width), uint16_t(height), ~0u);
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u);
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(connection, cookie, nullptr),
-                                                                      &std::free);
+                                                                       &std::free);
     if (!reply || reply->depth != 24) {
         std::fprintf(stderr, "cannot read the window's pixels\n");
         xcb_disconnect(connection);
