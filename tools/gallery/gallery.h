@@ -26,6 +26,11 @@ bool addPage(const QString& name, const QString& description, PageFactory factor
 inline constexpr char kRoutePrefix[] = "route:";
 QWidget* makeRoutePage(const QString& route);
 
+// Holds a --shot of the page until ms from now: a page that acts after it
+// showed (rests the pointer) lets what that starts settle first, however late
+// a busy machine runs its timer.
+void delayShot(QWidget* page, int ms);
+
 // The size every page is shown and shot at.
 inline constexpr int kWidth = 1280;
 inline constexpr int kHeight = 900;

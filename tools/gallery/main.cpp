@@ -4,6 +4,7 @@
 // melvanto_gallery route:<route>          shows the whole shell on a route (also with --shot)
 // melvanto_gallery --help                 prints this and the pages
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTextStream>
 #include <QTimer>
 #include <clocale>
@@ -26,6 +27,27 @@ bool addPage(const QString& name, const QString& description, PageFactory factor
 {
     pages()[name] = Page{description, std::move(factory)};
     return true;
+}
+
+namespace {
+
+const char* const kShotAfter = "gallery_shot_after";
+
+}  // namespace
+
+void delayShot(QWidget* page, int ms)
+{
+    page->window()->setProperty(kShotAfter, QVariant::fromValue(QDeadlineTimer(ms).deadline()));
+}
+
+// What is left of a hold set by delayShot, in ms.
+qint64 shotHold(const QWidget* window)
+{
+    const QVariant after = window->property(kShotAfter);
+    if (!after.isValid()) return 0;
+    QDeadlineTimer deadline;
+    deadline.setDeadline(after.toLongLong());
+    return std::max<qint64>(0, deadline.remainingTime());
 }
 
 }  // namespace gallery
@@ -107,12 +129,17 @@ int main(int argc, char** argv)
 
     const QString file = args.value(2);
     int result = 1;
-    QTimer::singleShot(kShotDelayMs, view, [&] {
+    std::function<void()> take = [&] {
+        if (const qint64 hold = gallery::shotHold(view); hold > 0) {
+            QTimer::singleShot(int(hold), view, take);
+            return;
+        }
         result = view->grab().save(file, "PNG") ? 0 : 1;
         if (result != 0) QTextStream(stderr) << "could not write " << file << '\n';
         view->close();
         application.quit();
-    });
+    };
+    QTimer::singleShot(kShotDelayMs, view, take);
     application.exec();
     return result;
 }

@@ -39,8 +39,11 @@ public:
         built->move(220, 110);
         built->resize(built->sizeHint());
         built->setOnTap([this] { openSettings(); });
-        QTimer::singleShot(0, this,
-                           [this] { dialog::showTextDialog(this, QStringLiteral("About this album"), longText()); });
+        QTimer::singleShot(0, this, [this] {
+            dialog::showTextDialog(this, QStringLiteral("About this album"), longText());
+            // The card comes in.
+            gallery::delayShot(this, 600);
+        });
     }
 
 protected:

@@ -171,6 +171,8 @@ private:
         };
         move(normal_->lyricSeg()->scrubber(), QPointF(190, 30));
         move(normal_->volumeSeg(), QPointF(26, 140));
+        // The tip fades in and the volume box springs up.
+        gallery::delayShot(this, 600);
     }
 
     QTemporaryDir dir_;

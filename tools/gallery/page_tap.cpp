@@ -90,6 +90,8 @@ public:
         QTimer::singleShot(0, this, [this] {
             openCard();
             seekTip_->update(QStringLiteral("1:42"), true, false, 150.0);
+            // The card comes in and the tip fades in.
+            gallery::delayShot(this, 600);
         });
     }
 
