@@ -18,8 +18,8 @@
 #include "shell/shell.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
-#include "ui/motion.h"
 #include "ui/fonts.h"
+#include "ui/motion.h"
 #include "ui/theme.h"
 
 namespace {
@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     application.removeEventFilter(&watcher);
     std::sort(times.begin(), times.end());
     out << "rail click to first paint of the new page (" << kClicks << " clicks): median "
-        << QString::number(times[times.size() / 2], 'f', 2) << " ms, worst "
-        << QString::number(times.last(), 'f', 2) << " ms\n";
+        << QString::number(times[times.size() / 2], 'f', 2) << " ms, worst " << QString::number(times.last(), 'f', 2)
+        << " ms\n";
 
     app->go(QStringLiteral("/library/albums"));
     const double empty = idleCpuPerSecond();

@@ -38,7 +38,10 @@ void NowPlayingHost::run(int direction)
     direction_ = direction;
     reversing_ = direction < 0;
     lastMs_ = motion::clock().nowMs();
-    if (!listenId_) listenId_ = motion::Ticker::of(this)->listen([this](qint64 now) { frame(now); });
+    if (!listenId_) {
+        ticker_ = motion::Ticker::of(this);
+        listenId_ = ticker_->listen([this](qint64 now) { frame(now); });
+    }
     apply();
 }
 
@@ -54,9 +57,7 @@ void NowPlayingHost::frame(qint64 now)
 
 void NowPlayingHost::stop()
 {
-    if (listenId_) {
-        if (auto* ticker = motion::Ticker::of(this)) ticker->unlisten(listenId_);
-    }
+    if (listenId_ && ticker_) ticker_->unlisten(listenId_);
     listenId_ = 0;
     direction_ = 0;
 }

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/motion.h"
+
 class AppState;
 class StateBinding;
 
@@ -42,6 +44,7 @@ private:
     AppState& app_;
     StateBinding* binding_;
     QPointer<QWidget> page_;
+    QPointer<motion::Ticker> ticker_;
     double value_ = 0;
     int direction_ = 0;
     // The last way it ran: the curve of the value at rest follows it.
