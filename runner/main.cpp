@@ -3,6 +3,7 @@
 
 #include "core/shutdown_work.h"
 #include "core/version.h"
+#include "descriptor_limit.h"
 #include "engine_window.h"
 #include "entrypoint_args.h"
 #include "platform/termination_signals.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 {
     // Taken before QApplication removes the options it understands itself.
     const QList<QByteArray> args = runner::entrypointArgs(argc, argv);
+    runner::raiseDescriptorLimit();
 
     platform::attachParentConsole();
     platform::initializeCom();

@@ -1,6 +1,5 @@
 #include "mcp/http_connection.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <sys/socket.h>
 
@@ -12,6 +11,15 @@ namespace {
 
 constexpr qsizetype kMaxChunkLine = 1024;
 constexpr std::chrono::milliseconds kLingerTime{2000};
+// Input read ahead of the request being handled; past it the socket stops
+// reading and the client's sends block.
+constexpr qint64 kReadAhead = 64 * 1024;
+// Answers not yet sent; past it no further request is taken until the client
+// has read some.
+constexpr qint64 kMaxUnsent = 1024 * 1024;
+// Requests answered at once that are taken in one turn of the event loop
+// before the other connections get theirs.
+constexpr int kRequestsPerTurn = 16;
 
 bool isToken(const QByteArray& text)
 {
@@ -93,6 +101,20 @@ bool Request::hasHeader(const QByteArray& lowerName) const
     return std::any_of(headers.cbegin(), headers.cend(), [&](const auto& h) { return h.first == lowerName; });
 }
 
+int Request::headerCount(const QByteArray& lowerName) const
+{
+    return int(std::count_if(headers.cbegin(), headers.cend(), [&](const auto& h) { return h.first == lowerName; }));
+}
+
+QList<QByteArray> Request::headerValues(const QByteArray& lowerName) const
+{
+    QList<QByteArray> values;
+    for (const auto& h : headers) {
+        if (h.first == lowerName) values.append(h.second);
+    }
+    return values;
+}
+
 QByteArray Request::header(const QByteArray& lowerName) const
 {
     for (const auto& h : headers) {
@@ -126,45 +148,145 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-Connection::Connection(QTcpSocket* socket, Limits limits, QObject* parent)
-    : QObject(parent), socket_(socket), limits_(limits)
+Connection::Connection(QTcpSocket* socket, Limits limits, HeadFilter filter, QObject* parent)
+    : QObject(parent), socket_(socket), limits_(limits), filter_(std::move(filter))
 {
     socket->setParent(this);
+    socket->setReadBufferSize(kReadAhead);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &Connection::onBytesWritten);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    idle_.setSingleShot(true);
-    idle_.setInterval(limits_.idleTimeout);
-    connect(&idle_, &QTimer::timeout, this, [this] {
-        if (phase_ == Phase::head && buffer_.isEmpty())
-            abort();
-        else if (phase_ != Phase::waiting && phase_ != Phase::streaming)
-            fail(408);
-    });
-    idle_.start();
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &Connection::onDeadline);
+    waiting_.start();
+    startDeadline(limits_.headerTimeout);
 }
 
 Connection::~Connection() = default;
 
+bool Connection::isOpen() const { return socket_ && socket_->state() != QAbstractSocket::UnconnectedState; }
+
+bool Connection::mayGiveWay() const { return phase_ == Phase::head || phase_ == Phase::closing; }
+
+void Connection::startDeadline(std::chrono::milliseconds after)
+{
+    deadline_.setInterval(after);
+    deadline_.start();
+}
+
 void Connection::abort()
 {
     phase_ = Phase::closing;
-    idle_.stop();
+    deadline_.stop();
     if (socket_) socket_->abort();
     deleteLater();
+}
+
+void Connection::onDeadline()
+{
+    switch (phase_) {
+        case Phase::head:
+            // Nothing of a request arrived: close quietly. A head begun but
+            // not finished in time is answered.
+            if (!headBegun_ || blockedOnWrite_ || (buffer_.isEmpty() && socket_ && socket_->bytesAvailable() == 0))
+                abort();
+            else
+                fail(408);
+            return;
+        case Phase::body:
+        case Phase::chunkSize:
+        case Phase::chunkData:
+        case Phase::chunkTrailer: fail(408); return;
+        case Phase::closing: abort(); return;
+        case Phase::waiting:
+        case Phase::streaming: return;
+    }
 }
 
 void Connection::onReadyRead()
 {
     if (!socket_) return;
     if (phase_ == Phase::streaming || phase_ == Phase::closing) {
-        socket_->readAll();  // a stream's client has nothing to say
+        socket_->readAll();  // a stream's client has nothing to say; a closing one is drained
         return;
     }
-    if (phase_ == Phase::waiting) return;  // read on once the response is out
-    buffer_ += socket_->readAll();
-    idle_.start();
-    parse();
+    if (phase_ == Phase::waiting || blockedOnWrite_) return;  // read on once the answer is out
+    if (phase_ == Phase::head && !headBegun_) {
+        headBegun_ = true;
+        startDeadline(limits_.headerTimeout);
+    }
+    process();
 }
+
+void Connection::onBytesWritten()
+{
+    if (!blockedOnWrite_ || !socket_) return;
+    if (socket_->bytesToWrite() > kMaxUnsent) {
+        startDeadline(limits_.idleTimeout);  // the client reads, slowly
+        return;
+    }
+    blockedOnWrite_ = false;
+    headBegun_ = !buffer_.isEmpty() || socket_->bytesAvailable() > 0;
+    startDeadline(headBegun_ ? limits_.headerTimeout : limits_.idleTimeout);
+    scheduleProcess();
+}
+
+// Moves input from the socket into the buffer, no more than the step being
+// parsed can use: the buffer never holds much beyond one head.
+void Connection::pull()
+{
+    if (!socket_) return;
+    const qint64 room = limits_.maxHeaderBytes + kReadAhead - buffer_.size();
+    if (room > 0 && socket_->bytesAvailable() > 0) buffer_ += socket_->read(std::min(room, kReadAhead));
+}
+
+void Connection::scheduleProcess()
+{
+    if (processQueued_) return;
+    processQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            processQueued_ = false;
+            process();
+        },
+        Qt::QueuedConnection);
+}
+
+void Connection::process()
+{
+    if (processing_) return;  // the loop below carries on after the answer
+    processing_ = true;
+    int handled = 0;
+    while (socket_ && phase_ != Phase::waiting && phase_ != Phase::streaming && phase_ != Phase::closing) {
+        if (phase_ == Phase::head && socket_->bytesToWrite() > kMaxUnsent) {
+            blockedOnWrite_ = true;
+            startDeadline(limits_.idleTimeout);
+            break;
+        }
+        if (handled >= kRequestsPerTurn) {
+            scheduleProcess();
+            break;
+        }
+        pull();
+        const Step step = parse();
+        if (step == Step::answered) {
+            ++handled;
+            continue;
+        }
+        if (step != Step::complete) break;
+        ++handled;
+        phase_ = Phase::waiting;
+        deadline_.stop();
+        const Request request = std::exchange(request_, Request());
+        emit requestReady(request);
+        // The handler answered at once (the loop goes on), or it answers later
+        // (respond() queues the next turn), or the connection is gone.
+    }
+    processing_ = false;
+}
+
+bool Connection::bodyFollows() const { return phase_ == Phase::chunkSize || remaining_ > 0; }
 
 bool Connection::parseHead(qsizetype end)
 {
@@ -204,9 +326,8 @@ bool Connection::parseHead(qsizetype end)
         bool ok = false;
         const QByteArray text = request_.header("content-length");
         const qint64 length = text.toLongLong(&ok);
-        const int count = int(std::count_if(request_.headers.cbegin(), request_.headers.cend(),
-                                            [](const auto& h) { return h.first == "content-length"; }));
-        if (!ok || length < 0 || count > 1 || !std::all_of(text.cbegin(), text.cend(), ::isdigit)) {
+        if (!ok || length < 0 || request_.headerCount("content-length") > 1 ||
+            !std::all_of(text.cbegin(), text.cend(), ::isdigit)) {
             fail(400);
             return false;
         }
@@ -220,27 +341,50 @@ bool Connection::parseHead(qsizetype end)
         remaining_ = 0;
         phase_ = Phase::body;
     }
-    const bool bodyFollows = phase_ == Phase::chunkSize || remaining_ > 0;
-    if (bodyFollows && buffer_.isEmpty() && request_.header("expect").toLower() == "100-continue")
-        socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+
+    // Origin, host and token are judged on the head: a refused request's
+    // body is never read.
+    if (filter_) {
+        if (std::optional<Response> answer = filter_(request_)) {
+            if (bodyFollows()) {
+                writeResponse(*answer, true);
+                return false;
+            }
+            phase_ = Phase::waiting;
+            respond(*answer);
+            return false;
+        }
+    }
+    if (bodyFollows()) {
+        startDeadline(limits_.bodyTimeout);
+        if (request_.header("expect").toLower() == "100-continue" && buffer_.isEmpty())
+            socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
     return true;
 }
 
-void Connection::parse()
+Connection::Step Connection::parse()
 {
-    while (socket_) {
+    for (;;) {
         switch (phase_) {
             case Phase::head: {
                 const qsizetype end = buffer_.indexOf("\r\n\r\n");
                 if (end < 0) {
-                    if (buffer_.size() > limits_.maxHeaderBytes) fail(431);
-                    return;
+                    if (buffer_.size() > limits_.maxHeaderBytes) {
+                        fail(431);
+                        return Step::stop;
+                    }
+                    return Step::needMore;
                 }
                 if (end > limits_.maxHeaderBytes) {
                     fail(431);
-                    return;
+                    return Step::stop;
                 }
-                if (!parseHead(end)) return;
+                if (!parseHead(end)) {
+                    // Refused or answered on its head; an answer kept the
+                    // connection open for the next request.
+                    return phase_ == Phase::head ? Step::answered : Step::stop;
+                }
                 break;
             }
             case Phase::body: {
@@ -248,15 +392,17 @@ void Connection::parse()
                 request_.body += buffer_.left(take);
                 buffer_.remove(0, take);
                 remaining_ -= take;
-                if (remaining_ > 0) return;
-                finishRequest();
-                return;
+                if (remaining_ > 0) return Step::needMore;
+                return Step::complete;
             }
             case Phase::chunkSize: {
                 const qsizetype end = buffer_.indexOf("\r\n");
                 if (end < 0) {
-                    if (buffer_.size() > kMaxChunkLine) fail(400);
-                    return;
+                    if (buffer_.size() > kMaxChunkLine) {
+                        fail(400);
+                        return Step::stop;
+                    }
+                    return Step::needMore;
                 }
                 QByteArray sizeText = buffer_.left(end);
                 buffer_.remove(0, end + 2);
@@ -265,11 +411,11 @@ void Connection::parse()
                 const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
                 if (!ok || size < 0) {
                     fail(400);
-                    return;
+                    return Step::stop;
                 }
                 if (size > limits_.maxBodyBytes - request_.body.size()) {
                     fail(413);
-                    return;
+                    return Step::stop;
                 }
                 remaining_ = qsizetype(size);
                 phase_ = size == 0 ? Phase::chunkTrailer : Phase::chunkData;
@@ -281,12 +427,12 @@ void Connection::parse()
                     request_.body += buffer_.left(take);
                     buffer_.remove(0, take);
                     remaining_ -= take;
-                    return;
+                    return Step::needMore;
                 }
                 request_.body += buffer_.left(remaining_);
                 if (buffer_.mid(remaining_, 2) != "\r\n") {
                     fail(400);
-                    return;
+                    return Step::stop;
                 }
                 buffer_.remove(0, remaining_ + 2);
                 remaining_ = 0;
@@ -296,28 +442,21 @@ void Connection::parse()
             case Phase::chunkTrailer: {
                 const qsizetype end = buffer_.indexOf("\r\n");
                 if (end < 0) {
-                    if (buffer_.size() > limits_.maxHeaderBytes) fail(431);
-                    return;
+                    if (buffer_.size() > limits_.maxHeaderBytes) {
+                        fail(431);
+                        return Step::stop;
+                    }
+                    return Step::needMore;
                 }
                 buffer_.remove(0, end + 2);
-                if (end == 0) {
-                    finishRequest();
-                    return;
-                }
+                if (end == 0) return Step::complete;
                 break;
             }
             case Phase::waiting:
             case Phase::streaming:
-            case Phase::closing: return;
+            case Phase::closing: return Step::stop;
         }
     }
-}
-
-void Connection::finishRequest()
-{
-    phase_ = Phase::waiting;
-    idle_.stop();
-    emit requestReady(request_);
 }
 
 void Connection::fail(int status)
@@ -346,8 +485,7 @@ void Connection::closeAfterWrite()
 {
     phase_ = Phase::closing;
     buffer_.clear();
-    idle_.setInterval(kLingerTime);
-    idle_.start();
+    startDeadline(kLingerTime);
     if (!socket_) return;
     const auto shutDownWriting = [this] {
         if (socket_ && socket_->bytesToWrite() == 0) ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
@@ -355,6 +493,17 @@ void Connection::closeAfterWrite()
     connect(socket_, &QTcpSocket::bytesWritten, this, shutDownWriting);
     socket_->flush();
     shutDownWriting();
+    socket_->readAll();
+}
+
+void Connection::beginWaitingForRequest()
+{
+    phase_ = Phase::head;
+    request_ = Request();
+    remaining_ = 0;
+    waiting_.start();
+    headBegun_ = !buffer_.isEmpty() || (socket_ && socket_->bytesAvailable() > 0);
+    startDeadline(headBegun_ ? limits_.headerTimeout : limits_.idleTimeout);
 }
 
 void Connection::respond(const Response& response)
@@ -362,11 +511,10 @@ void Connection::respond(const Response& response)
     if (phase_ != Phase::waiting) return;
     writeResponse(response, !keepAlive_);
     if (!keepAlive_) return;
-    phase_ = Phase::head;
-    request_ = Request();
-    idle_.start();
-    if (socket_ && socket_->bytesAvailable() > 0) buffer_ += socket_->readAll();
-    parse();
+    beginWaitingForRequest();
+    // Never parse the next request from inside an answer: the loop of
+    // process() takes it when it is the caller, the event loop otherwise.
+    if (!processing_) scheduleProcess();
 }
 
 std::shared_ptr<McpEventStream> Connection::beginStream(const Response& head)
@@ -380,51 +528,6 @@ std::shared_ptr<McpEventStream> Connection::beginStream(const Response& head)
     socket_->write(text);
     socket_->readAll();
     return std::make_shared<SocketStream>(this, socket_);
-}
-
-class Listener::Private {
-public:
-    QTcpServer server;
-    Handler handler;
-    Limits limits;
-    QList<QPointer<Connection>> connections;
-};
-
-Listener::Listener(Handler handler, Limits limits, QObject* parent) : QObject(parent), d_(std::make_unique<Private>())
-{
-    d_->handler = std::move(handler);
-    d_->limits = limits;
-    connect(&d_->server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = d_->server.nextPendingConnection()) {
-            auto* connection = new Connection(socket, d_->limits, this);
-            d_->connections.removeAll(nullptr);
-            d_->connections.append(connection);
-            connect(connection, &Connection::requestReady, this,
-                    [this, connection](const Request& request) { d_->handler(connection, request); });
-        }
-    });
-    connect(&d_->server, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError) { emit failed(d_->server.errorString()); });
-}
-
-Listener::~Listener() { close(); }
-
-bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
-{
-    if (d_->server.listen(address, port)) return true;
-    if (error) *error = d_->server.errorString();
-    return false;
-}
-
-quint16 Listener::port() const { return d_->server.serverPort(); }
-
-void Listener::close()
-{
-    d_->server.close();
-    const auto connections = std::exchange(d_->connections, {});
-    for (const auto& connection : connections) {
-        if (connection) connection->abort();
-    }
 }
 
 }  // namespace mcp::http

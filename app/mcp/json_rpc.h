@@ -16,6 +16,8 @@ enum JsonRpcCode {
     kMethodNotFound = -32601,
     kInvalidParams = -32602,
     kInternalError = -32603,
+    // The first of the codes JSON-RPC leaves to servers: the endpoint is busy.
+    kServerError = -32000,
 };
 
 }  // namespace mcp

@@ -7,7 +7,7 @@
 #include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
-#include "mcp/http_connection.h"
+#include "mcp/http_listener.h"
 #include "mcp/session.h"
 #include "mcp/tools_source.h"
 #include "music/source.h"
@@ -83,9 +83,11 @@ QCoro::Task<void> McpServer::start(int port)
     co_await alive;
     lastError_.clear();
     auto listener = std::make_unique<mcp::http::Listener>(
+        [this](const mcp::http::Request& head) { return screenHead(head); },
         [this](mcp::http::Connection* connection, const mcp::http::Request& request) {
             handleHttp(connection, request);
-        });
+        },
+        options_.http);
     QString error;
     if (listener->listen(QHostAddress(QHostAddress::LocalHost), quint16(port), &error)) {
         connect(listener.get(), &mcp::http::Listener::failed, this, [this](const QString& text) {
@@ -97,8 +99,19 @@ QCoro::Task<void> McpServer::start(int port)
         if (!stateListener_)
             stateListener_ = connect(&state_, &AppState::sourcesChanged, this, [this] { onAppStateChanged(); });
         pingTimer_.start();
+        const McpToolCounts counts = toolCounts();
+        qInfo().noquote() << QStringLiteral(
+                                 "mcp: listening on %1 with %2 core and %3 extended tools of %4; lazy loading %5, "
+                                 "read-only mode %6")
+                                 .arg(config_.endpointUrl())
+                                 .arg(counts.core)
+                                 .arg(counts.lazy)
+                                 .arg(counts.total)
+                                 .arg(config_.lazyLoading ? QStringLiteral("on") : QStringLiteral("off"))
+                                 .arg(config_.readOnly ? QStringLiteral("on") : QStringLiteral("off"));
     } else {
         lastError_ = l10n::L().mcpPortStartFailed(port, error);
+        qWarning().noquote() << QStringLiteral("mcp: could not listen on 127.0.0.1:%1: %2").arg(port).arg(error);
     }
     changed();
 }
@@ -116,7 +129,11 @@ QCoro::Task<void> McpServer::stop(bool notify)
         co_await session->close();
         co_await alive;
     }
-    if (auto listener = std::exchange(listener_, nullptr)) listener->close();
+    if (auto listener = std::exchange(listener_, nullptr)) {
+        const quint16 port = listener->port();
+        listener->close();
+        qInfo().noquote() << QStringLiteral("mcp: stopped listening on 127.0.0.1:%1").arg(port);
+    }
     lastError_.clear();
     if (notify) changed();
     emit stopped(notify);
@@ -171,12 +188,22 @@ void McpServer::dropIdleSessions()
     changed();
 }
 
+bool McpServer::roomForSession() const
+{
+    return sessions_.size() < options_.maxSessions ||
+           std::any_of(sessions_.cbegin(), sessions_.cend(), [](const auto& s) { return s->streamCount() == 0; });
+}
+
+// A session with an open stream is never evicted: its client is connected.
 std::shared_ptr<McpSession> McpServer::registerSession()
 {
     if (sessions_.size() >= options_.maxSessions) {
-        const auto oldest = std::min_element(sessions_.cbegin(), sessions_.cend(),
-                                             [](const auto& a, const auto& b) { return a->lastSeen < b->lastSeen; });
-        const std::shared_ptr<McpSession> evicted = *oldest;
+        std::shared_ptr<McpSession> evicted;
+        for (const auto& session : std::as_const(sessions_)) {
+            if (session->streamCount() > 0) continue;
+            if (!evicted || session->lastSeen < evicted->lastSeen) evicted = session;
+        }
+        if (!evicted) return nullptr;
         sessions_.removeOne(evicted);
         async::start(evicted->close(), QStringLiteral("mcp: "));
     }

@@ -11,15 +11,14 @@
 #include <optional>
 
 #include "core/json.h"
+#include "mcp/http_connection.h"
 #include "mcp/tool_registry.h"
 #include "state/mcp_service.h"
 
 class AppState;
 class McpSession;
 namespace mcp::http {
-class Connection;
 class Listener;
-struct Request;
 }  // namespace mcp::http
 
 // Timings and bounds of the endpoint; tests shorten the timings.
@@ -29,10 +28,17 @@ struct McpServerOptions {
     std::chrono::milliseconds pingInterval = kPingInterval;
     std::chrono::seconds sessionIdle = kSessionIdle;
     std::chrono::milliseconds writeTimeout{5000};
-    // Registered sessions and open streams per session; past either bound
-    // the least recently seen session or the oldest stream gives way.
+    // Registered sessions and open streams per session. A new session takes
+    // the place of the least recently seen one that has no open stream; when
+    // every session has one, initializing is refused. A new stream of a
+    // session beyond the bound replaces its oldest.
     int maxSessions = 64;
     int maxStreamsPerSession = 8;
+    // Messages in one batch, and bytes of one POST answer: a batch's elements
+    // past the answer bound are answered with an error instead of being run.
+    int maxBatchLength = 100;
+    qsizetype maxAnswerBytes = 8 * 1024 * 1024;
+    mcp::http::Limits http;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // The tools of the registry; empty: the core, meta and lazy tools.
     QList<McpTool> tools;
@@ -61,6 +67,8 @@ public:
     const McpToolRegistry& registry() const { return registry_; }
     // The registered session of that id, or nullptr.
     std::shared_ptr<McpSession> session(const QString& id) const;
+    // The registered sessions, in registration order.
+    const QList<std::shared_ptr<McpSession>>& sessions() const { return sessions_; }
     const QString& sourceFingerprint() const { return sourceFingerprint_; }
 
     // Handles one JSON-RPC message of a POST body; none for a notification.
@@ -88,11 +96,14 @@ private:
     Json onResourcesRead(const Json& params);
 
     // Transport.
+    std::optional<mcp::http::Response> screenHead(const mcp::http::Request& head) const;
     void handleHttp(mcp::http::Connection* connection, const mcp::http::Request& request);
     QCoro::Task<void> handlePost(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
     QCoro::Task<void> handleSse(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
     QCoro::Task<void> handleDelete(QPointer<mcp::http::Connection> connection, mcp::http::Request request);
     std::shared_ptr<McpSession> sessionFor(const mcp::http::Request& request, bool initialize);
+    // Whether a new session can be registered now.
+    bool roomForSession() const;
     std::shared_ptr<McpSession> registerSession();
     bool tokenMatches(const QByteArray& authorization) const;
 

@@ -72,7 +72,7 @@ Json nowPlayingSnapshot(const AppState& state)
     j["shuffle"] = state.shuffle();
     j["repeat"] = state.repeat();
     j["liked"] = isLiked(state);
-    j["hasLyrics"] = !state.loadedLyrics().isEmpty();
+    j["hasLyrics"] = state.hasLyrics();
     j["queueIndex"] = state.index();
     j["queueLength"] = state.queue().size();
     j["queueName"] = json::toStd(state.queueName());

@@ -3,7 +3,7 @@
 
 #include "core/async.h"
 #include "core/lifetime.h"
-#include "mcp/http_connection.h"
+#include "mcp/http_listener.h"
 #include "mcp/json_rpc.h"
 #include "mcp/mcp_server.h"
 #include "mcp/session.h"
@@ -25,14 +25,19 @@ constexpr int kMaxJsonDepth = 256;
 
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 
-Response jsonResponse(int status, const Json& body, mcp::http::Headers headers = {})
+Response rawJsonResponse(int status, QByteArray body, mcp::http::Headers headers = {})
 {
     Response response;
     response.status = status;
     response.headers = std::move(headers);
     response.headers.prepend({"Content-Type", kJsonType});
-    response.body = QByteArray::fromStdString(json::dump(body));
+    response.body = std::move(body);
     return response;
+}
+
+Response jsonResponse(int status, const Json& body, mcp::http::Headers headers = {})
+{
+    return rawJsonResponse(status, QByteArray::fromStdString(json::dump(body)), std::move(headers));
 }
 
 Response emptyResponse(int status, mcp::http::Headers headers = {})
@@ -43,9 +48,14 @@ Response emptyResponse(int status, mcp::http::Headers headers = {})
     return response;
 }
 
+Response rpcError(int status, int code, const QString& message)
+{
+    return jsonResponse(status, mcp::jsonRpcError(Json(), code, message));
+}
+
 Response rpcError(int status, int code, const char* message)
 {
-    return jsonResponse(status, mcp::jsonRpcError(Json(), code, QString::fromLatin1(message)));
+    return rpcError(status, code, QString::fromLatin1(message));
 }
 
 bool isLocalOrigin(const QByteArray& origin)
@@ -55,6 +65,15 @@ bool isLocalOrigin(const QByteArray& origin)
     if (!url.isValid() || url.scheme().isEmpty()) return false;
     const QString host = url.host().toLower();
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
+// The name a client used to reach this endpoint: a page that a rebound DNS
+// name led here sends that name, which is refused.
+bool isOwnHost(const QByteArray& host, quint16 port)
+{
+    const QByteArray lower = host.toLower();
+    const QByteArray suffix = ':' + QByteArray::number(port);
+    return lower == "127.0.0.1" + suffix || lower == "localhost" + suffix;
 }
 
 bool initializes(const Json& message)
@@ -71,6 +90,8 @@ void send(const QPointer<Connection>& connection, const Response& response)
     if (connection) connection->respond(response);
 }
 
+QByteArray dumped(const Json& value) { return QByteArray::fromStdString(json::dump(value)); }
+
 }  // namespace
 
 bool McpServer::tokenMatches(const QByteArray& authorization) const
@@ -85,36 +106,43 @@ bool McpServer::tokenMatches(const QByteArray& authorization) const
     return difference == 0;
 }
 
+// Everything but the work of a request is decided on its head: a request
+// that is refused here never has its body read.
+std::optional<Response> McpServer::screenHead(const Request& head) const
+{
+    const QList<QByteArray> origins = head.headerValues("origin");
+    if (origins.size() > 1 || (origins.size() == 1 && !origins.first().isEmpty() && !isLocalOrigin(origins.first()))) {
+        return jsonResponse(
+            403,
+            Json{{"error", json::toStd(QStringLiteral("Forbidden origin: ") + QString::fromUtf8(origins.join(", ")))}});
+    }
+    if (head.headerCount("host") != 1) return emptyResponse(400);
+    if (!listener_ || !isOwnHost(head.header("host"), listener_->port())) {
+        return jsonResponse(
+            403,
+            Json{{"error", json::toStd(QStringLiteral("Forbidden host: ") + QString::fromUtf8(head.header("host")))}});
+    }
+    if (head.path == "/health" && head.method == "GET")
+        return jsonResponse(200, Json{{"ok", true}, {"app", "melvanto"}, {"protocolVersion", kProtocolVersion}});
+    if (head.path != "/mcp" && head.path != "/") return emptyResponse(404);
+    if (config_.requireAuth && !config_.token.isEmpty() && !tokenMatches(head.header("authorization"))) {
+        return jsonResponse(401, Json{{"error", "Unauthorized: invalid Bearer token"}},
+                            {{"WWW-Authenticate", "Bearer"}});
+    }
+    if (head.method != "POST" && head.method != "GET" && head.method != "DELETE")
+        return emptyResponse(405, {{"Allow", "GET, POST, DELETE"}});
+    return std::nullopt;
+}
+
 void McpServer::handleHttp(Connection* connection, const Request& request)
 {
-    const QByteArray origin = request.header("origin");
-    if (!origin.isEmpty() && !isLocalOrigin(origin)) {
-        connection->respond(jsonResponse(
-            403, Json{{"error", json::toStd(QStringLiteral("Forbidden origin: ") + QString::fromUtf8(origin))}}));
-        return;
-    }
-    if (request.path == "/health" && request.method == "GET") {
-        connection->respond(
-            jsonResponse(200, Json{{"ok", true}, {"app", "melvanto"}, {"protocolVersion", kProtocolVersion}}));
-        return;
-    }
-    if (request.path != "/mcp" && request.path != "/") {
-        connection->respond(emptyResponse(404));
-        return;
-    }
-    if (config_.requireAuth && !config_.token.isEmpty() && !tokenMatches(request.header("authorization"))) {
-        connection->respond(jsonResponse(401, Json{{"error", "Unauthorized: invalid Bearer token"}}));
-        return;
-    }
     const QPointer<Connection> guarded(connection);
     if (request.method == "POST")
         async::start(handlePost(guarded, request), QStringLiteral("mcp: "));
     else if (request.method == "GET")
         async::start(handleSse(guarded, request), QStringLiteral("mcp: "));
-    else if (request.method == "DELETE")
-        async::start(handleDelete(guarded, request), QStringLiteral("mcp: "));
     else
-        connection->respond(emptyResponse(405, {{"Allow", "GET, POST, DELETE"}}));
+        async::start(handleDelete(guarded, request), QStringLiteral("mcp: "));
 }
 
 QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request request)
@@ -141,7 +169,18 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
         co_return;
     }
 
-    const std::shared_ptr<McpSession> session = sessionFor(request, initializes(message));
+    if (message.is_array() && qsizetype(message.size()) > options_.maxBatchLength) {
+        send(connection, rpcError(400, mcp::kInvalidRequest,
+                                  QStringLiteral("Batch too large: at most %1 messages").arg(options_.maxBatchLength)));
+        co_return;
+    }
+
+    const bool initialize = initializes(message);
+    if (initialize && !session(QString::fromUtf8(request.header("mcp-session-id"))) && !roomForSession()) {
+        send(connection, rpcError(503, mcp::kServerError, "Too many sessions"));
+        co_return;
+    }
+    const std::shared_ptr<McpSession> session = sessionFor(request, initialize);
     if (!session) {
         send(connection, rpcError(404, mcp::kInvalidRequest, "Session not found"));
         co_return;
@@ -150,28 +189,52 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
     if (this->session(session->id)) headers.append({"Mcp-Session-Id", session->id.toLatin1()});
 
     const lifetime::Guard alive(this);
+    const qsizetype maxAnswer = options_.maxAnswerBytes;
+    const QString tooLarge = QStringLiteral("Response too large: over %1 bytes").arg(maxAnswer);
     if (message.is_array()) {
         if (message.empty()) {
             send(connection, rpcError(400, mcp::kInvalidRequest, "Empty batch"));
             co_return;
         }
-        Json answers = Json::array();
+        // Answers are kept as text, so their size is known as they come;
+        // once they would pass the bound, the rest of the batch is not run.
+        QByteArrayList answers;
+        qsizetype size = 2;
+        bool full = false;
         for (Json& element : message) {
-            if (element.is_object()) {
+            QByteArray text;
+            if (!element.is_object()) {
+                text = dumped(mcp::jsonRpcError(Json(), mcp::kInvalidRequest, QStringLiteral("Invalid request")));
+            } else if (full) {
+                if (!element.contains("id")) continue;
+                text = dumped(mcp::jsonRpcError(element["id"], mcp::kInternalError, tooLarge));
+            } else {
                 std::optional<Json> answer = co_await dispatch(std::move(element), session);
                 co_await alive;
-                if (answer) answers.push_back(std::move(*answer));
-            } else {
-                answers.push_back(mcp::jsonRpcError(Json(), mcp::kInvalidRequest, QStringLiteral("Invalid request")));
+                if (!answer) continue;
+                text = dumped(*answer);
+                if (size + text.size() + 1 > maxAnswer) {
+                    full = true;
+                    text = dumped(mcp::jsonRpcError((*answer)["id"], mcp::kInternalError, tooLarge));
+                }
             }
+            size += text.size() + 1;
+            answers.append(std::move(text));
         }
-        send(connection, answers.empty() ? emptyResponse(202, headers) : jsonResponse(200, answers, headers));
+        send(connection, answers.isEmpty() ? emptyResponse(202, headers)
+                                           : rawJsonResponse(200, '[' + answers.join(',') + ']', headers));
         co_return;
     }
     if (message.is_object()) {
         std::optional<Json> answer = co_await dispatch(std::move(message), session);
         co_await alive;
-        send(connection, answer ? jsonResponse(200, *answer, headers) : emptyResponse(202, headers));
+        if (!answer) {
+            send(connection, emptyResponse(202, headers));
+            co_return;
+        }
+        QByteArray text = dumped(*answer);
+        if (text.size() > maxAnswer) text = dumped(mcp::jsonRpcError((*answer)["id"], mcp::kInternalError, tooLarge));
+        send(connection, rawJsonResponse(200, std::move(text), headers));
         co_return;
     }
     send(connection, rpcError(400, mcp::kInvalidRequest, "Expected JSON object"));

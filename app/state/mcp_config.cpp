@@ -32,8 +32,9 @@ Json serversBlock(Json server)
 
 QString indented(const Json& value) { return json::toQString(value.dump(2)); }
 
-// The bridge script ships beside the program; node runs it.
-QString bridgeScriptPath()
+// The bridge program ships in bin/ inside the program's folder; the client
+// starts it directly.
+QString bridgeProgramPath()
 {
     const QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     return base.isEmpty() ? QStringLiteral("bin/mlv_mcp_bridge")
@@ -104,13 +105,13 @@ QString McpConfig::httpClientConfigJson() const
 
 QString McpConfig::stdioBridgeConfigJson() const
 {
-    Json args = Json::array({json::toStd(bridgeScriptPath()), "--port", std::to_string(port)});
+    Json args = Json::array({"--port", std::to_string(port)});
     if (sendsToken()) {
         args.push_back("--token");
         args.push_back(json::toStd(token));
     }
     Json server = Json::object();
-    server["command"] = "node";
+    server["command"] = json::toStd(bridgeProgramPath());
     server["args"] = std::move(args);
     return indented(serversBlock(std::move(server)));
 }

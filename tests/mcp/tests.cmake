@@ -29,5 +29,9 @@ add_custom_command(
   COMMENT "Installing the npm packages of the MCP SDK client test"
   VERBATIM)
 add_custom_target(mcp_sdk_client_packages DEPENDS ${mcp_sdk_client_stamp})
-add_dependencies(tst_mcp_sdk_client mcp_sdk_client_packages)
-target_compile_definitions(tst_mcp_sdk_client PRIVATE MELVANTO_MCP_SDK_CLIENT_DIR="${mcp_sdk_client_dir}")
+foreach(sdk_test tst_mcp_sdk_client tst_mcp_bridge)
+  add_dependencies(${sdk_test} mcp_sdk_client_packages)
+  target_compile_definitions(${sdk_test} PRIVATE MELVANTO_MCP_SDK_CLIENT_DIR="${mcp_sdk_client_dir}")
+endforeach()
+# tst_mcp_bridge runs the stdio bridge program the settings' snippet names.
+add_dependencies(tst_mcp_bridge mlv_mcp_bridge)

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -105,9 +106,10 @@ private slots:
         const Json stdio = Json::parse(config.stdioBridgeConfigJson().toStdString());
         const Json& bridge = stdio["mcpServers"]["melvanto"];
         QCOMPARE(bridge.begin().key(), std::string("command"));
+        QCOMPARE(QString::fromStdString(bridge["command"].get<std::string>()),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/bin/mlv_mcp_bridge"));
         std::vector<std::string> args = bridge["args"].get<std::vector<std::string>>();
-        QVERIFY(QString::fromStdString(args.at(0)).endsWith(QStringLiteral("bin/mlv_mcp_bridge")));
-        std::vector<std::string> expected{args.at(0), "--port", "20001"};
+        std::vector<std::string> expected{"--port", "20001"};
         if (carriesToken) {
             expected.push_back("--token");
             expected.push_back("abc");

@@ -89,6 +89,32 @@ private slots:
                  QStringLiteral("Unknown resource URI: ") + uri);
     }
 
+    // hasLyrics tells whether the current track has lyrics, not whether some
+    // lyrics were loaded once.
+    void snapshotHasLyricsOnlyForTheCurrentTrack_data()
+    {
+        QTest::addColumn<QString>("lyricsOf");  // the track whose lyrics were loaded
+        QTest::addColumn<bool>("clearQueue");
+        QTest::addColumn<bool>("hasLyrics");
+        QTest::newRow("the current track") << QStringLiteral("a") << false << true;
+        QTest::newRow("queue cleared since") << QStringLiteral("a") << true << false;
+        QTest::newRow("another track") << QStringLiteral("b") << false << false;
+    }
+    void snapshotHasLyricsOnlyForTheCurrentTrack()
+    {
+        QFETCH(QString, lyricsOf);
+        QFETCH(bool, clearQueue);
+        QFETCH(bool, hasLyrics);
+        McpFixture f;
+        const data::Track a = data::Track::of(Track::fromJson(trackJson(QStringLiteral("a"))));
+        const data::Track b = data::Track::of(Track::fromJson(trackJson(QStringLiteral("b"))));
+        internals(*f.app).queue = {a, b};
+        internals(*f.app).loadedLyrics = {data::LyricLine{QStringLiteral("La"), {}, 0}};
+        internals(*f.app).lyricsKey = (lyricsOf == QLatin1String("a") ? a : b).key();
+        if (clearQueue) internals(*f.app).queue.clear();
+        QCOMPARE(mcp::nowPlayingSnapshot(*f.app)["hasLyrics"].get<bool>(), hasLyrics);
+    }
+
     void snapshotRoundsAndSourcesShowAccounts()
     {
         McpFixture f;

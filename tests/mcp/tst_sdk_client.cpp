@@ -1,89 +1,19 @@
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "mcp/resources.h"
 #include "mcp/tools_source.h"
+#include "node_client.h"
 #include "support/json_text.h"
 #include "support/mcp_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
-// The official MCP TypeScript SDK client (sdk_client/client.mjs under node)
-// against a server on 127.0.0.1. The build installs the SDK beside the script.
+// The official MCP TypeScript SDK client against a server on 127.0.0.1.
 
 namespace {
-
-const QString kClientDir = QStringLiteral(MELVANTO_MCP_SDK_CLIENT_DIR);
-
-// The node program, followed by what it prints step by step.
-class NodeClient {
-public:
-    NodeClient(const QString& node, const QStringList& arguments)
-    {
-        process.setWorkingDirectory(kClientDir);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-        QObject::connect(&process, &QProcess::readyReadStandardError,
-                         [this] { errors += process.readAllStandardError(); });
-        process.start(node, QStringList{kClientDir + QStringLiteral("/client.mjs")} + arguments);
-    }
-    ~NodeClient()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Waits for the step of that name; on failure `problem` tells why.
-    std::optional<Json> waitFor(const QString& step, QString& problem)
-    {
-        const auto seen = [&]() -> std::optional<Json> {
-            for (const Json& line : lines)
-                if (line.value("step", "") == step.toStdString()) return line;
-            return std::nullopt;
-        };
-        // What went wrong shows up below, in the steps that are missing.
-        (void)QTest::qWaitFor([&] { return seen() || failure() || process.state() == QProcess::NotRunning; }, 60000);
-        readLines();
-        if (auto line = seen()) return line;
-        problem = QStringLiteral("no \"%1\" step; ").arg(step);
-        if (auto failed = failure()) problem += QString::fromStdString(json::dump(*failed)) + u' ';
-        problem += QStringLiteral("output: ") + QString::fromUtf8(output) + QStringLiteral(" errors: ") +
-                   QString::fromUtf8(errors);
-        return std::nullopt;
-    }
-
-    QProcess process;
-    QList<Json> lines;
-    QByteArray output;
-    QByteArray errors;
-
-private:
-    std::optional<Json> failure() const
-    {
-        for (const Json& line : lines)
-            if (line.value("step", "") == "error") return line;
-        return std::nullopt;
-    }
-    void readLines()
-    {
-        const QByteArray more = process.readAllStandardOutput();
-        output += more;
-        pending_ += more;
-        qsizetype end;
-        while ((end = pending_.indexOf('\n')) >= 0) {
-            const Json line = Json::parse(pending_.left(end).toStdString(), nullptr, false);
-            pending_.remove(0, end + 1);
-            if (line.is_object()) lines.append(line);
-        }
-    }
-    QByteArray pending_;
-};
 
 QStringList names(const Json& list)
 {
@@ -106,14 +36,11 @@ private slots:
     void initTestCase()
     {
         l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
-        node_ = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node_.isEmpty()) QSKIP("node is not installed (Debian's package nodejs): the SDK client cannot run");
-        QFile installError(kClientDir + QStringLiteral("/install-error.txt"));
-        if (installError.open(QIODevice::ReadOnly))
-            QFAIL(qPrintable(QStringLiteral("the build could not install the MCP SDK: ") +
-                             QString::fromUtf8(installError.readAll())));
-        QVERIFY2(QFile::exists(kClientDir + QStringLiteral("/node_modules/@modelcontextprotocol/sdk/package.json")),
-                 "the MCP SDK is not installed; build the target mcp_sdk_client_packages");
+        QString skip;
+        QString failure;
+        node_ = nodeForSdkClient(skip, failure);
+        if (!skip.isEmpty()) QSKIP(qPrintable(skip));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     void officialClientRunsASession()

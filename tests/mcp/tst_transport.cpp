@@ -3,107 +3,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "l10n/l10n.h"
+#include "endpoint_client.h"
 #include "support/app_state_test_access.h"
 #include "support/json_text.h"
-#include "support/mcp_fixture.h"
-#include "support/task_wait.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-struct HttpAnswer {
-    int status = 0;
-    QMap<QByteArray, QByteArray> headers;  // lower-case names
-    QByteArray body;
-    Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
-};
-
-// Sends one request over a fresh connection and reads the whole answer.
-HttpAnswer exchange(quint16 port, const QByteArray& method, const QByteArray& path,
-                    QList<QPair<QByteArray, QByteArray>> headers = {}, const QByteArray& body = {})
-{
-    // The server runs on this thread: wait with the event loop turning.
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000)) return {};
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-    if (!body.isEmpty() || method == "POST") request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    request += "\r\n" + body;
-    socket.write(request);
-    QByteArray all;
-    // A reply that never ends shows up as the missing parts the caller checks.
-    (void)QTest::qWaitFor(
-        [&] {
-            all += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        10000);
-    all += socket.readAll();
-    HttpAnswer answer;
-    const qsizetype end = all.indexOf("\r\n\r\n");
-    if (end < 0) return answer;
-    const QList<QByteArray> lines = all.left(end).split('\n');
-    answer.status = lines.first().split(' ').value(1).toInt();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines.at(i).indexOf(':');
-        answer.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
-    }
-    answer.body = all.mid(end + 4);
-    return answer;
-}
-
-const QList<QPair<QByteArray, QByteArray>> kJson{{"Content-Type", "application/json"}};
-
-QByteArray initializeBody()
-{
-    return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})";
-}
-
-// A server listening on a free port over a state with only the local source.
-class Running {
-public:
-    explicit Running(McpConfig config = {}, McpServerOptions options = {}) : f(std::move(options))
-    {
-        l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
-        config.enabled = true;
-        config.port = freeLoopbackPort();
-        waitTask(f.server->applyConfig(config));
-    }
-    quint16 port() const { return f.server->port(); }
-    HttpAnswer post(const QByteArray& body, QList<QPair<QByteArray, QByteArray>> headers = kJson)
-    {
-        return exchange(port(), "POST", "/mcp", headers, body);
-    }
-    QByteArray initialize()
-    {
-        const HttpAnswer answer = post(initializeBody());
-        return answer.headers.value("mcp-session-id");
-    }
-    McpFixture f;
-};
-
-// An open event stream of a session.
-class EventStream {
-public:
-    EventStream(quint16 port, const QByteArray& session)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        socket.write("GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\nMcp-Session-Id: " + session +
-                     "\r\n\r\n");
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-    }
-    bool waitFor(const QByteArray& text)
-    {
-        return QTest::qWaitFor([&] { return received.contains(text); }, 5000);
-    }
-    QTcpSocket socket;
-    QByteArray received;
-};
-
-}  // namespace
 
 class TestMcpTransport : public QObject {
     Q_OBJECT
@@ -232,27 +136,70 @@ private slots:
 
     void originsMustBeLocal_data()
     {
-        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<QByteArrayList>("origins");  // one Origin header each
         QTest::addColumn<int>("status");
-        QTest::newRow("localhost any case and port") << QByteArray("https://LocalHost:9999") << 200;
-        QTest::newRow("ipv4 loopback") << QByteArray("http://127.0.0.1") << 200;
-        QTest::newRow("ipv6 loopback") << QByteArray("http://[::1]:8080") << 200;
-        QTest::newRow("empty") << QByteArray("") << 200;
-        QTest::newRow("null") << QByteArray("null") << 403;
-        QTest::newRow("foreign") << QByteArray("http://evil.example") << 403;
-        QTest::newRow("lookalike") << QByteArray("http://localhost.evil.example") << 403;
-        QTest::newRow("not a uri") << QByteArray("::: nope") << 403;
+        QTest::newRow("localhost any case and port") << QByteArrayList{"https://LocalHost:9999"} << 200;
+        QTest::newRow("ipv4 loopback") << QByteArrayList{"http://127.0.0.1"} << 200;
+        QTest::newRow("ipv6 loopback") << QByteArrayList{"http://[::1]:8080"} << 200;
+        QTest::newRow("empty") << QByteArrayList{""} << 200;
+        QTest::newRow("null") << QByteArrayList{"null"} << 403;
+        QTest::newRow("foreign") << QByteArrayList{"http://evil.example"} << 403;
+        QTest::newRow("lookalike") << QByteArrayList{"http://localhost.evil.example"} << 403;
+        QTest::newRow("not a uri") << QByteArrayList{"::: nope"} << 403;
+        QTest::newRow("a foreign one after a local one")
+            << QByteArrayList{"http://localhost", "http://evil.example"} << 403;
+        QTest::newRow("two local ones") << QByteArrayList{"http://localhost", "http://127.0.0.1"} << 403;
     }
     void originsMustBeLocal()
     {
-        QFETCH(QByteArray, origin);
+        QFETCH(QByteArrayList, origins);
         QFETCH(int, status);
         Running r;
-        const HttpAnswer answer = exchange(r.port(), "GET", "/health", {{"Origin", origin}});
+        HeaderList headers;
+        for (const QByteArray& origin : origins) headers.append({"Origin", origin});
+        const HttpAnswer answer = exchange(r.port(), "GET", "/health", headers);
         QCOMPARE(answer.status, status);
-        if (status == 403)
-            QCOMPARE(answer.json()["error"].get<std::string>(), ("Forbidden origin: " + origin).toStdString());
+        if (status == 403) {
+            QCOMPARE(answer.json()["error"].get<std::string>(),
+                     ("Forbidden origin: " + origins.join(", ")).toStdString());
+        }
         QVERIFY(!answer.headers.contains("access-control-allow-origin"));
+    }
+
+    // Only the names this endpoint answers to: a page whose DNS name was
+    // rebound to 127.0.0.1 sends its own.
+    void hostMustNameThisEndpoint_data()
+    {
+        QTest::addColumn<QByteArrayList>("hosts");  // {port}: the endpoint's port
+        QTest::addColumn<int>("status");
+        QTest::newRow("ipv4 loopback") << QByteArrayList{"127.0.0.1:{port}"} << 200;
+        QTest::newRow("localhost any case") << QByteArrayList{"LocalHost:{port}"} << 200;
+        QTest::newRow("without the port") << QByteArrayList{"127.0.0.1"} << 403;
+        QTest::newRow("another port") << QByteArrayList{"localhost:1"} << 403;
+        QTest::newRow("rebound name") << QByteArrayList{"evil.example:{port}"} << 403;
+        QTest::newRow("lookalike") << QByteArrayList{"localhost.evil.example:{port}"} << 403;
+        QTest::newRow("ipv6 loopback") << QByteArrayList{"[::1]:{port}"} << 403;
+        QTest::newRow("missing") << QByteArrayList{""} << 400;
+        QTest::newRow("two") << QByteArrayList{"127.0.0.1:{port}", "localhost:{port}"} << 400;
+    }
+    void hostMustNameThisEndpoint()
+    {
+        QFETCH(QByteArrayList, hosts);
+        QFETCH(int, status);
+        McpConfig config;
+        config.requireAuth = true;
+        config.token = QStringLiteral("secret");
+        Running r(config);
+        HeaderList headers;
+        for (QByteArray host : hosts) headers.append({"Host", host.replace("{port}", QByteArray::number(r.port()))});
+        QCOMPARE(exchange(r.port(), "GET", "/health", headers).status, status);
+        // Before the token too.
+        const HttpAnswer post = exchange(r.port(), "POST", "/mcp", headers + kJson, "{}");
+        QCOMPARE(post.status, status == 200 ? 401 : status);
+        if (status == 403) {
+            QCOMPARE(post.json()["error"].get<std::string>(),
+                     ("Forbidden host: " + headers.first().second).toStdString());
+        }
     }
 
     void bearerToken_data()
@@ -280,7 +227,12 @@ private slots:
         if (!header.isEmpty()) headers.append({"Authorization", header});
         const HttpAnswer answer = r.post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", headers);
         QCOMPARE(answer.status, status);
-        if (status == 401) QCOMPARE(answer.body, QByteArray(R"({"error":"Unauthorized: invalid Bearer token"})"));
+        if (status == 401) {
+            QCOMPARE(answer.body, QByteArray(R"({"error":"Unauthorized: invalid Bearer token"})"));
+            QCOMPARE(answer.headers.value("www-authenticate"), QByteArray("Bearer"));
+        } else {
+            QVERIFY(!answer.headers.contains("www-authenticate"));
+        }
     }
 
     void eventStreamCarriesListChangesUntilDelete()
@@ -334,6 +286,53 @@ private slots:
         QTRY_COMPARE(r.f.server->sessionCount(), 1);
         QVERIFY(r.f.server->session(QString::fromLatin1(streaming)));
         QVERIFY(!r.f.server->session(QString::fromLatin1(idle)));
+    }
+
+    // A connected client (a session with an open stream) is never evicted by
+    // new sessions; the least recently seen idle one is.
+    void theSessionCapSparesConnectedClients()
+    {
+        QDateTime now = QDateTime::currentDateTime();
+        McpServerOptions options;
+        options.maxSessions = 3;
+        options.clock = [&now] { return now; };
+        Running r({}, options);
+        const auto initializeAt = [&](int seconds) {
+            now = now.addSecs(seconds);
+            return r.initialize();
+        };
+        const QByteArray connected = initializeAt(0);
+        EventStream stream(r.port(), connected);
+        QVERIFY(stream.waitFor(": connected\n\n"));
+        const QByteArray older = initializeAt(1);
+        const QByteArray newer = initializeAt(1);
+        QVERIFY(!older.isEmpty() && !newer.isEmpty());
+
+        const QByteArray fourth = initializeAt(1);
+        QVERIFY(!fourth.isEmpty());
+        QCOMPARE(r.f.server->sessionCount(), 3);
+        QVERIFY(r.f.server->session(QString::fromLatin1(connected)));
+        QVERIFY(!r.f.server->session(QString::fromLatin1(older)));
+        QVERIFY(r.f.server->session(QString::fromLatin1(newer)));
+
+        // Every session connected: initializing is refused, nothing is evicted.
+        EventStream second(r.port(), newer);
+        EventStream third(r.port(), fourth);
+        QVERIFY(second.waitFor(": connected\n\n"));
+        QVERIFY(third.waitFor(": connected\n\n"));
+        const HttpAnswer refused = r.post(initializeBody());
+        QCOMPARE(refused.status, 503);
+        QCOMPARE(refused.body,
+                 QByteArray(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"Too many sessions"}})"));
+        QCOMPARE(r.f.server->sessionCount(), 3);
+        QCOMPARE(stream.socket.state(), QAbstractSocket::ConnectedState);
+
+        // Once a client goes, its session is the one to give way.
+        third.socket.disconnectFromHost();
+        QTRY_COMPARE(r.f.server->session(QString::fromLatin1(fourth))->streamCount(), 0);
+        QVERIFY(!initializeAt(1).isEmpty());
+        QVERIFY(!r.f.server->session(QString::fromLatin1(fourth)));
+        QVERIFY(r.f.server->session(QString::fromLatin1(connected)));
     }
 
     void sourceChangesNotifyOnlyWithSessions()

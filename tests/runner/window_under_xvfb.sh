@@ -2,6 +2,7 @@
 # Starts the real program under an X server of its own and checks with the X
 # tools where its window appears, its title, icon and minimum size, and that
 # closing it, SIGTERM and SIGINT all end it with 0 after the orderly shut-down,
+# that it raises its descriptor limit,
 # while a program that cannot make its content exits with 1 and shows nothing.
 # Usage: window_under_xvfb.sh <folder of the program> <x11_close_window>
 set -euo pipefail
@@ -150,10 +151,14 @@ check_minimum_size "$id" 1600 1000
 kill -TERM "$app_pid"
 expect_exit 0
 
-echo "-- ended by SIGINT"
+echo "-- started with a low descriptor limit, ended by SIGINT"
 use_home int
-start
+# The program raises its soft limit of open descriptors to the hard limit.
+"$(command -v prlimit)" --nofile=256: -- "$bin_dir/melvanto" >"$work/out.log" 2>&1 &
+app_pid=$!
 wait_for_window >/dev/null
+read -r soft hard < <(awk '/^Max open files/ { print $4, $5 }' "/proc/$app_pid/limits")
+[ "$soft" = "$hard" ] || fail "descriptor limit left at $soft of $hard"
 kill -INT "$app_pid"
 expect_exit 0
 

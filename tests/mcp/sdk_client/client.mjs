@@ -3,6 +3,7 @@
 // list-changed notification, read a resource, call a tool, end the session.
 //
 // Usage: node client.mjs <endpoint url> <bearer token> [<calls file>]
+//        node client.mjs --stdio <server file>
 //
 // Every step prints one JSON line {"step": ...} on standard output. After
 // "connected" the script waits for a line on standard input, so the driver can
@@ -11,10 +12,16 @@
 // With a calls file (a JSON list of {"name", "arguments"}) the script instead
 // lists the tools, makes each call in turn ("called" with its result) and ends
 // the session.
+//
+// With --stdio the client starts the server program named in the server file
+// ({"command", "args", "env"}, the shape of a stdio client configuration)
+// and speaks to it over its standard input and output: the same walk as the
+// first, up to the tool call, then it closes the program's input ("closed").
 
 import { readFileSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import { ToolListChangedNotificationSchema } from "@modelcontextprotocol/sdk/types.js";
 
@@ -43,8 +50,8 @@ function connect() {
   return { client, transport };
 }
 
-async function main() {
-  const { client, transport } = connect();
+// From the connection to the tool call; the caller ends the session.
+async function walk(client, transport) {
   let toolListChanged;
   const changed = new Promise((resolve) => (toolListChanged = resolve));
   client.setNotificationHandler(ToolListChangedNotificationSchema, () => toolListChanged());
@@ -69,7 +76,11 @@ async function main() {
   say("resource", { uris: resources.resources.map((resource) => resource.uri), contents: read.contents });
 
   say("tool", { result: await client.callTool({ name: "get_now_playing", arguments: {} }) });
+}
 
+async function main() {
+  const { client, transport } = connect();
+  await walk(client, transport);
   await transport.terminateSession();
   say("terminated", { sessionId: transport.sessionId ?? null });
   await client.close();
@@ -88,8 +99,18 @@ async function callEveryTool() {
   await client.close();
 }
 
+async function viaStdio(serverFile) {
+  const { command, args, env } = JSON.parse(readFileSync(serverFile, "utf8"));
+  const client = new Client({ name: "melvanto-sdk-client-test", version: "1.0.0" });
+  const transport = new StdioClientTransport({ command, args, env });
+  await walk(client, transport);
+  await client.close();
+  say("closed");
+}
+
 try {
-  await (callsFile ? callEveryTool() : main());
+  if (url === "--stdio") await viaStdio(token);
+  else await (callsFile ? callEveryTool() : main());
   say("done");
   process.exit(0);
 } catch (error) {
