@@ -98,7 +98,7 @@ void Melvanto::build()
 {
     auto* overlay = new QWidget;
     overlay->setObjectName(QStringLiteral("overlay"));
-    fill(overlay, new Shell);
+    fill(overlay, new Shell(*app_));
     fill(this, AppMenuBar(*app_, overlay));
     buildFrame();
 }

@@ -199,6 +199,9 @@ public:
     // ---- Sources as navigation sees them (sources.cpp) ---------------------
     // The chosen source when it is registered, else "local".
     QString sourceId() const;
+    // The chosen source as the settings keep it, registered or not (a plug-in
+    // that has not loaded yet).
+    const QString& savedSourceId() const { return _sourceId; }
     bool remote() const { return sourceId() != QLatin1String("local"); }
     // Whether the local library is shown. Before the first plug-in load a
     // chosen plug-in that is not registered yet still counts as chosen.

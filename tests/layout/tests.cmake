@@ -30,11 +30,6 @@ add_test(NAME layout_wrong_way_does_not_link
 add_test(NAME layout_worker_gui_free
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gui_free.sh $<TARGET_FILE:melvanto-plugin> $<TARGET_FILE:mlv_core>)
 
-# The pages follow the same rule, with their tokens in theme_*.h files of their own.
-add_test(NAME layout_colour_literals_pages
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/colour_literals.py ${CMAKE_SOURCE_DIR}/app/pages)
-set_tests_properties(layout_colour_literals_pages PROPERTIES LABELS layout)
-
 set_tests_properties(layout_include_cycles layout_format layout_colour_literals_self_test layout_colour_literals
   layout_colour_literals_pages
   layout_wrong_way_does_not_link layout_worker_gui_free

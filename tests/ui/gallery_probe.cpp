@@ -11,6 +11,8 @@
 //       no pixel within tolerance of the colour
 //   <page> shot
 //       the page has no probe beyond the general checks
+//   <page> sparse
+//       the picture may be nearly one colour (a window that is mostly background)
 // Lines starting with # are comments. Prints PASS or what failed.
 #include <QColor>
 #include <QFile>
@@ -74,29 +76,31 @@ int main(int argc, char** argv)
     }
     int most = 0;
     for (int n : std::as_const(colours)) most = std::max(most, n);
-    if (colours.size() < kDistinctColours || most > kMostCommonShare * kWidth * kHeight) {
-        err << "FAIL: the shot is (nearly) one flat colour: " << colours.size() << " colours, the commonest on " << most
-            << " pixels\n";
-        return 1;
-    }
-
     QFile table(QString::fromLocal8Bit(argv[3]));
     if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
         err << "FAIL: cannot read " << table.fileName() << '\n';
         return 2;
     }
+    const QString tableText = QString::fromUtf8(table.readAll());
+    const bool sparse = tableText.split(QLatin1Char('\n')).contains(page + QStringLiteral(" sparse"));
+    if (colours.size() < kDistinctColours || (!sparse && most > kMostCommonShare * kWidth * kHeight)) {
+        err << "FAIL: the shot is (nearly) one flat colour: " << colours.size() << " colours, the commonest on " << most
+            << " pixels\n";
+        return 1;
+    }
+
     int failures = 0;
     bool listed = false;
     int lineNumber = 0;
-    while (!table.atEnd()) {
+    for (const QString& line : tableText.split(QLatin1Char('\n'))) {
         ++lineNumber;
-        const QString text = QString::fromUtf8(table.readLine()).trimmed();
+        const QString text = line.trimmed();
         if (text.isEmpty() || text.startsWith(QLatin1Char('#'))) continue;
         const QStringList f = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (f.value(0) != page) continue;
         listed = true;
         const QString kind = f.value(1);
-        if (kind == QLatin1String("shot")) continue;
+        if (kind == QLatin1String("shot") || kind == QLatin1String("sparse")) continue;
         const QRect rect(f.value(2).toInt(), f.value(3).toInt(), f.value(4).toInt(), f.value(5).toInt());
         bool ok = false;
         QString seen;

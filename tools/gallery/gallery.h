@@ -22,6 +22,10 @@ std::map<QString, Page>& pages();
 // Registers a page at start-up: static const bool x = gallery::addPage(...).
 bool addPage(const QString& name, const QString& description, PageFactory factory);
 
+// The route mode: the whole shell over the view fixture's state on the route.
+inline constexpr char kRoutePrefix[] = "route:";
+QWidget* makeRoutePage(const QString& route);
+
 // Holds a --shot of the page until ms from now: a page that acts after it
 // showed (rests the pointer) lets what that starts settle first, however late
 // a busy machine runs its timer.

@@ -1,6 +1,7 @@
 // melvanto_gallery [page]                 shows a page (the first one without a name)
 // melvanto_gallery --list                 prints the page names
 // melvanto_gallery --shot <page> <file>   writes a PNG of the page and exits
+// melvanto_gallery route:<route>          shows the whole shell on a route (also with --shot)
 // melvanto_gallery --help                 prints this and the pages
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -71,6 +72,8 @@ void printHelp()
            "  melvanto_gallery --shot <page> <file>  write a PNG of the page at "
         << gallery::kWidth << "x" << gallery::kHeight
         << " and exit\n"
+           "  melvanto_gallery route:<route>         show the whole shell on a route of the view fixture's\n"
+           "                                         source, e.g. route:/library/albums (also with --shot)\n"
            "  melvanto_gallery --list                print the page names\n"
            "  melvanto_gallery --help                print this\n\n"
            "Without a display, run it under Xvfb, e.g.\n"
@@ -105,8 +108,10 @@ int main(int argc, char** argv)
     const bool shot = first == QLatin1String("--shot");
     if (shot && args.size() != 3) return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
     const QString name = shot ? args.value(1) : args.value(0, pages.begin()->first);
+    const bool routeMode = name.startsWith(QLatin1String(gallery::kRoutePrefix));
     const auto page = pages.find(name);
-    if (page == pages.end()) return fail(QStringLiteral("no page named ") + name + QStringLiteral(" (see --list)"));
+    if (!routeMode && page == pages.end())
+        return fail(QStringLiteral("no page named ") + name + QStringLiteral(" (see --list)"));
 
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -114,7 +119,8 @@ int main(int argc, char** argv)
     QApplication::setFont(theme::ts(14).font);
     l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
 
-    QWidget* view = page->second.make();
+    QWidget* view =
+        routeMode ? gallery::makeRoutePage(name.mid(int(qstrlen(gallery::kRoutePrefix)))) : page->second.make();
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
     view->resize(gallery::kWidth, gallery::kHeight);

@@ -1,0 +1,21 @@
+#include "pages/settings/settings_tab.h"
+
+#include "state/app_state.h"
+
+namespace settings {
+
+namespace {
+int tab = 0;
+}
+
+int rememberedTab() { return tab; }
+
+void rememberTab(int value) { tab = value; }
+
+void openPluginSettings(AppState& state)
+{
+    rememberTab(kPluginsTab);
+    state.go(QStringLiteral("/settings"));
+}
+
+}  // namespace settings

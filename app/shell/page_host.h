@@ -1,0 +1,52 @@
+#pragma once
+
+// The page area of the shell: turns the current route into its page and
+// animates from one page to the next. PageHost::_page is the one table from a
+// route to a page; a route it does not know shows the library's albums tab.
+// The switch key decides whether a route keeps the page instance shown (the
+// library's tabs share one) or makes a new one, which slides and fades in
+// over 320 ms while the old one leaves the other way (the other way round
+// after going back).
+
+#include <QWidget>
+
+#include "pages/page_route.h"
+
+class AppState;
+class KeyedWidgetSwitcher;
+class StateBinding;
+
+class PageHost : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageHost(AppState& app, QWidget* parent = nullptr);
+
+    // The page of a route and its arguments, by the rules of the route table.
+    static PageRoute routeOf(const AppState& app, const QString& route);
+    // The page view of a route.
+    static QWidget* _page(AppState& app, const QString& route);
+    // The view of a page: the one place that names the page classes.
+    static QWidget* makePage(AppState& app, const PageRoute& route);
+    // Routes with the same key share one page instance.
+    static QString switchKey(const QString& route, const QString& sourceId);
+
+    QWidget* currentPage() const;
+    QString currentKey() const;
+    const PageRoute& currentRoute() const { return route_; }
+    KeyedWidgetSwitcher* switcher() const { return switcher_; }
+    // Page instances made so far.
+    int pagesMade() const { return pagesMade_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+
+    AppState& app_;
+    KeyedWidgetSwitcher* switcher_;
+    StateBinding* binding_;
+    PageRoute route_;
+    int pagesMade_ = 0;
+};

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Under an X server of its own: starts the real program from a fresh home and
+# shoots its window, then has the gallery shoot the whole shell on three
+# routes; gallery_probe checks every picture against shell_probes.txt. The
+# pictures are kept in <shots folder> for a look.
+# Usage: shell_shots.sh <folder of the programs> <x11_window_shot> <gallery_probe> <probes.txt> <shots folder>
+set -euo pipefail
+
+bin_dir=$1
+shoot=$2
+probe=$3
+probes=$4
+shots=$5
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+mkdir -p "$shots"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export MELVANTO_AUDIO_OUTPUT=null
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+
+echo "-- the program from a fresh home"
+export APPDATA="$work/appdata" HOME="$work/home" LOCALAPPDATA="$work/local" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$APPDATA" "$HOME" "$LOCALAPPDATA" "$XDG_CACHE_HOME"
+"$bin_dir/melvanto" >"$work/out.log" 2>&1 &
+app_pid=$!
+id=""
+for _ in $(seq 300); do
+  id=$(xwininfo -root -tree | awk '$2 == "\"Melvanto\":" && $3 == "(\"melvanto\"" { print $1; exit }')
+  [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable" && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/out.log")"
+  id=""
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no window appeared"
+# The first frames may take a moment on a busy machine: shoot until the
+# picture shows the shell.
+passed=""
+for _ in $(seq 40); do
+  if "$shoot" "$id" "$shots/start.png" 1280 900 &&
+    QT_QPA_PLATFORM=offscreen "$probe" "$shots/start.png" start "$probes" >"$work/probe.log" 2>&1; then
+    passed=1
+    break
+  fi
+  sleep 0.5
+done
+[ -n "$passed" ] || fail "the program's window: $(cat "$work/probe.log")"
+kill -TERM "$app_pid"
+wait "$app_pid" || fail "the program did not end cleanly"
+app_pid=""
+
+for route in /library/albums /home /coverflow/albums; do
+  echo "-- the gallery on $route"
+  file="$shots/route$(tr / _ <<<"$route").png"
+  "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||
+    fail "the gallery wrote no shot of $route: $(cat "$work/gallery.log")"
+  QT_QPA_PLATFORM=offscreen "$probe" "$file" "route:$route" "$probes" || fail "the shot of $route"
+done
+echo "PASS"
