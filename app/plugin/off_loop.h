@@ -23,15 +23,15 @@ struct WorkOutcome {
     }
 };
 
-// Runs blocking file work on the thread pool: `(co_await offMainLoop(f)).take()`.
-// The work must not read thread-local state of the main loop (the current
-// message table is one). Not a coroutine itself, so it may take a lambda
-// (docs/coroutines.md).
+// Runs blocking work on a thread pool (the global one unless given):
+// `(co_await offMainLoop(f)).take()`. The work must not read thread-local
+// state of the main loop (the current message table is one). Not a coroutine
+// itself, so it may take a lambda (docs/coroutines.md).
 template <typename F>
-QFuture<WorkOutcome<std::invoke_result_t<F>>> offMainLoop(F work)
+QFuture<WorkOutcome<std::invoke_result_t<F&>>> offMainLoop(F work, QThreadPool* pool = QThreadPool::globalInstance())
 {
-    using T = std::invoke_result_t<F>;
-    return QtConcurrent::run([work = std::move(work)]() mutable {
+    using T = std::invoke_result_t<F&>;
+    return QtConcurrent::run(pool, [work = std::move(work)]() mutable {
         WorkOutcome<T> outcome;
         try {
             if constexpr (std::is_void_v<T>) {
