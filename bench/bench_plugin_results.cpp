@@ -69,17 +69,12 @@ T measured(QCoro::Task<T> task, double& stallMs, double& totalMs)
 }
 
 const char* bigSource = R"(
-const tracks = [];
+// About 33 bytes of JSON a track: 300,000 of them are some 10 MB. Built at
+// each call, so that the engine's memory holds one copy at a time.
 export function search(p) {
   const n = Number(p.query);
-  if (tracks.length !== n) {
-    tracks.length = 0;
-    for (let i = 0; i < n; i++) {
-      tracks.push({ id: 't' + i, name: 'Track number ' + i, duration: 180000 + i,
-                    artists: [{ id: 'a' + (i % 1000), name: 'Artist ' + (i % 1000) }],
-                    album: { id: 'al' + (i % 5000), name: 'Album ' + (i % 5000) } });
-    }
-  }
+  const tracks = new Array(n);
+  for (let i = 0; i < n; i++) tracks[i] = { id: String(i), duration: i };
   return { tracks };
 }
 export async function read(p) {
@@ -116,12 +111,10 @@ int main(int argc, char** argv)
 
     double stall = 0;
     double total = 0;
-    auto source = measured(plugin::PluginSource::start(folder, false, dir.path() + QStringLiteral("/data")), stall,
-                           total);
+    auto source =
+        measured(plugin::PluginSource::start(folder, false, dir.path() + QStringLiteral("/data")), stall, total);
     const qint64 before = rssMiB();
     {
-        // The first call builds the tracks in the worker; the second is timed.
-        measured(source->search(QString::number(count), SearchKind::tracks), stall, total);
         const SearchResult result = measured(source->search(QString::number(count), SearchKind::tracks), stall, total);
         std::printf("%d tracks: %.0f ms from call to records, longest main-loop stall %.1f ms\n",
                     int(result.tracks.size()), total, stall);

@@ -3,16 +3,20 @@
 #include <QFuture>
 #include <QtConcurrent>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <variant>
 
 namespace plugin {
 
-// The result of blocking work done off the main loop, or what it threw.
+// The result of blocking work done off the main loop, or what it threw. The
+// value is held by pointer: awaiting a future copies its result, and a copy
+// of a large value (a result of many tracks) would cost the main loop what
+// the work saved it.
 template <typename T>
 struct WorkOutcome {
-    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
+    std::shared_ptr<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
     std::exception_ptr error;
 
     // The value, or the work's exception rethrown on the awaiting side.
@@ -36,9 +40,9 @@ QFuture<WorkOutcome<std::invoke_result_t<F&>>> offMainLoop(F work, QThreadPool* 
         try {
             if constexpr (std::is_void_v<T>) {
                 work();
-                outcome.value.emplace();
+                outcome.value = std::make_shared<std::monostate>();
             } else {
-                outcome.value.emplace(work());
+                outcome.value = std::make_shared<T>(work());
             }
         } catch (...) {
             outcome.error = std::current_exception();

@@ -319,7 +319,7 @@ void PluginSource::_tag(Json& value, const std::string& sourceId)
 QFuture<WorkOutcome<Json>> PluginSource::_tagAside(Json value, bool elements) const
 {
     // Off the main loop: a large result takes long to walk.
-    const auto work = [value = std::move(value), sourceId = j(id()), elements]() mutable {
+    auto work = [value = std::move(value), sourceId = j(id()), elements]() mutable {
         if (!elements) {
             _tag(value, sourceId);
         } else {
@@ -328,7 +328,7 @@ QFuture<WorkOutcome<Json>> PluginSource::_tagAside(Json value, bool elements) co
         }
         return std::move(value);
     };
-    return offMainLoop(work, &resultThreads());
+    return offMainLoop(std::move(work), &resultThreads());
 }
 
 void PluginSource::setLanguage(const QString& tag)
@@ -393,8 +393,8 @@ namespace {
 template <typename T>
 QFuture<WorkOutcome<T>> readAside(Json value, T (*read)(const Json&))
 {
-    const auto work = [value = std::move(value), read] { return read(value); };
-    return offMainLoop(work, &resultThreads());
+    auto work = [value = std::move(value), read] { return read(value); };
+    return offMainLoop(std::move(work), &resultThreads());
 }
 
 // The map elements of a list as tracks of the source.
@@ -471,8 +471,8 @@ QCoro::Task<QList<Track>> PluginSource::_tracks(QString op, Json params)
 {
     QCoro::Task<Json> call = _list(op, std::move(params));
     Json value = co_await std::move(call);
-    const auto work = [value = std::move(value), sourceId = id()] { return tracksOf(value, sourceId); };
-    QFuture<WorkOutcome<QList<Track>>> done = offMainLoop(work, &resultThreads());
+    auto work = [value = std::move(value), sourceId = id()] { return tracksOf(value, sourceId); };
+    QFuture<WorkOutcome<QList<Track>>> done = offMainLoop(std::move(work), &resultThreads());
     co_return (co_await done).take();
 }
 

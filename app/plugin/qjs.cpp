@@ -186,7 +186,7 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
             return;
         }
         // The library copies the bytes before this returns.
-        const QByteArray bytes = reply->isBytes ? reply->bytes : reply->text.toUtf8();
+        const QByteArray& bytes = reply->data;
         (*_qjsReply)(self->_q, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
                      isError          ? 1
                      : reply->isBytes ? replyBytes

@@ -25,16 +25,21 @@ public:
     // A host function's answer: a text (JSON, which the prelude parses), or
     // bytes, which the script gets as an ArrayBuffer without any decoding.
     struct Reply {
-        Reply(QString text) : text(std::move(text)) {}
-        static Reply ofBytes(QByteArray bytes)
+        Reply(const QString& text) : data(text.toUtf8()) {}
+        // Text already in UTF-8 (a large one need not pass through QString).
+        static Reply ofUtf8(QByteArray utf8)
         {
             Reply reply{QString()};
-            reply.bytes = std::move(bytes);
+            reply.data = std::move(utf8);
+            return reply;
+        }
+        static Reply ofBytes(QByteArray bytes)
+        {
+            Reply reply = ofUtf8(std::move(bytes));
             reply.isBytes = true;
             return reply;
         }
-        QString text;
-        QByteArray bytes;
+        QByteArray data;  // UTF-8 text, or the bytes
         bool isBytes = false;
     };
     // (operation name, data text) -> reply, or none (the script gets

@@ -96,7 +96,8 @@ QString loopbackName()
     if (!hosts.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : hosts.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2 || fields[0].startsWith('#') || !QHostAddress(QString::fromLatin1(fields[0])).isLoopback())
+        if (fields.size() < 2 || fields[0].startsWith('#') ||
+            !QHostAddress(QString::fromLatin1(fields[0])).isLoopback())
             continue;
         for (const QByteArray& field : fields.mid(1)) {
             const QString name = QString::fromLatin1(field).toLower();
@@ -151,8 +152,7 @@ private slots:
         server_.setHandler([this](const HttpTestRequest& r) {
             if (r.path() == "/to-zero") {
                 HttpTestResponse moved = HttpTestResponse::withStatus(302);
-                moved.headers.append(
-                    {"Location", QStringLiteral("http://0.0.0.0:%1/x").arg(server_.port()).toUtf8()});
+                moved.headers.append({"Location", QStringLiteral("http://0.0.0.0:%1/x").arg(server_.port()).toUtf8()});
                 return moved;
             }
             if (r.path() == "/to-name") {
@@ -301,11 +301,13 @@ private slots:
         const QString port = QString::number(server_.port());
         Json network = Json::array();
         for (const QString& pattern : patterns) {
-            network.push_back(json::toStd(pattern == "SELF" ? "127.0.0.1:" + port : QString(pattern).replace("NAME", name)));
+            network.push_back(
+                json::toStd(pattern == "SELF" ? "127.0.0.1:" + port : QString(pattern).replace("NAME", name)));
         }
         url.replace("PORT", port).replace("NAME", name);
         refused.replace("NAME", name);
-        const QString folder = writePlugin(newFolder(), {{"permissions", {{"network", network}}}}, {{"index.js", runner}});
+        const QString folder =
+            writePlugin(newFolder(), {{"permissions", {{"network", network}}}}, {{"index.js", runner}});
 
         const int before = server_.requestCount("/x");
         WorkerProbe probe(folder);
@@ -315,8 +317,9 @@ private slots:
             QCOMPARE(dumped(result), QString(R"([true,"reached"])"));
             return;
         }
-        const QString text = redirect ? "fetch: redirected to " + refused + ", which is not in the plugin's network permission"
-                                      : "fetch: " + refused + " is not in the plugin's network permission";
+        const QString text =
+            redirect ? "fetch: redirected to " + refused + ", which is not in the plugin's network permission"
+                     : "fetch: " + refused + " is not in the plugin's network permission";
         QCOMPARE(dumped(result), dumped(Json::array({false, json::toStd(text)})));
         QCOMPARE(server_.requestCount("/x"), before);
     }
@@ -457,7 +460,8 @@ export function flood() {
         QCOMPARE(dumped(probe.call("flood")[3]), QString(R"("done")"));
         QVERIFY(!probe.waitFor("log", 0, 20000).is_null());
         // Every line is passed on or counted in a "dropped" line.
-        const QRegularExpression droppedLine(QStringLiteral("^(\\d+) console lines dropped \\(more than 100 a second\\)$"));
+        const QRegularExpression droppedLine(
+            QStringLiteral("^(\\d+) console lines dropped \\(more than 100 a second\\)$"));
         const auto tally = [&](int& passed, int& dropped, QString& first) {
             passed = dropped = 0;
             for (const Json& m : probe.messages()) {

@@ -360,9 +360,11 @@ JsRuntime::Reply PluginRuntime::_body(const Json& args)
         // Bytes cross as they are: decoding Base64 in script, a character at
         // a time, takes seconds for a large body.
         if (as == QLatin1String("bytes")) return JsRuntime::Reply::ofBytes(std::move(bytes));
-        const QString text =
-            as == QLatin1String("base64") ? QString::fromLatin1(bytes.toBase64()) : QString::fromUtf8(bytes);
-        return json::toQString(json::dump(Json(json::toStd(text))));
+        if (as == QLatin1String("base64")) bytes = bytes.toBase64();
+        // A JSON string straight from the bytes (malformed UTF-8 becomes U+FFFD).
+        Json text(bytes.toStdString());
+        bytes.clear();
+        return JsRuntime::Reply::ofUtf8(QByteArray::fromStdString(json::dump(text)));
     }
     throw HostError(QStringLiteral("body is gone"));
 }
