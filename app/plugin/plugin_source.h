@@ -115,10 +115,12 @@ public:
     QCoro::Task<void> close() override;
 
     static constexpr std::chrono::milliseconds closeBound{2000};
-    // How long a start waits for the worker's "ready" or "failed".
+    // How long a start waits for the worker's "ready" or "failed": its load
+    // limit, an entry's budget and the watchdog's grace, and time for the
+    // process to start on a busy machine.
     static std::chrono::milliseconds startBound(const WorkerLimits& limits)
     {
-        return limits.load + limits.entry + limits.grace;
+        return limits.load + limits.entry + limits.grace + std::chrono::milliseconds(10000);
     }
     // Pages a plug-in may open within the window; more are not opened.
     static constexpr size_t maxOpenedPages = 3;

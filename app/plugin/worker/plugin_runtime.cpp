@@ -43,6 +43,20 @@ void dropTimer(QTimer* timer)
     timer->deleteLater();
 }
 
+// Nanoseconds this thread ran or waited to run: a thread that never goes
+// idle comes close to the time passed, however busy the machine is.
+qint64 threadDemand()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        if (fields.size() >= 2) return fields[0].toLongLong() + fields[1].toLongLong();
+    }
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
 // Whole seconds of a limit, at least 1.
 qint64 secondsOf(std::chrono::milliseconds limit) { return std::max<qint64>(1, (limit.count() + 999) / 1000); }
 
@@ -79,32 +93,12 @@ PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallb
     connect(busyCheck_, &QTimer::timeout, this, &PluginRuntime::_checkBusy);
     busyCheck_->start(std::clamp(limits_.call / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(1000)));
     busySince_.start();
-    busyMark_ = wantedCpu();
+    busyMark_ = threadDemand();
 }
-
-namespace {
-
-// Nanoseconds this thread ran or waited to run: a thread that never goes
-// idle comes close to the time passed, however busy the machine is.
-qint64 threadDemand()
-{
-    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-        if (fields.size() >= 2) return fields[0].toLongLong() + fields[1].toLongLong();
-    }
-    timespec used{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
-}
-
-}  // namespace
-
-qint64 PluginRuntime::wantedCpu() const { return threadDemand(); }
 
 void PluginRuntime::_checkBusy()
 {
-    const qint64 demand = wantedCpu();
+    const qint64 demand = threadDemand();
     const qint64 elapsedNs = busySince_.nsecsElapsed();
     const bool busy = elapsedNs > 0 && double(demand - busyMark_) >= 0.8 * double(elapsedNs);
     busyMark_ = demand;

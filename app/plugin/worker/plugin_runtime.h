@@ -105,7 +105,6 @@ private:
     // Stops a worker that keeps a core busy with no call in flight for
     // longer than a call may take.
     void _checkBusy();
-    qint64 wantedCpu() const;
     // Programs the user allowed may reach the loopback servers they start.
     bool programsReachLoopback(const QUrl& url) const;
     SettingUrlLookup settingUrls() const;
