@@ -131,7 +131,9 @@ void removeQuietly(const QString& path) { QFile::remove(path); }
 void removeTree(const QString& path)
 {
     std::error_code error;
-    std::filesystem::remove_all(fsPath(path), error);
+    // A link is removed itself, never what it leads to; without a trailing
+    // slash, as a slash would make the system follow it.
+    std::filesystem::remove_all(fsPath(QDir::cleanPath(path)), error);
     if (error) throw FileError(QStringLiteral("Deletion"), path, QString::fromStdString(error.message()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "plugin/package_paths.h"
+#include "plugin/plugin_files.h"
 #include "plugin/worker_protocol.h"
 
 namespace plugin {
@@ -35,7 +36,7 @@ public:
         seen_.insert(path);
         QString text;
         try {
-            text = QString::fromUtf8(files::readAll(path));
+            text = QString::fromUtf8(readPluginFile(root_, path.mid(root_.size() + 1), files::kReadLimit));
         } catch (const files::FileError&) {
             return;
         }

@@ -1,6 +1,9 @@
 #include "plugin/frame_channel.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cerrno>
@@ -13,16 +16,35 @@ namespace plugin {
 
 namespace {
 
-QByteArray frameOf(const Json& message)
+QByteArray frameOf(const std::string& text)
 {
-    const std::string text = json::dump(message);
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(text.size()), frame.data());
     frame.append(text.data(), qsizetype(text.size()));
     return frame;
 }
 
+std::optional<Json> parsed(const QByteArray& text)
+{
+    try {
+        return json::parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
+
+QThreadPool& resultThreads()
+{
+    // Two: a second large result does not wait for the first.
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
+}
 
 FrameChannel::FrameChannel(int fd, QObject* parent) : QObject(parent), fd_(fd)
 {
@@ -45,12 +67,15 @@ void FrameChannel::close()
     ::close(fd_);
     fd_ = -1;
     ended_ = true;
+    queue_.clear();
 }
 
-void FrameChannel::send(const Json& message)
+void FrameChannel::send(const Json& message) { sendText(json::dump(message)); }
+
+void FrameChannel::sendText(const std::string& text)
 {
     if (fd_ < 0) return;
-    out_.append(frameOf(message));
+    out_.append(frameOf(text));
     writeSome();
 }
 
@@ -117,16 +142,42 @@ void FrameChannel::deliver()
             return;
         }
         if (in_.size() < qsizetype(4 + length)) return;
-        const QByteArray text = in_.mid(4, qsizetype(length));
+        QByteArray text = in_.mid(4, qsizetype(length));
         in_.remove(0, qsizetype(4 + length));
-        Json value;
-        try {
-            value = json::parse(text);
-        } catch (const std::exception&) {
-            continue;  // not JSON: ignored like an unknown message
+        auto frame = std::make_shared<Parsed>();
+        queue_.push_back(frame);
+        if (!parseOffThread_ || text.size() < parseOffThreadFrom) {
+            frame->value = parsed(text);
+            frame->done = true;
+            flushQueue();
+            continue;
         }
-        emit message(value);
+        // A large result would hold the main loop for as long as it takes
+        // to parse; it is parsed aside and delivered in its turn.
+        const QPointer<FrameChannel> channel(this);
+        resultThreads().start([channel, frame, text = std::move(text)] {
+            std::optional<Json> value = parsed(text);
+            QMetaObject::invokeMethod(
+                qApp,
+                [channel, frame, value = std::move(value)]() mutable {
+                    frame->value = std::move(value);
+                    frame->done = true;
+                    if (channel) channel->flushQueue();
+                },
+                Qt::QueuedConnection);
+        });
     }
+}
+
+void FrameChannel::flushQueue()
+{
+    while (fd_ >= 0 && !queue_.empty() && queue_.front()->done) {
+        const std::shared_ptr<Parsed> frame = queue_.front();
+        queue_.pop_front();
+        // Not JSON: ignored like an unknown message.
+        if (frame->value) emit message(*frame->value);
+    }
+    if (queue_.empty()) emit settled();
 }
 
 void FrameChannel::end()

@@ -2,12 +2,21 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "core/json.h"
 
 class QSocketNotifier;
+class QThreadPool;
 
 namespace plugin {
+
+// The threads that parse large frames and convert plug-in results, apart
+// from the global pool, which a library scan may keep busy.
+QThreadPool& resultThreads();
 
 // One end of the socket between the program and a plug-in worker. Messages
 // are compact JSON texts, each after its length as four bytes (big-endian).
@@ -16,17 +25,34 @@ class FrameChannel : public QObject {
     Q_OBJECT
 
 public:
-    // A frame longer than this ends the channel: no honest message is.
-    static constexpr quint32 maxFrame = 512u * 1024 * 1024;
+    // A frame longer than this ends the channel: no honest message is (a
+    // call's result is held far below it, see maxResultBytes).
+    static constexpr quint32 maxFrame = 64u * 1024 * 1024;
+    // A call's result whose JSON text is longer than this is refused by the
+    // worker, with an error in its place.
+    static constexpr qsizetype maxResultBytes = 32 * 1024 * 1024;
+    // Frames from this size on are parsed off the channel's thread (they
+    // still arrive in order); smaller ones on it.
+    static constexpr qsizetype parseOffThreadFrom = 256 * 1024;
 
     explicit FrameChannel(int fd, QObject* parent = nullptr);
     ~FrameChannel() override;
 
+    // Parses large frames on resultThreads() (the program's side, whose
+    // thread is the main loop).
+    void setParseOffThread(bool on) { parseOffThread_ = on; }
+
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
+    // The same with the message already in its JSON text.
+    void sendText(const std::string& text);
     // Reads every message the socket holds right now and delivers them
-    // before returning (the peer's last words when it has ended).
+    // before returning (the peer's last words when it has ended), except
+    // those still being parsed off the thread (see parsing()).
     void drain();
+    // Whether a message is still being parsed; settled() follows once
+    // every message read so far is delivered.
+    bool parsing() const { return !queue_.empty(); }
     // Writes everything queued, waiting for the socket up to the time given.
     bool flush(int timeoutMs);
     // Stops reading and writing and closes the socket; nothing is delivered
@@ -39,7 +65,9 @@ public:
     static std::optional<Json> readOne(int fd);
 
 signals:
-    void message(const Json& message);
+    // The receiver may take the message apart (move from it).
+    void message(Json& message);
+    void settled();
     // The peer closed its end, or the socket failed; sent once.
     void ended();
 
@@ -48,7 +76,14 @@ private:
     void onWritable();
     void writeSome();
     void deliver();
+    void flushQueue();
     void end();
+
+    // A frame in arrival order: parsed here, or still being parsed.
+    struct Parsed {
+        std::optional<Json> value;  // none: not JSON (ignored)
+        bool done = false;
+    };
 
     int fd_ = -1;
     QSocketNotifier* readNotifier_ = nullptr;
@@ -56,6 +91,8 @@ private:
     QByteArray in_;
     QByteArray out_;
     bool ended_ = false;
+    bool parseOffThread_ = false;
+    std::deque<std::shared_ptr<Parsed>> queue_;
 };
 
 }  // namespace plugin

@@ -81,8 +81,7 @@ QUrl InstallerHttp::apiUrl(const QString& owner, const QString& repo, const QStr
 QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
 {
     const auto& L = l10n::L();
-    if (!fetchAddressAllowed(url))
-        throw networkError(QStringLiteral("only https addresses are fetched: ") + url.toDisplayString());
+    if (!fetchAddressAllowed(url)) throw InstallError(L.pluginErrHttpLink());
 
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", QByteArrayLiteral("Melvanto/") + QByteArray(version::kAppVersion));
@@ -129,9 +128,7 @@ QCoro::Task<std::optional<QByteArray>> InstallerHttp::tryGet(const QUrl& url)
         co_await wakeup.wait(net::remainingOf(deadline));
     }
 
-    if (refused)
-        throw networkError(QStringLiteral("redirect refused, only https addresses are fetched: ") +
-                           refused->toDisplayString());
+    if (refused) throw InstallError(L.pluginErrRedirectRefused(refused->toDisplayString()));
     if (reply->isFinished() && isTransportError(reply->error())) throw networkError(reply->errorString());
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid()) throw networkError(reply->errorString());

@@ -66,7 +66,7 @@ void putInPlace(const QString& root, const QString& target, const std::optional<
             try {
                 _copyDir(root, target);
             } catch (...) {
-                QDir(target).removeRecursively();
+                files::removeTree(target);
                 throw;
             }
         }
@@ -80,9 +80,14 @@ void putInPlace(const QString& root, const QString& target, const std::optional<
         }
         throw;
     }
+    // A plug-in folder may be a link to a developer's working copy: the link
+    // goes, what it leads to stays.
     for (const MovedAside& old : moved) {
-        if (!QDir(old.aside).removeRecursively())
-            qWarning().noquote() << QStringLiteral("plugin install: could not delete ") + old.aside;
+        try {
+            files::removeTree(old.aside);
+        } catch (const files::FileError& error) {
+            qWarning().noquote() << QStringLiteral("plugin install: ") + error.text();
+        }
     }
 }
 

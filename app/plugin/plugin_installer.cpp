@@ -38,7 +38,11 @@ QString newStagingFolder(const QString& pluginsDir)
 QCoro::Task<void> removeQuietly(const QString& folder)
 {
     const QString path = folder;
-    const auto work = [path] { QDir(path).removeRecursively(); };
+    const auto work = [path] {
+        try {
+            files::removeTree(path);
+        } catch (const files::FileError&) {}
+    };
     QFuture<WorkOutcome<void>> done = offMainLoop(work);
     (co_await done).take();
 }
@@ -52,6 +56,8 @@ InstallError asInstallError(const std::exception_ptr& failure)
         return error;
     } catch (const ManifestError& error) {
         return InstallError(error.message());
+    } catch (const LinkOutsideError& error) {
+        return InstallError(l10n::L().pluginErrLinkOutside(error.path()));
     } catch (...) {
         return InstallError(errorText(std::current_exception()));
     }
@@ -229,7 +235,7 @@ QCoro::Task<PluginPackage> fetchFromLink(InstallerHttp& http, const InstallerSet
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         throw InstallError(L.pluginErrInvalidLink());
     // Plain http only from this computer: code from the network comes over https.
-    if (!fetchAddressAllowed(url)) throw InstallError(L.pluginErrInvalidLink());
+    if (!fetchAddressAllowed(url)) throw InstallError(L.pluginErrHttpLink());
     const QString label = url.host() + url.path();
     if (url.path().endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         const QByteArray archive = co_await http.get(url);

@@ -1,13 +1,14 @@
 #include "plugin/plugin_locale.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/files.h"
 #include "core/json.h"
 #include "core/lenient.h"
+#include "plugin/plugin_files.h"
 
 namespace plugin {
 
@@ -59,12 +60,12 @@ QStringList _candidates(const QString& rawTag)
     return out;
 }
 
-std::optional<PluginMessages> _readJsonMap(const QString& path)
+namespace {
+
+std::optional<PluginMessages> tableOf(const QByteArray& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxLocaleFile) return std::nullopt;
     try {
-        const Json value = json::parse(file.readAll());
+        const Json value = json::parse(text);
         if (!value.is_object()) return std::nullopt;
         PluginMessages table;
         for (auto it = value.begin(); it != value.end(); ++it)
@@ -75,12 +76,35 @@ std::optional<PluginMessages> _readJsonMap(const QString& path)
     }
 }
 
+// A table of the plug-in's own folder: only a regular file that stays inside
+// the folder once its links are resolved.
+std::optional<PluginMessages> readTable(const QString& folder, const QString& relative)
+{
+    try {
+        return tableOf(readPluginFile(folder, relative, maxLocaleFile));
+    } catch (const files::FileError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<PluginMessages> _readJsonMap(const QString& path)
+{
+    try {
+        return tableOf(files::readAll(path, maxLocaleFile));
+    } catch (const files::FileError&) {
+        return std::nullopt;
+    }
+}
+
 PluginMessages loadPluginLocale(const QString& folder, const QString& tag)
 {
     const QString locales = folder + QStringLiteral("/locales");
     if (!QFileInfo(locales).isDir()) return {};
     for (const QString& candidate : _candidates(tag)) {
-        if (auto table = _readJsonMap(locales + QLatin1Char('/') + candidate + QStringLiteral(".json"))) return *table;
+        if (auto table = readTable(folder, QStringLiteral("locales/") + candidate + QStringLiteral(".json")))
+            return *table;
     }
     const QString language = partsOf(tag.trimmed()).first().toLower();
     if (language.isEmpty() || language == QLatin1String("zh")) return {};
@@ -97,7 +121,7 @@ PluginMessages loadPluginLocale(const QString& folder, const QString& tag)
     }
     std::sort(names.begin(), names.end());
     for (const QString& name : names) {
-        if (auto table = _readJsonMap(locales + QLatin1Char('/') + name)) return *table;
+        if (auto table = readTable(folder, QStringLiteral("locales/") + name)) return *table;
     }
     return {};
 }

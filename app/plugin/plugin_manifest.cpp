@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/lenient.h"
 #include "l10n/l10n.h"
+#include "plugin/plugin_files.h"
 
 namespace plugin {
 
@@ -78,15 +79,6 @@ QString authorOf(const Json& value)
     if (value.is_string()) return json::toQString(value.get<std::string>()).trimmed();
     if (value.is_object()) return stringOr(models::field(value, "name"), {}).trimmed();
     return {};
-}
-
-bool insideFolder(const QString& folder, const QString& relative)
-{
-    const QFileInfo file(folder + QLatin1Char('/') + relative);
-    if (!file.exists()) return true;  // a missing file is the installer's and the loader's concern
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QString real = file.canonicalFilePath();
-    return !root.isEmpty() && real.startsWith(root + QLatin1Char('/'));
 }
 
 // "[::1]" and "::1" name the same host.
@@ -161,21 +153,22 @@ PluginManifest PluginManifest::parse(const QByteArray& text)
 
 QByteArray PluginManifest::readText(const QString& folder)
 {
-    const QString path = folder + QStringLiteral("/plugin.json");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw files::FileError(QStringLiteral("read"), path, file.errorString());
-    // One byte over the cap is enough for parse() to refuse the file.
-    QByteArray text = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) throw files::FileError(QStringLiteral("read"), path, file.errorString());
-    return text;
+    const QString name = QStringLiteral("plugin.json");
+    // A regular file inside the folder only: a link to a file elsewhere or a
+    // pipe is not read (a pipe would never answer).
+    const std::optional<QString> file = pluginFile(folder, name);
+    if (file && QFileInfo(*file).size() > maxFileSize)
+        throw ManifestError(l10n::L().pluginErrManifestJson(QStringLiteral("the file is larger than 1 MiB")));
+    return readPluginFile(folder, name, maxFileSize);
 }
 
 PluginManifest PluginManifest::read(const QString& folder)
 {
     PluginManifest m = parse(readText(folder));
     const auto& L = l10n::L();
-    if (!insideFolder(folder, m.main)) throw ManifestError(L.pluginErrManifestMain(m.main));
-    if (!m.icon.isEmpty() && !insideFolder(folder, m.icon)) throw ManifestError(L.pluginErrManifestIcon(m.icon));
+    // A missing file is the installer's and the loader's concern.
+    if (leadsOutside(folder, m.main)) throw ManifestError(L.pluginErrManifestMain(m.main));
+    if (!m.icon.isEmpty() && leadsOutside(folder, m.icon)) throw ManifestError(L.pluginErrManifestIcon(m.icon));
     return m;
 }
 
@@ -202,45 +195,61 @@ bool hostAllowed(const QString& host, const QStringList& patterns, const Setting
     return false;
 }
 
+bool isLocalAddress(const QHostAddress& address)
+{
+    // The unspecified address (0.0.0.0, ::) connects to this computer too.
+    const auto local = [](const QHostAddress& a) {
+        return a.isLoopback() || a.isLinkLocal() || a == QHostAddress(QHostAddress::AnyIPv4) ||
+               a == QHostAddress(QHostAddress::AnyIPv6);
+    };
+    if (local(address)) return true;
+    // An IPv4 address written as IPv6 (::ffff:127.0.0.1).
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 && address.protocol() == QAbstractSocket::IPv6Protocol && local(QHostAddress(v4));
+}
+
 bool isLocalHost(const QString& host)
 {
     const QString h = bareHost(host);
     if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost"))) return true;
     QHostAddress address;
-    if (!address.setAddress(h)) return false;
-    if (address.isLoopback() || address.isLinkLocal()) return true;
-    // An IPv4 address written as IPv6 (::ffff:127.0.0.1).
-    bool isV4 = false;
-    const QHostAddress v4(address.toIPv4Address(&isV4));
-    return isV4 && (v4.isLoopback() || v4.isLinkLocal());
+    return address.setAddress(h) && isLocalAddress(address);
 }
 
-bool addressAllowed(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup)
+bool namesExplicitly(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup)
 {
     const QString host = bareHost(url.host());
-    if (!isLocalHost(host)) {
-        return hostAllowed(host, patterns, [&](const QString& key) -> std::optional<QString> {
-            const std::optional<QUrl> settingUrl = lookup ? lookup(key) : std::nullopt;
-            if (!settingUrl) return std::nullopt;
-            return bareHost(settingUrl->host());
-        });
-    }
-    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    const QString hostPort = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
-                             QLatin1Char(':') + QString::number(port);
+    if (host.isEmpty()) return false;
+    const int port = url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    const QString bracketed = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const QString hostPort = bracketed + QLatin1Char(':') + QString::number(port);
     for (const QString& written : patterns) {
         const QString trimmed = written.trimmed();
         const auto setting = settingPattern().match(trimmed);
         if (setting.hasMatch()) {
             const std::optional<QUrl> settingUrl = lookup ? lookup(setting.captured(1)) : std::nullopt;
             if (!settingUrl) continue;
-            const int settingPort = settingUrl->port(settingUrl->scheme() == QLatin1String("https") ? 443 : 80);
+            const int settingPort =
+                settingUrl->port(settingUrl->scheme().toLower() == QLatin1String("https") ? 443 : 80);
             if (bareHost(settingUrl->host()) == host && settingPort == port) return true;
             continue;
         }
-        if (trimmed.toLower() == hostPort) return true;
+        const QString pattern = trimmed.toLower();
+        if (pattern == hostPort || bareHost(pattern) == host) return true;
     }
     return false;
+}
+
+bool addressAllowed(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup)
+{
+    const QString host = bareHost(url.host());
+    if (isLocalHost(host)) return namesExplicitly(url, patterns, lookup);
+    return hostAllowed(host, patterns, [&](const QString& key) -> std::optional<QString> {
+        const std::optional<QUrl> settingUrl = lookup ? lookup(key) : std::nullopt;
+        if (!settingUrl) return std::nullopt;
+        return bareHost(settingUrl->host());
+    });
 }
 
 }  // namespace plugin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -40,11 +41,13 @@ struct PluginManifest {
 
     // Throws ManifestError with the first rule the text breaks.
     static PluginManifest parse(const QByteArray& text);
-    // Reads <folder>/plugin.json (a files::FileError when it cannot be read)
-    // and parses it; a main module or icon that a symbolic link leads out of
-    // the folder is refused like a path that goes up.
+    // Reads <folder>/plugin.json (a files::FileError when it cannot be read:
+    // missing, no regular file, or a link that leads out of the folder) and
+    // parses it; a main module or icon that a symbolic link leads out of the
+    // folder is refused like a path that goes up.
     static PluginManifest read(const QString& folder);
-    // The file's text as read by read(), size cap included.
+    // The file's text as read by read(); a file over the size cap is a
+    // ManifestError.
     static QByteArray readText(const QString& folder);
 };
 
@@ -62,14 +65,23 @@ using SettingHostLookup = std::function<std::optional<QString>(const QString& ke
 // host of the URL in that setting) or an exact host. Case does not matter.
 bool hostAllowed(const QString& host, const QStringList& patterns, const SettingHostLookup& lookup);
 
-// Loopback and link-local hosts ("localhost", 127.0.0.0/8, ::1, 169.254.0.0/16,
-// fe80::/10).
+// Addresses that lead to this computer or its link: loopback (127.0.0.0/8,
+// ::1), the unspecified address (0.0.0.0, ::), link-local (169.254.0.0/16,
+// fe80::/10), also written as IPv4 in IPv6.
+bool isLocalAddress(const QHostAddress& address);
+// "localhost", a name below it, or a local address written as one.
 bool isLocalHost(const QString& host);
 
-// The network permission for a whole address. A public host follows
-// hostAllowed. A loopback or link-local host must be named with its port: a
-// pattern "host:port" (an IPv6 host in brackets) or a setting whose URL has
-// that host and port; "*" and "*.domain" never reach it.
+// Whether a pattern names the address's host itself: the host ("localhost",
+// "127.0.0.1"), the host with the address's port ("localhost:8080", an IPv6
+// host in brackets), or a setting whose URL has that host and port. "*" and
+// "*.domain" never do.
+bool namesExplicitly(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup);
+
+// The network permission for a whole address. A host on this computer (see
+// isLocalHost) must be named explicitly (namesExplicitly); any other follows
+// hostAllowed. A name that resolves to a local address is the caller's to
+// check, against namesExplicitly, with the addresses it connects to.
 bool addressAllowed(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup);
 
 }  // namespace plugin

@@ -2,7 +2,6 @@
 
 #include <QCoroFuture>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
@@ -32,7 +31,12 @@ QCoro::Task<void> PluginPackage::discard() const
     const QString folder = staging;
     if (folder.isEmpty()) co_return;
     // Named first (docs/coroutines.md).
-    const auto remove = [folder] { QDir(folder).removeRecursively(); };
+    // Whatever the staging folder holds, links are removed, never followed.
+    const auto remove = [folder] {
+        try {
+            files::removeTree(folder);
+        } catch (const files::FileError&) {}
+    };
     QFuture<void> removed = QtConcurrent::run(remove);
     co_await removed;
 }
@@ -60,31 +64,44 @@ std::optional<QString> _findManifest(const QString& start)
     return std::nullopt;
 }
 
-void _copyDir(const QString& from, const QString& to)
+namespace {
+
+void copyFolder(const QString& folder, const QString& to, const QString& root, const QString& own, QStringList& chain)
 {
-    if (!QFileInfo(from).isDir())
-        throw files::FileError(QStringLiteral("Copying"), from, QStringLiteral("No such folder"));
-    files::makeFolder(to);
-    const QString own = QFileInfo(to).canonicalFilePath();
-    const QDir source(from);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo entry = it.fileInfo();
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
         const QString real = entry.canonicalFilePath();
-        if (real == own || real.startsWith(own + QLatin1Char('/'))) continue;
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(entry.filePath());
+        if (real.isEmpty()) continue;  // a broken link
+        if (entry.isSymLink() && real != root && !real.startsWith(root + QLatin1Char('/')))
+            throw LinkOutsideError(entry.filePath());
+        if (!own.isEmpty() && (real == own || real.startsWith(own + QLatin1Char('/')))) continue;
+        const QString target = to + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
+            if (chain.contains(real)) continue;  // a link back up would copy for ever
             files::makeFolder(target);
+            chain.append(real);
+            copyFolder(entry.filePath(), target, root, own, chain);
+            chain.removeLast();
         } else if (entry.isFile()) {
-            files::makeFolder(QFileInfo(target).path());
             QFile::remove(target);
             QFile file(entry.filePath());
             if (!file.copy(target))
                 throw files::FileError(QStringLiteral("Copying"), entry.filePath(), file.errorString());
         }
     }
+}
+
+}  // namespace
+
+void _copyDir(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir())
+        throw files::FileError(QStringLiteral("Copying"), from, QStringLiteral("No such folder"));
+    files::makeFolder(to);
+    const QString root = QFileInfo(from).canonicalFilePath();
+    QStringList chain{root};
+    copyFolder(from, to, root, QFileInfo(to).canonicalFilePath(), chain);
 }
 
 }  // namespace plugin

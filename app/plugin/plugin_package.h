@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/errors.h"
 #include "plugin/plugin_manifest.h"
 
 namespace plugin {
@@ -33,10 +34,25 @@ struct PluginPackage {
 // "node_modules" are not entered. Blocking.
 std::optional<QString> _findManifest(const QString& start);
 
-// Copies a folder with everything below it, following links and skipping
-// what is neither a folder nor a file, and `to` itself when it lies inside
-// `from` (a copy never copies itself). A missing `from` is a
-// files::FileError. Blocking.
+// A symbolic link inside a folder being copied that leads out of it.
+class LinkOutsideError : public AppError {
+public:
+    explicit LinkOutsideError(QString path) : path_(std::move(path)) {}
+    // The link, as found in the folder.
+    const QString& path() const { return path_; }
+    QString text() const override { return QStringLiteral("%1 is a link that leads out of the folder").arg(path_); }
+
+private:
+    QString path_;
+};
+
+// Copies a folder with everything below it. Links that stay inside `from`
+// are followed (a link back to a folder being copied is skipped); a link
+// that leads out of it fails the copy with LinkOutsideError, so nothing from
+// elsewhere on the disk is taken along. What is neither a folder nor a
+// regular file (broken links, pipes, devices) is skipped, and so is `to`
+// itself when it lies inside `from` (a copy never copies itself). A missing
+// `from` is a files::FileError. Blocking.
 void _copyDir(const QString& from, const QString& to);
 
 }  // namespace plugin

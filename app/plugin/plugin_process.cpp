@@ -60,6 +60,8 @@ void PluginProcess::start(const QString& path, const QStringList& arguments, con
     process_->start(path, arguments);
 }
 
+qint64 PluginProcess::systemPid() const { return process_ ? process_->processId() : 0; }
+
 void PluginProcess::onStarted()
 {
     start_ = Start::started;

@@ -49,6 +49,8 @@ public:
     void kill();
 
     qint64 pid() const { return pid_; }
+    // The process's id from the fork on, 0 once it has been collected.
+    qint64 systemPid() const;
     const QString& errorOutput() const { return errorOutput_; }
 
     // Called once when the exit code is known, or the start has failed.

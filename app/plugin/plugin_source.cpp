@@ -1,5 +1,6 @@
 #include "plugin/plugin_source.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include "core/version.h"
 #include "l10n/l10n.h"
 #include "net/proxy.h"
+#include "plugin/frame_channel.h"
+#include "plugin/off_loop.h"
+#include "plugin/plugin_files.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_locale.h"
 #include "plugin/plugin_worker.h"
@@ -134,6 +138,16 @@ QCoro::Task<void> PluginSource::_spawn(QByteArray manifestText)
     boot.allowPrograms = allowPrograms_;
     boot.limits = workerLimits();
     worker_->start(boot);
+    // The worker answers within its load limit, or its watchdog ends it; a
+    // worker that does neither is not waited for longer than that.
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, this, [this] {
+        if (!started_->isDone())
+            started_->fail(std::make_exception_ptr(
+                SourceError(SourceErrorKind::setup, name() + QStringLiteral("：") + l10n::L().pluginErrLoadTimeout())));
+    });
+    bound.start(startBound(boot.limits));
     try {
         const QStringList names = co_await cache::awaitShared(started_);
         for (const QString& name : names)
@@ -144,7 +158,7 @@ QCoro::Task<void> PluginSource::_spawn(QByteArray manifestText)
     }
 }
 
-void PluginSource::_onMessage(const Json& message)
+void PluginSource::_onMessage(Json& message)
 {
     // A completion below may let the last owner go; stay alive until done here.
     const auto self = weak_from_this().lock();
@@ -169,7 +183,9 @@ void PluginSource::_onMessage(const Json& message)
         if (it == pending_.end()) return;
         const auto result = it->second;
         pending_.erase(it);
-        if (at(2) == true) return result->resolve(at(3));
+        // Moved, not copied: a result may hold hundreds of thousands of tracks.
+        if (at(2) == true)
+            return result->resolve(std::make_shared<Json>(message.size() > 3 ? std::move(message[3]) : Json()));
         const Json& failure = at(3);
         const auto part = [&](size_t i) { return failure.is_array() && i < failure.size() ? failure[i] : Json(); };
         result->fail(std::make_exception_ptr(SourceError(kindOf(models::_s(part(0))), models::_s(part(1)))));
@@ -224,8 +240,7 @@ QCoro::Task<void> PluginSource::_answer(qint64 id, QString kind, Json payload)
     try {
         Json value;
         if (kind == QLatin1String("openURL")) {
-            // Only web addresses are passed on (the worker checked too).
-            sys::openExternal(models::_s(models::field(payload, "url")));
+            _openPage(models::_s(models::field(payload, "url")));
         } else if (pluginAskHandler()) {
             value = co_await (*pluginAskHandler())(this, kind, payload);
         } else {
@@ -241,30 +256,53 @@ QCoro::Task<void> PluginSource::_answer(qint64 id, QString kind, Json payload)
     if (self && !exited_ && !closing_) worker_->send(answer);
 }
 
+void PluginSource::_openPage(const QString& url)
+{
+    // A few pages within a while: a plug-in that asks for more (in a loop)
+    // would start an opener process for each one.
+    const qint64 now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    while (!openedAt_.empty() && now - openedAt_.front() >= openWindow.count()) openedAt_.pop_front();
+    const auto warn = [&](const QString& why) {
+        if (onLog) onLog(QStringLiteral("warn"), QStringLiteral("openURL: ") + why);
+    };
+    if (openedAt_.size() >= maxOpenedPages) {
+        warn(QStringLiteral("more than %1 pages within %2 s; not opened: %3")
+                 .arg(maxOpenedPages)
+                 .arg(openWindow.count() / 1000)
+                 .arg(url));
+        return;
+    }
+    // Only web addresses with a host are opened (the worker checked too).
+    if (!sys::openExternal(url)) return warn(QStringLiteral("not opened: ") + url);
+    openedAt_.push_back(now);
+}
+
 QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
 {
     if (closing_ || exited_) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()));
     const qint64 id = ++seq_;
-    auto result = std::make_shared<cache::SharedResult<Json>>();
+    auto result = std::make_shared<cache::SharedResult<std::shared_ptr<Json>>>();
     pending_[id] = result;
     worker_->send(Json::array({"call", id, j(op), params}));
-    Json value = co_await cache::awaitShared(result);
-    co_return _tag(std::move(value));
+    const std::shared_ptr<Json> answer = co_await cache::awaitShared(result);
+    Json value = std::move(*answer);
+    QFuture<WorkOutcome<Json>> tagged = _tagAside(std::move(value), false);
+    co_return (co_await tagged).take();
 }
 
 QCoro::Task<Json> PluginSource::raw(QString op, Json params, bool tag)
 {
-    Json value = co_await invoke(op, std::move(params));
-    if (tag && value.is_array()) {
-        for (Json& element : value)
-            if (element.is_object()) element["source"] = j(id());
-    }
-    co_return value;
+    QCoro::Task<Json> call = invoke(op, std::move(params));
+    Json value = co_await std::move(call);
+    if (!tag || !value.is_array()) co_return value;
+    QFuture<WorkOutcome<Json>> tagged = _tagAside(std::move(value), true);
+    co_return (co_await tagged).take();
 }
 
-Json PluginSource::_tag(Json value) const
+void PluginSource::_tag(Json& value, const std::string& sourceId)
 {
-    const std::string sourceId = j(id());
     std::function<void(Json&, const std::string*)> walk = [&](Json& v, const std::string* key) {
         if (v.is_array()) {
             for (Json& element : v) {
@@ -276,7 +314,21 @@ Json PluginSource::_tag(Json value) const
         }
     };
     walk(value, nullptr);
-    return value;
+}
+
+QFuture<WorkOutcome<Json>> PluginSource::_tagAside(Json value, bool elements) const
+{
+    // Off the main loop: a large result takes long to walk.
+    auto work = [value = std::move(value), sourceId = j(id()), elements]() mutable {
+        if (!elements) {
+            _tag(value, sourceId);
+        } else {
+            for (Json& element : value)
+                if (element.is_object()) element["source"] = sourceId;
+        }
+        return std::move(value);
+    };
+    return offMainLoop(std::move(work), &resultThreads());
 }
 
 void PluginSource::setLanguage(const QString& tag)
@@ -331,79 +383,144 @@ QCoro::Task<void> PluginSource::close()
 }
 
 // ---- Result readers -------------------------------------------------------------------
+//
+// Results become records off the main loop: a plug-in may answer with
+// hundreds of thousands of tracks. What needs the main loop (the message
+// table of an error text) stays on it.
+
+namespace {
+
+template <typename T>
+QFuture<WorkOutcome<T>> readAside(Json value, T (*read)(const Json&))
+{
+    auto work = [value = std::move(value), read] { return read(value); };
+    return offMainLoop(std::move(work), &resultThreads());
+}
+
+// The map elements of a list as tracks of the source.
+QList<Track> tracksOf(const Json& list, const QString& sourceId)
+{
+    QList<Track> out;
+    out.reserve(qsizetype(list.size()));
+    for (const Json& element : list) {
+        if (!element.is_object()) continue;
+        Track track = Track::fromJson(element);
+        track.source = sourceId;
+        out.append(std::move(track));
+    }
+    return out;
+}
+
+QList<Playlist> playlistsOf(const Json& list)
+{
+    QList<Playlist> out;
+    for (const Json& element : list)
+        if (element.is_object()) out.append(Playlist::fromJson(element));
+    return out;
+}
+
+QList<Album> savedAlbumsOf(const Json& value)
+{
+    if (value.is_object()) return SearchResult::fromJson(value).albums;
+    QList<Album> out;
+    for (const Json& element : value)
+        if (element.is_object()) out.append(Album::fromJson(element));
+    return out;
+}
+
+}  // namespace
 
 QCoro::Task<Json> PluginSource::_obj(QString op, Json params)
 {
-    Json value = co_await invoke(op, std::move(params));
+    QCoro::Task<Json> call = invoke(op, std::move(params));
+    Json value = co_await std::move(call);
     if (!value.is_object()) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotObject(name(), op));
     co_return value;
 }
 
-QCoro::Task<QList<Json>> PluginSource::_list(QString op, Json params)
+template <typename T>
+QCoro::Task<T> PluginSource::_objAs(QString op, Json params, T (*read)(const Json&))
 {
-    const Json value = co_await invoke(op, std::move(params));
-    QList<Json> out;
-    if (value.is_null()) co_return out;
+    QCoro::Task<Json> call = _obj(op, std::move(params));
+    Json value = co_await std::move(call);
+    QFuture<WorkOutcome<T>> done = readAside(std::move(value), read);
+    WorkOutcome<T> outcome = co_await done;
+    co_return outcome.take();
+}
+
+template <typename T>
+QCoro::Task<T> PluginSource::_rawAs(QString op, Json params, T (*read)(const Json&))
+{
+    QCoro::Task<Json> call = invoke(op, std::move(params));
+    Json value = co_await std::move(call);
+    QFuture<WorkOutcome<T>> done = readAside(std::move(value), read);
+    WorkOutcome<T> outcome = co_await done;
+    co_return outcome.take();
+}
+
+QCoro::Task<Json> PluginSource::_list(QString op, Json params)
+{
+    QCoro::Task<Json> call = invoke(op, std::move(params));
+    Json value = co_await std::move(call);
+    if (value.is_null()) co_return Json::array();
     if (!value.is_array()) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotArray(name(), op));
-    for (const Json& element : value)
-        if (element.is_object()) out.append(element);
-    co_return out;
+    co_return value;
 }
 
 QCoro::Task<QList<Track>> PluginSource::_tracks(QString op, Json params)
 {
-    QList<Track> out;
-    for (Json map : co_await _list(op, std::move(params))) {
-        map["source"] = j(id());
-        out.append(Track::fromJson(map));
-    }
-    co_return out;
+    QCoro::Task<Json> call = _list(op, std::move(params));
+    Json value = co_await std::move(call);
+    auto work = [value = std::move(value), sourceId = id()] { return tracksOf(value, sourceId); };
+    QFuture<WorkOutcome<QList<Track>>> done = offMainLoop(std::move(work), &resultThreads());
+    co_return (co_await done).take();
 }
 
 QCoro::Task<std::optional<Account>> PluginSource::_account(QString op)
 {
-    const Json value = co_await invoke(op, Json());
+    QCoro::Task<Json> call = invoke(op, Json());
+    const Json value = co_await std::move(call);
     if (value.is_object()) co_return Account::fromJson(value);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<Account>> PluginSource::signIn() { return _account(QStringLiteral("signIn")); }
-QCoro::Task<void> PluginSource::signOut() { co_await invoke(QStringLiteral("signOut"), Json()); }
-QCoro::Task<std::optional<Account>> PluginSource::account() { return _account(QStringLiteral("account")); }
-QCoro::Task<Profile> PluginSource::profile()
+QCoro::Task<void> PluginSource::signOut()
 {
-    co_return Profile::fromJson(co_await _obj(QStringLiteral("profile"), Json()));
+    QCoro::Task<Json> call = invoke(QStringLiteral("signOut"), Json());
+    co_await std::move(call);
 }
-QCoro::Task<Browse> PluginSource::home() { co_return Browse::fromJson(co_await _obj(QStringLiteral("home"), Json())); }
+QCoro::Task<std::optional<Account>> PluginSource::account() { return _account(QStringLiteral("account")); }
+QCoro::Task<Profile> PluginSource::profile() { return _objAs(QStringLiteral("profile"), Json(), &Profile::fromJson); }
+QCoro::Task<Browse> PluginSource::home() { return _objAs(QStringLiteral("home"), Json(), &Browse::fromJson); }
 QCoro::Task<Browse> PluginSource::browse(QString page)
 {
-    Json params = {{"page", j(page)}};
-    co_return Browse::fromJson(co_await _obj(QStringLiteral("browse"), std::move(params)));
+    return _objAs(QStringLiteral("browse"), {{"page", j(page)}}, &Browse::fromJson);
 }
 QCoro::Task<SearchResult> PluginSource::search(QString query, SearchKind kind, qint64 offset)
 {
     Json params = {{"query", j(query)}, {"kind", j(searchKindName(kind))}, {"offset", offset}};
-    co_return SearchResult::fromJson(co_await _obj(QStringLiteral("search"), std::move(params)));
+    return _objAs(QStringLiteral("search"), std::move(params), &SearchResult::fromJson);
 }
 QCoro::Task<QList<HotSearch>> PluginSource::hotSearches()
 {
-    co_return HotSearch::listFrom(co_await invoke(QStringLiteral("hotSearches"), Json(Json::object())));
+    return _rawAs(QStringLiteral("hotSearches"), Json(Json::object()), &HotSearch::listFrom);
 }
 QCoro::Task<SearchResult> PluginSource::library(SearchKind kind, qint64 offset)
 {
     Json params = {{"kind", j(searchKindName(kind))}, {"offset", offset}};
-    co_return SearchResult::fromJson(co_await _obj(QStringLiteral("library"), std::move(params)));
+    return _objAs(QStringLiteral("library"), std::move(params), &SearchResult::fromJson);
 }
 QCoro::Task<QList<Track>> PluginSource::recent() { return _tracks(QStringLiteral("recent"), Json()); }
 QCoro::Task<TrackPage> PluginSource::liked(qint64 offset)
 {
-    Json params = {{"offset", offset}};
-    co_return TrackPage::fromJson(co_await _obj(QStringLiteral("liked"), std::move(params)));
+    return _objAs(QStringLiteral("liked"), {{"offset", offset}}, &TrackPage::fromJson);
 }
 QCoro::Task<QMap<QString, bool>> PluginSource::isLiked(QStringList ids)
 {
     Json params = {{"ids", stringList(ids)}};
-    const Json value = co_await invoke(QStringLiteral("isLiked"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("isLiked"), std::move(params));
+    const Json value = co_await std::move(call);
     QMap<QString, bool> out;
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
@@ -416,82 +533,78 @@ QCoro::Task<QMap<QString, bool>> PluginSource::isLiked(QStringList ids)
 }
 QCoro::Task<void> PluginSource::like(QString id, bool on)
 {
-    Json params = {{"id", j(id)}, {"on", on}};
-    co_await invoke(QStringLiteral("like"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("like"), {{"id", j(id)}, {"on", on}});
+    co_await std::move(call);
 }
 QCoro::Task<AlbumPage> PluginSource::album(QString id)
 {
-    Json params = {{"id", j(id)}};
-    co_return AlbumPage::fromJson(co_await _obj(QStringLiteral("album"), std::move(params)));
+    return _objAs(QStringLiteral("album"), {{"id", j(id)}}, &AlbumPage::fromJson);
 }
 QCoro::Task<ArtistPage> PluginSource::artist(QString id)
 {
-    Json params = {{"id", j(id)}};
-    co_return ArtistPage::fromJson(co_await _obj(QStringLiteral("artist"), std::move(params)));
+    return _objAs(QStringLiteral("artist"), {{"id", j(id)}}, &ArtistPage::fromJson);
 }
 QCoro::Task<void> PluginSource::saveAlbum(QString id, bool on)
 {
-    Json params = {{"id", j(id)}, {"on", on}};
-    co_await invoke(QStringLiteral("saveAlbum"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("saveAlbum"), {{"id", j(id)}, {"on", on}});
+    co_await std::move(call);
 }
 QCoro::Task<void> PluginSource::followArtist(QString id, bool on)
 {
-    Json params = {{"id", j(id)}, {"on", on}};
-    co_await invoke(QStringLiteral("followArtist"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("followArtist"), {{"id", j(id)}, {"on", on}});
+    co_await std::move(call);
 }
 QCoro::Task<QList<Album>> PluginSource::savedAlbums(qint64 offset)
 {
-    Json params = {{"offset", offset}};
-    const Json value = co_await invoke(QStringLiteral("savedAlbums"), std::move(params));
-    QList<Album> out;
-    if (value.is_object()) co_return SearchResult::fromJson(value).albums;
-    if (value.is_null()) co_return out;
-    if (!value.is_array())
+    QCoro::Task<Json> call = invoke(QStringLiteral("savedAlbums"), {{"offset", offset}});
+    Json value = co_await std::move(call);
+    if (value.is_null()) co_return QList<Album>();
+    if (!value.is_object() && !value.is_array())
         throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrNotArray(name(), QStringLiteral("savedAlbums")));
-    for (const Json& element : value)
-        if (element.is_object()) out.append(Album::fromJson(element));
-    co_return out;
+    QFuture<WorkOutcome<QList<Album>>> done = readAside(std::move(value), &savedAlbumsOf);
+    co_return (co_await done).take();
 }
 QCoro::Task<QList<Playlist>> PluginSource::playlists()
 {
-    QList<Playlist> out;
-    for (const Json& map : co_await _list("playlists", Json())) out.append(Playlist::fromJson(map));
-    co_return out;
+    QCoro::Task<Json> call = _list(QStringLiteral("playlists"), Json());
+    Json value = co_await std::move(call);
+    QFuture<WorkOutcome<QList<Playlist>>> done = readAside(std::move(value), &playlistsOf);
+    co_return (co_await done).take();
 }
 QCoro::Task<Playlist> PluginSource::playlist(QString id)
 {
-    Json params = {{"id", j(id)}};
-    co_return Playlist::fromJson(co_await _obj(QStringLiteral("playlist"), std::move(params)));
+    return _objAs(QStringLiteral("playlist"), {{"id", j(id)}}, &Playlist::fromJson);
 }
 QCoro::Task<Playlist> PluginSource::createPlaylist(QString name)
 {
-    Json params = {{"name", j(name)}};
-    co_return Playlist::fromJson(co_await _obj(QStringLiteral("createPlaylist"), std::move(params)));
+    return _objAs(QStringLiteral("createPlaylist"), {{"name", j(name)}}, &Playlist::fromJson);
 }
 QCoro::Task<void> PluginSource::deletePlaylist(QString id)
 {
-    Json params = {{"id", j(id)}};
-    co_await invoke(QStringLiteral("deletePlaylist"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("deletePlaylist"), {{"id", j(id)}});
+    co_await std::move(call);
 }
 QCoro::Task<void> PluginSource::addToPlaylist(QString id, QStringList trackIds)
 {
-    Json params = {{"id", j(id)}, {"trackIds", stringList(trackIds)}};
-    co_await invoke(QStringLiteral("addToPlaylist"), std::move(params));
+    QCoro::Task<Json> call =
+        invoke(QStringLiteral("addToPlaylist"), {{"id", j(id)}, {"trackIds", stringList(trackIds)}});
+    co_await std::move(call);
 }
 QCoro::Task<void> PluginSource::removeFromPlaylist(QString id, QStringList trackIds)
 {
-    Json params = {{"id", j(id)}, {"trackIds", stringList(trackIds)}};
-    co_await invoke(QStringLiteral("removeFromPlaylist"), std::move(params));
+    QCoro::Task<Json> call =
+        invoke(QStringLiteral("removeFromPlaylist"), {{"id", j(id)}, {"trackIds", stringList(trackIds)}});
+    co_await std::move(call);
 }
 QCoro::Task<Lyrics> PluginSource::lyrics(QString id)
 {
-    Json params = {{"id", j(id)}};
-    co_return Lyrics::fromJson(co_await _obj(QStringLiteral("lyrics"), std::move(params)));
+    return _objAs(QStringLiteral("lyrics"), {{"id", j(id)}}, &Lyrics::fromJson);
 }
 QCoro::Task<AudioStream> PluginSource::stream(QString id)
 {
-    Json params = {{"id", j(id)}, {"quality", "high"}};
-    const AudioStream stream = AudioStream::fromJson(co_await _obj(QStringLiteral("stream"), std::move(params)));
+    QCoro::Task<AudioStream> call =
+        _objAs(QStringLiteral("stream"), {{"id", j(id)}, {"quality", "high"}}, &AudioStream::fromJson);
+    const AudioStream stream = co_await std::move(call);
     const QUrl url(stream.url);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) co_return stream;
@@ -504,40 +617,41 @@ QCoro::Task<QList<Track>> PluginSource::similar(QString id)
 }
 QCoro::Task<TrackPage> PluginSource::station(QString id, QString seed)
 {
-    Json params = {{"id", j(id)}, {"seed", j(seed)}};
-    co_return TrackPage::fromJson(co_await _obj(QStringLiteral("station"), std::move(params)));
+    return _objAs(QStringLiteral("station"), {{"id", j(id)}, {"seed", j(seed)}}, &TrackPage::fromJson);
 }
 QCoro::Task<void> PluginSource::dislike(QString id, QString station)
 {
-    Json params = {{"id", j(id)}, {"station", j(station)}};
-    co_await invoke(QStringLiteral("dislike"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("dislike"), {{"id", j(id)}, {"station", j(station)}});
+    co_await std::move(call);
 }
 QCoro::Task<TrackMenu> PluginSource::trackMenu(Track track, QString playlist)
 {
     Json params = {{"track", track.toJson()}, {"playlist", j(playlist)}};
-    co_return TrackMenu::fromJson(co_await invoke(QStringLiteral("trackMenu"), std::move(params)));
+    return _rawAs(QStringLiteral("trackMenu"), std::move(params), &TrackMenu::fromJson);
 }
 QCoro::Task<MenuResult> PluginSource::menuAction(QString id, Track track, QString playlist)
 {
     Json params = {{"id", j(id)}, {"track", track.toJson()}, {"playlist", j(playlist)}};
-    co_return MenuResult::fromJson(co_await invoke(QStringLiteral("menuAction"), std::move(params)));
+    return _rawAs(QStringLiteral("menuAction"), std::move(params), &MenuResult::fromJson);
 }
 QCoro::Task<CommentPage> PluginSource::comments(QString id, qint64 offset, QString sort)
 {
     Json params = {{"id", j(id)}, {"sort", j(sort)}, {"offset", offset}};
-    co_return CommentPage::fromJson(co_await _obj(QStringLiteral("comments"), std::move(params)));
+    return _objAs(QStringLiteral("comments"), std::move(params), &CommentPage::fromJson);
 }
 QCoro::Task<std::optional<Comment>> PluginSource::postComment(QString id, QString text, QString replyTo)
 {
     Json params = {{"id", j(id)}, {"text", j(text)}, {"replyTo", j(replyTo)}};
-    const Json value = co_await invoke(QStringLiteral("postComment"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("postComment"), std::move(params));
+    const Json value = co_await std::move(call);
     if (value.is_object()) co_return Comment::fromJson(value);
     co_return std::nullopt;
 }
 QCoro::Task<void> PluginSource::likeComment(QString id, QString commentId, bool on)
 {
     Json params = {{"id", j(id)}, {"commentId", j(commentId)}, {"on", on}};
-    co_await invoke(QStringLiteral("likeComment"), std::move(params));
+    QCoro::Task<Json> call = invoke(QStringLiteral("likeComment"), std::move(params));
+    co_await std::move(call);
 }
 
 bool PluginSource::_ownsFile(const QString& path) const
@@ -558,7 +672,8 @@ namespace {
 QString idIn(const QString& folder)
 {
     try {
-        const Json manifest = files::readJson(folder + QStringLiteral("/plugin.json"));
+        const Json manifest =
+            json::parse(readPluginFile(folder, QStringLiteral("plugin.json"), PluginManifest::maxFileSize));
         const Json& id = models::field(manifest, "id");
         if (manifest.is_object() && id.is_string()) return json::toQString(id.get<std::string>());
     } catch (const std::exception&) {}
@@ -578,6 +693,22 @@ QString failureText(const std::exception_ptr& failure)
 
 }  // namespace
 
+namespace {
+
+using Starting = QCoro::Task<std::shared_ptr<PluginSource>>;
+
+Starting startFolder(const QString& path, const QSet<QString>& allowPrograms, const QString& dataRoot,
+                     const std::function<void(QString, QString, QString)>& log)
+{
+    const QString folderName = QFileInfo(path).fileName();
+    PluginLogCallback folderLog = [log, folderName](const QString& level, const QString& message) {
+        if (log) log(folderName, level, message);
+    };
+    return PluginSource::start(path, allowPrograms.contains(idIn(path)), dataRoot, std::move(folderLog));
+}
+
+}  // namespace
+
 QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, QSet<QString> allowPrograms,
                                                                QString dataRoot, QSet<QString> disabled,
                                                                QMap<QString, QString>* errors,
@@ -591,10 +722,20 @@ QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, Q
         if (!entry.fileName().startsWith(QLatin1Char('.'))) folders.append(entry.filePath());
     }
     folders.sort();
+
+    // The plug-ins are processes of their own: they all start at once, so
+    // one that takes its time at load holds up none of the others.
+    std::map<QString, Starting> starting;
+    for (const QString& path : folders) {
+        if (!disabled.contains(idIn(path))) starting.emplace(path, startFolder(path, allowPrograms, dataRoot, log));
+    }
+
+    // Their outcomes are taken in folder order, so of two with one id the
+    // first by path runs.
     QSet<QString> seen;
     for (const QString& path : folders) {
-        const QString id = idIn(path);
-        if (disabled.contains(id)) {
+        auto task = starting.find(path);
+        if (task == starting.end()) {
             try {
                 const PluginManifest manifest = PluginManifest::read(path);
                 if (!seen.contains(manifest.info.id)) {
@@ -605,27 +746,26 @@ QCoro::Task<QList<std::shared_ptr<PluginSource>>> startPlugins(QString folder, Q
             } catch (const std::exception&) {
                 // started below, so that its error is recorded
             }
+            task = starting.emplace(path, startFolder(path, allowPrograms, dataRoot, log)).first;
         }
-        // Named values only around the awaits below (docs/coroutines.md).
-        const QString folderName = QFileInfo(path).fileName();
-        PluginLogCallback folderLog = [log, folderName](const QString& level, const QString& message) {
-            if (log) log(folderName, level, message);
-        };
-        const bool programs = allowPrograms.contains(id);
         std::shared_ptr<PluginSource> source;
         std::exception_ptr failure;
         try {
-            source = co_await PluginSource::start(path, programs, dataRoot, std::move(folderLog));
+            source = co_await std::move(task->second);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure && seen.contains(source->id())) {
-            co_await source->close();
+            QCoro::Task<void> closing = source->close();
+            co_await std::move(closing);
             failure = std::make_exception_ptr(
                 SourceError(SourceErrorKind::setup, l10n::L().pluginErrDuplicateId(source->id())));
         }
         if (failure) {
-            if (errors) errors->insert(path, failureText(failure));
+            const QString text = failureText(failure);
+            if (errors) errors->insert(path, text);
+            // The plug-in's author looks in the log for why it did not start.
+            if (log) log(QFileInfo(path).fileName(), QStringLiteral("error"), text);
             continue;
         }
         seen.insert(source->id());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFuture>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "core/shared_result.h"
 #include "music/raw_call_source.h"
 #include "music/source.h"
+#include "plugin/off_loop.h"
 #include "plugin/plugin_manifest.h"
 #include "plugin/worker_protocol.h"
 
@@ -112,20 +115,41 @@ public:
     QCoro::Task<void> close() override;
 
     static constexpr std::chrono::milliseconds closeBound{2000};
+    // How long a start waits for the worker's "ready" or "failed": its load
+    // limit, an entry's budget and the watchdog's grace, and time for the
+    // process to start on a busy machine.
+    static std::chrono::milliseconds startBound(const WorkerLimits& limits)
+    {
+        return limits.load + limits.entry + limits.grace + std::chrono::milliseconds(10000);
+    }
+    // Pages a plug-in may open within the window; more are not opened.
+    static constexpr size_t maxOpenedPages = 3;
+    static constexpr std::chrono::milliseconds openWindow{10000};
 
 private:
     PluginSource(PluginManifest manifest, QString dir, QString dataDir, QMap<QString, QString> settings,
                  bool allowPrograms);
 
     QCoro::Task<void> _spawn(QByteArray manifestText);
-    void _onMessage(const Json& message);
+    void _onMessage(Json& message);
     void _onEnded();
     void _failPending();
     void _stop(const QString& message);
     QCoro::Task<void> _answer(qint64 id, QString kind, Json payload);
-    Json _tag(Json value) const;
+    void _openPage(const QString& url);
+    // Sets "source" on every map of a list under a "tracks" key, at any depth.
+    static void _tag(Json& value, const std::string& sourceId);
+    // _tag, or "source" on every map element of a list, off the main loop.
+    QFuture<WorkOutcome<Json>> _tagAside(Json value, bool elements) const;
     QCoro::Task<Json> _obj(QString op, Json params);
-    QCoro::Task<QList<Json>> _list(QString op, Json params);
+    // _obj, then read into a record off the main loop.
+    template <typename T>
+    QCoro::Task<T> _objAs(QString op, Json params, T (*read)(const Json&));
+    // The raw value read into a record off the main loop.
+    template <typename T>
+    QCoro::Task<T> _rawAs(QString op, Json params, T (*read)(const Json&));
+    // A list result (null counts as an empty one).
+    QCoro::Task<Json> _list(QString op, Json params);
     QCoro::Task<QList<Track>> _tracks(QString op, Json params);
     QCoro::Task<std::optional<Account>> _account(QString op);
     bool _ownsFile(const QString& path) const;
@@ -138,12 +162,15 @@ private:
     QMap<QString, QString> settings_;
     std::optional<QString> stopReason_;
     std::unique_ptr<PluginWorker> worker_;
-    std::map<qint64, std::shared_ptr<cache::SharedResult<Json>>> pending_;
+    // A call's value is held by pointer: it may be large, and is moved to the
+    // one coroutine that waits for it, never copied.
+    std::map<qint64, std::shared_ptr<cache::SharedResult<std::shared_ptr<Json>>>> pending_;
     qint64 seq_ = 0;
     QSet<QString> ops_;
     std::shared_ptr<cache::SharedResult<QStringList>> started_;
     std::shared_ptr<cache::SharedDone> closing_;
     bool exited_ = false;
+    std::deque<qint64> openedAt_;  // steady-clock ms of the pages opened lately
 };
 
 // Starts every plug-in folder below `folder` (hidden ones skipped, in path

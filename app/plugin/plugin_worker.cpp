@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "plugin/descendants.h"
 #include "plugin/frame_channel.h"
 
 namespace plugin {
@@ -35,9 +36,16 @@ PluginWorker::~PluginWorker()
     if (channel_) channel_->close();
     if (process_.state() != QProcess::NotRunning) {
         process_.disconnect(this);
-        process_.kill();
+        endProcess();
         process_.waitForFinished(1000);
     }
+}
+
+void PluginWorker::endProcess()
+{
+    // The programs below the worker first: killed, it could not end them.
+    if (const qint64 pid = process_.processId(); pid > 0) descendants::end(pid_t(pid));
+    process_.kill();
 }
 
 QString PluginWorker::programPath()
@@ -79,6 +87,7 @@ void PluginWorker::start(const Boot& boot)
     });
 
     channel_ = new FrameChannel(fds[0], this);
+    channel_->setParseOffThread(true);
     connect(channel_, &FrameChannel::message, this, &PluginWorker::message);
     channel_->send(boot.toJson());
 
@@ -93,7 +102,7 @@ void PluginWorker::send(const Json& message)
 
 void PluginWorker::kill()
 {
-    if (process_.state() != QProcess::NotRunning) process_.kill();
+    if (process_.state() != QProcess::NotRunning) endProcess();
 }
 
 void PluginWorker::onStandardError()
@@ -118,12 +127,24 @@ void PluginWorker::logErrorLines(bool all)
 
 void PluginWorker::onFinished(int exitCode, QProcess::ExitStatus status)
 {
-    if (end_ != End::none) return;
-    // What the worker wrote before it ended comes first.
+    if (end_ != End::none || ending_) return;
+    // What the worker wrote before it ended comes first, also a large
+    // message that is still being parsed.
     if (channel_) {
         channel_->drain();
-        channel_->close();
+        if (channel_->parsing()) {
+            ending_ = true;
+            connect(channel_, &FrameChannel::settled, this, [this, exitCode, status] { reportEnd(exitCode, status); });
+            return;
+        }
     }
+    reportEnd(exitCode, status);
+}
+
+void PluginWorker::reportEnd(int exitCode, QProcess::ExitStatus status)
+{
+    if (end_ != End::none) return;
+    if (channel_) channel_->close();
     stderrBuffer_.append(process_.readAllStandardError());
     logErrorLines(true);
     if (status == QProcess::CrashExit)

@@ -30,7 +30,8 @@ public:
     void start(const Boot& boot);
     // Queued in order; dropped once the worker has ended.
     void send(const Json& message);
-    // Ends the process at once (SIGKILL); ended() follows.
+    // Ends the process at once (SIGKILL), and every program below it;
+    // ended() follows.
     void kill();
     bool hasEnded() const { return end_ != End::none; }
     End end() const { return end_; }
@@ -40,21 +41,24 @@ public:
     static QString programPath();
 
 signals:
-    // Every message of the worker, in order.
-    void message(const Json& message);
+    // Every message of the worker, in order; the receiver may take it apart.
+    void message(Json& message);
     // The process has ended, for whatever reason; after every message it sent.
     void ended();
 
 private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
+    void reportEnd(int exitCode, QProcess::ExitStatus status);
     void onStandardError();
     void logErrorLines(bool all);
+    void endProcess();
 
     QString id_;
     QProcess process_;
     FrameChannel* channel_ = nullptr;
     QByteArray stderrBuffer_;
     End end_ = End::none;
+    bool ending_ = false;  // ended, waiting for its last messages to be parsed
 };
 
 }  // namespace plugin

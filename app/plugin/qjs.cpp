@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "core/errors.h"
@@ -23,6 +24,11 @@ using QjsErrorFn = const char* (*)(Qjs*);
 using QjsReplyFn = void (*)(Qjs*, const std::uint8_t*, std::size_t, std::int32_t);
 using QjsSetBudgetFn = void (*)(Qjs*, std::int64_t);
 using QjsFreeFn = void (*)(Qjs*);
+
+// Values of the library's interface (mlv_qjs.h, which this side does not
+// include: the library is bound at run time).
+constexpr char memoryNotice[] = "!memory";
+constexpr std::int32_t replyBytes = 2;
 
 // The engine library ships beside the program (libmlv_qjs.so here; QLibrary
 // adds the platform's prefix and suffix).
@@ -94,19 +100,29 @@ void JsRuntime::_enter(Entry&& entry)
     const QjsSetBudgetFn setBudget = *_qjsSetBudget;
 
     _inCall = true;
+    _memoryRefused = false;
     setBudget(_q, _budget.count());
     const auto leave = [&] {
         setBudget(_q, 0);
         _inCall = false;
         if (std::exchange(_disposeAfterEntry, false)) dispose();
     };
+    // A script that catches the exhaustion keeps its full heap and goes on;
+    // the entry still ends as out of memory.
+    const QString exhausted = QStringLiteral("InternalError: out of memory");
     try {
         entry();
+    } catch (const JsError& error) {
+        leave();
+        if (_memoryRefused && !error.interrupted() && !error.outOfMemory())
+            throw JsError(exhausted + QStringLiteral(" (caught by the script, which then threw)\n") + error.message());
+        throw;
     } catch (...) {
         leave();
         throw;
     }
     leave();
+    if (_memoryRefused) throw JsError(exhausted + QStringLiteral(" (caught by the script)"));
 }
 
 void JsRuntime::eval(const QString& source, const QString& name)
@@ -149,14 +165,18 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
                         std::size_t length) noexcept
 {
     auto* self = reinterpret_cast<JsRuntime*>(static_cast<std::intptr_t>(userData));
-    std::optional<QString> reply;
+    if (std::strcmp(operation, memoryNotice) == 0) {
+        self->_memoryRefused = true;
+        return;
+    }
+    std::optional<Reply> reply;
     bool isError = false;
     try {
         reply = self->_host(QString::fromUtf8(operation),
                             QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(length)));
     } catch (...) {
         // A HostError's text is its bare message.
-        reply = errorText(std::current_exception());
+        reply = Reply(errorText(std::current_exception()));
         isError = true;
     }
 
@@ -166,9 +186,11 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
             return;
         }
         // The library copies the bytes before this returns.
-        const QByteArray bytes = reply->toUtf8();
+        const QByteArray& bytes = reply->data;
         (*_qjsReply)(self->_q, reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
-                     isError ? 1 : 0);
+                     isError          ? 1
+                     : reply->isBytes ? replyBytes
+                                      : 0);
     } catch (...) {
         // Without qjs_reply the script gets undefined; nothing may unwind
         // into the library.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -21,10 +22,30 @@ struct Qjs;
 // inside the host function.
 class JsRuntime {
 public:
-    // (operation name, data text) -> reply text, or none (the script gets
+    // A host function's answer: a text (JSON, which the prelude parses), or
+    // bytes, which the script gets as an ArrayBuffer without any decoding.
+    struct Reply {
+        Reply(const QString& text) : data(text.toUtf8()) {}
+        // Text already in UTF-8 (a large one need not pass through QString).
+        static Reply ofUtf8(QByteArray utf8)
+        {
+            Reply reply{QString()};
+            reply.data = std::move(utf8);
+            return reply;
+        }
+        static Reply ofBytes(QByteArray bytes)
+        {
+            Reply reply = ofUtf8(std::move(bytes));
+            reply.isBytes = true;
+            return reply;
+        }
+        QByteArray data;  // UTF-8 text, or the bytes
+        bool isBytes = false;
+    };
+    // (operation name, data text) -> reply, or none (the script gets
     // undefined). A thrown HostError reaches the script as an Error with its
     // message; any other exception as an Error with its text form.
-    using HostFunction = std::function<std::optional<QString>(const QString& operation, const QString& data)>;
+    using HostFunction = std::function<std::optional<Reply>(const QString& operation, const QString& data)>;
 
     static constexpr std::chrono::milliseconds entryBudget{5000};
     static constexpr std::size_t memoryLimit = 128 * 1024 * 1024;
@@ -39,7 +60,9 @@ public:
     JsRuntime& operator=(const JsRuntime&) = delete;
 
     // Runs source as a global script; name shows in stack traces. Throws
-    // JsError with the engine's text when the script throws.
+    // JsError with the engine's text when the script throws, and an
+    // out-of-memory JsError when the memory limit refused an allocation
+    // during the entry, also when the script caught that.
     void eval(const QString& source, const QString& name = QStringLiteral("<eval>"));
     // Runs pending jobs (promise reactions, imports) until none is left.
     // Throws JsError when one throws; the rest stay queued.
@@ -61,4 +84,5 @@ private:
     Qjs* _q = nullptr;
     bool _inCall = false;
     bool _disposeAfterEntry = false;
+    bool _memoryRefused = false;
 };

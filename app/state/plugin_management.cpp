@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/analytics_events.h"
+#include "core/files.h"
 #include "core/lifetime.h"
 #include "core/version.h"
 #include "plugin/off_loop.h"
@@ -23,12 +24,17 @@ Json originsJson(const QMap<QString, QString>& origins)
 }
 
 // Deletes a folder with everything in it, off the main loop; what the file
-// system refuses stays behind without an error.
+// system refuses stays behind without an error. A folder that is a link (a
+// developer's working copy) loses the link only.
 QCoro::Task<void> removeFolder(QString folder)
 {
     // Named values around the wait (docs/coroutines.md).
     const QString path = folder;
-    const auto work = [path] { QDir(path).removeRecursively(); };
+    const auto work = [path] {
+        try {
+            files::removeTree(path);
+        } catch (const files::FileError&) {}
+    };
     QFuture<plugin::WorkOutcome<void>> done = plugin::offMainLoop(work);
     (co_await done).take();
 }

@@ -22,8 +22,19 @@ extern "C" {
 
 typedef struct qjs_handle qjs_handle;
 
-/* Called for __host(op, json) and for every module the engine imports
- * (operation "module", the normalised module name as data). */
+/* The operation name of the memory notice; scripts cannot send it (their
+ * calls reach the host through the prelude, which never uses it). */
+#define MLV_QJS_MEMORY_NOTICE "!memory"
+
+/* The is_error value of qjs_reply that hands the script bytes: __host then
+ * returns an ArrayBuffer holding them instead of a string. */
+#define MLV_QJS_REPLY_BYTES 2
+
+/* Called for __host(op, json), for every module the engine imports
+ * (operation "module", the normalised module name as data), and at the end of
+ * an entry during which the memory limit refused an allocation (operation
+ * MLV_QJS_MEMORY_NOTICE, no data, no answer expected), whether or not the
+ * script caught the out-of-memory error. */
 typedef void (*qjs_host_callback)(int64_t user_data, const char* op, const uint8_t* data, size_t length);
 
 /* A memory limit or stack size of 0 keeps the engine's default. NULL when
@@ -44,7 +55,9 @@ MLV_QJS_EXPORT int qjs_pump(qjs_handle* handle);
 MLV_QJS_EXPORT const char* qjs_error(qjs_handle* handle);
 
 /* The answer of the running host call; a later call replaces an earlier one.
- * data NULL means no answer (undefined, or an empty Error with is_error). */
+ * is_error: 0 a string, 1 an Error with the text as its message,
+ * MLV_QJS_REPLY_BYTES an ArrayBuffer. data NULL means no answer (undefined,
+ * or an empty Error with is_error 1). */
 MLV_QJS_EXPORT void qjs_reply(qjs_handle* handle, const uint8_t* data, size_t length, int is_error);
 
 /* Wall-clock budget from now on; 0 or less removes it. */

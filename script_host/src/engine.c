@@ -237,7 +237,12 @@ static int end_entry(qjs_handle* handle, int status)
      * collection threshold is passed, which may lie beyond the limit. After
      * an entry that ran out of memory, collect it now, or every later entry
      * would run out as well. */
-    if (handle->memory_refused) JS_RunGC(handle->runtime);
+    if (handle->memory_refused) {
+        JS_RunGC(handle->runtime);
+        /* The script may have caught the exhaustion and gone on: the host
+         * learns of it all the same. */
+        if (handle->callback) handle->callback(handle->user_data, MLV_QJS_MEMORY_NOTICE, NULL, 0);
+    }
     return status;
 }
 

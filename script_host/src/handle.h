@@ -17,6 +17,8 @@ struct qjs_handle {
     uint8_t* reply;
     size_t reply_length;
     int reply_is_error;
+    /* Set when the reply is bytes, which the script gets as an ArrayBuffer. */
+    int reply_is_bytes;
     /* The last captured exception text, or NULL. */
     char* last_error;
     /* Set when the memory limit refused an allocation during this entry. */

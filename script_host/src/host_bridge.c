@@ -17,12 +17,14 @@ void qjs_clear_reply(qjs_handle* handle)
     handle->reply = NULL;
     handle->reply_length = 0;
     handle->reply_is_error = 0;
+    handle->reply_is_bytes = 0;
 }
 
 void qjs_reply(qjs_handle* handle, const uint8_t* data, size_t length, int is_error)
 {
     qjs_clear_reply(handle);
-    handle->reply_is_error = is_error;
+    handle->reply_is_error = is_error == MLV_QJS_REPLY_BYTES ? 0 : is_error;
+    handle->reply_is_bytes = is_error == MLV_QJS_REPLY_BYTES;
     if (!data) return;
     uint8_t* copy = malloc(length + 1);
     if (!copy) return;
@@ -91,6 +93,8 @@ JSValue qjs_host_fn(JSContext* ctx, JSValueConst this_val, int argc, JSValueCons
         result = throw_plain_error(ctx, reply_text(handle));
     else if (!handle->reply)
         result = JS_UNDEFINED;
+    else if (handle->reply_is_bytes)
+        result = JS_NewArrayBufferCopy(ctx, handle->reply, handle->reply_length);
     else
         result = JS_NewStringLen(ctx, (const char*)handle->reply, handle->reply_length);
     qjs_clear_reply(handle);

@@ -82,6 +82,7 @@ class TestHostOps : public QObject {
             }
             if (path == "/big") return HttpTestResponse::ok(QByteArray(32 * 1024 * 1024 + 1, 'x'));
             if (path == "/limit") return HttpTestResponse::ok(QByteArray(32 * 1024 * 1024, 'x'));
+            if (path == "/binary") return HttpTestResponse::ok(QByteArray("\x00\xff\x80\n", 4));
             return HttpTestResponse::withStatus(404, "missing");
         });
         b_.setHandler([](const HttpTestRequest& r) {
@@ -248,8 +249,17 @@ private slots:
         QTest::newRow("bytes body has no type")
             << false << "return (await fetch(A + '/echo', {method: 'PUT', body: new Uint8Array([104, 105])})).text()"
             << "[true,\"PUT hi|||\"]";
-        QTest::newRow("32 MiB is fine") << false << "return (await (await fetch(A + '/limit')).text()).length"
-                                        << "[true,33554432]";
+        // Bytes cross as they are, well inside the budget on a busy machine too.
+        QTest::newRow("32 MiB is fine")
+            << false
+            << "const b = await (await fetch(A + '/limit')).bytes(); return [b instanceof Uint8Array, b.length, b[0]]"
+            << "[true,[true,33554432,120]]";
+        QTest::newRow("bytes of a binary body")
+            << false
+            << "const b = new Uint8Array(await (await fetch(A + '/binary')).arrayBuffer()); return Array.from(b)"
+            << "[true,[0,255,128,10]]";
+        QTest::newRow("text of a malformed body") << false << "return (await fetch(A + '/binary')).text()"
+                                                  << "[true,\"\\u0000\uFFFD\uFFFD\\n\"]";
         QTest::newRow("over 32 MiB") << false << "await fetch(A + '/big')"
                                      << "[false,\"fetch: response is over 32 MB\"]";
         QTest::newRow("the 33rd body pushes out the first")
@@ -271,7 +281,7 @@ private slots:
         QFETCH(QString, expected);
         const int bRequests = b_.requestCount();
         plugin::WorkerLimits limits = shortLimits();
-        // A 32 MiB body crosses into the script as one string: give it the real budget.
+        // A stored body of 32 MiB and many redirects on a busy machine: the real budget.
         limits.entry = 5s;
         limits.call = 20s;
         WorkerProbe probe(plugin(declareB), limits);

@@ -1,6 +1,7 @@
 // Fetching plug-in packages from an in-test code host and from direct links,
 // and installing them over older copies.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +143,9 @@ private slots:
         HttpTestResponse moved = HttpTestResponse::withStatus(302);
         moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("/files/pack.zip")));
         api_.route("/files/moved.zip", moved);
+        HttpTestResponse leaves = HttpTestResponse::withStatus(302);
+        leaves.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://example.com/x.zip")));
+        api_.route("/files/leaves.zip", leaves);
         QList<ZipEntry> slip = pluginEntries("", "slip", "Slip");
         slip.append(QList<ZipEntry>{{"../evil.js", "x"}, {"/abs.js", "x"}, {"C:/x.js", "x"}, {"../../evil2.js", "x"}});
         api_.route("/files/slip.zip", HttpTestResponse::ok(zipArchive(slip)));
@@ -268,7 +272,9 @@ private slots:
         QTest::newRow("other scheme") << "ftp://127.0.0.1/x.zip" << en().pluginErrInvalidLink();
         QTest::newRow("no host") << "https:///x.zip" << en().pluginErrInvalidLink();
         // Plug-in code from the network only over https; nothing is contacted.
-        QTest::newRow("plain http to the network") << "http://example.com/x.zip" << en().pluginErrInvalidLink();
+        QTest::newRow("plain http to the network") << "http://example.com/x.zip" << en().pluginErrHttpLink();
+        QTest::newRow("redirect to plain http on the network")
+            << api_.url("/files/leaves.zip") << en().pluginErrRedirectRefused("http://example.com/x.zip");
     }
     void fetchDirectLinks()
     {
@@ -478,6 +484,81 @@ private slots:
         waitTask(fetched.package->discard());
         waitTask(whole.package->discard());
         QCOMPARE(stagingFolders(pluginsDir), QStringList());
+    }
+
+    // Links inside a local folder are copied as what they lead to while they
+    // stay inside it; one that leads out refuses the whole copy, so nothing
+    // from elsewhere on the disk lands in the package.
+    void linksOfALocalFolder_data()
+    {
+        QTest::addColumn<QString>("link");      // relative to the plug-in folder
+        QTest::addColumn<QString>("target");    // as the link holds it
+        QTest::addColumn<QString>("expected");  // the package's files; "" when the link is refused
+        QTest::newRow("file inside") << "alias.js"
+                                     << "index.js"
+                                     << "alias.js index.js lib/x.js plugin.json";
+        QTest::newRow("folder inside") << "lib2"
+                                       << "lib"
+                                       << "index.js lib/x.js lib2/x.js plugin.json";
+        QTest::newRow("back to its own folder") << "lib/top"
+                                                << ".."
+                                                << "index.js lib/x.js plugin.json";
+        QTest::newRow("the parent folder") << "up"
+                                           << ".." << QString();
+        QTest::newRow("a file outside") << "locales/en.json"
+                                        << "../../secret.json" << QString();
+        QTest::newRow("an absolute path") << "etc"
+                                          << "/etc" << QString();
+    }
+    void linksOfALocalFolder()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString pluginsDir = dir.path() + QStringLiteral("/support/plugins");
+        const QString source = dir.path() + QStringLiteral("/src/my-plugin");
+        writeBytes(dir.path() + "/src/secret.json", "{\"token\":\"t\"}");
+        writeBytes(source + "/plugin.json", manifest("mine", "Mine"));
+        writeBytes(source + "/index.js", "export const home = () => 1;");
+        writeBytes(source + "/lib/x.js", "x");
+        QDir().mkpath(QFileInfo(source + "/" + link).path());
+        QVERIFY(QFile::link(target, source + "/" + link));
+
+        const Fetched fetched = settle(installer().fetchPluginFromFolder(source, pluginsDir));
+        if (!fetched.package) {
+            QVERIFY(expected.isEmpty());
+            QCOMPARE(fetched.error, en().pluginErrLinkOutside(source + "/" + link));
+            QCOMPARE(stagingFolders(pluginsDir), QStringList());
+            return;
+        }
+        QCOMPARE(filesBelow(fetched.package->root).join(' '), expected);
+        waitTask(fetched.package->discard());
+    }
+
+    // Replacing a plug-in whose folder is a link (a developer's working copy)
+    // replaces the link; the working copy stays whole.
+    void installOverALinkedFolderKeepsItsTarget()
+    {
+        QTemporaryDir dir;
+        const QString pluginsDir = dir.path() + QStringLiteral("/plugins");
+        const QString work = dir.path() + QStringLiteral("/work/demo");
+        writeBytes(work + "/plugin.json", manifest("demo", "Working copy"));
+        writeBytes(work + "/index.js", "work");
+        QDir().mkpath(pluginsDir);
+        QVERIFY(QFile::link(work, pluginsDir + "/demo"));
+        writeBytes(dir.path() + "/src/plugin.json", manifest("demo", "New"));
+        writeBytes(dir.path() + "/src/index.js", "new");
+        const Fetched fetched = settle(installer().fetchPluginFromFolder(dir.path() + "/src", pluginsDir));
+        QVERIFY2(fetched.package, qPrintable(fetched.error));
+
+        const QString installed = waitTask(plugin::installPlugin(*fetched.package, pluginsDir, pluginsDir + "/demo"));
+        QVERIFY(!QFileInfo(installed).isSymLink());
+        QCOMPARE(fileBytes(installed + "/index.js"), QByteArray("new"));
+        QCOMPARE(filesBelow(work), QStringList({"index.js", "plugin.json"}));
+        QCOMPARE(fileBytes(work + "/index.js"), QByteArray("work"));
+        QCOMPARE(QDir(pluginsDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"demo"});
     }
 
     void blocked_data()

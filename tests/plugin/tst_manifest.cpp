@@ -184,17 +184,25 @@ private slots:
         QCOMPARE(plugin::hostAllowed(host, patterns, lookup), allowed);
     }
 
-    void localAddressesNeedHostAndPort_data()
+    // A host on this computer is reached only through a pattern that names it.
+    void localAddressesNeedAnExplicitPattern_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QStringList>("patterns");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("any host does not reach loopback") << "http://127.0.0.1:8080/" << QStringList{"*"} << false;
-        QTest::newRow("host without port") << "http://127.0.0.1:8080/" << QStringList{"127.0.0.1"} << false;
+        QTest::newRow("host without port") << "http://127.0.0.1:8080/" << QStringList{"127.0.0.1"} << true;
+        QTest::newRow("localhost without port") << "http://localhost:3000/" << QStringList{" LocalHost "} << true;
+        QTest::newRow("domain pattern") << "http://a.localhost/" << QStringList{"*.localhost"} << false;
+        QTest::newRow("unspecified IPv4") << "http://0.0.0.0:8080/" << QStringList{"*"} << false;
+        QTest::newRow("unspecified IPv6") << "http://[::]:8080/" << QStringList{"*"} << false;
+        QTest::newRow("IPv4 loopback as IPv6") << "http://[::ffff:127.0.0.1]/" << QStringList{"*"} << false;
+        QTest::newRow("other loopback address") << "http://127.1.2.3/" << QStringList{"*", "127.0.0.1"} << false;
         QTest::newRow("host and port") << "http://127.0.0.1:8080/x" << QStringList{"127.0.0.1:8080"} << true;
         QTest::newRow("other port") << "http://127.0.0.1:8081/" << QStringList{"127.0.0.1:8080"} << false;
         QTest::newRow("localhost default port") << "http://LOCALHOST/" << QStringList{"localhost:80"} << true;
         QTest::newRow("ipv6 loopback") << "http://[::1]:9000/" << QStringList{"[::1]:9000"} << true;
+        QTest::newRow("ipv6 loopback without port") << "http://[::1]:9000/" << QStringList{"[::1]"} << true;
         QTest::newRow("link-local") << "http://169.254.1.2/" << QStringList{"*"} << false;
         QTest::newRow("setting names both") << "http://localhost:8096/a" << QStringList{"{setting:server}"} << true;
         QTest::newRow("setting other port") << "http://localhost:8097/a" << QStringList{"{setting:server}"} << false;
@@ -203,7 +211,7 @@ private slots:
             << "https://music.example.org/" << QStringList{"{setting:remote}"} << true;
     }
 
-    void localAddressesNeedHostAndPort()
+    void localAddressesNeedAnExplicitPattern()
     {
         QFETCH(QString, url);
         QFETCH(QStringList, patterns);

@@ -1,6 +1,7 @@
 // PluginSource: a plug-in folder as a music source, over real worker processes.
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,8 +68,12 @@ private slots:
 
         QMap<QString, QString> errors;
         QMap<QString, plugin::PluginManifest> disabled;
+        QStringList logged;
+        const auto log = [&logged](QString folder, QString level, QString message) {
+            logged.append(folder + " " + level + ": " + message);
+        };
         const auto started = waitTask(
-            plugin::startPlugins(root, {}, dir_.path() + "/data", {"off", "off-broken"}, &errors, {}, &disabled));
+            plugin::startPlugins(root, {}, dir_.path() + "/data", {"off", "off-broken"}, &errors, log, &disabled));
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0]->id(), QString("echo"));
         QCOMPARE(disabled.keys(), QStringList{root + "/off"});
@@ -81,6 +86,11 @@ private slots:
                  qPrintable(errors.value(root + "/off-broken")));
         QCOMPARE(errors.value(root + "/throws"), QString("Throws：Error: no luck (<anonymous> (index.js:1))"));
         QCOMPARE(errors.size(), 6);
+        // An author sees in the log why a plug-in did not start.
+        for (auto it = errors.cbegin(); it != errors.cend(); ++it) {
+            const QString line = QFileInfo(it.key()).fileName() + " error: " + it.value();
+            QVERIFY2(logged.contains(line), qPrintable(line + "\n" + logged.join('\n')));
+        }
         waitTask(started[0]->close());
     }
 

@@ -1,5 +1,6 @@
 // Real plug-in worker processes: loading, calls, time-outs, limits, close and
 // containment of plug-ins that would hang or crash their engine.
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -213,6 +214,13 @@ private slots:
         static const QRegularExpression noCore(QStringLiteral("^Max core file size +0 +0 "),
                                                QRegularExpression::MultilineOption);
         QVERIFY2(noCore.match(text).hasMatch(), qPrintable(text));
+
+        // A crash writes nothing into the working folder.
+        const QStringList before = QDir::current().entryList({"core*"}, QDir::Files);
+        QCOMPARE(::kill(pid_t(probe.worker().pid()), SIGSEGV), 0);
+        QVERIFY(probe.waitEnded());
+        QCOMPARE(probe.worker().end(), plugin::PluginWorker::End::crashed);
+        QCOMPARE(QDir::current().entryList({"core*"}, QDir::Files), before);
     }
 
     // Each of these would hold or take down an engine running in the
@@ -227,11 +235,20 @@ private slots:
         // outer loop runs on until the engine or the watchdog stops it.
         QTest::newRow("endless async loops")
             << QByteArray("for (;;) { (async () => { for (;;) {} })(); }") << "stopped";
-        // The engine turns its memory limit into an ordinary error that the
-        // call reports; the worker stays within its limits and answers on.
+        // Running out of memory disables the plug-in, also when the script
+        // catches the error and would go on with its full heap.
         QTest::newRow("out of memory")
             << QByteArray("globalThis.keep = []; for (let i = 0;; i++) keep.push('x'.repeat(1 << 20) + i);")
-            << "failed:out of memory";
+            << "broken:Plugin ran out of memory and was disabled";
+        QTest::newRow("out of memory, caught")
+            << QByteArray(
+                   "globalThis.keep = []; try { for (let i = 0;; i++) keep.push('x'.repeat(1 << 20) + i); } "
+                   "catch (e) { return 'caught: ' + e.message; }")
+            << "broken:Plugin ran out of memory and was disabled";
+        QTest::newRow("one allocation too large, caught")
+            << QByteArray(
+                   "try { return new ArrayBuffer(200 * 1024 * 1024).byteLength; } catch (e) { return 'caught'; }")
+            << "broken:Plugin ran out of memory and was disabled";
         QTest::newRow("deep stringify")
             << QByteArray("let a = []; for (let i = 0; i < 30000; i++) a = [a]; return JSON.stringify(a).length;")
             << "contained";
@@ -251,7 +268,7 @@ private slots:
                          {"lib/math.js", "export const twice = (n) => n * 2;"}});
         plugin::WorkerLimits limits = shortLimits();
         // Filling the engine's memory takes longer than the tests' budget on a busy machine.
-        if (outcome.startsWith("failed:")) limits.entry = limits.call = 10s;
+        if (outcome.contains("memory")) limits.entry = limits.call = 10s;
         WorkerProbe hostile(folder, limits);
         WorkerProbe bystander(basicPlugin("bystander-" + QString::number(qHash(body))));
         QVERIFY(!hostile.waitFor("ready").is_null());
@@ -264,9 +281,6 @@ private slots:
             QCOMPARE(dumped(hostile.waitFor("broken")), dumped(Json::array({"broken", json::toStd(text)})));
             // Later calls fail at once with the same text.
             QCOMPARE(dumped(hostile.call("echo")[3]), dumped(Json::array({"", json::toStd(text)})));
-        } else if (outcome.startsWith("failed:")) {
-            QCOMPARE(dumped(result[3]), dumped(Json::array({"", json::toStd(outcome.mid(7))})));
-            QCOMPARE(dumped(hostile.call("echo", {{"x", 1}})[3]), QString(R"({"x":1})"));
         } else if (outcome == "contained") {
             // The engine refuses the depth itself (a stack overflow is an
             // ordinary error), or the process ends; either way it is contained.

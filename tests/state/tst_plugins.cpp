@@ -3,7 +3,9 @@
 // cards, installing, removing and update checks. Real worker processes.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/shutdown_work.h"
@@ -387,6 +389,28 @@ private slots:
             QVERIFY(app.pluginUpdates().isEmpty());
         }
         QVERIFY(app.pluginsLoaded());
+    }
+
+    // A plug-in folder that is a link to a developer's working copy: the
+    // link goes, the working copy stays whole.
+    void uninstallingALinkedFolderKeepsItsTarget()
+    {
+        Fixture f;
+        QTemporaryDir work;
+        const QString copy = copyFixturePlugin("echo", work.path());
+        const QString link = AppState::pluginsDir() + "/echo";
+        QVERIFY(QDir().mkpath(AppState::pluginsDir()));
+        QVERIFY(QFile::link(copy, link));
+        const QStringList before = filesBelow(copy);
+        AppState& app = *f.app;
+        f.load();
+        QCOMPARE(app.plugins().size(), 1);
+
+        waitTask(app.uninstallPlugin("echo", link));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(link));
+        QCOMPARE(filesBelow(copy), before);
+        QVERIFY(!before.isEmpty());
     }
 
     void installingOverADisabledPluginReplacesIt()

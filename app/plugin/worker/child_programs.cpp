@@ -2,7 +2,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <unistd.h>
+
 #include "core/lenient.h"
+#include "plugin/descendants.h"
 #include "plugin/host_error.h"
 #include "plugin/plugin_process.h"
 #include "plugin/program_rules.h"
@@ -22,7 +26,9 @@ QString replyOf(const Json& value) { return json::toQString(json::dump(value)); 
 
 ChildPrograms::ChildPrograms(Setup setup, Later later, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), later_(std::move(later))
-{}
+{
+    connect(&reaper_, &QTimer::timeout, this, [this] { descendants::reapOrphans(ownPids()); });
+}
 
 ChildPrograms::~ChildPrograms() { dispose(); }
 
@@ -86,7 +92,7 @@ Json ChildPrograms::spawn(const Json& args)
             QStringLiteral("spawn: starting programs is not allowed: allow it for this plugin in Settings"));
     const std::optional<QString> path = process::findProgram(command, setup_.folder);
     if (!path) throw HostError(QStringLiteral("spawn: %1 was not found").arg(command));
-    if (programs_.size() >= maxPrograms) throw HostError(QStringLiteral("spawn: too many programs"));
+    if (count() >= maxPrograms) throw HostError(QStringLiteral("spawn: too many programs"));
 
     const qint64 handle = ++counter_;
     QStringList arguments;
@@ -102,7 +108,28 @@ Json ChildPrograms::spawn(const Json& args)
     // In the map before the start, which may fail at once.
     programs_[handle] = process;
     process->start(*path, arguments, process::childEnvironment(setup_.proxy));
+    // What the programs leave behind becomes this process's, which collects
+    // it when it ends.
+    if (!reaper_.isActive()) reaper_.start(std::chrono::seconds(1));
     return {{"proc", handle}, {"path", json::toStd(*path)}};
+}
+
+std::vector<pid_t> ChildPrograms::ownPids() const
+{
+    std::vector<pid_t> pids;
+    for (const auto& [handle, process] : programs_)
+        if (const qint64 pid = process->systemPid(); pid > 0) pids.push_back(pid_t(pid));
+    return pids;
+}
+
+size_t ChildPrograms::count() const
+{
+    // The programs in the map (running or recently ended) and every other
+    // process below the worker: what the programs started in turn.
+    const std::vector<pid_t> own = ownPids();
+    size_t others = 0;
+    for (const pid_t pid : descendants::of(::getpid())) others += std::find(own.begin(), own.end(), pid) == own.end();
+    return programs_.size() + others;
 }
 
 PluginProcess* ChildPrograms::find(const Json& args) const
@@ -135,6 +162,10 @@ void ChildPrograms::dispose()
         process->onEnded = nullptr;
         delete process;  // ends a program that still runs
     }
+    // And whatever they started.
+    descendants::end(::getpid());
+    descendants::reapOrphans({});
+    reaper_.stop();
 }
 
 }  // namespace plugin

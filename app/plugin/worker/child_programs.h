@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <sys/types.h>
+#include <vector>
 
 #include "core/json.h"
 #include "net/proxy.h"
@@ -20,7 +23,8 @@ class PluginProcess;
 // a while after its exit; one whose start failed is forgotten at once.
 class ChildPrograms : public QObject {
 public:
-    // Programs running, or ended less than the keep time ago, per plug-in.
+    // Programs running, or ended less than the keep time ago, per plug-in,
+    // with every process those started in turn.
     static constexpr size_t maxPrograms = 16;
 
     // How an asynchronous operation ends: ok with a value, or failed with
@@ -56,11 +60,16 @@ private:
     PluginProcess* find(const Json& args) const;
     PluginProcess& program(const Json& args) const;
     void forget(qint64 handle);
+    // The processes of the map that the system still knows.
+    std::vector<pid_t> ownPids() const;
+    // What counts against maxPrograms.
+    size_t count() const;
 
     Setup setup_;
     Later later_;
     std::map<qint64, PluginProcess*> programs_;
     qint64 counter_ = 0;
+    QTimer reaper_;  // collects the orphans that end below the worker
 };
 
 }  // namespace plugin

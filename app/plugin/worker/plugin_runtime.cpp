@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <ctime>
 
 #include "core/files.h"
 #include "core/lenient.h"
@@ -42,6 +43,20 @@ void dropTimer(QTimer* timer)
     timer->deleteLater();
 }
 
+// Nanoseconds this thread ran or waited to run: a thread that never goes
+// idle comes close to the time passed, however busy the machine is.
+qint64 threadDemand()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        if (fields.size() >= 2) return fields[0].toLongLong() + fields[1].toLongLong();
+    }
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
 // Whole seconds of a limit, at least 1.
 qint64 secondsOf(std::chrono::milliseconds limit) { return std::max<qint64>(1, (limit.count() + 999) / 1000); }
 
@@ -73,6 +88,32 @@ PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallb
                                       limits_.entry);
     Watchdog::Entry entry(watchdog_);
     js_->eval(preludeText(), QStringLiteral("<prelude>"));
+
+    busyCheck_ = new QTimer(this);
+    connect(busyCheck_, &QTimer::timeout, this, &PluginRuntime::_checkBusy);
+    busyCheck_->start(std::clamp(limits_.call / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(1000)));
+    busySince_.start();
+    busyMark_ = threadDemand();
+}
+
+void PluginRuntime::_checkBusy()
+{
+    const qint64 demand = threadDemand();
+    const qint64 elapsedNs = busySince_.nsecsElapsed();
+    const bool busy = elapsedNs > 0 && double(demand - busyMark_) >= 0.8 * double(elapsedNs);
+    busyMark_ = demand;
+    busySince_.restart();
+    // Busy with a call in flight is the call's business (its time-out); busy
+    // with none is work that nobody asked for, such as a chain of timers.
+    if (!busy || !pending_.empty() || broken_ || disposed_) {
+        busyFor_ = {};
+        return;
+    }
+    busyFor_ += std::chrono::nanoseconds(elapsedNs);
+    if (busyFor_ <= limits_.call) return;
+    _disable(l10n::L().pluginErrTimeoutDisabled(secondsOf(limits_.call)),
+             QStringLiteral("busy for %1 ms with no call in flight")
+                 .arg(std::chrono::duration_cast<std::chrono::milliseconds>(busyFor_).count()));
 }
 
 PluginRuntime::~PluginRuntime() { dispose(); }
@@ -145,13 +186,18 @@ void PluginRuntime::_settle(const Json& args)
 {
     const qint64 id = models::_i(models::field(args, "id"));
     const Json& ok = models::field(args, "ok");
-    if (ok.is_boolean() && ok.get<bool>()) return _complete(id, Outcome::success(models::field(args, "value")));
+    // Delivered once the entry is over: an entry that ends the plug-in (out
+    // of memory, even when the script caught it) fails what it settled.
+    if (ok.is_boolean() && ok.get<bool>()) {
+        settled_.emplace_back(id, Outcome::success(models::field(args, "value")));
+        return;
+    }
     const Json& error = models::_map(models::field(args, "error"));
     const auto text = [&](const char* key) {
         const Json& v = models::field(error, key);
         return v.is_null() ? QString() : models::textForm(v);
     };
-    _complete(id, Outcome::failure(text("code"), text("message")));
+    settled_.emplace_back(id, Outcome::failure(text("code"), text("message")));
 }
 
 void PluginRuntime::_resolve(qint64 id, bool ok, const Json& value)
@@ -178,6 +224,9 @@ void PluginRuntime::_enter(const QString& script)
         else if (log_)
             log_(QStringLiteral("error"), error.message());
     }
+    // A disabling entry has failed them all already.
+    for (auto& [id, outcome] : std::exchange(settled_, {}))
+        if (!broken_) _complete(id, outcome);
 }
 
 void PluginRuntime::_disable(const QString& text, const QString& error)
@@ -192,6 +241,7 @@ void PluginRuntime::dispose()
 {
     if (disposed_) return;
     disposed_ = true;
+    busyCheck_->stop();
     for (QTimer* timer : std::as_const(timers_)) dropTimer(timer);
     timers_.clear();
     const auto requests = inFlight_;
@@ -202,17 +252,30 @@ void PluginRuntime::dispose()
     if (js_) js_->dispose();
 }
 
-bool PluginRuntime::allows(const QUrl& url) const
+bool PluginRuntime::programsReachLoopback(const QUrl& url) const
 {
     const QString host = url.host().toLower();
-    if (allowPrograms_ && !manifest_.programs.isEmpty() &&
-        (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")))
-        return true;
-    return addressAllowed(url, manifest_.network, [this](const QString& key) -> std::optional<QUrl> {
+    return allowPrograms_ && !manifest_.programs.isEmpty() &&
+           (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"));
+}
+
+SettingUrlLookup PluginRuntime::settingUrls() const
+{
+    return [this](const QString& key) -> std::optional<QUrl> {
         const QUrl url(settings_.value(key).trimmed(), QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
         return url;
-    });
+    };
+}
+
+bool PluginRuntime::allows(const QUrl& url) const
+{
+    return programsReachLoopback(url) || addressAllowed(url, manifest_.network, settingUrls());
+}
+
+bool PluginRuntime::reachesLocal(const QUrl& url) const
+{
+    return programsReachLoopback(url) || namesExplicitly(url, manifest_.network, settingUrls());
 }
 
 // ---- Host operations -------------------------------------------------------------
@@ -230,7 +293,7 @@ Json argsOf(const QString& data)
 
 }  // namespace
 
-std::optional<QString> PluginRuntime::_host(const QString& op, const QString& data)
+std::optional<JsRuntime::Reply> PluginRuntime::_host(const QString& op, const QString& data)
 {
     if (op == QLatin1String("module")) return _module(data);
     const Json args = argsOf(data);
@@ -260,7 +323,7 @@ std::optional<QString> PluginRuntime::_host(const QString& op, const QString& da
         _abort(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("body")) return jsonText(json::toStd(_body(args)));
+    if (op == QLatin1String("body")) return _body(args);
     if (op.startsWith(QLatin1String("storage."))) return _storage(op, args);
     if (op == QLatin1String("language")) return jsonText(json::toStd(language_));
     if (op == QLatin1String("t")) return jsonText(json::toStd(_translate(args)));
@@ -295,10 +358,14 @@ QString PluginRuntime::_module(const QString& name) const
     if (QDir::isAbsolutePath(name) || !inside(joined)) throw HostError(QStringLiteral("outside the plugin: ") + name);
     const QFileInfo file(joined);
     if (!file.exists()) throw HostError(QStringLiteral("no such file: ") + name);
-    if (!inside(file.canonicalFilePath())) throw HostError(QStringLiteral("outside the plugin: ") + name);
-    QFile source(joined);
-    if (!source.open(QIODevice::ReadOnly)) throw HostError(source.errorString());
-    return QString::fromUtf8(source.readAll());
+    const QString real = file.canonicalFilePath();
+    if (!inside(real)) throw HostError(QStringLiteral("outside the plugin: ") + name);
+    // Through the bounded reader: a pipe or a device is refused, not waited on.
+    try {
+        return QString::fromUtf8(files::readAll(real));
+    } catch (const files::FileError& error) {
+        throw HostError(name + QStringLiteral(": ") + error.reason());
+    }
 }
 
 Json PluginRuntime::_info() const

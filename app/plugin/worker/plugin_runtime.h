@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -13,14 +14,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/json.h"
 #include "net/proxy.h"
 #include "plugin/plugin_locale.h"
 #include "plugin/plugin_manifest.h"
+#include "plugin/qjs.h"
 #include "plugin/worker_protocol.h"
 
-class JsRuntime;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -69,6 +71,8 @@ public:
     // A new tag drops the plug-in's cached message table.
     void setLanguage(const QString& tag);
     const QString& language() const { return language_; }
+    // The plug-in's name, from its manifest.
+    const QString& name() const { return manifest_.info.name; }
 
     // Set once the runtime disabled itself (time budget or memory).
     std::function<void(const QString& text)> onBroken;
@@ -76,6 +80,9 @@ public:
 
     // The network permission for one address.
     bool allows(const QUrl& url) const;
+    // Whether an allowed address may lead to this computer: its host is
+    // named explicitly by the permission.
+    bool reachesLocal(const QUrl& url) const;
 
     // Stops timers, requests and programs, fails what is pending and
     // releases the engine.
@@ -87,7 +94,7 @@ private:
         QTimer* timer = nullptr;
     };
 
-    std::optional<QString> _host(const QString& op, const QString& data);
+    std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
     void _enter(const QString& script);
     void _settle(const Json& args);
     void _resolve(qint64 id, bool ok, const Json& value);
@@ -95,6 +102,12 @@ private:
     void _wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
     void _disable(const QString& text, const QString& error);
+    // Stops a worker that keeps a core busy with no call in flight for
+    // longer than a call may take.
+    void _checkBusy();
+    // Programs the user allowed may reach the loopback servers they start.
+    bool programsReachLoopback(const QUrl& url) const;
+    SettingUrlLookup settingUrls() const;
     // How asynchronous work ends: ok with a value, or failed with
     // {name, message, code?}.
     using LaterDone = std::function<void(bool ok, const Json& value)>;
@@ -117,7 +130,7 @@ private:
     void _fetchStart(const Json& args);
     QCoro::Task<void> _fetch(qint64 id, QUrl url, Json args);
     void _abort(const Json& args);
-    QString _body(const Json& args);
+    JsRuntime::Reply _body(const Json& args);
 
     PluginManifest manifest_;
     QString folder_;
@@ -136,6 +149,7 @@ private:
     qint64 callCounter_ = 0;
     qint64 bodyCounter_ = 0;
     std::map<qint64, Pending> pending_;
+    std::vector<std::pair<qint64, Outcome>> settled_;  // during the running entry
     QHash<qint64, QTimer*> timers_;
     QHash<qint64, QNetworkReply*> inFlight_;
     QSet<qint64> aborted_;
@@ -144,6 +158,10 @@ private:
     std::optional<PluginMessages> messages_;
     std::unique_ptr<ChildPrograms> programs_;
     bool disposed_ = false;
+    QTimer* busyCheck_ = nullptr;
+    QElapsedTimer busySince_;
+    qint64 busyMark_ = 0;
+    std::chrono::nanoseconds busyFor_{};
 
 public:
     // Limits of the storage file and of stored response bodies.

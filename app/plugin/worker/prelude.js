@@ -80,12 +80,6 @@
     }
     return btoa(text);
   };
-  const base64ToBytes = (text) => {
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
-    return bytes;
-  };
   const asBytes = (value) => {
     if (value instanceof Uint8Array) return value;
     if (value instanceof ArrayBuffer) return new Uint8Array(value);
@@ -491,7 +485,16 @@
     }
     text() { return this._read('text'); }
     json() { return this.text().then((text) => parse(text)); }
-    bytes() { return this._read('base64').then(base64ToBytes); }
+    bytes() {
+      if (this.bodyUsed) return Promise.reject(new TypeError('Body has already been consumed'));
+      this.bodyUsed = true;
+      try {
+        // The host hands the bytes over as an ArrayBuffer.
+        return Promise.resolve(new Uint8Array(hostFn('body', encode({ rid: this._rid, as: 'bytes' }))));
+      } catch (e) {
+        return Promise.reject(e);
+      }
+    }
     arrayBuffer() { return this.bytes().then((b) => b.buffer); }
     clone() { throw new TypeError('Response.clone is not supported'); }
   }

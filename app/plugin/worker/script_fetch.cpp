@@ -1,11 +1,14 @@
 // The script's fetch: every hop checked against the plug-in's network
 // permission, redirects followed here, bodies held until the script takes them.
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 
 #include <qcorotask.h>
@@ -77,6 +80,42 @@ private:
     std::coroutine_handle<> handle_;
     bool posted_ = false;
     bool woke_ = false;
+};
+
+// Waits for the addresses of a host name, or for a time-out (an empty
+// answer). The lookup fills the process's host cache, which the connection
+// that follows takes its addresses from.
+class HostLookup : public QObject {
+public:
+    auto lookUp(const QString& name, std::chrono::milliseconds limit)
+    {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { resume({}); });
+        timer_.start(std::max<qint64>(0, limit.count()));
+        QHostInfo::lookupHost(name, this, [this](const QHostInfo& info) { resume(info.addresses()); });
+        struct Awaiter {
+            HostLookup* lookup;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { lookup->handle_ = handle; }
+            QList<QHostAddress> await_resume() const { return lookup->addresses_; }
+        };
+        return Awaiter{this};
+    }
+
+private:
+    void resume(QList<QHostAddress> addresses)
+    {
+        if (!handle_) return;
+        timer_.stop();
+        addresses_ = std::move(addresses);
+        // Never from inside the lookup's own delivery.
+        QMetaObject::invokeMethod(
+            this, [handle = std::exchange(handle_, {})] { handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    QTimer timer_;
+    std::coroutine_handle<> handle_;
+    QList<QHostAddress> addresses_;
 };
 
 bool isWebScheme(const QUrl& url)
@@ -158,6 +197,22 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
         int hops = 0;
 
         for (;;) {
+            // The permission holds for the address connected to: a name that
+            // leads to this computer (an /etc/hosts entry, "localhost.") must
+            // be named explicitly, like a local address written out.
+            if (QHostAddress literal; !literal.setAddress(url.host())) {
+                HostLookup lookup;
+                const QList<QHostAddress> addresses = co_await lookup.lookUp(url.host(), limits_.connect);
+                if (disposed_) co_return;
+                const bool local = std::any_of(addresses.cbegin(), addresses.cend(), isLocalAddress);
+                if (local && !reachesLocal(url)) {
+                    throw HostError(hops == 0
+                                        ? QStringLiteral("fetch: ") + url.host() +
+                                              QStringLiteral(" is not in the plugin's network permission")
+                                        : QStringLiteral("fetch: redirected to ") + url.host() +
+                                              QStringLiteral(", which is not in the plugin's network permission"));
+                }
+            }
             QNetworkRequest request(url);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
             request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -294,16 +349,22 @@ void PluginRuntime::_abort(const Json& args)
     if (QNetworkReply* reply = inFlight_.take(id)) reply->abort();
 }
 
-QString PluginRuntime::_body(const Json& args)
+JsRuntime::Reply PluginRuntime::_body(const Json& args)
 {
     const qint64 rid = models::_i(models::field(args, "rid"));
     for (auto it = bodies_.begin(); it != bodies_.end(); ++it) {
         if (it->first != rid) continue;
-        const QByteArray bytes = std::move(it->second);
+        QByteArray bytes = std::move(it->second);
         bodies_.erase(it);
-        if (models::_s(models::field(args, "as")) == QLatin1String("base64"))
-            return QString::fromLatin1(bytes.toBase64());
-        return QString::fromUtf8(bytes);
+        const QString as = models::_s(models::field(args, "as"));
+        // Bytes cross as they are: decoding Base64 in script, a character at
+        // a time, takes seconds for a large body.
+        if (as == QLatin1String("bytes")) return JsRuntime::Reply::ofBytes(std::move(bytes));
+        if (as == QLatin1String("base64")) bytes = bytes.toBase64();
+        // A JSON string straight from the bytes (malformed UTF-8 becomes U+FFFD).
+        Json text(bytes.toStdString());
+        bytes.clear();
+        return JsRuntime::Reply::ofUtf8(QByteArray::fromStdString(json::dump(text)));
     }
     throw HostError(QStringLiteral("body is gone"));
 }

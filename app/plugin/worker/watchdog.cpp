@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "plugin/descendants.h"
 #include "plugin/worker_protocol.h"
 
 namespace plugin {
@@ -44,6 +45,7 @@ void Watchdog::run()
         // trusted to run again. Say so and end at once.
         std::fprintf(stderr, "%s (%lld ms in one entry)\n", report, static_cast<long long>(nowMs() - since));
         std::fflush(stderr);
+        descendants::end(::getpid());
         ::_exit(worker_exit::unresponsive);
     }
 }

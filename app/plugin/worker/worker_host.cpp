@@ -11,6 +11,8 @@ namespace plugin {
 
 WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchdog) : channel_(channel)
 {
+    dropTimer_.setSingleShot(true);
+    connect(&dropTimer_, &QTimer::timeout, this, &WorkerHost::flushDropped);
     connect(&channel_, &FrameChannel::message, this, &WorkerHost::onMessage);
     // The program closed its end or ended: nothing is left to serve.
     connect(&channel_, &FrameChannel::ended, this, [] { QCoreApplication::exit(0); });
@@ -20,14 +22,41 @@ WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchd
         asks_.insert(id, std::move(answer));
         channel_.send(Json::array({"ask", id, json::toStd(kind), payload}));
     };
-    auto log = [this](const QString& level, const QString& message) {
-        channel_.send(Json::array({"log", json::toStd(level), json::toStd(message)}));
-    };
+    auto log = [this](const QString& level, const QString& message) { this->log(level, message); };
     runtime_ = std::make_unique<PluginRuntime>(boot, PluginManifest::parse(boot.manifest), ask, log, watchdog);
     runtime_->onBroken = [this](const QString& text) { channel_.send(Json::array({"broken", json::toStd(text)})); };
 }
 
 WorkerHost::~WorkerHost() = default;
+
+void WorkerHost::log(const QString& level, const QString& message)
+{
+    // One plug-in's flood must not use up the log of the whole run: so many
+    // lines a second, each cut to a length, and one line for what was dropped.
+    if (!logWindow_.isValid() || logWindow_.hasExpired(1000)) {
+        flushDropped();
+        logWindow_.start();
+        logLines_ = 0;
+    }
+    if (++logLines_ > maxLogLinesPerSecond) {
+        ++droppedLines_;
+        if (!dropTimer_.isActive()) dropTimer_.start(int(1000 - std::min<qint64>(1000, logWindow_.elapsed())));
+        return;
+    }
+    QString text = message;
+    if (text.size() > maxLogLine) text = text.left(maxLogLine) + QStringLiteral("…");
+    channel_.send(Json::array({"log", json::toStd(level), json::toStd(text)}));
+}
+
+void WorkerHost::flushDropped()
+{
+    dropTimer_.stop();
+    if (droppedLines_ == 0) return;
+    const QString text = QStringLiteral("%1 console lines dropped (more than %2 a second)")
+                             .arg(std::exchange(droppedLines_, 0))
+                             .arg(maxLogLinesPerSecond);
+    channel_.send(Json::array({"log", "warn", json::toStd(text)}));
+}
 
 void WorkerHost::start()
 {
@@ -68,7 +97,8 @@ void WorkerHost::serve(const Json& message)
     };
     if (tag == "call") {
         const qint64 id = models::_i(at(1));
-        runtime_->call(models::_s(at(2)), at(3), [this, id](const Outcome& outcome) { sendResult(id, outcome); });
+        const QString op = models::_s(at(2));
+        runtime_->call(op, at(3), [this, id, op](const Outcome& outcome) { sendResult(id, op, outcome); });
     } else if (tag == "setting") {
         runtime_->setSetting(models::_s(at(1)), models::_s(at(2)));
     } else if (tag == "language") {
@@ -84,22 +114,28 @@ void WorkerHost::serve(const Json& message)
         runtime_->dispose();
         channel_.send(Json::array({"closed"}));
         closedSent_ = true;
-        for (const Json& result : std::exchange(held_, {})) channel_.send(result);
+        for (const std::string& result : std::exchange(held_, {})) channel_.sendText(result);
         finish();
     }
 }
 
-void WorkerHost::sendResult(qint64 id, const Outcome& outcome)
+void WorkerHost::sendResult(qint64 id, const QString& op, const Outcome& outcome)
 {
-    const Json result = outcome.ok
-                            ? Json::array({"result", id, true, outcome.value})
-                            : Json::array({"result", id, false,
-                                           Json::array({json::toStd(outcome.code), json::toStd(outcome.message)})});
+    const auto failure = [&](const QString& code, const QString& message) {
+        return Json::array({"result", id, false, Json::array({json::toStd(code), json::toStd(message)})});
+    };
+    std::string text = json::dump(outcome.ok ? Json::array({"result", id, true, outcome.value})
+                                             : failure(outcome.code, outcome.message));
+    // No real source answers with this much; the program would only choke on it.
+    if (qsizetype(text.size()) > FrameChannel::maxResultBytes) {
+        text = json::dump(failure(
+            {}, l10n::L().pluginErrResultTooLarge(runtime_->name(), op, FrameChannel::maxResultBytes / 1024 / 1024)));
+    }
     // The failures of a close follow "closed".
     if (closing_ && !closedSent_)
-        held_.append(result);
+        held_.append(std::move(text));
     else
-        channel_.send(result);
+        channel_.sendText(text);
 }
 
 void WorkerHost::finish()

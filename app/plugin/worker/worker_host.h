@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 #include "core/json.h"
@@ -26,19 +28,31 @@ public:
     // Loads the plug-in; the event loop ends when the worker is done.
     void start();
 
+    // Log lines a worker passes on per second; more are counted and reported
+    // in one line.
+    static constexpr int maxLogLinesPerSecond = 100;
+    // Longer lines are cut.
+    static constexpr qsizetype maxLogLine = 8192;
+
 private:
     void onMessage(const Json& message);
     void serve(const Json& message);
-    void sendResult(qint64 id, const Outcome& outcome);
+    void sendResult(qint64 id, const QString& op, const Outcome& outcome);
     void finish();
+    void log(const QString& level, const QString& message);
+    void flushDropped();
 
     FrameChannel& channel_;
+    QElapsedTimer logWindow_;
+    int logLines_ = 0;
+    int droppedLines_ = 0;
+    QTimer dropTimer_;
     std::unique_ptr<PluginRuntime> runtime_;
     bool ready_ = false;
     bool closing_ = false;
     bool closedSent_ = false;
-    QList<Json> waiting_;  // messages that came before "ready"
-    QList<Json> held_;     // results of calls that a close failed, sent after "closed"
+    QList<Json> waiting_;      // messages that came before "ready"
+    QList<std::string> held_;  // results of calls that a close failed, sent after "closed"
     qint64 askCounter_ = 0;
     QHash<qint64, PluginRuntime::Answer> asks_;
 };
