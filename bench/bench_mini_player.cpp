@@ -16,6 +16,7 @@
 #include "music/source.h"
 #include "state/app_state.h"
 #include "support/app_state_test_access.h"
+#include "support/playback_bench.h"
 #include "support/wav_file.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
@@ -26,64 +27,19 @@
 
 namespace {
 
+using bench::cpuSeconds;
+using bench::waitFor;
+using bench::waitMs;
+
 constexpr int kTrackSeconds = 30;
 constexpr int kMeasureMs = 4000;
 
-class ToneSource : public Source {
-public:
-    explicit ToneSource(QString file) : file_(std::move(file)) {}
-    SourceInfo info() const override
-    {
-        return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
-    }
-    QSet<QString> ops() const override { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
-    QCoro::Task<Browse> home() override { co_return Browse{}; }
-    QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<SearchResult> library(SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<AlbumPage> album(QString) override { co_return AlbumPage{}; }
-    QCoro::Task<ArtistPage> artist(QString) override { co_return ArtistPage{}; }
-    QCoro::Task<Lyrics> lyrics(QString) override
-    {
-        Lyrics lyrics;
-        for (int i = 0; i < kTrackSeconds; ++i)
-            lyrics.lrc += QStringLiteral("[00:%1.00]Line %2\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);
-        co_return lyrics;
-    }
-    QCoro::Task<AudioStream> stream(QString) override
-    {
-        AudioStream stream;
-        stream.url = local::fileUri(file_);
-        stream.type = QStringLiteral("wav");
-        co_return stream;
-    }
-
-private:
-    QString file_;
-};
-
-void waitMs(int ms)
+Lyrics lineEverySecond()
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        waitMs(20);
-    }
-    return true;
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    Lyrics lyrics;
+    for (int i = 0; i < kTrackSeconds; ++i)
+        lyrics.lrc += QStringLiteral("[00:%1.00]Line %2\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+    return lyrics;
 }
 
 class PaintCounter : public QObject {
@@ -115,7 +71,7 @@ int main(int argc, char** argv)
     if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, 22050, 1, 220.0)) < 0) return 1;
     file.close();
 
-    auto source = std::make_shared<ToneSource>(wav);
+    auto source = std::make_shared<bench::ToneSource>(wav, lineEverySecond());
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
