@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
+#include <deque>
 #include <optional>
-#include <vector>
 
 #include "cache/image_cache.h"
 #include "covers/cover_file.h"
@@ -66,14 +66,21 @@ CoverPaletteRef CoverColors::peek(const QString& url)
 
 QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 {
-    std::vector<QCoro::Task<CoverPaletteRef>> loads;
+    // A few loads at a time: starting thousands in one turn of the main loop
+    // would hold it up, and every running load holds a whole image.
+    std::deque<QCoro::Task<CoverPaletteRef>> running;
     QSet<QString> seen;
-    for (const QString& url : urls)
-        if (!seen.contains(url)) {
-            seen.insert(url);
-            loads.push_back(load(url));
+    for (const QString& url : urls) {
+        if (seen.contains(url) || palettes_.contains(url)) continue;
+        seen.insert(url);
+        if (running.size() >= kPreloadsAtOnce) {
+            QCoro::Task<CoverPaletteRef> first = std::move(running.front());
+            running.pop_front();
+            co_await std::move(first);
         }
-    for (auto& running : loads) co_await running;
+        running.push_back(load(url));
+    }
+    for (auto& task : running) co_await task;
 }
 
 std::shared_ptr<CoverColors::Extraction> CoverColors::extraction(const QString& url)
