@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -115,8 +117,17 @@ void reportRatio(const char* what, qint64 nanoseconds, qint64 floorNanoseconds)
     std::printf("  %-44s %9.2f x the one-thread floor\n", what, double(nanoseconds) / double(floorNanoseconds));
 }
 
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // The longest time between two turns of the main loop while it runs: a 1 ms
-// timer notes when it fires.
+// timer notes when it fires. On a busy machine the wall-clock gap also holds
+// the time the thread waited for a processor; the processor time the main
+// thread used between two ticks is the work that held the loop up.
 class StallMeter {
 public:
     StallMeter()
@@ -133,6 +144,16 @@ public:
         tick();
         return double(longest_) / 1e6;
     }
+    double longestBusy()
+    {
+        tick();
+        return double(longestBusy_) / 1e6;
+    }
+    double busyTotal()
+    {
+        tick();
+        return double(cpuLast_ - cpuStart_) / 1e6;
+    }
 
 private:
     void tick()
@@ -140,12 +161,18 @@ private:
         const qint64 now = clock_.nsecsElapsed();
         longest_ = std::max(longest_, now - last_);
         last_ = now;
+        const qint64 cpu = threadCpuNanoseconds();
+        longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
+        cpuLast_ = cpu;
     }
 
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 cpuStart_ = threadCpuNanoseconds();
+    qint64 cpuLast_ = cpuStart_;
+    qint64 longestBusy_ = 0;
 };
 
 // Resident memory after handing freed heap back to the system.
@@ -175,8 +202,21 @@ qint64 recordTextBytes(const QList<local::LocalEntry>& entries)
 struct LoadFigures {
     qint64 nanoseconds = 0;
     double longestStallMs = 0;
+    double longestBusyMs = 0;
+    double mainCpuMs = 0;
     QString error;
 };
+
+// The longest gap of the timer while the main loop has nothing to do: what
+// the machine's scheduler alone costs.
+double idleStallMs(int ms)
+{
+    StallMeter stalls;
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return stalls.longest();
+}
 
 LoadFigures timedLoad(AppState& state)
 {
@@ -187,6 +227,36 @@ LoadFigures timedLoad(AppState& state)
     QCoro::waitFor(loadLibrary(&state, &figures.error));
     figures.nanoseconds = timer.nsecsElapsed();
     figures.longestStallMs = stalls.longest();
+    figures.longestBusyMs = stalls.longestBusy();
+    figures.mainCpuMs = stalls.busyTotal();
+    return figures;
+}
+
+// The library page's snapshot of the local source (its tracks, albums and
+// artists), built from nothing as when the page is first shown.
+LoadFigures timedSnapshot(AppState& state)
+{
+    LoadFigures figures;
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    const std::shared_ptr<SourceLibrary> snapshot = state.library();
+    if (!snapshot) {
+        figures.error = QStringLiteral("no library snapshot");
+        return figures;
+    }
+    // The load starts on the next turn of the loop and ends with the artists.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (snapshot->loading.isEmpty() && !snapshot->artists->isEmpty()) loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    figures.nanoseconds = timer.nsecsElapsed();
+    figures.longestStallMs = stalls.longest();
+    figures.longestBusyMs = stalls.longestBusy();
+    figures.mainCpuMs = stalls.busyTotal();
     return figures;
 }
 
@@ -266,8 +336,15 @@ bool measure(int count)
         report("rescan (loadLibrary over a loaded library)", rescan.nanoseconds, count);
         QThreadPool::globalInstance()->waitForDone();
         const double rescanned = residentKiB();
-        std::printf("  %-44s %9.1f ms\n", "longest main-loop stall, first load", load.longestStallMs);
-        std::printf("  %-44s %9.1f ms\n", "longest main-loop stall, rescan", rescan.longestStallMs);
+        for (const auto& [name, figures] : {std::pair{"first load", load}, {"rescan", rescan}}) {
+            std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                        name, figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs);
+        }
+        std::printf("  %-44s %9.1f ms\n", "longest gap of an idle main loop (2 s)", idleStallMs(2000));
+        const LoadFigures snapshot = timedSnapshot(state);
+        report("library page snapshot of the local source", snapshot.nanoseconds, count);
+        std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                    "library page", snapshot.longestStallMs, snapshot.longestBusyMs, snapshot.mainCpuMs);
         const double libraryBytes = (loaded - before) * 1024;
         std::printf("  %-44s %9.1f MiB  %6.0f bytes per track\n", "resident memory of the loaded library",
                     libraryBytes / (1 << 20), libraryBytes / count);

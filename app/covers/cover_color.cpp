@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
@@ -67,9 +68,13 @@ CoverPaletteRef CoverColors::peek(const QString& url)
 QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 {
     // A few loads at a time: starting thousands in one turn of the main loop
-    // would hold it up, and every running load holds a whole image.
+    // would hold it up, and every running load holds a whole image. Loads
+    // that end quickly (small or broken images) would otherwise start the
+    // next ones from the same batch of posted events without end: after each
+    // round the main loop gets a turn of its own.
     std::deque<QCoro::Task<CoverPaletteRef>> running;
     QSet<QString> seen;
+    std::size_t started = 0;
     for (const QString& url : urls) {
         if (seen.contains(url) || palettes_.contains(url)) continue;
         seen.insert(url);
@@ -77,6 +82,10 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
             QCoro::Task<CoverPaletteRef> first = std::move(running.front());
             running.pop_front();
             co_await std::move(first);
+        }
+        if (++started % kPreloadsAtOnce == 0) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await std::move(turn);
         }
         running.push_back(load(url));
     }

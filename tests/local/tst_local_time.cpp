@@ -21,8 +21,7 @@ QString libraryText(qint64 us)
 
 qint64 utcMicroseconds(int year, int month, int day, int hour, int minute, int second, int ms, int us = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC).toMSecsSinceEpoch() * 1000 +
-           us;
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC).toMSecsSinceEpoch() * 1000 + us;
 }
 
 }  // namespace
@@ -48,12 +47,12 @@ private slots:
         QTest::newRow("last millisecond before the spring change")
             << utcMicroseconds(2024, 3, 31, 0, 59, 59, 999) << "2024-03-31T01:59:59.999";
         QTest::newRow("the spring change") << utcMicroseconds(2024, 3, 31, 1, 0, 0, 0) << "2024-03-31T03:00:00.000";
-        QTest::newRow("first of the repeated hour") << utcMicroseconds(2024, 10, 27, 0, 30, 0, 0)
-                                                    << "2024-10-27T02:30:00.000";
-        QTest::newRow("second of the repeated hour") << utcMicroseconds(2024, 10, 27, 1, 30, 0, 0)
-                                                     << "2024-10-27T02:30:00.000";
-        QTest::newRow("midnight into a new year") << utcMicroseconds(2023, 12, 31, 23, 0, 0, 0)
-                                                  << "2024-01-01T00:00:00.000";
+        QTest::newRow("first of the repeated hour")
+            << utcMicroseconds(2024, 10, 27, 0, 30, 0, 0) << "2024-10-27T02:30:00.000";
+        QTest::newRow("second of the repeated hour")
+            << utcMicroseconds(2024, 10, 27, 1, 30, 0, 0) << "2024-10-27T02:30:00.000";
+        QTest::newRow("midnight into a new year")
+            << utcMicroseconds(2023, 12, 31, 23, 0, 0, 0) << "2024-01-01T00:00:00.000";
         QTest::newRow("before 1970") << utcMicroseconds(1969, 12, 31, 22, 59, 59, 500, 250)
                                      << "1969-12-31T23:59:59.500250";
         QTest::newRow("the epoch") << qint64(0) << "1970-01-01T01:00:00.000";
