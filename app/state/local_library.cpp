@@ -69,6 +69,21 @@ Outcome buildOutcome(const std::shared_ptr<const LocalSource>& source)
     }
 }
 
+QList<data::Track> allTracks(const std::shared_ptr<const LocalSource>& source)
+{
+    probe::step("local library: all tracks");
+    const local::LocalIndex& index = source->index();
+    Texts texts;
+    QList<data::Track> tracks;
+    tracks.reserve(index.entries().size());
+    for (qsizetype row = 0; row < index.entries().size(); ++row) {
+        data::Track track = data::Track::of(index.track(row), local::localDateTime(index.entries()[row].modified));
+        track.artists = texts.shared(track.artists);
+        tracks.append(std::move(track));
+    }
+    return tracks;
+}
+
 }  // namespace
 
 LocalLibrary buildLocalLibrary(const local::LocalIndex& index)
@@ -121,6 +136,12 @@ LocalLibrary buildLocalLibrary(const local::LocalIndex& index)
         }
     }
     return library;
+}
+
+QCoro::Task<QList<data::Track>> localTracksInWorker(std::shared_ptr<const LocalSource> source)
+{
+    QFuture<QList<data::Track>> making = QtConcurrent::run(allTracks, source);
+    co_return co_await making;
 }
 
 QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source)

@@ -29,3 +29,7 @@ LocalLibrary buildLocalLibrary(const local::LocalIndex& index);
 
 // The same on a worker thread, from a scanned source nothing else uses yet.
 QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source);
+
+// Every track of a scanned source in scan order (its library's tracks), made
+// on a worker thread.
+QCoro::Task<QList<data::Track>> localTracksInWorker(std::shared_ptr<const LocalSource> source);

@@ -329,8 +329,9 @@ private slots:
     }
 
     // Every step of a scan that works per track or per album runs on a worker
-    // thread, in the first load and in a rescan over it; the main loop only
-    // takes the finished lists. The steps name themselves to a hook.
+    // thread, in the first load, in a rescan over it and in the library
+    // page's snapshot; the main loop only takes the finished lists. The steps
+    // name themselves to a hook.
     void perTrackAndPerAlbumStepsRunOffTheMainThread()
     {
         ScanFixture f;
@@ -349,6 +350,11 @@ private slots:
 
         waitTask(f.app->loadLibrary());
         waitTask(f.app->rescanLibrary());
+        // The library page's snapshot of the whole library.
+        const std::shared_ptr<SourceLibrary> snapshot = f.app->library();
+        QVERIFY(snapshot);
+        QTRY_VERIFY(snapshot->loading.isEmpty() && !snapshot->artists->isEmpty());
+        QCOMPARE(snapshot->tracks->size(), 5);
         probe::setStepHook(nullptr);
 
         QMap<QByteArray, int> counts;
@@ -359,8 +365,11 @@ private slots:
                 ++counts[step];
             }
         }
-        const QMap<QByteArray, int> expected{
-            {"local index", 2}, {"local library: album", 4}, {"local library: track", 10}, {"local library: sort", 2}};
+        const QMap<QByteArray, int> expected{{"local index", 2},
+                                             {"local library: album", 4},
+                                             {"local library: track", 10},
+                                             {"local library: sort", 2},
+                                             {"local library: all tracks", 1}};
         QCOMPARE(counts, expected);
 
         // What was made there is what the main loop shows: the added times
