@@ -75,8 +75,14 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
     std::deque<QCoro::Task<CoverPaletteRef>> running;
     QSet<QString> seen;
     std::size_t started = 0;
+    std::size_t examined = 0;
     for (const QString& url : urls) {
-        if (seen.contains(url) || palettes_.contains(url)) continue;
+        // A long list of known covers is gone through a part per turn.
+        if (++examined % kPreloadsExaminedPerTurn == 0) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
+        }
+        if (palettes_.contains(url) || seen.contains(url)) continue;
         seen.insert(url);
         if (running.size() >= kPreloadsAtOnce) {
             QCoro::Task<CoverPaletteRef> first = std::move(running.front());

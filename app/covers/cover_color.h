@@ -33,6 +33,7 @@ public:
     // kPreloadsAtOnce of them at a time.
     QCoro::Task<void> preload(QList<QString> urls);
     static constexpr std::size_t kPreloadsAtOnce = 16;
+    static constexpr std::size_t kPreloadsExaminedPerTurn = 1024;
 
 signals:
     // A new palette is known.
