@@ -25,6 +25,8 @@
 #include "ui/scrubber.h"
 #include "ui/volume_seg.h"
 
+#include "bench_args.h"
+
 namespace {
 
 using bench::cpuSeconds;
@@ -58,6 +60,7 @@ protected:
 
 int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_mini_player");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;

@@ -453,8 +453,9 @@ public:
     std::optional<QList<data::Track>> albumTracks(const QString& key) const;
     // The artists of a library snapshot: the source's own (when it gives
     // any) or those the tracks (else the albums) name, most counted first.
-    QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
-                                         const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
+    // Reads nothing of the state, so a worker thread may run it.
+    static QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
+                                                const QList<data::Album>& albums, const QList<Artist>& sourceArtists);
     // Fills a missing release date from the release-date cache.
     data::Album _withCachedRelease(const data::Album& album);
     // The view album a save puts into a library: no release date, no copyright.

@@ -41,7 +41,9 @@ QString fmtTime(double seconds)
     return QString::number(minutes) + u':' + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
 }
 
-Track Track::of(const ::Track& track)
+Track Track::of(const ::Track& track) { return of(track, parseLocalTime(track.added)); }
+
+Track Track::of(const ::Track& track, std::optional<QDateTime> added)
 {
     Track entry;
     entry.name = track.name;
@@ -50,7 +52,7 @@ Track Track::of(const ::Track& track)
     entry.imageUrl = track.album.imageUrl;
     entry.seconds = roundHalfAway(double(track.duration) / 1000.0);
     entry.track = track;
-    entry.added = parseLocalTime(track.added);
+    entry.added = std::move(added);
     return entry;
 }
 
