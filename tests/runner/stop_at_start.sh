@@ -7,6 +7,7 @@
 set -euo pipefail
 
 bin_dir=$1
+program=$(readlink -f "$bin_dir/melvanto")
 work=$(mktemp -d)
 app_pid=""
 
@@ -26,9 +27,11 @@ fail() {
   exit 1
 }
 
-# Whether the process catches SIGTERM (bit 15 of the caught-signal mask).
+# Whether the program catches SIGTERM (bit 15 of the caught-signal mask). Until
+# its exec the child is still this shell, which catches SIGTERM itself.
 catches_term() {
   local mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program" ] || return 1
   mask=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
@@ -37,7 +40,7 @@ for run in $(seq 20); do
   export APPDATA="$work/$run/appdata" HOME="$work/$run/home" LOCALAPPDATA="$work/$run/local"
   mkdir -p "$APPDATA" "$HOME" "$LOCALAPPDATA"
   log="$APPDATA/Melvanto/logs/app.log"
-  "$bin_dir/melvanto" >"$work/out.log" 2>&1 &
+  "$program" >"$work/out.log" 2>&1 &
   app_pid=$!
   started=""
   for _ in $(seq 20000); do
