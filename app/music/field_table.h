@@ -35,9 +35,14 @@ constexpr Member<Record, Value> member(const char* key, Value Record::*value)
 
 // A record with a reader and a writer of its own.
 template <typename R>
-concept JsonRecord = requires(const Json& map, const R& record) {
-    { R::fromJson(map) } -> std::same_as<R>;
-    { record.toJson() } -> std::same_as<Json>;
+concept JsonRecord = requires(const Json& map, const R& record)
+{
+    {
+        R::fromJson(map)
+        } -> std::same_as<R>;
+    {
+        record.toJson()
+        } -> std::same_as<Json>;
 };
 
 inline void readValue(const Json& v, QString& out) { out = _s(v); }

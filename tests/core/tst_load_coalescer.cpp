@@ -82,8 +82,8 @@ private slots:
     {
         Runs runs;
         runs.gate.closed = true;
-        auto coalescer = std::make_unique<async::LoadCoalescer>(QStringLiteral("test: "),
-                                                                [&runs] { return runOnce(&runs); });
+        auto coalescer =
+            std::make_unique<async::LoadCoalescer>(QStringLiteral("test: "), [&runs] { return runOnce(&runs); });
         QString running, queued;
         record(coalescer->request(), &running);
         record(coalescer->request(), &queued);
