@@ -1,6 +1,5 @@
 #include "cache/audio_cache.h"
 
-#include <QCoroTimer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -10,6 +9,7 @@
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/delays.h"
 #include "core/errors.h"
 #include "core/lenient.h"
 #include "core/lifetime.h"
@@ -64,9 +64,24 @@ void deleteEntry(const QString& sidecar, const QString& audio = {})
     if (!audio.isEmpty()) files::removeQuietly(audio);
 }
 
-QCoro::Task<void> dropPrefixLater(QString root, QString prefix)
+// The waits of the deferred drops: a child of the cache, so that a drop still
+// waiting when the cache is disposed or destroyed runs then rather than never.
+const QString kDropDelays = QStringLiteral("audio cache drop delays");
+
+async::Delays* dropDelays(QObject* cache)
 {
-    co_await QCoro::sleepFor(0ms);
+    if (auto* found = cache->findChild<QObject*>(kDropDelays, Qt::FindDirectChildrenOnly))
+        return static_cast<async::Delays*>(found);
+    auto* delays = new async::Delays;
+    delays->setObjectName(kDropDelays);
+    delays->setParent(cache);
+    return delays;
+}
+
+QCoro::Task<void> dropPrefixLater(async::Delays* delays, QString root, QString prefix)
+{
+    QCoro::Task<void> turn = delays->sleepFor(0ms);
+    co_await std::move(turn);
     cache::dropPrefixOnDisk(root, prefix, [](const QString& sidecar, const Json& object) {
         files::removeFile(sidecar);
         const Json& file = field(object, "file");
@@ -223,7 +238,7 @@ void AudioDiskCache::invalidate(const QString& prefix)
         }
     }
     for (const auto& task : stopped) task->cancel();
-    async::start(dropPrefixLater(root_, prefix), kInvalidateLog);
+    async::start(dropPrefixLater(dropDelays(this), root_, prefix), kInvalidateLog);
 }
 
 QCoro::Task<void> AudioDiskCache::clear()
@@ -348,4 +363,5 @@ void AudioDiskCache::dispose()
     disposed_ = true;
     trimTimer_.stop();
     cancelAll();
+    dropDelays(this)->endAll();
 }

@@ -70,45 +70,7 @@ QStringList AppState::defaultMusicFolders()
 
 QString AppState::_cacheDir() { return local::cacheFolder(); }
 
-QCoro::Task<void> AppState::loadLibrary()
-{
-    if (!nextScan_) nextScan_ = std::make_shared<cache::SharedDone>();
-    const std::shared_ptr<cache::SharedDone> mine = nextScan_;
-    // Starts at once and notifies before its first wait.
-    if (!scanRunning_) async::start(runScans(), QStringLiteral("library: "));
-    co_await cache::awaitShared(mine);
-}
-
-// Runs the requested scans one after another until none is pending.
-QCoro::Task<void> AppState::runScans()
-{
-    const lifetime::Guard alive(this);
-    scanRunning_ = true;
-    scanning_ = true;
-    notifyListeners(StateArea::library);
-    while (true) {
-        const std::shared_ptr<cache::SharedDone> request = std::exchange(nextScan_, nullptr);
-        std::exception_ptr error;
-        try {
-            QCoro::Task<void> scan = _scanLocal();
-            co_await std::move(scan);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const bool last = !alive || !nextScan_;
-        if (alive && last) {
-            scanRunning_ = false;
-            scanning_ = false;
-            notifyListeners(StateArea::library);
-        }
-        // The callers resume here; one of them may start the next run.
-        if (error)
-            request->fail(error);
-        else
-            request->resolve({});
-        if (last) co_return;
-    }
-}
+QCoro::Task<void> AppState::loadLibrary() { return scans_.request(); }
 
 QCoro::Task<void> AppState::rescanLibrary()
 {
