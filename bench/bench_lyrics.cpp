@@ -7,21 +7,15 @@
 // Usage: bench_lyrics [seconds to measure, default 20]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <ctime>
 
-#include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "pages/now_playing/lyrics.h"
 #include "state/app_state.h"
-#include "support/app_state_test_access.h"
 #include "support/playback_bench.h"
-#include "support/wav_file.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -86,22 +80,12 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const int measureMs = (argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20) * 1000;
 
-    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, kRate, 1, 220.0)) < 0) return 1;
-    file.close();
-
-    auto source = std::make_shared<bench::ToneSource>(wav, longSongLyrics());
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    internals(app).sources.add(source);
-    Track track;
-    track.id = QStringLiteral("1");
-    track.name = QStringLiteral("Long song");
-    track.source = QStringLiteral("bench");
-    track.duration = kTrackSeconds * 1000;
-    app.playList({data::Track::of(track)});
+    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, kRate, longSongLyrics(),
+                         QStringLiteral("Long song")))
+        return 1;
     if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; }, 10000)) {
         out << "the track did not start with its lyrics\n";
         return 1;

@@ -3,21 +3,15 @@
 // player shown, and how often each segment of the bar repaints per second.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <cmath>
 #include <ctime>
 
-#include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
-#include "support/app_state_test_access.h"
 #include "support/playback_bench.h"
-#include "support/wav_file.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
@@ -69,22 +63,12 @@ int main(int argc, char** argv)
     MpvPlayer::prepareProcess();
     QTextStream out(stdout);
 
-    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, 22050, 1, 220.0)) < 0) return 1;
-    file.close();
-
-    auto source = std::make_shared<bench::ToneSource>(wav, lineEverySecond());
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    internals(app).sources.add(source);
-    Track track;
-    track.id = QStringLiteral("1");
-    track.name = QStringLiteral("Tone");
-    track.source = QStringLiteral("bench");
-    track.duration = kTrackSeconds * 1000;
-    app.playList({data::Track::of(track)});
+    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, 22050, lineEverySecond(),
+                         QStringLiteral("Tone")))
+        return 1;
     if (!waitFor([&] { return app.playing() && app.position() > 0.3; }, 10000)) {
         out << "the track did not start\n";
         return 1;

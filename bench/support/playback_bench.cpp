@@ -5,6 +5,9 @@
 #include <QTimer>
 
 #include "music/local/library_paths.h"
+#include "state/app_state.h"
+#include "support/app_state_test_access.h"
+#include "support/wav_file.h"
 
 namespace bench {
 
@@ -29,6 +32,19 @@ QCoro::Task<AudioStream> ToneSource::stream(QString)
     stream.url = local::fileUri(file_);
     stream.type = QStringLiteral("wav");
     co_return stream;
+}
+
+bool playTone(AppState& app, const QString& path, int seconds, int sampleRate, Lyrics lyrics, const QString& name)
+{
+    if (!writeWav(path, seconds * 1000, sampleRate, 1, 220.0)) return false;
+    internals(app).sources.add(std::make_shared<ToneSource>(path, std::move(lyrics)));
+    Track track;
+    track.id = QStringLiteral("1");
+    track.name = name;
+    track.source = QStringLiteral("bench");
+    track.duration = seconds * 1000;
+    app.playList({data::Track::of(track)});
+    return true;
 }
 
 void waitMs(int ms)

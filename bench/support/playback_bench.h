@@ -9,6 +9,8 @@
 
 #include "music/source.h"
 
+class AppState;
+
 namespace bench {
 
 class ToneSource : public Source {
@@ -28,6 +30,11 @@ private:
     QString file_;
     Lyrics lyrics_;
 };
+
+// Writes a 220 Hz tone of `seconds` to `path`, has `app` stream it from a
+// ToneSource with `lyrics` and starts playing it as a track called `name`.
+// False when the file cannot be written.
+bool playTone(AppState& app, const QString& path, int seconds, int sampleRate, Lyrics lyrics, const QString& name);
 
 // Runs the event loop for `ms` milliseconds.
 void waitMs(int ms);

@@ -8,24 +8,10 @@ set -euo pipefail
 
 bin_dir=$1
 program=$(readlink -f "$bin_dir/melvanto")
-work=$(mktemp -d)
-app_pid=""
-
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_under_test.sh"
 
 export QT_QPA_PLATFORM=offscreen MELVANTO_AUDIO_OUTPUT=null
 unset DBUS_SESSION_BUS_ADDRESS
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "-- output" >&2
-  cat "$work/out.log" >&2 || true
-  exit 1
-}
 
 # Whether the program catches SIGTERM (bit 15 of the caught-signal mask). Until
 # its exec the child is still this shell, which catches SIGTERM itself.
@@ -37,6 +23,7 @@ catches_term() {
 }
 
 for run in $(seq 20); do
+  echo "-- run $run"
   export APPDATA="$work/$run/appdata" HOME="$work/$run/home" LOCALAPPDATA="$work/$run/local"
   mkdir -p "$APPDATA" "$HOME" "$LOCALAPPDATA"
   log="$APPDATA/Melvanto/logs/app.log"
@@ -53,14 +40,6 @@ for run in $(seq 20); do
   done
   [ -n "$started" ] || fail "run $run: no sign of the program's start"
   kill -TERM "$app_pid"
-  for _ in $(seq 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "run $run: the program did not end after SIGTERM"
-  code=0
-  wait "$app_pid" || code=$?
-  app_pid=""
-  [ "$code" -eq 0 ] || fail "run $run: exit code $code, expected 0"
+  expect_exit 0
 done
 echo "PASS"
