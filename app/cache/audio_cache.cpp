@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "core/async.h"
-#include "core/delays.h"
 #include "core/errors.h"
 #include "core/lenient.h"
 #include "core/lifetime.h"
@@ -62,20 +61,6 @@ void deleteEntry(const QString& sidecar, const QString& audio = {})
 {
     files::removeQuietly(sidecar);
     if (!audio.isEmpty()) files::removeQuietly(audio);
-}
-
-// The waits of the deferred drops: a child of the cache, so that a drop still
-// waiting when the cache is disposed or destroyed runs then rather than never.
-const QString kDropDelays = QStringLiteral("audio cache drop delays");
-
-async::Delays* dropDelays(QObject* cache)
-{
-    if (auto* found = cache->findChild<QObject*>(kDropDelays, Qt::FindDirectChildrenOnly))
-        return static_cast<async::Delays*>(found);
-    auto* delays = new async::Delays;
-    delays->setObjectName(kDropDelays);
-    delays->setParent(cache);
-    return delays;
 }
 
 QCoro::Task<void> dropPrefixLater(async::Delays* delays, QString root, QString prefix)
@@ -238,7 +223,7 @@ void AudioDiskCache::invalidate(const QString& prefix)
         }
     }
     for (const auto& task : stopped) task->cancel();
-    async::start(dropPrefixLater(dropDelays(this), root_, prefix), kInvalidateLog);
+    async::start(dropPrefixLater(&dropDelays_, root_, prefix), kInvalidateLog);
 }
 
 QCoro::Task<void> AudioDiskCache::clear()
@@ -363,5 +348,5 @@ void AudioDiskCache::dispose()
     disposed_ = true;
     trimTimer_.stop();
     cancelAll();
-    dropDelays(this)->endAll();
+    dropDelays_.endAll();
 }
