@@ -1,4 +1,3 @@
-#include <QSignalSpy>
 #include <QTest>
 
 #include "l10n/formatting.h"
@@ -27,8 +26,8 @@ private slots:
         QTest::newRow("below a thousand") << "en" << qint64(999) << "999";
         QTest::newRow("thousands") << "en" << qint64(12345) << l10n::formatShortCount(12345, l10n::Locale("en"));
         QTest::newRow("millions") << "en" << qint64(3400000) << l10n::formatShortCount(3400000, l10n::Locale("en"));
-        QTest::newRow("chinese ten-thousands") << "zh" << qint64(12345)
-                                               << l10n::formatShortCount(12345, l10n::Locale("zh"));
+        QTest::newRow("chinese ten-thousands")
+            << "zh" << qint64(12345) << l10n::formatShortCount(12345, l10n::Locale("zh"));
     }
 
     void playsTextFollowsTheCurrentLocale()

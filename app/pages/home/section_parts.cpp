@@ -44,8 +44,8 @@ QColor _cardHover() { return theme::home_card::hover; }
 
 QString playsText(qint64 count) { return l10n::formatShortCount(count, l10n::currentLocale()); }
 
-QList<QWidget*> _pager(bool nextEnabled, std::function<void()> onNext, std::function<void()> onPrev,
-                       bool prevEnabled, QWidget* parent)
+QList<QWidget*> _pager(bool nextEnabled, std::function<void()> onNext, std::function<void()> onPrev, bool prevEnabled,
+                       QWidget* parent)
 {
     auto* prev = new IconBtn(QStringLiteral("chevron-left"), BtnSize::s, parent);
     prev->setTooltip(l10n::L().actionPrevPage());
@@ -70,16 +70,14 @@ Head::Head(QString title, QString subtitle, QList<QWidget*> actions, QWidget* pa
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    for (QWidget* action : std::as_const(actions_))
-        row->addWidget(action, 0, Qt::AlignVCenter);
+    for (QWidget* action : std::as_const(actions_)) row->addWidget(action, 0, Qt::AlignVCenter);
 }
 
 double Head::textWidth() const
 {
     double right = width();
     for (QWidget* action : actions_)
-        if (action->isVisible() || !isVisible())
-            right = std::min<double>(right, action->geometry().left());
+        if (action->isVisible() || !isVisible()) right = std::min<double>(right, action->geometry().left());
     return std::max(0.0, right);
 }
 
@@ -93,8 +91,7 @@ QRectF Head::titleRect() const
 
 QRectF Head::subtitleRect() const
 {
-    if (subtitle_.isEmpty())
-        return {};
+    if (subtitle_.isEmpty()) return {};
     const theme::Tx subtitle = subtitleText(subtitle_);
     const QRectF title = titleRect();
     const double left = title.isEmpty() ? 0 : title.right() + kSubtitleGap;
@@ -106,10 +103,8 @@ QRectF Head::subtitleRect() const
 QSize Head::sizeHint() const
 {
     double w = titleText(title_).sizeFor(1e6).width();
-    if (!subtitle_.isEmpty())
-        w += kSubtitleGap + subtitleText(subtitle_).sizeFor(1e6).width();
-    for (QWidget* action : actions_)
-        w += action->sizeHint().width();
+    if (!subtitle_.isEmpty()) w += kSubtitleGap + subtitleText(subtitle_).sizeFor(1e6).width();
+    for (QWidget* action : actions_) w += action->sizeHint().width();
     return QSize(int(std::ceil(w)), kHeight);
 }
 
@@ -117,16 +112,11 @@ void Head::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const QRectF r = titleRect(); !r.isEmpty())
-        titleText(title_).paint(painter, r);
-    if (const QRectF r = subtitleRect(); !r.isEmpty())
-        subtitleText(subtitle_).paint(painter, r);
+    if (const QRectF r = titleRect(); !r.isEmpty()) titleText(title_).paint(painter, r);
+    if (const QRectF r = subtitleRect(); !r.isEmpty()) subtitleText(subtitle_).paint(painter, r);
 }
 
-PlaysPill::PlaysPill(qint64 count, QWidget* parent) : QWidget(parent), count_(count)
-{
-    setFixedSize(sizeHint());
-}
+PlaysPill::PlaysPill(qint64 count, QWidget* parent) : QWidget(parent), count_(count) { setFixedSize(sizeHint()); }
 
 QSize PlaysPill::sizeHint() const
 {
@@ -140,7 +130,7 @@ void PlaysPill::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::plays_pill::fill);
-    painter.drawPath(squirclePath(QRectF(rect()), theme::plays_pill::radius));
+    painter.drawPath(theme::squirclePath(QRectF(rect()), theme::plays_pill::radius));
     const double ratio = devicePixelRatioF();
     painter.drawPixmap(QPointF(kPillLeft, (height() - kPillIcon) / 2),
                        icons::pixmap(QStringLiteral("headphones"), kPillIcon, theme::plays_pill::ink, ratio));

@@ -21,8 +21,8 @@ QColor _cardHover();
 QString playsText(qint64 count);
 
 // The previous button, an 8 px gap and the next button.
-QList<QWidget*> _pager(bool nextEnabled, std::function<void()> onNext, std::function<void()> onPrev,
-                       bool prevEnabled, QWidget* parent = nullptr);
+QList<QWidget*> _pager(bool nextEnabled, std::function<void()> onNext, std::function<void()> onPrev, bool prevEnabled,
+                       QWidget* parent = nullptr);
 
 }  // namespace home_sections
 
