@@ -18,8 +18,7 @@ QList<data::Track> modeTracks(const QString& sourceId, const Mode& mode)
 {
     QList<data::Track> out;
     out.reserve(mode.tracks.size());
-    for (const Track& t : mode.tracks)
-        out.append(data::Track::of(t.withSource(sourceId)));
+    for (const Track& t : mode.tracks) out.append(data::Track::of(t.withSource(sourceId)));
     return out;
 }
 
@@ -27,8 +26,7 @@ QList<data::Track> playableTracks(const QString& sourceId, const Mode& mode)
 {
     QList<data::Track> out;
     for (const data::Track& t : modeTracks(sourceId, mode))
-        if (!t.track || !t.track->unavailable)
-            out.append(t);
+        if (!t.track || !t.track->unavailable) out.append(t);
     return out;
 }
 
@@ -36,10 +34,8 @@ QStringList heroCovers(const QString& sourceId, const Mode& mode)
 {
     QStringList out;
     const QList<data::Track> tracks = modeTracks(sourceId, mode);
-    for (qsizetype i = 0; i < tracks.size() && i < 3; ++i)
-        out.append(tracks[i].imageUrl);
-    if (tracks.isEmpty() && !mode.imageUrl.isEmpty())
-        out.append(mode.imageUrl);
+    for (qsizetype i = 0; i < tracks.size() && i < 3; ++i) out.append(tracks[i].imageUrl);
+    if (tracks.isEmpty() && !mode.imageUrl.isEmpty()) out.append(mode.imageUrl);
     return out;
 }
 
@@ -51,15 +47,12 @@ bool isCurrentStation(const AppState& app, const QString& sourceId, const QStrin
 
 QString tileCoverUrl(const AppState& app, const QString& sourceId, const Mode& mode)
 {
-    if (!mode.imageUrl.isEmpty())
-        return mode.imageUrl;
+    if (!mode.imageUrl.isEmpty()) return mode.imageUrl;
     if (!mode.station.isEmpty() && !app.queue().isEmpty()) {
         const data::Track current = app.track();
-        if (current.track && current.track->source == sourceId && !current.imageUrl.isEmpty())
-            return current.imageUrl;
+        if (current.track && current.track->source == sourceId && !current.imageUrl.isEmpty()) return current.imageUrl;
     }
-    if (!mode.tracks.isEmpty())
-        return mode.tracks.first().album.imageUrl;
+    if (!mode.tracks.isEmpty()) return mode.tracks.first().album.imageUrl;
     return {};
 }
 
@@ -107,8 +100,7 @@ void startStation(AppState& app, const QString& sourceId, const Mode& mode)
 {
     const QList<data::Track> list = _stationPreview().value(stationKey(sourceId, mode.station));
     std::optional<QList<data::Track>> first;
-    if (!list.isEmpty())
-        first = list;
+    if (!list.isEmpty()) first = list;
     async::start(app.playStation(sourceId, mode.station, mode.title, first), kLog);
 }
 
@@ -119,9 +111,18 @@ void nextInStation(AppState& app, const QString& sourceId, const Mode& mode)
         return;
     }
     auto cached = _stationPreview().find(stationKey(sourceId, mode.station));
-    if (cached != _stationPreview().end() && cached->size() > 1)
-        cached->removeFirst();
+    if (cached != _stationPreview().end() && cached->size() > 1) cached->removeFirst();
     startStation(app, sourceId, mode);
+}
+
+QCoro::Task<bool> loadStationPreview(AppState& app, QString sourceId, QString stationId)
+{
+    const QString key = stationKey(sourceId, stationId);
+    if (!_stationPreview().value(key).isEmpty()) co_return false;
+    QCoro::Task<QList<data::Track>> batch = app.stationBatch(sourceId, stationId);
+    QList<data::Track> tracks = co_await std::move(batch);
+    _stationPreview().insert(key, std::move(tracks));
+    co_return true;
 }
 
 }  // namespace home_sections
