@@ -115,14 +115,4 @@ void nextInStation(AppState& app, const QString& sourceId, const Mode& mode)
     startStation(app, sourceId, mode);
 }
 
-QCoro::Task<bool> loadStationPreview(AppState& app, QString sourceId, QString stationId)
-{
-    const QString key = stationKey(sourceId, stationId);
-    if (!_stationPreview().value(key).isEmpty()) co_return false;
-    QCoro::Task<QList<data::Track>> batch = app.stationBatch(sourceId, stationId);
-    QList<data::Track> tracks = co_await std::move(batch);
-    _stationPreview().insert(key, std::move(tracks));
-    co_return true;
-}
-
 }  // namespace home_sections

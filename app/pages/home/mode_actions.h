@@ -4,7 +4,6 @@
 // tracks as queue entries, the covers of its hero, the cover of its tile,
 // and the play, open, start and next actions, all through the state.
 
-#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,10 +52,5 @@ void startStation(AppState& app, const QString& sourceId, const Mode& mode);
 // Skips while the station plays; else drops the first preview track when
 // more than one is left and starts the station.
 void nextInStation(AppState& app, const QString& sourceId, const Mode& mode);
-
-// Fetches the station's preview unless a non-empty one is cached; the answer
-// is stored even when empty. True when it stored one (the caller rebuilds).
-// A failure reaches the caller.
-QCoro::Task<bool> loadStationPreview(AppState& app, QString sourceId, QString stationId);
 
 }  // namespace home_sections
