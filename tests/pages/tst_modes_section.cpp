@@ -253,10 +253,14 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("tap");
         QTest::addColumn<QString>("button");
-        QTest::newRow("station") << int(kStarStation) << "station" << "station";
-        QTest::newRow("tracks") << int(kFreshFinds) << "tracks" << "tracks";
-        QTest::newRow("playlist") << int(kCityPop) << "route" << "playlist";
-        QTest::newRow("nothing to play") << int(kQuietHours) << "" << "";
+        QTest::newRow("station") << int(kStarStation) << "station"
+                                 << "station";
+        QTest::newRow("tracks") << int(kFreshFinds) << "tracks"
+                                << "tracks";
+        QTest::newRow("playlist") << int(kCityPop) << "route"
+                                  << "playlist";
+        QTest::newRow("nothing to play") << int(kQuietHours) << ""
+                                         << "";
     }
 
     void aTileOpensOrPlaysItsMode()

@@ -103,7 +103,8 @@ private slots:
         QVERIFY(hero->text()->titleLinks() && hero->text()->subtitleLinks());
         QCOMPARE(hero->text()->titleLinks()->segments(),
                  (QList<LinkSegment>{{app().albumRouteOf(preview.first()), preview.first().name}}));
-        QCOMPARE(hero->text()->subtitleLinks()->segments(), links::joinLinks({links::artistLinks(app(), preview.first())}));
+        QCOMPARE(hero->text()->subtitleLinks()->segments(),
+                 links::joinLinks({links::artistLinks(app(), preview.first())}));
         QVERIFY(hero->nextButton()->isEnabled());
 
         // Built again on a state change, and as a new hero: no new request,
@@ -159,8 +160,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("preview");
         QTest::addColumn<QStringList>("starts");
-        QTest::newRow("three tracks")
-            << QStringList{"tr-harbour-3", "tr-harbour-1", "tr-harbour-2"} << QStringList{"tr-harbour-1", "tr-harbour-2"};
+        QTest::newRow("three tracks") << QStringList{"tr-harbour-3", "tr-harbour-1", "tr-harbour-2"}
+                                      << QStringList{"tr-harbour-1", "tr-harbour-2"};
         QTest::newRow("one track") << QStringList{"tr-harbour-1"} << QStringList{"tr-harbour-1"};
     }
 
@@ -182,7 +183,8 @@ private slots:
         QCOMPARE(app().queueName(), stationMode(station).title);
         // The kept preview was used, not asked for again.
         QCOMPARE(stationCalls(station), before);
-        QCOMPARE(home_sections::_stationPreview().value(key(station)).first().name, fixture().entry(starts.first()).name);
+        QCOMPARE(home_sections::_stationPreview().value(key(station)).first().name,
+                 fixture().entry(starts.first()).name);
     }
 
     // While its station plays the hero shows the current track with moving
@@ -203,6 +205,9 @@ private slots:
         QVERIFY(hero->bars()->motion().playing());
         QCOMPARE(pill->icon(), std::optional<QString>(QStringLiteral("pause")));
         QCOMPARE(pill->label(), l10n::L().actionPause());
+        // The pill grew to its new label, and the next button moved along.
+        QTRY_COMPARE(pill->width(), pill->sizeHint().width());
+        QCOMPARE(hero->nextButton()->x(), pill->geometry().right() + 1 + int(home_sections::HeroText::kButtonGap));
 
         click(pill);
         QTRY_VERIFY(!hero->shown().playing);

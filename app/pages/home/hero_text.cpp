@@ -1,5 +1,6 @@
 #include "pages/home/hero_text.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,10 @@ theme::TextStyle HeroText::titleStyle()
     return theme::ts(kTitleSize, theme::Ts().w(900).f(theme::F::wide).h(kTitleLineHeight));
 }
 
-theme::TextStyle HeroText::subtitleStyle() { return theme::ts(kSubtitleSize, theme::Ts().w(500).c(theme::hero::subtitle)); }
+theme::TextStyle HeroText::subtitleStyle()
+{
+    return theme::ts(kSubtitleSize, theme::Ts().w(500).c(theme::hero::subtitle));
+}
 
 void HeroText::setTitle(const QString& title, std::optional<QList<LinkSegment>> links)
 {
@@ -105,11 +109,17 @@ QRectF HeroText::titleRect() const
 QRectF HeroText::subtitleRect() const
 {
     const double top = titleRect().bottom() + kSubtitleGap;
-    return QRectF(kInset, top, std::max(0.0, width() - 2 * kInset),
-                  theme::Tx(subtitle_, subtitleStyle()).lineHeight());
+    return QRectF(kInset, top, std::max(0.0, width() - 2 * kInset), theme::Tx(subtitle_, subtitleStyle()).lineHeight());
 }
 
 void HeroText::resizeEvent(QResizeEvent*) { place(); }
+
+bool HeroText::event(QEvent* event)
+{
+    // A button whose label or icon changed asks for a new width.
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
+}
 
 void HeroText::place()
 {
@@ -119,13 +129,14 @@ void HeroText::place()
     subtitleLinks_->setGeometry(subtitleRect().toAlignedRect());
     // The buttons sit in a row on the bottom edge of the inset box.
     double rowHeight = 0;
-    for (QWidget* button : std::as_const(buttons_)) rowHeight = std::max<double>(rowHeight, button->sizeHint().height());
+    for (QWidget* button : std::as_const(buttons_))
+        rowHeight = std::max<double>(rowHeight, button->sizeHint().height());
     double x = kInset;
     const double bottom = height() - kInset;
     for (QWidget* button : std::as_const(buttons_)) {
         const QSize size = button->sizeHint();
-        button->setGeometry(QRectF(x, bottom - rowHeight + (rowHeight - size.height()) / 2, size.width(), size.height())
-                                .toRect());
+        button->setGeometry(
+            QRectF(x, bottom - rowHeight + (rowHeight - size.height()) / 2, size.width(), size.height()).toRect());
         x += size.width() + kButtonGap;
     }
 }

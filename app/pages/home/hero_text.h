@@ -75,6 +75,7 @@ public:
     static theme::TextStyle subtitleStyle();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -83,9 +83,9 @@ QRectF ModeRow::titleRect() const
 void ModeRow::resizeEvent(QResizeEvent*)
 {
     const QSize size = play_->sizeHint();
-    play_->setGeometry(QRectF(width() - kRightInset - size.width(), (height() - size.height()) / 2.0, size.width(),
-                              size.height())
-                           .toRect());
+    play_->setGeometry(
+        QRectF(width() - kRightInset - size.width(), (height() - size.height()) / 2.0, size.width(), size.height())
+            .toRect());
 }
 
 void ModeRow::onStatesChanged()
@@ -124,8 +124,8 @@ void ModeRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     }
     const double width = title.right() - left;
     if (width >= 1)
-        subtitle.paint(painter, QRectF(left, lineTop + (lineHeight - subtitle.lineHeight()) / 2, width,
-                                       subtitle.lineHeight()));
+        subtitle.paint(painter,
+                       QRectF(left, lineTop + (lineHeight - subtitle.lineHeight()) / 2, width, subtitle.lineHeight()));
 }
 
 }  // namespace home_sections

@@ -84,14 +84,6 @@ void StationHero::refresh()
     bars_->setPlaying(shown_.playing);
     label_->setText(theme::tx(mode_.title, kLabelSize, theme::Ts().w(700).c(theme::accent)));
 
-    if (track) {
-        text_->setTitle(track->name, QList<LinkSegment>{LinkSegment{app_.albumRouteOf(*track), track->name}});
-        text_->setSubtitle(track->artists, links::joinLinks({links::artistLinks(app_, *track)}));
-    } else {
-        text_->setTitle(mode_.title);
-        text_->setSubtitle(mode_.subtitle);
-    }
-
     play_->setIcon(shown_.playing ? QStringLiteral("pause") : QStringLiteral("play"));
     play_->setLabel(shown_.playing ? l10n::L().actionPause() : l10n::L().actionPlay());
     if (shown_.current)
@@ -99,6 +91,14 @@ void StationHero::refresh()
     else
         play_->setOnTap([this] { startStation(app_, sourceId_, mode_); });
     next_->setEnabled(track.has_value());
+
+    if (track) {
+        text_->setTitle(track->name, QList<LinkSegment>{LinkSegment{app_.albumRouteOf(*track), track->name}});
+        text_->setSubtitle(track->artists, links::joinLinks({links::artistLinks(app_, *track)}));
+    } else {
+        text_->setTitle(mode_.title);
+        text_->setSubtitle(mode_.subtitle);
+    }
 
     if (track) {
         setOnSecondaryTap([this](QPoint windowPos) {
