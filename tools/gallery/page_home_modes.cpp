@@ -52,8 +52,8 @@ public:
             return section;
         };
         const ModesSection* all = add(QStringLiteral("Modes section: a station preview, a mix, three tiles"), modes);
-        const ModesSection* playing = add(QStringLiteral("The station playing, a playlist"),
-                                          {modes.value(kStarStation), modes.value(kCityPop)});
+        const ModesSection* playing =
+            add(QStringLiteral("The station playing, a playlist"), {modes.value(kStarStation), modes.value(kCityPop)});
         add(QStringLiteral("One mode with a picture only"), {modes.value(kQuietHours)});
 
         auto* preview = qobject_cast<home_sections::StationHero*>(all->heroes().value(0));
