@@ -80,7 +80,7 @@ private slots:
         const auto ordered = library::orderAlbums(fixture(), library::kSortReleased);
         // d2 2001, y1 2001, d1 1999, d3 1999, y2 1989, undated x2.
         const auto ticks = library::timelineTicks(ordered, library::kSortReleased, 2);
-        const QList<TimelineTick> expected{
+        const QList<library::TimelineTick> expected{
             {0, 0, false, "2001"},
             {0, 2, true, "1999"},
             {0, 4, false, "1989"},
@@ -103,7 +103,7 @@ private slots:
         const auto ordered = library::orderAlbums(fixture(), library::kSortTitle);
         // 1989, Abbey, abc, Blue, blue train, zebra, 晴天
         const auto ticks = library::timelineTicks(ordered, library::kSortTitle, 2);
-        const QList<TimelineTick> expected{
+        const QList<library::TimelineTick> expected{
             {0, 0, false, "#"},
             {0, 1, true, "A"},
             {0, 3, false, "B"},

@@ -16,13 +16,13 @@ private slots:
     {
         QTest::addColumn<double>("p");
         QTest::addColumn<double>("expectedCentre");
-        // Items 40, 100, 60 wide: centres 20, 92, 176.
+        // Items 40, 100, 60 wide: centres 20, 94, 178 (4 px gaps).
         QTest::newRow("first") << 0.0 << 20.0;
-        QTest::newRow("second") << 1.0 << 92.0;
-        QTest::newRow("between") << 1.5 << 134.0;
-        QTest::newRow("last") << 2.0 << 176.0;
-        QTest::newRow("overshoot right") << 2.4 << 176.0 + 84 * 0.4;
-        QTest::newRow("overshoot left") << -0.4 << 20.0 - 72 * 0.4;
+        QTest::newRow("second") << 1.0 << 94.0;
+        QTest::newRow("between") << 1.5 << 136.0;
+        QTest::newRow("last") << 2.0 << 178.0;
+        QTest::newRow("overshoot right") << 2.4 << 178.0 + 84 * 0.4;
+        QTest::newRow("overshoot left") << -0.4 << 20.0 - 74 * 0.4;
     }
     void positionSitsInTheMiddle()
     {
