@@ -16,8 +16,9 @@ struct SessionFields {
     // The album the albums tab is centred on.
     QString focusedAlbum;
     int libraryTab = 1;
-    // The albums tab's order: 0 by title, any other by release date.
-    int albumSort = 0;
+    // The albums tab's order: 0 by title, any other by release date (the
+    // order every run starts with).
+    int albumSort = 1;
 
     bool operator==(const SessionFields&) const = default;
 

@@ -85,7 +85,7 @@ private slots:
         if (operation == "cancelSignIn") p->cancelSignIn();
         if (operation == "updateAccent") p->update([](SessionFields& session) { session.accentIndex = 4; });
         if (operation == "updateLibraryTab") p->update([](SessionFields& session) { session.libraryTab = 0; });
-        if (operation == "updateAlbumSort") p->update([](SessionFields& session) { session.albumSort = 1; });
+        if (operation == "updateAlbumSort") p->update([](SessionFields& session) { session.albumSort = 0; });
         if (operation == "updateNothing") p->update([](SessionFields& session) { session.accentIndex = 0; });
         if (operation == "setPosition") p->setPosition(42.0);
 

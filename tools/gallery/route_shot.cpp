@@ -15,6 +15,8 @@ namespace gallery {
 
 namespace {
 
+constexpr int kSettleMs = 1600;
+
 class RoutePage : public QWidget {
 public:
     explicit RoutePage(const QString& route)
@@ -28,6 +30,9 @@ public:
         f->pause();
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
+        // Pages load their data once shown, and the library's shelf rises in
+        // over most of a second after its albums arrive.
+        gallery::delayShot(this, kSettleMs);
     }
 
     ~RoutePage() override
