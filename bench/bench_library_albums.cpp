@@ -92,9 +92,8 @@ int main(int argc, char** argv)
 
     motion::ManualClock clock;
     motion::setClock(&clock);
-    ImageService::instance().setLoader([](QString url, int width) -> QCoro::Task<QImage> {
-        co_return drawCover(url, width);
-    });
+    ImageService::instance().setLoader(
+        [](QString url, int width) -> QCoro::Task<QImage> { co_return drawCover(url, width); });
 
     PlayerFixture f;
     AppStateTestAccess in = internals(*f);
@@ -133,7 +132,14 @@ int main(int argc, char** argv)
     }
     paintFrame();
 
+    std::vector<double> stills;
+    for (int i = 0; i < 30; ++i) {
+        timer.restart();
+        paintFrame();
+        stills.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
     std::vector<double> times;
+    std::vector<double> steps;
     int target = body->currentIndex();
     for (int spring = 0; spring < kSprings; ++spring) {
         target += spring % 2 == 0 ? kJump : -kJump / 2;
@@ -141,6 +147,7 @@ int main(int argc, char** argv)
         for (int ms = 0; ms < 640; ms += kFrameMs) {
             timer.restart();
             clock.advance(kFrameMs);
+            steps.push_back(double(timer.nsecsElapsed()) / 1e6);
             paintFrame();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
             // Covers arrive between frames, as they would from the decoder threads.
@@ -156,9 +163,11 @@ int main(int argc, char** argv)
         << " at ratio " << kRatio << "\n";
     out << "first paint (tab made, laid out and painted): " << firstMs << " ms, " << shownAtFirst
         << " albums in view\n";
-    out << "springing across " << kJump << " albums (" << times.size() << " frames of " << kFrameMs
-        << " ms): mean " << sum / double(times.size()) << " ms, p50 " << percentile(times, 0.5) << " ms, p99 "
-        << percentile(times, 0.99) << " ms, max " << percentile(times, 1.0) << " ms\n";
+    out << "springing across " << kJump << " albums (" << times.size() << " frames of " << kFrameMs << " ms): mean "
+        << sum / double(times.size()) << " ms, p50 " << percentile(times, 0.5) << " ms, p99 " << percentile(times, 0.99)
+        << " ms, max " << percentile(times, 1.0) << " ms\n";
+    out << "a still frame: p50 " << percentile(stills, 0.5) << " ms; moving the shelf without painting: p50 "
+        << percentile(steps, 0.5) << " ms, p99 " << percentile(steps, 0.99) << " ms\n";
     out << "resident memory: the library's records " << (withLibrary - beforeLibrary) / 1024.0
         << " MiB; the tab with its decoded covers " << (afterTab - beforeTab) / 1024.0 << " MiB\n";
 

@@ -20,8 +20,8 @@
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/menu.h"
-#include "ui/state_binding.h"
 #include "ui/motion.h"
+#include "ui/state_binding.h"
 #include "ui/theme_tokens.h"
 
 // The albums tab: the shelf follows the session's order and focused album,
@@ -159,13 +159,12 @@ private slots:
         QTest::addColumn<int>("current");
         // Library order: b, A (released the same day), c (undated), d (year
         // only), e (undated), f (no title).
-        QTest::newRow("title order, ignoring case")
-            << 0 << "d" << QStringList{"f", "A", "b", "d", "e", "c"} << 3;
+        QTest::newRow("title order, ignoring case") << 0 << "d" << QStringList{"f", "A", "b", "d", "e", "c"} << 3;
         QTest::newRow("release order: latest first, undated after in library order")
             << 1 << "e" << QStringList{"f", "d", "b", "A", "c", "e"} << 5;
         QTest::newRow("any other index sorts by release") << 7 << "f" << QStringList{"f", "d", "b", "A", "c", "e"} << 0;
-        QTest::newRow("an unknown key shows the first album") << 1 << "gone" << QStringList{"f", "d", "b", "A", "c", "e"}
-                                                               << 0;
+        QTest::newRow("an unknown key shows the first album")
+            << 1 << "gone" << QStringList{"f", "d", "b", "A", "c", "e"} << 0;
     }
     void startsOnTheFocusedAlbumInTheSessionsOrder()
     {
@@ -207,8 +206,8 @@ private slots:
         using K = QList<int>;
         QTest::newRow("right to the next") << 5 << 0 << K{Qt::Key_Right} << 1 << true;
         QTest::newRow("left to the previous") << 5 << 3 << K{Qt::Key_Left} << 2 << true;
-        QTest::newRow("held right: one album a repeat") << 5 << 0 << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}
-                                                       << 3 << true;
+        QTest::newRow("held right: one album a repeat")
+            << 5 << 0 << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 3 << true;
         QTest::newRow("left at the first stays") << 5 << 0 << K{Qt::Key_Left} << 0 << true;
         QTest::newRow("right at the last stays") << 5 << 4 << K{Qt::Key_Right} << 4 << true;
         QTest::newRow("one album stays") << 1 << 0 << K{Qt::Key_Right, Qt::Key_Left} << 0 << true;
@@ -279,8 +278,7 @@ private slots:
         QTest::newRow("five px move") << P{{0, -5}} << P{{0, -10}} << 5;
         QTest::newRow("sideways wins when larger") << P{{-30, 10}} << P{{}} << 5;
         QTest::newRow("vertical wins a tie") << P{{10, -10}} << P{{}} << 5;
-        QTest::newRow("a long swipe: one album an event")
-            << P{{0, -400}, {0, -400}, {0, -400}} << P{{}, {}, {}} << 7;
+        QTest::newRow("a long swipe: one album an event") << P{{0, -400}, {0, -400}, {0, -400}} << P{{}, {}, {}} << 7;
         QTest::newRow("to the end and no further") << P(9, QPoint(0, -60)) << P(9, QPoint()) << 9;
     }
     void scrollMovesOneAlbumPerEvent()

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -96,11 +97,12 @@ void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
     relayout();
 }
 
-void AlbumShelf::setPosition(double position, bool settled)
+void AlbumShelf::setPosition(double position, bool settled, int target)
 {
-    if (position == position_ && settled == settled_) return;
+    if (position == position_ && settled == settled_ && target == target_) return;
     position_ = position;
     settled_ = settled;
+    target_ = target;
     relayout();
 }
 
@@ -170,8 +172,7 @@ void AlbumShelf::relayout()
     const QSizeF box(width() / s, height() / s);
     QList<QSizeF> sizes;
     sizes.reserve(n);
-    for (int i = 0; i < n; ++i)
-        sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_[i].spineWidth));
+    for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_[i].spineWidth));
     const QList<QRectF> rects = CenterShelf::place(sizes, position_, box);
     const qint64 now = motion::clock().nowMs();
     QSet<QString> shown;
@@ -186,7 +187,7 @@ void AlbumShelf::relayout()
         const fade_in::Frame frame = fade_in::frameAt(double(now - entrance.startMs), entrance.delayMs, kRise);
         const double f = shelfFocus(i, position_);
         const QRectF real(r.left() * s, (r.top() + frame.dy) * s, r.width() * s, r.height() * s);
-        item->place(real, f, s, frame.opacity, settled_);
+        item->place(real, f, s, frame.opacity, settled_, i == target_);
         if (f > 0.01) shadows_.append({real.adjusted(8 * f * s, 0, -8 * f * s, 0), f, frame.opacity});
     }
     for (auto it = items_.begin(); it != items_.end();) {
@@ -200,19 +201,49 @@ void AlbumShelf::relayout()
     update();
 }
 
+const QPixmap& AlbumShelf::shadowPicture(double ratio)
+{
+    // The face-out album's shadow at full focus, made once per scale and
+    // ratio; other focuses stretch it, weaker and dropped less far.
+    const double s = scale_;
+    const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
+    const double reach = kShadowReach * s;
+    const QSize pixels(int(std::ceil((box.width() + 2 * reach) * ratio)),
+                       int(std::ceil((box.height() + 2 * reach) * ratio)));
+    if (shadow_.size() != pixels || shadow_.devicePixelRatio() != ratio) {
+        shadow_ = QPixmap(pixels);
+        shadow_.setDevicePixelRatio(ratio);
+        shadow_.fill(Qt::transparent);
+        QPainter q(&shadow_);
+        q.setRenderHint(QPainter::Antialiasing);
+        const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
+        theme::drawShadow(q, QRectF(QPointF(reach, reach), box), radius,
+                          theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)),
+                                           QPointF(), kShadowBlur * s, kShadowSpread * s));
+    }
+    return shadow_;
+}
+
 void AlbumShelf::paintEvent(QPaintEvent*)
 {
     if (shadows_.isEmpty()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double s = scale_;
+    const double ratio = devicePixelRatioF();
+    const QPixmap& picture = shadowPicture(ratio);
+    const double reach = kShadowReach * s;
+    const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
     for (const Shadow& shadow : shadows_) {
         const double f = shadow.focus;
-        // The shadow rises and fades in with its album, and moves up with it.
-        const QColor colour =
-            theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha * f * shadow.opacity));
-        const double radius = (theme::shelf::radiusGrowth * f + theme::shelf::radiusBase) * s;
-        theme::drawShadow(p, shadow.box, radius, theme::BoxShadow(colour, QPointF(0, 24 * f * s), 48 * s, -8 * s));
+        // The album covers the middle of its shadow: only the rim is drawn.
+        const QRectF target = shadow.box.adjusted(-reach, -reach, reach, reach).translated(0, kShadowDrop * f * s);
+        p.save();
+        p.setClipRegion(
+            QRegion(rect()).subtracted(QRegion(shadow.box.adjusted(corner, corner, -corner, -corner).toAlignedRect())));
+        // It rises and fades in with its album.
+        p.setOpacity(f * shadow.opacity);
+        p.drawPixmap(target, picture, QRectF(QPointF(0, 0), picture.size()));
+        p.restore();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -36,6 +37,12 @@ public:
     static constexpr int kRiseMaxDelayMs = 400;
     // Real px the pointer moves sideways before a press becomes a drag.
     static constexpr double kDragSlop = 4;
+    // The face-out album's shadow: blur, spread, its drop at full focus, and
+    // how far it may reach past the album (virtual px).
+    static constexpr double kShadowBlur = 48;
+    static constexpr double kShadowSpread = -8;
+    static constexpr double kShadowDrop = 24;
+    static constexpr double kShadowReach = 72;
 
     struct Handlers {
         // A tap on the album of the index.
@@ -54,9 +61,9 @@ public:
     // The albums in display order, and the index current now (albums seen
     // for the first time rise in outwards from it).
     void setAlbums(QList<data::Album> albums, int current);
-    // The fractional shelf position, whether the shelf rests, and the size
-    // of a virtual px.
-    void setPosition(double position, bool settled);
+    // The fractional shelf position, whether the shelf rests, the album it
+    // is moving to, and the size of a virtual px.
+    void setPosition(double position, bool settled, int target);
     void setScale(double scale);
 
     double position() const { return position_; }
@@ -89,6 +96,7 @@ private:
     };
 
     void relayout();
+    const QPixmap& shadowPicture(double ratio);
     ShelfItem* makeItem(int index);
     void followEntrances();
     // The pointer went down at a real x of the shelf.
@@ -104,8 +112,10 @@ private:
     QList<QString> ids_;
     QHash<QString, int> indexOf_;
     QList<Shadow> shadows_;
+    QPixmap shadow_;
     double position_ = 0;
     bool settled_ = true;
+    int target_ = 0;
     double scale_ = 1;
     QHash<QString, ShelfItem*> items_;
     QHash<QString, Entrance> entrances_;

@@ -124,7 +124,7 @@ void AlbumsBody::_goTo(int index)
     if (key != app_.focusedAlbum()) app_.update([&key](SessionFields& session) { session.focusedAlbum = key; });
 }
 
-void AlbumsBody::pushPosition() { shelf_->setPosition(anim_.value(), settled()); }
+void AlbumsBody::pushPosition() { shelf_->setPosition(anim_.value(), settled(), current_); }
 
 void AlbumsBody::syncTimeline()
 {
@@ -174,8 +174,8 @@ void AlbumsBody::wheelEvent(QWheelEvent* event)
     }
     event->accept();
     // Px of scroll, positive towards the later albums (down and right).
-    const QPointF delta = !event->pixelDelta().isNull() ? -QPointF(event->pixelDelta())
-                                                        : -QPointF(event->angleDelta()) * kPxPerWheelUnit;
+    const QPointF delta =
+        !event->pixelDelta().isNull() ? -QPointF(event->pixelDelta()) : -QPointF(event->angleDelta()) * kPxPerWheelUnit;
     const double d = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
     if (std::abs(d) <= kScrollThreshold) return;
     _goTo(current_ + (d > 0 ? 1 : -1));

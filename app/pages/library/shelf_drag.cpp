@@ -7,7 +7,10 @@
 
 namespace library {
 
-ShelfDrag::ShelfDrag(double position, double x, qint64 ms) : position_(position), lastX_(x) { samples_.append({ms, x}); }
+ShelfDrag::ShelfDrag(double position, double x, qint64 ms) : position_(position), lastX_(x)
+{
+    samples_.append({ms, x});
+}
 
 double ShelfDrag::moveTo(double x, qint64 ms, int count)
 {

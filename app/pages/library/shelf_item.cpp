@@ -40,7 +40,10 @@ theme::Tx faceTitle(const QString& text, const QColor& color)
     return theme::tx(text, 30, theme::Ts().w(900).f(theme::F::wide).c(color));
 }
 
-theme::Tx faceLine(const QString& text, const QColor& color) { return theme::tx(text, 13, theme::Ts().w(600).c(color)); }
+theme::Tx faceLine(const QString& text, const QColor& color)
+{
+    return theme::tx(text, 13, theme::Ts().w(600).c(color));
+}
 
 }  // namespace
 
@@ -142,6 +145,7 @@ void ShelfItem::setAlbum(const data::Album& album)
 {
     if (album == album_) return;
     album_ = album;
+    ++serial_;
     setAccessibleName(album_.name);
     spineArt_.setUrl(album_.imageUrl);
     faceArt_.setUrl(album_.imageUrl);
@@ -159,9 +163,11 @@ void ShelfItem::refreshPalette()
     update();
 }
 
-void ShelfItem::place(const QRectF& box, double focus, double scale, double opacity, bool settled)
+void ShelfItem::place(const QRectF& box, double focus, double scale, double opacity, bool settled, bool destination)
 {
-    const bool changed = box != base_ || focus != focus_ || scale != scale_ || opacity != opacity_;
+    const bool changed =
+        box != base_ || focus != focus_ || scale != scale_ || opacity != opacity_ || destination != destination_;
+    destination_ = destination;
     base_ = box;
     focus_ = focus;
     scale_ = scale;
@@ -236,9 +242,9 @@ void ShelfItem::syncButtons()
     const QPointF playAt = offset_ + QPointF(left - grow, top - grow) * s;
     play_->setGeometry(QRect(playAt.toPoint(), QSize(int(std::lround(playSide * s)), int(std::lround(playSide * s)))));
     const double moreSide = buttons::dims(BtnSize::m).height;
-    const QPointF moreAt = offset_ + QPointF(left + ShelfPlayButton::kSize + kButtonGap,
-                                             top + (ShelfPlayButton::kSize - moreSide) / 2) *
-                                         s;
+    const QPointF moreAt =
+        offset_ +
+        QPointF(left + ShelfPlayButton::kSize + kButtonGap, top + (ShelfPlayButton::kSize - moreSide) / 2) * s;
     more_->setGeometry(QRect(moreAt.toPoint(), QSize(int(std::lround(moreSide * s)), int(std::lround(moreSide * s)))));
     play_->setScale(s);
     more_->setScale(s);
@@ -258,11 +264,96 @@ void ShelfItem::paintArt(QPainter& p, CoverArt& art, const QRectF& box, double r
     p.restore();
 }
 
+namespace {
+
+// The point nearest to `at` on the device's pixel grid, so a picture made at
+// the device's ratio is copied without resampling.
+QPointF onPixels(QPointF at, double ratio)
+{
+    return QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+}
+
+double ratioOf(const QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
+
+}  // namespace
+
+void ShelfItem::paintRestingSpine(QPainter& p)
+{
+    const double ratio = ratioOf(p);
+    const QRectF box(0, 0, album_.spineWidth * scale_, ShelfItemSize::height(0) * scale_);
+    const QSize pixels(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
+    if (pixels.isEmpty()) return;
+    const auto key = [&] {
+        const ImageSlot& slot = spineArt_.slot();
+        return PictureKey{pixels, ratio, palette_.get(), slot.pixmap().cacheKey(), int(slot.state()), serial_};
+    };
+    if (spinePicture_.isNull() || spineKey_ != key()) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(scale_, scale_);
+        const QRectF virtualBox(0, 0, album_.spineWidth, ShelfItemSize::height(0));
+        theme::squircle(theme::shelf::radiusBase).fill(palette_->tone).paint(q, virtualBox);
+        paintSpine(q, virtualBox, 1);
+        q.end();
+        spinePicture_ = picture;
+        // The cover may have been asked for just now.
+        spineKey_ = key();
+    }
+    p.drawPixmap(onPixels(offset_, ratio), spinePicture_);
+}
+
+void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
+{
+    const double ratio = ratioOf(p);
+    const QRectF real = p.transform().mapRect(box);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    if (pixels.isEmpty()) return;
+    const double radius = theme::shelf::faceCoverRadius * scale_;
+    // Once asked for, the large cover stays; before, a passing album shows
+    // its spine's cover.
+    const bool large = destination_ || faceArt_.slot().state() != ImageSlot::State::empty;
+    if (!large) {
+        const QPixmap& small = spineArt_.slot().pixmap();
+        if (small.isNull()) return;
+        p.save();
+        p.resetTransform();
+        p.drawPixmap(real, small, QRectF(small.rect()));
+        p.restore();
+        return;
+    }
+    const auto key = [&] {
+        const ImageSlot& slot = faceArt_.slot();
+        return PictureKey{pixels, ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_, true};
+    };
+    if (faceCoverPicture_.isNull() || faceCoverKey_ != key()) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
+        q.end();
+        faceCoverPicture_ = picture;
+        faceCoverKey_ = key();
+    }
+    p.save();
+    p.resetTransform();
+    p.drawPixmap(onPixels(real.topLeft(), ratio), faceCoverPicture_);
+    p.restore();
+}
+
 void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
 {
     if (scale_ <= 0 || opacity_ <= 0) return;
     const double f = focus_;
     p.setOpacity(opacity_);
+    if (f == 0) {
+        paintRestingSpine(p);
+        return;
+    }
     p.translate(offset_);
     p.scale(scale_, scale_);
     const QRectF box(8 * f, 0, ShelfItemSize::width(f, album_.spineWidth), ShelfItemSize::height(f));
@@ -279,7 +370,7 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
     const double a = album_.spineWidth;
     const double h = box.height();
     p.save();
-    p.setOpacity(opacity_ * opacity);
+    p.setOpacity(p.opacity() * opacity);
     const double length = h - a - kSpineTextFoot;
     if (length > 0) {
         const QFont titleFont = theme::ts(15, theme::Ts().w(800).f(theme::F::semi)).font;
@@ -310,7 +401,7 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
     }
     p.restore();
     p.save();
-    p.setOpacity(opacity_ * opacity);
+    p.setOpacity(p.opacity() * opacity);
     const double side = a - 2 * kSpineCoverInset;
     if (side > 0)
         paintArt(p, spineArt_,
@@ -322,9 +413,9 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
 void ShelfItem::paintFace(QPainter& p, const QRectF& box, double opacity)
 {
     p.save();
-    p.setOpacity(opacity_ * opacity);
+    p.setOpacity(p.opacity() * opacity);
     const double left = box.left() + kFaceInset;
-    paintArt(p, faceArt_, QRectF(left, kFaceInset, kFaceCover, kFaceCover), theme::shelf::faceCoverRadius);
+    paintFaceCover(p, QRectF(left, kFaceInset, kFaceCover, kFaceCover));
     const QColor ink = palette_->onTone;
     double y = kFaceInset + kFaceCover + kFaceTitleGap;
     const theme::Tx title = faceTitle(album_.name, ink);

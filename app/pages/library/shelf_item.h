@@ -7,6 +7,7 @@
 // scale (its sizes are virtual px). A hovered spine rises while the shelf
 // rests; a right click opens the album's menu.
 
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -95,8 +96,10 @@ public:
 
     // Where the item stands: its outer box (margins included) in the shelf's
     // real px, before the hover lift; the focus (0 spine, 1 face-out), the
-    // scale of virtual px, its entrance opacity, and whether the shelf rests.
-    void place(const QRectF& box, double focus, double scale, double opacity, bool settled);
+    // scale of virtual px, its entrance opacity, whether the shelf rests, and
+    // whether the shelf is moving to it (only then is its large cover
+    // decoded: albums the shelf passes show their spine's cover enlarged).
+    void place(const QRectF& box, double focus, double scale, double opacity, bool settled, bool destination);
     double focusValue() const { return focus_; }
     bool settled() const { return settled_; }
     // The hover lift now, in virtual px.
@@ -112,7 +115,6 @@ public:
     ShelfPlayButton* playButton() const { return play_; }
     ShelfMoreButton* moreButton() const { return more_; }
 
-
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
     void onStatesChanged() override;
@@ -127,6 +129,10 @@ private:
     void paintSpine(QPainter& painter, const QRectF& box, double opacity);
     void paintFace(QPainter& painter, const QRectF& box, double opacity);
     void paintArt(QPainter& painter, CoverArt& art, const QRectF& box, double radius) const;
+    // A resting spine is drawn from a picture made once per look.
+    void paintRestingSpine(QPainter& painter);
+    // The face-out cover, clipped once per image and size.
+    void paintFaceCover(QPainter& painter, const QRectF& box);
 
     AppState& app_;
     data::Album album_;
@@ -137,11 +143,30 @@ private:
     double scale_ = 1;
     double opacity_ = 1;
     bool settled_ = true;
+    bool destination_ = false;
     motion::AnimatedValue<double> lift_;
     CoverArt spineArt_;
     CoverArt faceArt_;
     QPointer<ShelfPlayButton> play_;
     QPointer<ShelfMoreButton> more_;
+
+    // What a cached picture was made from.
+    struct PictureKey {
+        QSize size;
+        double ratio = 0;
+        const CoverPalette* palette = nullptr;
+        qint64 image = 0;
+        int state = -1;
+        int serial = 0;
+        bool large = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey spineKey_;
+    QPixmap spinePicture_;
+    PictureKey faceCoverKey_;
+    QPixmap faceCoverPicture_;
+    // Counts changes of the record, so pictures of the old one are not reused.
+    int serial_ = 0;
 };
 
 }  // namespace library
