@@ -28,6 +28,9 @@ public:
         f->playList(
             f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
         f->pause();
+        // The albums tab stands on an album in the middle of the fixture's
+        // library, so that both ends of the shelf show.
+        f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("@fixture/al-low-tide"); });
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
         // Pages load their data once shown, and the library's shelf rises in

@@ -213,7 +213,7 @@ const QPixmap& AlbumShelf::shadowPicture(double ratio)
     if (shadow_.size() != pixels || shadow_.devicePixelRatio() != ratio) {
         shadow_ = QPixmap(pixels);
         shadow_.setDevicePixelRatio(ratio);
-        shadow_.fill(Qt::transparent);
+        shadow_.fill(theme::colors::clear);
         QPainter q(&shadow_);
         q.setRenderHint(QPainter::Antialiasing);
         const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;

@@ -1,6 +1,7 @@
 #include "pages/library/shelf_item.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
 
@@ -290,7 +291,7 @@ void ShelfItem::paintRestingSpine(QPainter& p)
     if (spinePicture_.isNull() || spineKey_ != key()) {
         QPixmap picture(pixels);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
+        picture.fill(theme::colors::clear);
         QPainter q(&picture);
         q.setRenderHint(QPainter::Antialiasing);
         q.scale(scale_, scale_);
@@ -331,7 +332,7 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     if (faceCoverPicture_.isNull() || faceCoverKey_ != key()) {
         QPixmap picture(pixels);
         picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
+        picture.fill(theme::colors::clear);
         QPainter q(&picture);
         q.setRenderHint(QPainter::Antialiasing);
         faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
@@ -385,19 +386,28 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
         const double ascent = std::max(titleMetrics.ascent(), artistsMetrics.ascent());
         const double descent = std::max(titleMetrics.descent(), artistsMetrics.descent());
         const double lineHeight = ascent + descent;
-        // A quarter turn clockwise about the spine's middle: the text reads
-        // from top to bottom.
-        p.translate(box.left() + a / 2, kSpineTextTop);
-        p.rotate(90);
-        const double baseline = -lineHeight / 2 + ascent;
-        p.setPen(palette_->onTone);
-        p.setFont(titleFont);
-        p.drawText(QPointF(0, baseline), title);
-        if (!artists.isEmpty()) {
-            p.setPen(faded(palette_->onTone, theme::shelf::spineArtistsAlpha));
-            p.setFont(artistsFont);
-            p.drawText(QPointF(titleWidth + kSpineTextGap, baseline), artists);
+        // Written level once, then turned a quarter turn clockwise so that it
+        // reads from top to bottom: turning a picture by a right angle is a
+        // copy, turned text would be drawn glyph outline by glyph outline.
+        const double ratio = ratioOf(p) * p.transform().m11();
+        const QSize pixels(int(std::ceil(length * ratio)), int(std::ceil(lineHeight * ratio)));
+        QImage level(pixels, QImage::Format_ARGB32_Premultiplied);
+        level.fill(theme::colors::clear);
+        {
+            QPainter q(&level);
+            q.setRenderHint(QPainter::TextAntialiasing);
+            q.scale(ratio, ratio);
+            q.setPen(palette_->onTone);
+            q.setFont(titleFont);
+            q.drawText(QPointF(0, ascent), title);
+            if (!artists.isEmpty()) {
+                q.setPen(faded(palette_->onTone, theme::shelf::spineArtistsAlpha));
+                q.setFont(artistsFont);
+                q.drawText(QPointF(titleWidth + kSpineTextGap, ascent), artists);
+            }
         }
+        const QImage turned = level.transformed(QTransform().rotate(90));
+        p.drawImage(QRectF(box.left() + a / 2 - lineHeight / 2, kSpineTextTop, lineHeight, length), turned);
     }
     p.restore();
     p.save();
