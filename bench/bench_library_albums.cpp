@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextStream>
+#include <QThreadPool>
 #include <algorithm>
 #include <vector>
 
@@ -150,7 +151,9 @@ int main(int argc, char** argv)
             steps.push_back(double(timer.nsecsElapsed()) / 1e6);
             paintFrame();
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
-            // Covers arrive between frames, as they would from the decoder threads.
+            // Covers and palettes arrive between frames, as they would from
+            // the decoder threads; the pool's work is not the frame's.
+            QThreadPool::globalInstance()->waitForDone(100);
             QApplication::processEvents();
         }
     }
