@@ -195,6 +195,7 @@ public:
     bool minimizeToTray() const { return session_.minimizeToTray; }
     const QString& focusedAlbum() const { return session_.focusedAlbum; }
     int libraryTab() const { return session_.libraryTab; }
+    int albumSort() const { return session_.albumSort; }
     const QString& lang() const { return lang_; }
     const McpConfig& mcpConfig() const { return mcpConfig_; }
 
@@ -747,7 +748,7 @@ private:
     QSet<QString> likeChecked_;
     QList<data::LyricLine> loadedLyrics_;
     std::optional<QString> lyricsKey_;
-    // accentIndex, miniLyric, minimizeToTray, focusedAlbum, libraryTab.
+    // accentIndex, miniLyric, minimizeToTray, focusedAlbum, libraryTab, albumSort.
     SessionFields session_;
     QString lang_;
     QSet<QString> savedAlbumKeys_;

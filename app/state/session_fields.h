@@ -16,6 +16,9 @@ struct SessionFields {
     // The album the albums tab is centred on.
     QString focusedAlbum;
     int libraryTab = 1;
+    // The albums tab's order: 0 by title, any other by release date (the
+    // order every run starts with).
+    int albumSort = 1;
 
     bool operator==(const SessionFields&) const = default;
 
@@ -26,7 +29,8 @@ struct SessionFields {
         if (before.accentIndex != after.accentIndex || before.miniLyric != after.miniLyric ||
             before.minimizeToTray != after.minimizeToTray)
             areas |= StateArea::settings;
-        if (before.focusedAlbum != after.focusedAlbum || before.libraryTab != after.libraryTab)
+        if (before.focusedAlbum != after.focusedAlbum || before.libraryTab != after.libraryTab ||
+            before.albumSort != after.albumSort)
             areas |= StateArea::library;
         return areas;
     }

@@ -55,6 +55,7 @@ private slots:
         QTest::newRow("cancelSignIn") << "cancelSignIn" << StateAreas(StateArea::accounts);
         QTest::newRow("accent through update") << "updateAccent" << StateAreas(StateArea::settings);
         QTest::newRow("library tab through update") << "updateLibraryTab" << StateAreas(StateArea::library);
+        QTest::newRow("album sort through update") << "updateAlbumSort" << StateAreas(StateArea::library);
         QTest::newRow("update that changes nothing") << "updateNothing" << StateAreas();
         QTest::newRow("position tick") << "setPosition" << StateAreas();
     }
@@ -84,6 +85,7 @@ private slots:
         if (operation == "cancelSignIn") p->cancelSignIn();
         if (operation == "updateAccent") p->update([](SessionFields& session) { session.accentIndex = 4; });
         if (operation == "updateLibraryTab") p->update([](SessionFields& session) { session.libraryTab = 0; });
+        if (operation == "updateAlbumSort") p->update([](SessionFields& session) { session.albumSort = 0; });
         if (operation == "updateNothing") p->update([](SessionFields& session) { session.accentIndex = 0; });
         if (operation == "setPosition") p->setPosition(42.0);
 

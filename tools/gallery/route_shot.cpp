@@ -15,6 +15,8 @@ namespace gallery {
 
 namespace {
 
+constexpr int kSettleMs = 1600;
+
 class RoutePage : public QWidget {
 public:
     explicit RoutePage(const QString& route)
@@ -26,8 +28,14 @@ public:
         f->playList(
             f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
         f->pause();
+        // The albums tab stands on an album in the middle of the fixture's
+        // library, so that both ends of the shelf show.
+        f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("@fixture/al-low-tide"); });
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
+        // Pages load their data once shown, and the library's shelf rises in
+        // over most of a second after its albums arrive.
+        gallery::delayShot(this, kSettleMs);
     }
 
     ~RoutePage() override

@@ -47,7 +47,15 @@ int Timeline::nearest(const QList<double>& positions, double x)
 
 double Timeline::currentPosition() const { return positions_.value(current_, 0); }
 
-double Timeline::rulerWidth() const { return std::max(0, width() - 2 * kInset); }
+void Timeline::setScale(double scale)
+{
+    if (scale <= 0 || scale == scale_) return;
+    scale_ = scale;
+    setFixedHeight(int(std::lround(TicksPainter::kHeight * scale_)));
+    update();
+}
+
+double Timeline::rulerWidth() const { return std::max(0.0, width() / scale_ - 2 * kInset); }
 
 double Timeline::unit() const
 {
@@ -92,6 +100,7 @@ void Timeline::paintEvent(QPaintEvent*)
 {
     if (rulerWidth() < TicksPainter::kTickWidth) return;
     QPainter p(this);
+    p.scale(scale_, scale_);
     p.translate(kInset, 0);
     painter().paint(p, rulerWidth());
 }
@@ -104,7 +113,7 @@ void Timeline::setHoverX(std::optional<double> x)
     update();
 }
 
-void Timeline::mouseMoveEvent(QMouseEvent* event) { setHoverX(event->position().x() - kInset); }
+void Timeline::mouseMoveEvent(QMouseEvent* event) { setHoverX(event->position().x() / scale_ - kInset); }
 
 void Timeline::mousePressEvent(QMouseEvent* event)
 {
@@ -118,7 +127,7 @@ void Timeline::mouseReleaseEvent(QMouseEvent* event)
     pressed_ = false;
     event->accept();
     if (!tap || !onPick_) return;
-    const int index = nearest(positions_, positionAt(event->position().x() - kInset));
+    const int index = nearest(positions_, positionAt(event->position().x() / scale_ - kInset));
     if (index < 0) return;
     auto pick = onPick_;
     pick(index);

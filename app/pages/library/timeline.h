@@ -32,6 +32,11 @@ public:
     // current album's place.
     void setAlbums(QList<double> positions, double maximum, int current, QList<TimelineTick> ticks);
 
+    // Draws at a scale: every length (the insets, the ruler, its height) is
+    // multiplied by it, and the pointer's px divided.
+    void setScale(double scale);
+    double scale() const { return scale_; }
+
     // The index whose position is nearest to x (the first on a tie); -1 when
     // there are none.
     static int nearest(const QList<double>& positions, double x);
@@ -62,6 +67,7 @@ private:
     double currentPosition() const;
     void setHoverX(std::optional<double> x);
 
+    double scale_ = 1;
     QList<double> positions_;
     double maximum_;
     int current_;

@@ -1,0 +1,362 @@
+#include "pages/library/album_shelf.h"
+
+#include <QCoreApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+
+#include "pages/library/center_shelf.h"
+#include "pages/library/shelf_item.h"
+#include "pages/library/theme_shelf_tokens.h"
+#include "ui/fade_in.h"
+#include "ui/motion.h"
+#include "ui/shadow_painter.h"
+#include "ui/tap.h"
+
+namespace library {
+
+namespace {
+
+// The fades into the background at both edges; the pointer passes through.
+class EdgeFades : public QWidget {
+public:
+    explicit EdgeFades(AlbumShelf* shelf) : QWidget(shelf), shelf_(shelf)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (width() < 1 || height() < 1) return;
+        QPainter p(this);
+        const QColor bg = QColor::fromRgba(theme::P.bg);
+        const QColor clear = theme::withAlpha(bg, 0);
+        const double w = std::min(AlbumShelf::kEdgeFade * shelf_->scale(), width() / 2.0);
+        QLinearGradient left(0, 0, w, 0);
+        left.setColorAt(0, bg);
+        left.setColorAt(1, clear);
+        p.fillRect(QRectF(0, 0, w, height()), left);
+        QLinearGradient right(width(), 0, width() - w, 0);
+        right.setColorAt(0, bg);
+        right.setColorAt(1, clear);
+        p.fillRect(QRectF(width() - w, 0, w, height()), right);
+    }
+
+private:
+    AlbumShelf* shelf_;
+};
+
+}  // namespace
+
+AlbumShelf::AlbumShelf(AppState& app, Handlers handlers, QWidget* parent)
+    : QWidget(parent), app_(app), handlers_(std::move(handlers)), fades_(new EdgeFades(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+AlbumShelf::~AlbumShelf()
+{
+    if (entranceListener_) motion::Ticker::of(this)->unlisten(entranceListener_);
+}
+
+void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
+{
+    albums_ = std::move(albums);
+    ids_.clear();
+    indexOf_.clear();
+    ids_.reserve(albums_.size());
+    const qint64 now = motion::clock().nowMs();
+    for (int i = 0; i < albums_.size(); ++i) {
+        QString id = albums_[i].id;
+        for (int n = 2; indexOf_.contains(id); ++n) id = albums_[i].id + QStringLiteral("\n%1").arg(n);
+        ids_.append(id);
+        indexOf_.insert(id, i);
+        if (!entrances_.contains(id)) {
+            const int delay = std::min(std::abs(i - current) * kRiseStepMs, kRiseMaxDelayMs);
+            entrances_.insert(id, {now, delay});
+            entrancesEndMs_ = std::max(entrancesEndMs_, now + delay + theme::rise::riseMs);
+        }
+    }
+    // Items whose album went away, and records that changed.
+    for (auto it = items_.begin(); it != items_.end();) {
+        const auto index = indexOf_.constFind(it.key());
+        if (index == indexOf_.cend()) {
+            delete it.value();
+            it = items_.erase(it);
+            continue;
+        }
+        it.value()->setAlbum(albums_[*index]);
+        ++it;
+    }
+    followEntrances();
+    relayout();
+}
+
+void AlbumShelf::setPosition(double position, bool settled, int target)
+{
+    if (position == position_ && settled == settled_ && target == target_) return;
+    position_ = position;
+    settled_ = settled;
+    target_ = target;
+    relayout();
+}
+
+void AlbumShelf::setScale(double scale)
+{
+    if (scale == scale_) return;
+    scale_ = scale;
+    fades_->update();
+    relayout();
+}
+
+ShelfItem* AlbumShelf::itemAt(int index) const
+{
+    if (index < 0 || index >= ids_.size()) return nullptr;
+    return items_.value(ids_[index]);
+}
+
+QList<int> AlbumShelf::shownIndexes() const
+{
+    QList<int> shown;
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it) shown.append(indexOf_.value(it.key()));
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+void AlbumShelf::followEntrances()
+{
+    motion::Ticker* ticker = motion::Ticker::of(this);
+    if (motion::clock().nowMs() >= entrancesEndMs_) {
+        if (entranceListener_) ticker->unlisten(entranceListener_);
+        entranceListener_ = 0;
+        return;
+    }
+    if (entranceListener_) return;
+    entranceListener_ = ticker->listen([this](qint64) {
+        relayout();
+        followEntrances();
+    });
+}
+
+ShelfItem* AlbumShelf::makeItem(int index)
+{
+    auto* item = new ShelfItem(app_, albums_[index], this);
+    const QString id = ids_[index];
+    item->setOnTap([this, id] {
+        const auto at = indexOf_.constFind(id);
+        if (at != indexOf_.cend() && handlers_.tap) handlers_.tap(*at);
+    });
+    item->installEventFilter(this);
+    items_.insert(id, item);
+    item->show();
+    fades_->raise();
+    return item;
+}
+
+void AlbumShelf::relayout()
+{
+    shadows_.clear();
+    const int n = int(albums_.size());
+    const double s = scale_;
+    if (n == 0 || width() < 1 || height() < 1 || s <= 0) {
+        qDeleteAll(items_);
+        items_.clear();
+        update();
+        return;
+    }
+    const QSizeF box(width() / s, height() / s);
+    QList<QSizeF> sizes;
+    sizes.reserve(n);
+    for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_[i].spineWidth));
+    const QList<QRectF> rects = CenterShelf::place(sizes, position_, box);
+    const qint64 now = motion::clock().nowMs();
+    QSet<QString> shown;
+    for (int i = 0; i < n; ++i) {
+        const QRectF& r = rects[i];
+        if (r.right() < 0 || r.left() > box.width()) continue;
+        const QString& id = ids_[i];
+        shown.insert(id);
+        ShelfItem* item = items_.value(id);
+        if (!item) item = makeItem(i);
+        const Entrance entrance = entrances_.value(id);
+        const fade_in::Frame frame = fade_in::frameAt(double(now - entrance.startMs), entrance.delayMs, kRise);
+        const double f = shelfFocus(i, position_);
+        const QRectF real(r.left() * s, (r.top() + frame.dy) * s, r.width() * s, r.height() * s);
+        item->place(real, f, s, frame.opacity, settled_, i == target_);
+        if (f > 0.01) shadows_.append({real.adjusted(8 * f * s, 0, -8 * f * s, 0), f, frame.opacity});
+    }
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (shown.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = items_.erase(it);
+    }
+    update();
+}
+
+const QPixmap& AlbumShelf::shadowPicture(double ratio)
+{
+    // The face-out album's shadow at full focus, made once per scale and
+    // ratio; other focuses stretch it, weaker and dropped less far.
+    const double s = scale_;
+    const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
+    const double reach = kShadowReach * s;
+    const QSize pixels(int(std::ceil((box.width() + 2 * reach) * ratio)),
+                       int(std::ceil((box.height() + 2 * reach) * ratio)));
+    if (shadow_.size() != pixels || shadow_.devicePixelRatio() != ratio) {
+        shadow_ = QPixmap(pixels);
+        shadow_.setDevicePixelRatio(ratio);
+        shadow_.fill(theme::colors::clear);
+        QPainter q(&shadow_);
+        q.setRenderHint(QPainter::Antialiasing);
+        const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
+        theme::drawShadow(q, QRectF(QPointF(reach, reach), box), radius,
+                          theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)),
+                                           QPointF(), kShadowBlur * s, kShadowSpread * s));
+    }
+    return shadow_;
+}
+
+void AlbumShelf::paintEvent(QPaintEvent*)
+{
+    if (shadows_.isEmpty()) return;
+    QPainter p(this);
+    const double s = scale_;
+    const double ratio = devicePixelRatioF();
+    const QPixmap& picture = shadowPicture(ratio);
+    const double reach = kShadowReach * s;
+    const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
+    for (const Shadow& shadow : shadows_) {
+        const double f = shadow.focus;
+        // The album covers the middle of its shadow: only the rim is drawn.
+        const QRectF target = shadow.box.adjusted(-reach, -reach, reach, reach).translated(0, kShadowDrop * f * s);
+        p.save();
+        p.setClipRegion(
+            QRegion(rect()).subtracted(QRegion(shadow.box.adjusted(corner, corner, -corner, -corner).toAlignedRect())));
+        // It rises and fades in with its album.
+        p.setOpacity(f * shadow.opacity);
+        p.drawPixmap(target, picture, QRectF(QPointF(0, 0), picture.size()));
+        p.restore();
+    }
+}
+
+void AlbumShelf::resizeEvent(QResizeEvent*)
+{
+    fades_->setGeometry(rect());
+    relayout();
+}
+
+void AlbumShelf::pressAt(QWidget* target, double x)
+{
+    pressTarget_ = target;
+    pressed_ = true;
+    pressX_ = x;
+}
+
+bool AlbumShelf::moveTo(double x)
+{
+    if (!pressed_) return false;
+    const qint64 now = motion::clock().nowMs();
+    if (dragging_) {
+        if (handlers_.dragMove) handlers_.dragMove(x / scale_, now);
+        return true;
+    }
+    if (std::abs(x - pressX_) <= kDragSlop) return false;
+    // The press is the drag's now: what it went down on is not tapped. A
+    // release far outside ends its press without a tap.
+    if (auto* tap = qobject_cast<Tap*>(pressTarget_.data()); tap && tap->pressed()) {
+        const QPointF away(-1e6, -1e6);
+        QMouseEvent release(QEvent::MouseButtonRelease, away, tap->mapToGlobal(away), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        cancelling_ = true;
+        QCoreApplication::sendEvent(tap, &release);
+        cancelling_ = false;
+    }
+    dragging_ = true;
+    grabMouse();
+    if (handlers_.dragStart) handlers_.dragStart(x / scale_, now);
+    return true;
+}
+
+void AlbumShelf::endDrag(bool cancelled)
+{
+    const bool wasDragging = dragging_;
+    pressed_ = false;
+    dragging_ = false;
+    pressTarget_ = nullptr;
+    if (!wasDragging) return;
+    if (mouseGrabber() == this) releaseMouse();
+    if (cancelled) {
+        if (handlers_.dragCancel) handlers_.dragCancel();
+    } else if (handlers_.dragEnd) {
+        handlers_.dragEnd(motion::clock().nowMs());
+    }
+}
+
+bool AlbumShelf::eventFilter(QObject* watched, QEvent* event)
+{
+    if (cancelling_) return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::ChildAdded: {
+            // The buttons a face-out album makes take drags as well.
+            if (QObject* child = static_cast<QChildEvent*>(event)->child()) child->installEventFilter(this);
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) pressAt(widget, mapFromGlobal(e->globalPosition()).x());
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if ((e->buttons() & Qt::LeftButton) && moveTo(mapFromGlobal(e->globalPosition()).x())) return true;
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !pressed_) break;
+            if (dragging_) {
+                endDrag(false);
+                return true;
+            }
+            pressed_ = false;
+            break;
+        }
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlbumShelf::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton) pressAt(this, event->position().x());
+}
+
+void AlbumShelf::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->buttons() & Qt::LeftButton) moveTo(event->position().x());
+}
+
+void AlbumShelf::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton) endDrag(false);
+}
+
+void AlbumShelf::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    endDrag(true);
+}
+
+}  // namespace library

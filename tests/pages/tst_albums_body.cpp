@@ -1,0 +1,616 @@
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "covers/cover_palette.h"
+#include "l10n/l10n.h"
+#include "pages/library/album_order.h"
+#include "pages/library/album_shelf.h"
+#include "pages/library/albums_body.h"
+#include "pages/library/empty_state.h"
+#include "pages/library/shelf_item.h"
+#include "pages/library/timeline.h"
+#include "pages/remote/notice.h"
+#include "state/source_library.h"
+#include "support/app_state_test_access.h"
+#include "support/player_fixture.h"
+#include "support/pointer.h"
+#include "support/view_fixture.h"
+#include "ui/image_service.h"
+#include "ui/menu.h"
+#include "ui/motion.h"
+#include "ui/state_binding.h"
+#include "ui/theme_tokens.h"
+
+// The albums tab: the shelf follows the session's order and focused album,
+// moves one album per arrow key or scroll event, follows a drag and settles
+// where the release sends it, jumps from the timeline, opens and plays the
+// face-out album, and shows only the albums in view.
+
+using library::AlbumsBody;
+using library::ShelfItem;
+
+namespace {
+
+// A spine of 48 px, and the spring's length with room to spare.
+constexpr double kSpine = 48;
+constexpr int kSettleMs = 700;
+
+data::Album album(const QString& id, const QString& name, const QString& released = {}, qint64 year = 0)
+{
+    data::Album a;
+    a.id = id;
+    a.name = name;
+    a.artists = QStringLiteral("Artist of ") + name;
+    a.year = year;
+    a.spineWidth = kSpine;
+    if (!released.isEmpty()) a = a.withReleased(QDateTime(QDate::fromString(released, Qt::ISODate), QTime(12, 0)));
+    return a;
+}
+
+// n albums "a0" … released one a month, the first the latest.
+QList<data::Album> monthly(int n)
+{
+    QList<data::Album> albums;
+    const QDate first(2024, 12, 1);
+    for (int i = 0; i < n; ++i)
+        albums << album(QStringLiteral("a%1").arg(i), QStringLiteral("Album %1").arg(i),
+                        first.addMonths(-i).toString(Qt::ISODate));
+    return albums;
+}
+
+QStringList idsOf(const QList<data::Album>& albums)
+{
+    QStringList ids;
+    for (const auto& a : albums) ids << a.id;
+    return ids;
+}
+
+// A body over a library of the given albums in a window of the size.
+struct ShelfUnderTest {
+    ShelfUnderTest(const QList<data::Album>& albums, const QString& focused = {}, int sort = library::kSortReleased,
+                   QSize size = QSize(1000, 760))
+    {
+        AppStateTestAccess in = internals(*f);
+        in._sourceId = QStringLiteral("demo");
+        auto snapshot = std::make_shared<SourceLibrary>(QDateTime::currentDateTimeUtc());
+        snapshot->albums = freeze(albums);
+        in._libraries.insert(QStringLiteral("demo"), snapshot);
+        f->update([&](SessionFields& session) {
+            session.focusedAlbum = focused;
+            session.albumSort = sort;
+        });
+        window.resize(size);
+        body = new AlbumsBody(*f, &window);
+        body->setGeometry(QRect(QPoint(), size));
+        window.show();
+    }
+
+    bool shown()
+    {
+        if (!QTest::qWaitForWindowExposed(&window)) return false;
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    QWindow* handle() { return window.windowHandle(); }
+    // The middle of the shelf area, in the window.
+    QPoint shelfMiddle() const { return body->shelf()->geometry().center(); }
+    QString keyAt(int index) const { return body->albums().value(index).id; }
+
+    PlayerFixture f;
+    QWidget window;
+    AlbumsBody* body;
+};
+
+struct Move {
+    int dx = 0;
+    int ms = 0;
+};
+using Moves = QList<Move>;
+
+// Steps of `dx` px, `ms` apart.
+Moves steps(int count, int dx, int ms)
+{
+    Moves moves;
+    for (int i = 0; i < count; ++i) moves << Move{dx, ms};
+    return moves;
+}
+
+void wheel(QWidget& window, QPoint at, QPoint pixels, QPoint angle)
+{
+    QWheelEvent event(at, window.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    // As the platform delivers it (sendEvent would make it a synthetic one):
+    // to the widget under the pointer, and on to its parents while they
+    // ignore it.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(window.windowHandle(), &event);
+}
+
+bool near(double a, double b, double tolerance = 1e-6) { return std::abs(a - b) <= tolerance; }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Moves)
+
+class TestAlbumsBody : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
+    }
+    void init() { motion::setClock(&clock_); }
+    void cleanup()
+    {
+        menu::closeMenu();
+        ImageService::instance().setLoader({});
+        motion::setClock(nullptr);
+    }
+
+    void startsOnTheFocusedAlbumInTheSessionsOrder_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("current");
+        // Library order: b, A (released the same day), c (undated), d (year
+        // only), e (undated), f (no title).
+        QTest::newRow("title order, ignoring case") << 0 << "d" << QStringList{"f", "A", "b", "d", "e", "c"} << 3;
+        QTest::newRow("release order: latest first, undated after in library order")
+            << 1 << "e" << QStringList{"f", "d", "b", "A", "c", "e"} << 5;
+        QTest::newRow("any other index sorts by release") << 7 << "f" << QStringList{"f", "d", "b", "A", "c", "e"} << 0;
+        QTest::newRow("an unknown key shows the first album")
+            << 1 << "gone" << QStringList{"f", "d", "b", "A", "c", "e"} << 0;
+    }
+    void startsOnTheFocusedAlbumInTheSessionsOrder()
+    {
+        QFETCH(int, sort);
+        QFETCH(QString, focused);
+        QFETCH(QStringList, order);
+        QFETCH(int, current);
+        ShelfUnderTest t({album("b", "beta", "2019-05-01"), album("A", "Alpha", "2019-05-01"), album("c", "Gamma"),
+                          album("d", "delta", {}, 2021), album("e", "epsilon"), album("f", "", "2023-01-30")},
+                         focused, sort);
+        QVERIFY(t.shown());
+        QCOMPARE(idsOf(t.body->albums()), order);
+        // No spring on entering: the shelf stands on its album at once.
+        QCOMPARE(t.body->currentIndex(), current);
+        QCOMPARE(t.body->position(), double(current));
+        QVERIFY(t.body->settled());
+        ShelfItem* faceOut = t.body->shelf()->itemAt(current);
+        QVERIFY(faceOut);
+        QCOMPARE(faceOut->focusValue(), 1.0);
+        QVERIFY(qAbs(faceOut->geometry().center().x() - t.body->width() / 2) <= 1);
+        // Showing the first album for a key it does not know leaves the key alone.
+        QCOMPARE(t.f->focusedAlbum(), focused);
+        QVERIFY(t.body->hasFocus());
+    }
+
+    void theReleaseOrderIsWhereEveryRunStarts()
+    {
+        PlayerFixture f;
+        QCOMPARE(f->albumSort(), library::kSortReleased);
+    }
+
+    void arrowKeysMoveOneAlbumAndEnterOpensIt_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("handled");
+        using K = QList<int>;
+        QTest::newRow("right to the next") << 5 << 0 << K{Qt::Key_Right} << 1 << true;
+        QTest::newRow("left to the previous") << 5 << 3 << K{Qt::Key_Left} << 2 << true;
+        QTest::newRow("held right: one album a repeat")
+            << 5 << 0 << K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 3 << true;
+        QTest::newRow("left at the first stays") << 5 << 0 << K{Qt::Key_Left} << 0 << true;
+        QTest::newRow("right at the last stays") << 5 << 4 << K{Qt::Key_Right} << 4 << true;
+        QTest::newRow("one album stays") << 1 << 0 << K{Qt::Key_Right, Qt::Key_Left} << 0 << true;
+        QTest::newRow("other keys are left to others") << 5 << 2 << K{Qt::Key_Up, Qt::Key_Space} << 2 << false;
+    }
+    void arrowKeysMoveOneAlbumAndEnterOpensIt()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, expected);
+        QFETCH(bool, handled);
+        const QList<data::Album> albums = monthly(count);
+        ShelfUnderTest t(albums, albums[start].id);
+        QVERIFY(t.shown());
+        QVERIFY(t.body->hasFocus());
+        const QString before = t.f->path();
+        for (int i = 0; i < keys.size(); ++i) {
+            // The first press, then key repeats, as a held key sends them.
+            QKeyEvent press(QEvent::KeyPress, keys[i], Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(t.body, &press);
+            QCOMPARE(press.isAccepted(), handled);
+            clock_.advance(30);
+        }
+        QCOMPARE(t.body->currentIndex(), expected);
+        QTRY_COMPARE(t.f->focusedAlbum(), albums[expected].id);
+        clock_.advance(kSettleMs);
+        QVERIFY(t.body->settled());
+        QCOMPARE(t.body->position(), double(expected));
+        QCOMPARE(t.body->shelf()->itemAt(expected)->focusValue(), 1.0);
+        QCOMPARE(t.f->path(), before);
+
+        // Enter through the window, as the keyboard delivers it.
+        QTest::keyClick(t.handle(), Qt::Key_Return);
+        QCOMPARE(t.f->path(), AppState::albumRoute(albums[expected].id));
+    }
+
+    void theSpringSlidesAndOvershootsALittle()
+    {
+        const QList<data::Album> albums = monthly(10);
+        ShelfUnderTest t(albums, albums[0].id);
+        QVERIFY(t.shown());
+        t.body->_goTo(4);
+        QVERIFY(!t.body->settled());
+        QList<double> seen;
+        for (int ms = 0; ms < 600; ms += 20) {
+            clock_.advance(20);
+            seen << t.body->position();
+        }
+        QVERIFY(seen.first() > 0 && seen.first() < 4);
+        // A bounce of 0.06 passes the album by a little and comes back.
+        const double peak = *std::max_element(seen.begin(), seen.end());
+        QVERIFY2(peak > 4 && peak < 4.5, qPrintable(QString::number(peak)));
+        QCOMPARE(seen.last(), 4.0);
+        QVERIFY(t.body->settled());
+    }
+
+    void scrollMovesOneAlbumPerEvent_data()
+    {
+        QTest::addColumn<QList<QPoint>>("pixels");
+        QTest::addColumn<QList<QPoint>>("angles");
+        QTest::addColumn<int>("expected");
+        using P = QList<QPoint>;
+        // Starting on album 4 of 10; Qt's deltas are positive up and left.
+        QTest::newRow("wheel down a notch: next") << P{{}} << P{{0, -120}} << 5;
+        QTest::newRow("wheel up a notch: previous") << P{{}} << P{{0, 120}} << 3;
+        QTest::newRow("four px do nothing") << P{{0, -4}} << P{{0, -8}} << 4;
+        QTest::newRow("five px move") << P{{0, -5}} << P{{0, -10}} << 5;
+        QTest::newRow("sideways wins when larger") << P{{-30, 10}} << P{{}} << 5;
+        QTest::newRow("vertical wins a tie") << P{{10, -10}} << P{{}} << 5;
+        QTest::newRow("a long swipe: one album an event") << P{{0, -400}, {0, -400}, {0, -400}} << P{{}, {}, {}} << 7;
+        QTest::newRow("to the end and no further") << P(9, QPoint(0, -60)) << P(9, QPoint()) << 9;
+    }
+    void scrollMovesOneAlbumPerEvent()
+    {
+        QFETCH(QList<QPoint>, pixels);
+        QFETCH(QList<QPoint>, angles);
+        QFETCH(int, expected);
+        const QList<data::Album> albums = monthly(10);
+        ShelfUnderTest t(albums, albums[4].id);
+        QVERIFY(t.shown());
+        for (int i = 0; i < pixels.size(); ++i) {
+            // Over the face-out album, whose item passes the wheel on.
+            wheel(t.window, t.shelfMiddle(), pixels[i], angles[i]);
+            clock_.advance(16);
+        }
+        QCOMPARE(t.body->currentIndex(), expected);
+        QTRY_COMPARE(t.f->focusedAlbum(), albums[expected].id);
+    }
+
+    void aDragMovesTheShelfAndTheReleaseSettlesIt_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<Moves>("moves");
+        QTest::addColumn<int>("restMs");
+        QTest::addColumn<double>("held");
+        QTest::addColumn<int>("expected");
+        // 115 virtual px move the shelf by one album; the first move past
+        // the slop starts the drag where the pointer then is.
+        QTest::newRow("slow drag over two albums")
+            << 10 << 0 << 760 << (Moves{{-10, 16}} + steps(10, -23, 16)) << 100 << 2.0 << 2;
+        QTest::newRow("a fling adds its speed")
+            << 10 << 0 << 760 << Moves{{-20, 10}, {-20, 10}, {-20, 10}} << 0 << 40.0 / 115 << 3;
+        QTest::newRow("a fling back") << 10 << 6 << 760 << Moves{{20, 10}, {20, 10}, {20, 10}} << 0 << 6 - 40.0 / 115
+                                      << 3;
+        QTest::newRow("past the first album: pulls 0.4 and springs back")
+            << 10 << 0 << 760 << steps(8, 50, 16) << 100 << -0.4 << 0;
+        QTest::newRow("past the last album") << 10 << 9 << 760 << steps(8, -50, 16) << 100 << 9.4 << 9;
+        QTest::newRow("one album springs back") << 1 << 0 << 760 << steps(4, -50, 16) << 100 << 0.4 << 0;
+        // At height 380 a virtual px is 0.55 px: 126.5 px are two albums.
+        QTest::newRow("scaled shelf") << 10 << 0 << 380 << (Moves{{-10, 16}} + steps(4, -31, 16) + Moves{{-3, 16}})
+                                      << 100 << 127 / (115 * 0.55) << 2;
+    }
+    void aDragMovesTheShelfAndTheReleaseSettlesIt()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(int, height);
+        QFETCH(Moves, moves);
+        QFETCH(int, restMs);
+        QFETCH(double, held);
+        QFETCH(int, expected);
+        const QList<data::Album> albums = monthly(count);
+        ShelfUnderTest t(albums, albums[start].id, library::kSortReleased, QSize(1000, height));
+        QVERIFY(t.shown());
+        const QString before = t.f->path();
+        ShelfItem* faceOut = t.body->shelf()->itemAt(start);
+        const double restX = faceOut->geometry().center().x();
+
+        // Pressed on the face-out album itself: the drag takes the press.
+        QPoint at = t.shelfMiddle();
+        QTest::mousePress(t.handle(), Qt::LeftButton, {}, at);
+        for (const Move& m : moves) {
+            clock_.advance(m.ms);
+            at.rx() += m.dx;
+            QTest::mouseMove(t.handle(), at);
+        }
+        QVERIFY(t.body->dragPosition());
+        QVERIFY2(near(*t.body->dragPosition(), held, 0.01), qPrintable(QString::number(*t.body->dragPosition())));
+        QCOMPARE(t.body->position(), *t.body->dragPosition());
+        QVERIFY(!t.body->settled());
+        if (count == 1) {
+            // Alone on the shelf it moves at most 0.4 x 48 px (and narrows).
+            const double moved = restX - faceOut->geometry().center().x();
+            QVERIFY2(moved > 0.4 * 48 - 2 && moved <= 0.4 * 48 + 1, qPrintable(QString::number(moved)));
+        }
+        clock_.advance(restMs);
+        QTest::mouseRelease(t.handle(), Qt::LeftButton, {}, at);
+
+        QVERIFY(!t.body->dragPosition());
+        QCOMPARE(t.body->currentIndex(), expected);
+        clock_.advance(kSettleMs);
+        QCOMPARE(t.body->position(), double(expected));
+        QVERIFY(t.body->settled());
+        QTRY_COMPARE(t.f->focusedAlbum(), albums[expected].id);
+        // The press on the face-out album did not open it.
+        QCOMPARE(t.f->path(), before);
+        QVERIFY(QWidget::mouseGrabber() == nullptr);
+    }
+
+    void aClickMovesToASpineAndOpensTheFaceOutAlbum()
+    {
+        const QList<data::Album> albums = monthly(10);
+        ShelfUnderTest t(albums, albums[3].id);
+        QVERIFY(t.shown());
+        const QString before = t.f->path();
+        ShelfItem* spine = t.body->shelf()->itemAt(5);
+        QVERIFY(spine);
+        QCOMPARE(spine->focusValue(), 0.0);
+        // A click that moves less than the slop is still a click.
+        const QPoint on = spine->mapTo(&t.window, spine->rect().center());
+        QTest::mousePress(t.handle(), Qt::LeftButton, {}, on);
+        QTest::mouseMove(t.handle(), on + QPoint(3, 2));
+        QTest::mouseRelease(t.handle(), Qt::LeftButton, {}, on + QPoint(3, 2));
+        QCOMPARE(t.body->currentIndex(), 5);
+        QCOMPARE(t.f->path(), before);
+        clock_.advance(kSettleMs);
+        QTRY_COMPARE(t.f->focusedAlbum(), albums[5].id);
+
+        ShelfItem* faceOut = t.body->shelf()->itemAt(5);
+        QCOMPARE(faceOut->focusValue(), 1.0);
+        QTest::mouseClick(t.handle(), Qt::LeftButton, {}, faceOut->mapTo(&t.window, QPoint(faceOut->width() / 2, 100)));
+        QCOMPARE(t.f->path(), AppState::albumRoute(albums[5].id));
+    }
+
+    void theTimelinePicksAnAlbum()
+    {
+        const QList<data::Album> albums = monthly(20);
+        ShelfUnderTest t(albums, albums[0].id);
+        QVERIFY(t.shown());
+        library::Timeline* timeline = t.body->timeline();
+        QVERIFY(timeline->isVisible());
+        QCOMPARE(timeline->y(), int(4 + 548 + 12));
+        // Ruler 920 px for 19 steps: album 7 lies at 40 + 7 x 917 / 19.
+        const int x = int(std::lround(library::Timeline::kInset + 7 * (920.0 - 3) / 19));
+        QTest::mouseClick(t.handle(), Qt::LeftButton, {}, timeline->mapTo(&t.window, QPoint(x, 30)));
+        QCOMPARE(t.body->currentIndex(), 7);
+        QTRY_COMPARE(t.f->focusedAlbum(), albums[7].id);
+        clock_.advance(kSettleMs);
+        QCOMPARE(t.body->position(), 7.0);
+        // Its year is the strong tick now.
+        bool strong = false;
+        for (const auto& tick : timeline->painter().ticks)
+            if (tick.strong) strong = tick.text == QString::number(albums[7].released->date().year());
+        QVERIFY(strong);
+    }
+
+    void switchingTheOrderKeepsTheAlbumAndSlidesToIt()
+    {
+        // By release: z (2024), y (2023), x (2022), w (2021); by title: w, x, y, z.
+        const QList<data::Album> albums{album("z", "Zeta", "2024-01-01"), album("y", "Ypsilon", "2023-01-01"),
+                                        album("x", "Xi", "2022-01-01"), album("w", "Omega", "2021-01-01")};
+        ShelfUnderTest t(albums, "y");
+        QVERIFY(t.shown());
+        QCOMPARE(t.body->currentIndex(), 1);
+        t.f->update([](SessionFields& session) { session.albumSort = library::kSortTitle; });
+        QTRY_COMPARE(idsOf(t.body->albums()), (QStringList{"w", "x", "y", "z"}));
+        QCOMPARE(t.body->currentIndex(), 2);
+        QCOMPARE(t.f->focusedAlbum(), QStringLiteral("y"));
+        // It slides from where it stood to the album's new place.
+        QCOMPARE(t.body->position(), 1.0);
+        clock_.advance(100);
+        QVERIFY(t.body->position() > 1 && t.body->position() < 2.2);
+        clock_.advance(kSettleMs);
+        QCOMPARE(t.body->position(), 2.0);
+        QCOMPARE(t.body->shelf()->itemAt(2)->album().id, QStringLiteral("y"));
+    }
+
+    void anEmptyTabShowsItsStateAndTakesNoKeys_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("loaded without albums") << "empty";
+        QTest::newRow("still loading") << "loading";
+        QTest::newRow("no library for the source") << "none";
+    }
+    void anEmptyTabShowsItsStateAndTakesNoKeys()
+    {
+        QFETCH(QString, kind);
+        ShelfUnderTest t({});
+        if (kind == "loading") internals(*t.f)._libraries.value("demo")->loading.insert(SourceLibrary::kAlbums);
+        if (kind == "none") internals(*t.f)._sourceId = QStringLiteral("local");
+        // Something of the library changed: the body looks again.
+        t.f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("any"); });
+        QVERIFY(t.shown());
+        QTRY_VERIFY(t.body->binding()->refreshes() >= 2);
+        QVERIFY(!t.body->shelf()->isVisible());
+        QVERIFY(!t.body->timeline()->isVisible());
+        QWidget* view = t.body->emptyView();
+        if (kind == "empty") {
+            QVERIFY(qobject_cast<library::EmptyAt*>(view));
+            QVERIFY(view->isVisible());
+        }
+        if (kind == "loading") QVERIFY(qobject_cast<Notice*>(view));
+        if (kind == "none") QVERIFY(!view);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(t.body, &right);
+        QVERIFY(!right.isAccepted());
+        QCOMPARE(t.body->currentIndex(), -1);
+    }
+
+    void onlyTheAlbumsInViewAreBuiltAndDecoded()
+    {
+        QSet<QString> requested;
+        ImageService::instance().setLoader([&requested](QString url, int width) -> QCoro::Task<QImage> {
+            requested.insert(url);
+            QImage image(width, width, QImage::Format_ARGB32_Premultiplied);
+            image.fill(theme::rgba(0xFF336699));
+            co_return image;
+        });
+        QList<data::Album> albums = monthly(300);
+        for (auto& a : albums) a.imageUrl = QStringLiteral("mem://") + a.id;
+        ShelfUnderTest t(albums, albums[150].id);
+        QVERIFY(t.shown());
+        // Covers are asked for when their albums have risen in and paint.
+        clock_.advance(kSettleMs);
+        QTRY_VERIFY(!requested.isEmpty());
+        const QList<int> shown = t.body->shelf()->shownIndexes();
+        QVERIFY2(shown.size() < 30, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.contains(150));
+        QSet<QString> inView;
+        for (int i : shown) inView.insert(QStringLiteral("mem://") + albums[i].id);
+        QVERIFY(requested.subtract(inView).isEmpty());
+        // Moving on brings the next album's widget and drops the far one.
+        const int left = shown.first();
+        t.body->_goTo(160);
+        clock_.advance(kSettleMs);
+        QVERIFY(t.body->shelf()->itemAt(160));
+        QVERIFY(!t.body->shelf()->itemAt(left));
+    }
+
+    void albumsRiseInOutwardsFromTheCurrentOne()
+    {
+        const QList<data::Album> albums = monthly(12);
+        clock_.advance(1000);
+        ShelfUnderTest t(albums, albums[6].id);
+        QVERIFY(t.shown());
+        library::AlbumShelf* shelf = t.body->shelf();
+        clock_.advance(60);
+        // 25 ms later per album away: the current one is on its way, the
+        // fourth away (100 ms) has not begun.
+        QVERIFY(shelf->itemAt(6)->opacity() > 0);
+        QCOMPARE(shelf->itemAt(10)->opacity(), 0.0);
+        QVERIFY(shelf->itemAt(6)->opacity() > shelf->itemAt(7)->opacity());
+        clock_.advance(400 + 360);
+        for (int i : shelf->shownIndexes()) QCOMPARE(shelf->itemAt(i)->opacity(), 1.0);
+    }
+
+    void aHoveredSpineRisesOnlyAtRest()
+    {
+        const QList<data::Album> albums = monthly(10);
+        ShelfUnderTest t(albums, albums[4].id);
+        QVERIFY(t.shown());
+        clock_.advance(kSettleMs);
+        ShelfItem* spine = t.body->shelf()->itemAt(6);
+        const int restY = spine->y();
+        hoverWidget(spine, true);
+        clock_.advance(300);
+        QCOMPARE(spine->lift(), ShelfItem::kLift);
+        QCOMPARE(spine->y(), restY - 10);
+        hoverWidget(spine, false);
+        clock_.advance(300);
+        QCOMPARE(spine->y(), restY);
+
+        // The face-out album does not rise, and nothing rises while the shelf moves.
+        ShelfItem* faceOut = t.body->shelf()->itemAt(4);
+        hoverWidget(faceOut, true);
+        t.body->_goTo(5);
+        ShelfItem* next = t.body->shelf()->itemAt(7);
+        hoverWidget(next, true);
+        clock_.advance(100);
+        QCOMPARE(next->lift(), 0.0);
+        QCOMPARE(faceOut->lift(), 0.0);
+    }
+
+    void theShelfFadesIntoTheBackgroundAtItsEdges()
+    {
+        const QList<data::Album> albums = monthly(30);
+        ShelfUnderTest t(albums, albums[15].id);
+        QVERIFY(t.shown());
+        clock_.advance(kSettleMs + 400);
+        const QImage shot = t.window.grab().toImage();
+        const QColor tone = CoverPalette::fallback()->tone;
+        const QColor bg = QColor::fromRgba(theme::P.bg);
+        // Halfway down a spine: the background at the very edge, the tone
+        // beyond the fade.
+        const int y = t.body->shelf()->y() + 300;
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        ShelfItem* edge = nullptr;
+        for (int i : t.body->shelf()->shownIndexes())
+            if (t.body->shelf()->itemAt(i)->geometry().contains(2, 300)) edge = t.body->shelf()->itemAt(i);
+        if (edge) QVERIFY(distance(shot.pixelColor(1, y), bg) <= 12);
+        // Beside the title running down the spine.
+        ShelfItem* inner = t.body->shelf()->itemAt(12);
+        const int innerX = inner->geometry().left() + 10;
+        QVERIFY(innerX > library::AlbumShelf::kEdgeFade + 2);
+        QVERIFY2(distance(shot.pixelColor(innerX, y), tone) <= 12, qPrintable(shot.pixelColor(innerX, y).name()));
+    }
+
+    // The view fixture's library: it loads through the source, plays the
+    // face-out album and opens the menu of another.
+    void theFixtureLibraryLoadsPlaysAndOpensMenus()
+    {
+        FixtureApp f;
+        QWidget window;
+        window.resize(1200, 760);
+        auto* body = new AlbumsBody(*f, &window);
+        body->setGeometry(0, 0, 1200, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(body->albums().size(), 10);
+        // The latest release first, the undated album last.
+        QCOMPARE(body->albums().first().name, QStringLiteral("Paper Boats"));
+        QCOMPARE(body->albums().last().name, QStringLiteral("Untitled Echoes"));
+        clock_.advance(kSettleMs + 400);
+
+        ShelfItem* faceOut = body->shelf()->itemAt(0);
+        QVERIFY(faceOut->playButton() && faceOut->playButton()->isVisible());
+        QCOMPARE(faceOut->playButton()->tooltip(), std::optional<QString>(QStringLiteral("Play")));
+        QTest::mouseClick(faceOut->playButton(), Qt::LeftButton);
+        QTRY_COMPARE(f->queue().size(), 2);
+        QCOMPARE(f->queue().first().name, QStringLiteral("Paper Boats"));
+        // Playing neither moved nor opened anything.
+        QCOMPARE(body->currentIndex(), 0);
+
+        ShelfItem* spine = body->shelf()->itemAt(2);
+        QVERIFY(!spine->playButton());
+        QTest::mouseClick(spine, Qt::RightButton, {}, spine->rect().center());
+        QTRY_VERIFY(menu::openMenu());
+        QVERIFY(spine->menuOwned());
+        QCOMPARE(body->currentIndex(), 0);
+        menu::closeMenu();
+
+        QTest::mouseClick(faceOut->moreButton(), Qt::LeftButton);
+        QTRY_VERIFY(menu::openMenu());
+    }
+
+private:
+    motion::ManualClock clock_;
+};
+
+QTEST_MAIN(TestAlbumsBody)
+#include "tst_albums_body.moc"
