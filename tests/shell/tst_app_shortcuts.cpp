@@ -41,8 +41,8 @@ private slots:
         QList<std::optional<QString>> mute;
         for (const AppShortcut& s : table)
             if (s.id == QStringLiteral("mute")) mute = shortcuts::keysFor(s, en);
-        QCOMPARE(mute, (QList<std::optional<QString>>{QStringLiteral("Alt"), QStringLiteral("Ctrl"),
-                                                      QStringLiteral("↓")}));
+        QCOMPARE(mute,
+                 (QList<std::optional<QString>>{QStringLiteral("Alt"), QStringLiteral("Ctrl"), QStringLiteral("↓")}));
         const auto tabs = shortcuts::keysFor(table.last(), en);
         QCOMPARE(tabs.size(), 4);
         QVERIFY(!tabs[2].has_value());
@@ -57,8 +57,8 @@ private slots:
         const int ctrl = Qt::ControlModifier;
         QTest::newRow("volumeUp") << int(Qt::Key_Up) << ctrl << false << "vol=0.90";
         QTest::newRow("volumeDown") << int(Qt::Key_Down) << ctrl << false << "vol=0.70";
-        QTest::newRow("mute, not volume") << int(Qt::Key_Down) << (ctrl | Qt::AltModifier) << false
-                                          << "vol=0.80 muted=true";
+        QTest::newRow("mute, not volume")
+            << int(Qt::Key_Down) << (ctrl | Qt::AltModifier) << false << "vol=0.80 muted=true";
         QTest::newRow("shuffle") << int(Qt::Key_S) << ctrl << false << "shuffle=true";
         QTest::newRow("repeat") << int(Qt::Key_R) << ctrl << false << "repeat=true";
         QTest::newRow("nowPlaying opens") << int(Qt::Key_P) << ctrl << false << "np=true";
