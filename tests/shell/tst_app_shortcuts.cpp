@@ -8,6 +8,7 @@
 #include "shell/shortcuts.h"
 #include "state/app_state.h"
 #include "support/view_fixture.h"
+#include "ui/overlay_host.h"
 
 namespace {
 
@@ -131,6 +132,27 @@ private slots:
         QVERIFY(qAbs(app->volume() - 0.8) < 1e-9);
         hold(Qt::Key_S, Qt::ControlModifier);
         QVERIFY(app->shuffle());  // toggled once, not three times
+    }
+    void escapeClosesAnOpenMenuFirst()
+    {
+        FixtureApp app;
+        app->openNowPlaying();
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShortcutHandler handler(*app);
+        handler.attach();
+        OverlayHost* host = OverlayHost::of(&window);
+        auto* menu = new QWidget;
+        menu->resize(80, 60);
+        host->showEntry(OverlayHost::Kind::menu, menu);
+        QTRY_VERIFY(host->entry(OverlayHost::Kind::menu));
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!host->entry(OverlayHost::Kind::menu));
+        QVERIFY(app->nowPlayingOpen());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QVERIFY(!app->nowPlayingOpen());
     }
 };
 
