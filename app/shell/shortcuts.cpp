@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "pages/sign_in/sign_in_prompt_layer.h"
 #include "state/app_state.h"
 #include "ui/overlay_host.h"
 
@@ -73,7 +74,8 @@ bool ShortcutHandler::_onKey(const QKeyEvent& event)
 
 namespace {
 
-// Escape belongs to the topmost overlay of the window first.
+// Escape belongs to the topmost overlay of the window first, and to a
+// sign-in prompt before the dismiss shortcut.
 bool overlayTakesEscape(QObject* window)
 {
     const auto tops = QApplication::topLevelWidgets();
@@ -82,6 +84,9 @@ bool overlayTakesEscape(QObject* window)
         const auto hosts = top->findChildren<OverlayHost*>();
         for (OverlayHost* host : hosts)
             if (host->takesEscape()) return true;
+        const auto prompts = top->findChildren<SignInPromptLayer*>();
+        for (SignInPromptLayer* prompt : prompts)
+            if (prompt->takesEscape()) return true;
     }
     return false;
 }
