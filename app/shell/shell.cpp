@@ -1,6 +1,6 @@
 #include "shell/shell.h"
 
-#include "pages/placeholder_page.h"
+#include "pages/sign_in/sign_in_prompt_layer.h"
 #include "shell/drag_window.h"
 #include "shell/now_playing_host.h"
 #include "shell/page_host.h"
@@ -19,21 +19,14 @@ Shell::Shell(AppState& app, QWidget* parent)
       rail_(new Rail(app, this)),
       strip_(new DragWindow(this)),
       nowPlaying_(new NowPlayingHost(app, this)),
-      // The sign-in prompt's own layer replaces this stand-in; it takes no
-      // pointer, so the window stays usable while a prompt waits.
-      signIn_(new PlaceholderPage(QStringLiteral("SignInPromptLayer"), {}, false, this)),
+      signIn_(new SignInPromptLayer(app, this)),
       toast_(new ToastView(this)),
-      binding_(new StateBinding(this, app, StateArea::navigation | StateArea::queue | StateArea::accounts,
-                                [this] { refresh(); }))
+      binding_(new StateBinding(this, app, StateArea::navigation | StateArea::queue, [this] { refresh(); }))
 {
     setObjectName(QStringLiteral("shell"));
     setAttribute(Qt::WA_NoSystemBackground);
     bleed_->setObjectName(QStringLiteral("bleed_left"));
     strip_->setObjectName(QStringLiteral("drag_strip"));
-    signIn_->setObjectName(QStringLiteral("sign_in_prompt_layer"));
-    signIn_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    signIn_->setFocusPolicy(Qt::NoFocus);
-    signIn_->hide();
     coverFlow_ = app.path().startsWith(QLatin1String("/coverflow"));
     buildPlayer();
     binding_->refreshNow();
@@ -67,7 +60,6 @@ void Shell::refresh()
     }
     rail_->setVisible(!coverFlow_);
     strip_->setVisible(!coverFlow_);
-    signIn_->setVisible(app_.signInPrompt().has_value());
     relayout();
 }
 

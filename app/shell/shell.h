@@ -19,6 +19,7 @@ class DragWindow;
 class NowPlayingHost;
 class PageHost;
 class Rail;
+class SignInPromptLayer;
 class StateBinding;
 class ToastView;
 
@@ -49,7 +50,7 @@ public:
     DragWindow* dragStrip() const { return strip_; }
     MiniPlayer* miniPlayer() const { return player_; }
     NowPlayingHost* nowPlaying() const { return nowPlaying_; }
-    QWidget* signInLayer() const { return signIn_; }
+    SignInPromptLayer* signInLayer() const { return signIn_; }
     ToastView* toast() const { return toast_; }
 
 protected:
@@ -68,7 +69,7 @@ private:
     DragWindow* strip_;
     QPointer<MiniPlayer> player_;
     NowPlayingHost* nowPlaying_;
-    QWidget* signIn_;
+    SignInPromptLayer* signIn_;
     ToastView* toast_;
     StateBinding* binding_;
 };
