@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
 #include "cache/image_cache.h"
+#include "core/future_result.h"
+#include "core/step_probe.h"
 #include "covers/cover_file.h"
 #include "covers/image_decoding.h"
 
@@ -33,6 +36,29 @@ std::optional<CoverPalette> paletteOfEncodedImage(const QByteArray& bytes)
     for (int y = 0; y < image.height(); ++y)
         pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
     return CoverPalette::fromPixels(pixels);
+}
+
+// The palettes of cover files, in their order; any failure gives the
+// fallback. Runs on a worker thread.
+QList<CoverPaletteRef> palettesOfFiles(const QList<QString>& urls)
+{
+    QList<CoverPaletteRef> palettes;
+    palettes.reserve(urls.size());
+    for (const QString& url : urls) {
+        probe::step("cover palette");
+        CoverPaletteRef palette = CoverPalette::fallback();
+        try {
+            const images::FileRead read = images::readCoverFile(images::coverFilePath(url));
+            if (read.error.isEmpty()) {
+                if (const std::optional<CoverPalette> found = paletteOfEncodedImage(read.bytes))
+                    palette = std::make_shared<const CoverPalette>(*found);
+            }
+        } catch (...) {
+            // Undecodable or out of memory: the cover keeps the fallback.
+        }
+        palettes.append(std::move(palette));
+    }
+    return palettes;
 }
 
 QCoro::Task<QByteArray> coverBytes(ImageDiskCache* images, QString url)
@@ -67,16 +93,22 @@ CoverPaletteRef CoverColors::peek(const QString& url)
 
 QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 {
-    // A few loads at a time: starting thousands in one turn of the main loop
-    // would hold it up, and every running load holds a whole image. Loads
-    // that end quickly (small or broken images) would otherwise start the
-    // next ones from the same batch of posted events without end: after each
-    // round the main loop gets a turn of its own.
-    std::deque<QCoro::Task<CoverPaletteRef>> running;
+    // A few batches at a time: starting thousands of loads in one turn of the
+    // main loop would hold it up, and every running load holds a whole image.
+    // A batch comes back to the main loop once, however many covers it holds;
+    // a short list is spread over all the batches that may run.
+    const qsizetype perBatch = std::clamp<qsizetype>(urls.size() / qsizetype(kBatchesAtOnce * 2), 1, kCoversPerBatch);
+    std::deque<QCoro::Task<void>> batches;
+    std::deque<QCoro::Task<CoverPaletteRef>> waits;  // network covers and loads started elsewhere
+    QList<QString> batch;
+    QList<std::shared_ptr<Extraction>> extractions;
+    // Grown once here rather than rehashed along the way: a rehash of
+    // thousands of texts in one turn would hold up the main loop.
     QSet<QString> seen;
-    std::size_t started = 0;
+    seen.reserve(urls.size());
+    inflight_.reserve(inflight_.size() + urls.size());
     std::size_t examined = 0;
-    for (const QString& url : urls) {
+    for (const QString& url : std::as_const(urls)) {
         // A long list of known covers is gone through a part per turn.
         if (++examined % kPreloadsExaminedPerTurn == 0) {
             QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -84,18 +116,42 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
         }
         if (palettes_.contains(url) || seen.contains(url)) continue;
         seen.insert(url);
-        if (running.size() >= kPreloadsAtOnce) {
-            QCoro::Task<CoverPaletteRef> first = std::move(running.front());
-            running.pop_front();
+        if (inflight_.contains(url) || images::isNetworkCover(url)) {
+            if (waits.size() >= kNetworkLoadsAtOnce) {
+                QCoro::Task<CoverPaletteRef> first = std::move(waits.front());
+                waits.pop_front();
+                co_await std::move(first);
+            }
+            waits.push_back(load(url));
+        } else {
+            auto started = std::make_shared<Extraction>();
+            inflight_.insert(url, started);
+            batch.append(url);
+            extractions.append(std::move(started));
+        }
+        if (batch.size() < perBatch) continue;
+        if (batches.size() >= kBatchesAtOnce) {
+            QCoro::Task<void> first = std::move(batches.front());
+            batches.pop_front();
             co_await std::move(first);
         }
-        if (++started % kPreloadsAtOnce == 0) {
-            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(1));
-            co_await std::move(turn);
-        }
-        running.push_back(load(url));
+        batches.push_back(runBatch(std::exchange(batch, {}), std::exchange(extractions, {})));
     }
-    for (auto& task : running) co_await task;
+    if (!batch.isEmpty()) batches.push_back(runBatch(std::exchange(batch, {}), std::exchange(extractions, {})));
+    for (auto& task : batches) co_await task;
+    for (auto& task : waits) co_await task;
+}
+
+QCoro::Task<void> CoverColors::runBatch(QList<QString> urls, QList<std::shared_ptr<Extraction>> extractions)
+{
+    QCoro::Task<QList<CoverPaletteRef>> making = async::takeResult(QtConcurrent::run(palettesOfFiles, urls));
+    const QList<CoverPaletteRef> palettes = co_await std::move(making);
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        palettes_.insert(urls[i], palettes[i]);
+        inflight_.remove(urls[i]);
+    }
+    emit changed();
+    for (qsizetype i = 0; i < urls.size(); ++i) extractions[i]->resolve(palettes[i]);
 }
 
 std::shared_ptr<CoverColors::Extraction> CoverColors::extraction(const QString& url)

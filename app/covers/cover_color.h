@@ -29,10 +29,15 @@ public:
     QCoro::Task<CoverPaletteRef> load(QString url);
     // The known palette, or null; when null, starts loading it.
     CoverPaletteRef peek(const QString& url);
-    // Completes when the palettes of all distinct texts are known. Loads
-    // kPreloadsAtOnce of them at a time.
+    // Completes when the palettes of all distinct texts are known. Cover
+    // files are read and their palettes made in batches of up to
+    // kCoversPerBatch on worker threads, kBatchesAtOnce batches at a time, each
+    // batch stored and announced in one step; network covers load
+    // kNetworkLoadsAtOnce at a time.
     QCoro::Task<void> preload(QList<QString> urls);
-    static constexpr std::size_t kPreloadsAtOnce = 16;
+    static constexpr qsizetype kCoversPerBatch = 16;
+    static constexpr std::size_t kBatchesAtOnce = 4;
+    static constexpr std::size_t kNetworkLoadsAtOnce = 16;
     static constexpr std::size_t kPreloadsExaminedPerTurn = 1024;
 
 signals:
@@ -46,6 +51,9 @@ private:
     std::shared_ptr<Extraction> extraction(const QString& url);
     QCoro::Task<void> runExtraction(QString url, std::shared_ptr<Extraction> extraction);
     QCoro::Task<CoverPaletteRef> extract(QString url);
+    // Makes the palettes of cover files on a worker, then stores them and
+    // settles their extractions.
+    QCoro::Task<void> runBatch(QList<QString> urls, QList<std::shared_ptr<Extraction>> extractions);
 
     ImageDiskCache& images_;
     QHash<QString, CoverPaletteRef> palettes_;

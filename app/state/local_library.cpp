@@ -7,6 +7,7 @@
 #include <exception>
 #include <numeric>
 
+#include "core/future_result.h"
 #include "core/step_probe.h"
 #include "music/local/local_index.h"
 #include "music/local/local_source.h"
@@ -140,14 +141,14 @@ LocalLibrary buildLocalLibrary(const local::LocalIndex& index)
 
 QCoro::Task<QList<data::Track>> localTracksInWorker(std::shared_ptr<const LocalSource> source)
 {
-    QFuture<QList<data::Track>> making = QtConcurrent::run(allTracks, source);
-    co_return co_await making;
+    QCoro::Task<QList<data::Track>> making = async::takeResult(QtConcurrent::run(allTracks, source));
+    co_return co_await std::move(making);
 }
 
 QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source)
 {
-    QFuture<Outcome> building = QtConcurrent::run(buildOutcome, source);
-    Outcome outcome = co_await building;
+    QCoro::Task<Outcome> building = async::takeResult(QtConcurrent::run(buildOutcome, source));
+    Outcome outcome = co_await std::move(building);
     if (outcome.error) std::rethrow_exception(outcome.error);
     co_return std::move(outcome.library);
 }

@@ -6,9 +6,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <sys/stat.h>
 
 #include "cache/image_cache.h"
+#include "core/step_probe.h"
 #include "covers/cover_color.h"
 #include "covers/cover_tone.h"
 #include "support/http_test_server.h"
@@ -179,6 +181,48 @@ private slots:
         QVERIFY(colors.peek(b));
         QCOMPARE(server.requestCount(), 2);
         QCOMPARE(changed.count(), 2);
+    }
+
+    // Cover files are read in batches on worker threads: each distinct text
+    // once, a missing file keeps the fallback, a text repeated many times or
+    // already loading is awaited and not read again, and a load asked for
+    // while the preload runs shares its batch.
+    void preloadReadsEachDistinctCoverFileOnceInBatches()
+    {
+        QTemporaryDir folder;
+        QList<QString> covers;
+        for (int i = 0; i < 40; ++i) {
+            covers << folder.filePath(QStringLiteral("%1.png").arg(i));
+            writeBytes(covers.last(), png(qRgb(i * 6, 0, 255)));
+        }
+        const QString missing = folder.filePath(QStringLiteral("missing.png"));
+        const QString uri = QUrl::fromLocalFile(covers[1]).toString();
+        QList<QString> urls = covers + QList<QString>(20, covers[0]);
+        urls << missing << uri;
+        static std::atomic<int> reads;
+        reads = 0;
+        probe::setStepHook([](const char* step) {
+            if (QByteArrayView(step) == "cover palette") ++reads;
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        ImageDiskCache images;
+        CoverColors colors(images);
+        QSignalSpy changed(&colors, &CoverColors::changed);
+
+        QCoro::Task<CoverPaletteRef> early = colors.load(covers[5]);
+        QCoro::Task<void> preloading = colors.preload(urls);
+        QCoro::Task<CoverPaletteRef> during = colors.load(covers[2]);
+        waitTask(std::move(preloading));
+
+        for (int i = 0; i < covers.size(); ++i) QCOMPARE(colors.peek(covers[i])->seed, QColor(i * 6, 0, 255));
+        QCOMPARE(colors.peek(uri)->seed, QColor(6, 0, 255));
+        QCOMPARE(colors.peek(missing), CoverPalette::fallback());
+        QCOMPARE(waitTask(std::move(during)), colors.peek(covers[2]));
+        QCOMPARE(waitTask(std::move(early)), colors.peek(covers[5]));
+        // Every distinct text but the one loading already, read once.
+        QCOMPARE(reads.load(), 41);
+        // A batch is announced once.
+        QVERIFY(changed.count() >= 1 && changed.count() < 42);
     }
 
     void onlyTheToneWhosePaletteArrivedAnimates()

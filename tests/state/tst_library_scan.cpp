@@ -1,10 +1,12 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <mutex>
 
 #include "core/files.h"
 #include "core/step_probe.h"
+#include "covers/cover_color.h"
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
 #include "state/app_state.h"
@@ -15,6 +17,7 @@
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
+#include "support/test_files.h"
 #include "support/toast_recorder.h"
 
 // The local library in the application state: the folder list, the scan that
@@ -67,6 +70,22 @@ public:
     Gate closing;
     QCoro::Task<void> close() override { co_await closing.pass(); }
 };
+
+// Scans a source of its own and drops it in the turn the scan ends; its own
+// share of the index is gone (freed on a pool thread) before the main loop
+// gets a turn.
+QCoro::Task<qsizetype> scanAndDrop(QStringList folders, QString cacheDir)
+{
+    qsizetype count = 0;
+    {
+        LocalSource source(std::move(folders), std::move(cacheDir));
+        QCoro::Task<void> scan = source.scan();
+        co_await std::move(scan);
+        count = source.trackCount();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    co_return count;
+}
 
 QStringList albumNames(const QList<data::Album>& albums)
 {
@@ -329,15 +348,19 @@ private slots:
     }
 
     // Every step of a scan that works per track or per album runs on a worker
-    // thread, in the first load, in a rescan over it and in the library
-    // page's snapshot; the main loop only takes the finished lists. The steps
-    // name themselves to a hook.
+    // thread, in the first load (cover palettes included), in a rescan over it
+    // and in the library page's snapshot; the main loop only takes the
+    // finished lists, and a replaced or dropped index is freed on a worker.
+    // The steps name themselves to a hook.
     void perTrackAndPerAlbumStepsRunOffTheMainThread()
     {
         ScanFixture f;
         const QString music = f.homePath(QStringLiteral("Music"));
         ScanFixture::writeAlbum(music + "/one", QStringLiteral("X"), QStringLiteral("One"), "2001", 3);
         ScanFixture::writeAlbum(music + "/two", QStringLiteral("Y"), QStringLiteral("Two"), {}, 2);
+        // Covers of their own, so that no earlier test knows their palettes.
+        writeBytes(music + "/one/cover.png", png(0xFFFF0000));
+        writeBytes(music + "/two/cover.png", png(0xFF0000FF));
         f.app = std::make_unique<AppState>();
         static std::mutex mutex;
         static QList<std::pair<QByteArray, QThread*>> steps;
@@ -355,6 +378,11 @@ private slots:
         QVERIFY(snapshot);
         QTRY_VERIFY(snapshot->loading.isEmpty() && !snapshot->artists->isEmpty());
         QCOMPARE(snapshot->tracks->size(), 5);
+        // A source dropped in the turn its scan ends: nothing the wait for
+        // the scan leaves behind may hold the index for the main loop to free.
+        QCOMPARE(waitTask(scanAndDrop({music}, f.home.path() + QStringLiteral("/dropped-cache"))), 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThreadPool::globalInstance()->waitForDone();
         probe::setStepHook(nullptr);
 
         QMap<QByteArray, int> counts;
@@ -365,7 +393,11 @@ private slots:
                 ++counts[step];
             }
         }
-        const QMap<QByteArray, int> expected{{"local index", 2},
+        // Two palettes in the first load, none in the rescan; the first
+        // load's index and the dropped source's are freed.
+        const QMap<QByteArray, int> expected{{"local index", 3},
+                                             {"local index: free", 2},
+                                             {"cover palette", 2},
                                              {"local library: album", 4},
                                              {"local library: track", 10},
                                              {"local library: sort", 2},
@@ -376,6 +408,8 @@ private slots:
         // as values agree with the source's texts.
         const QList<data::Album>& albums = f.app->localAlbums();
         QCOMPARE(albumNames(albums), (QStringList{"One", "Two"}));
+        QCOMPARE(CoverColors::instance().peek(albums[0].imageUrl)->seed, QColor(255, 0, 0));
+        QCOMPARE(CoverColors::instance().peek(albums[1].imageUrl)->seed, QColor(0, 0, 255));
         for (const data::Album& album : albums) {
             const std::optional<QList<data::Track>> tracks = f.app->albumTracks(album.id);
             QVERIFY(tracks);

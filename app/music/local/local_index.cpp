@@ -101,6 +101,11 @@ QString albumId(const LocalEntry& entry)
     return QStringLiteral("al:") + fold(entry.albumArtist) + QChar(1) + fold(entry.album);
 }
 
+LocalIndex::~LocalIndex()
+{
+    if (!entries_.isEmpty() && entries_.isDetached()) probe::step("local index: free");
+}
+
 LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
 {
     probe::step("local index");

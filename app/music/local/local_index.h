@@ -36,6 +36,13 @@ public:
 
     LocalIndex() = default;
     explicit LocalIndex(QList<LocalEntry> entries);
+    LocalIndex(const LocalIndex&) = default;
+    LocalIndex(LocalIndex&&) noexcept = default;
+    LocalIndex& operator=(const LocalIndex&) = default;
+    LocalIndex& operator=(LocalIndex&&) noexcept = default;
+    // The last owner of a scan's entries frees them track by track: that
+    // announces itself as a step (core/step_probe.h).
+    ~LocalIndex();
 
     const QList<LocalEntry>& entries() const { return entries_; }
     // The entry of a track id (its path), or null when the scan did not index it.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/background_release.h"
+#include "core/future_result.h"
 #include "l10n/l10n.h"
 #include "music/local/folder_scan.h"
 #include "music/local/library_paths.h"
@@ -72,7 +73,9 @@ LocalSource::~LocalSource()
 
 QCoro::Task<void> LocalSource::scan()
 {
-    WorkerOutcome<local::LocalIndex> outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
+    QCoro::Task<WorkerOutcome<local::LocalIndex>> scanning =
+        async::takeResult(QtConcurrent::run(scanInWorker, folders_, cacheDir_));
+    WorkerOutcome<local::LocalIndex> outcome = co_await std::move(scanning);
     index_ = outcome.take();
 }
 
