@@ -90,7 +90,9 @@ struct Songs {
     QList<data::Track> libraryTracks()
     {
         const std::shared_ptr<SourceLibrary> library = f->library();
-        const auto loaded = [&] { return !library->loading.contains(SourceLibrary::kTracks) && !library->tracks->isEmpty(); };
+        const auto loaded = [&] {
+            return !library->loading.contains(SourceLibrary::kTracks) && !library->tracks->isEmpty();
+        };
         if (!QTest::qWaitFor(loaded, 10000)) return {};
         return *library->tracks;
     }
@@ -158,16 +160,36 @@ private slots:
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no time") << "2026-06-15" << "" << "";
-        QTest::newRow("one minute past midnight") << "2026-06-15" << "2026-06-15T00:01:00" << "Today";
-        QTest::newRow("a later date") << "2026-06-15" << "2026-08-02T10:00:00" << "Today";
-        QTest::newRow("late on the day before") << "2026-06-15" << "2026-06-14T22:00:00" << "Yesterday";
-        QTest::newRow("early on the day before") << "2026-06-15" << "2026-06-14T00:00:00" << "Yesterday";
-        QTest::newRow("six days") << "2026-06-15" << "2026-06-09T12:00:00" << "6d ago";
-        QTest::newRow("seven days, same year") << "2026-06-15" << "2026-06-08T12:00:00" << "6/8";
-        QTest::newRow("months back") << "2026-06-15" << "2026-01-31T12:00:00" << "1/31";
-        QTest::newRow("seven days, last year") << "2026-01-03" << "2025-12-27T09:00:00" << "2025-12-27";
-        QTest::newRow("years back") << "2026-06-15" << "2019-03-05T09:00:00" << "2019-3-5";
+        QTest::newRow("no time") << "2026-06-15"
+                                 << ""
+                                 << "";
+        QTest::newRow("one minute past midnight") << "2026-06-15"
+                                                  << "2026-06-15T00:01:00"
+                                                  << "Today";
+        QTest::newRow("a later date") << "2026-06-15"
+                                      << "2026-08-02T10:00:00"
+                                      << "Today";
+        QTest::newRow("late on the day before") << "2026-06-15"
+                                                << "2026-06-14T22:00:00"
+                                                << "Yesterday";
+        QTest::newRow("early on the day before") << "2026-06-15"
+                                                 << "2026-06-14T00:00:00"
+                                                 << "Yesterday";
+        QTest::newRow("six days") << "2026-06-15"
+                                  << "2026-06-09T12:00:00"
+                                  << "6d ago";
+        QTest::newRow("seven days, same year") << "2026-06-15"
+                                               << "2026-06-08T12:00:00"
+                                               << "6/8";
+        QTest::newRow("months back") << "2026-06-15"
+                                     << "2026-01-31T12:00:00"
+                                     << "1/31";
+        QTest::newRow("seven days, last year") << "2026-01-03"
+                                               << "2025-12-27T09:00:00"
+                                               << "2025-12-27";
+        QTest::newRow("years back") << "2026-06-15"
+                                    << "2019-03-05T09:00:00"
+                                    << "2019-3-5";
     }
     void addedText()
     {
@@ -182,9 +204,14 @@ private slots:
     void groupsByMonth()
     {
         const QList<data::Track> tracks{
-            song("a", "2026-05-03T10:00:00"), song("b", ""),  song("c", "2026-06-10T10:00:00", 61),
-            song("d", "2025-06-01T10:00:00"), song("e", ""),  song("f", "2026-06-12T09:00:00"),
-            song("g", "2026-05-20T10:00:00"), song("h", "2026-06-10T08:00:00"),
+            song("a", "2026-05-03T10:00:00"),
+            song("b", ""),
+            song("c", "2026-06-10T10:00:00", 61),
+            song("d", "2025-06-01T10:00:00"),
+            song("e", ""),
+            song("f", "2026-06-12T09:00:00"),
+            song("g", "2026-05-20T10:00:00"),
+            song("h", "2026-06-10T08:00:00"),
         };
         const QList<data::Track> sorted = library::_byAdded(tracks);
         QCOMPARE(namesOf(sorted), (QStringList{"f", "c", "h", "g", "a", "d", "b", "e"}));

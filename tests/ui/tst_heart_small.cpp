@@ -65,7 +65,8 @@ private slots:
         QWidget window;
         int taps = 0;
         window.resize(200, 200);
-        auto* plain = new HeartSmall(false, [&] { ++taps; }, std::nullopt, &window);
+        auto* plain = new HeartSmall(
+            false, [&] { ++taps; }, std::nullopt, &window);
         auto* tinted = new HeartSmall(false, {}, theme::colors::white, &window);
         // Away from where the pointer rests.
         plain->move(100, 100);

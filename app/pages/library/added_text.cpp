@@ -5,10 +5,7 @@
 
 namespace library {
 
-QString addedText(const std::optional<QDateTime>& time)
-{
-    return addedText(time, QDate::currentDate(), l10n::L());
-}
+QString addedText(const std::optional<QDateTime>& time) { return addedText(time, QDate::currentDate(), l10n::L()); }
 
 QString addedText(const std::optional<QDateTime>& time, const QDate& today, const AppLocalizations& l10n)
 {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include "pages/library/theme_library_tokens.h"
 #include "ui/links.h"
@@ -22,8 +23,35 @@ theme::TextStyle mutedStyle() { return theme::ts(13, Ts().w(500).c(theme::songs:
 theme::TextStyle durationStyle() { return theme::ts(13, Ts().w(500).c(theme::songs::muted).tnum()); }
 
 constexpr double kCoverGap = 12;
+
 constexpr double kTitleGap = 4;
 constexpr double kTrailingGap = 8;
+
+// Songs of one album share a cover: its clipped picture is made once per
+// image, size and pixel ratio and then only copied.
+void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
+{
+    cover.request(painter, box);
+    if (cover.slot().state() == ImageSlot::State::failed) {
+        theme::squircle(theme::songs::coverRadius).fill(theme::songs::coverFailed).paint(painter, box);
+        return;
+    }
+    const QPixmap& picture = cover.slot().pixmap();
+    if (picture.isNull()) return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("song-cover:%1:%2:%3").arg(picture.cacheKey()).arg(box.width()).arg(ratio);
+    QPixmap clipped;
+    if (!QPixmapCache::find(key, &clipped)) {
+        clipped = QPixmap((box.size() * ratio).toSize());
+        clipped.setDevicePixelRatio(ratio);
+        clipped.fill(theme::colors::clear);
+        QPainter into(&clipped);
+        covers::paintClipped(into, picture, QRectF(QPointF(), box.size()), theme::songs::coverRadius);
+        into.end();
+        QPixmapCache::insert(key, clipped);
+    }
+    painter.drawPixmap(box.topLeft(), clipped);
+}
 
 }  // namespace
 
@@ -90,8 +118,8 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     layout->duration = row.duration;
     const double durationWidth = theme::tabularWidth(digits.font, row.duration);
     const QFontMetricsF digitMetrics(digits.font);
-    layout->durationAt = QPointF(width - kTrailingGap - durationWidth,
-                                 (height - digitMetrics.height()) / 2 + digitMetrics.ascent());
+    layout->durationAt =
+        QPointF(width - kTrailingGap - durationWidth, (height - digitMetrics.height()) / 2 + digitMetrics.ascent());
 
     layout->playSpan = int(layout->links.size());
     layout->links << LinkSpan{layout->indexBox, {kPlayRoute, QString()}, -1};
@@ -117,7 +145,7 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
         row_index::paintContent(painter, row_index::Content::number, layout.indexBox, Qt::AlignCenter, row.index,
                                 theme::songs::muted, 0, 0);
 
-    layout.cover.paint(painter, layout.coverBox, theme::songs::coverRadius);
+    paintCover(painter, layout.cover, layout.coverBox);
 
     painter.setFont(titleStyle().font);
     painter.setPen(state.current ? theme::accent : theme::songs::title);
@@ -139,8 +167,8 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
     const double heart = cell ? cell->heart.value() : (state.liked ? 1 : 0);
     if (heart > 0) {
         const bool overHeart = hot == layout.heartSpan;
-        const double scale = (cell ? cell->pop.scale() : 1.0) *
-                             (overHeart && paint.pressed ? heart_small::kPressScale : 1.0);
+        const double scale =
+            (cell ? cell->pop.scale() : 1.0) * (overHeart && paint.pressed ? heart_small::kPressScale : 1.0);
         painter.save();
         painter.setOpacity(painter.opacity() * std::min(1.0, heart));
         heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale);

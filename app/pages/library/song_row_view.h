@@ -40,6 +40,7 @@ struct SongRowLayout : RowLayout {
 
     QRectF indexBox;
     QRectF coverBox;
+    // Texts are drawn from their baselines' left ends.
     QString title;
     QPointF titleAt;
     LinkLine artists;

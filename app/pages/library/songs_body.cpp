@@ -37,17 +37,17 @@ theme::TextStyle totalStyle() { return theme::ts(13, theme::Ts().w(600).c(theme:
 
 }  // namespace
 
-SongsBody::SongsBody(AppState& app, QWidget* parent) : QWidget(parent), app_(app), model_(std::make_shared<SongsModel>())
+SongsBody::SongsBody(AppState& app, QWidget* parent)
+    : QWidget(parent), app_(app), model_(std::make_shared<SongsModel>())
 {
     setObjectName(QStringLiteral("songs_body"));
     content_ = new QWidget(this);
     const AppLocalizations& l = AppLocalizations::of(this);
-    play_ = new PlayPill(l.actionPlay(), QStringLiteral("play"), kBarHeight, [this] {
-        app_.playList(model_->sorted, QStringLiteral("library"), {}, false);
-    }, false, content_);
-    shuffle_ = new SoftPill(l.actionShuffle(), [this] {
-        app_.playList(model_->sorted, QStringLiteral("library"), {}, true);
-    }, content_);
+    play_ = new PlayPill(
+        l.actionPlay(), QStringLiteral("play"), kBarHeight,
+        [this] { app_.playList(model_->sorted, QStringLiteral("library"), {}, false); }, false, content_);
+    shuffle_ = new SoftPill(
+        l.actionShuffle(), [this] { app_.playList(model_->sorted, QStringLiteral("library"), {}, true); }, content_);
 
     list_ = new PaintedList(SongRowView::kHeight, content_);
     list_->setContentInsets(kListTop, kListBottom);
@@ -91,10 +91,10 @@ SongsBody::SongsBody(AppState& app, QWidget* parent) : QWidget(parent), app_(app
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncFraction(); });
     connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncFraction(); });
 
-    binding_ = new StateBinding(this, app_,
-                                StateArea::library | StateArea::settings | StateArea::playback | StateArea::queue |
-                                    StateArea::likes,
-                                [this] { refresh(); });
+    binding_ = new StateBinding(
+        this, app_,
+        StateArea::library | StateArea::settings | StateArea::playback | StateArea::queue | StateArea::likes,
+        [this] { refresh(); });
     binding_->refreshNow();
 }
 
@@ -122,7 +122,7 @@ void SongsBody::refresh()
     // The empty state stays the same view while it says the same.
     QString signature;
     if (library && count == 0) {
-        signature = library->errors.contains(SourceLibrary::kTracks)  ? QStringLiteral("error")
+        signature = library->errors.contains(SourceLibrary::kTracks)    ? QStringLiteral("error")
                     : library->loading.contains(SourceLibrary::kTracks) ? QStringLiteral("loading")
                                                                         : QStringLiteral("empty");
         signature += AppLocalizations::of(this).localeName();
@@ -206,9 +206,9 @@ void SongsBody::paintEvent(QPaintEvent*)
     const double width = metrics.horizontalAdvance(total_);
     painter.setFont(style.font);
     painter.setPen(style.color);
-    painter.drawText(QPointF(this->width() - kBarInset - width,
-                             kBarTop + (kBarHeight - metrics.height()) / 2 + metrics.ascent()),
-                     total_);
+    painter.drawText(
+        QPointF(this->width() - kBarInset - width, kBarTop + (kBarHeight - metrics.height()) / 2 + metrics.ascent()),
+        total_);
 }
 
 }  // namespace library

@@ -162,8 +162,7 @@ void SongsDelegate::paintRow(QPainter& painter, const RowPaint& row)
     if (!cells_.count(row.index) && (row.hovered || state.current)) sync(row.index);
     auto it = cells_.find(row.index);
     SongCell* cell = it == cells_.end() ? nullptr : it->second.get();
-    SongRowView::paint(painter, row, *static_cast<const SongRowLayout*>(row.layout), model_->rowOf(entry), state,
-                       cell);
+    SongRowView::paint(painter, row, *static_cast<const SongRowLayout*>(row.layout), model_->rowOf(entry), state, cell);
     if (cell && cell->settled() && !row.hovered && !state.current && cell->heart.value() == (state.liked ? 1 : 0))
         cells_.erase(it);
 }

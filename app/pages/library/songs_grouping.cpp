@@ -1,5 +1,6 @@
 #include "pages/library/songs_grouping.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,9 +14,17 @@ namespace library {
 
 namespace {
 
-QDate localDateOf(const QDateTime& time)
+QDateTime localOf(const QDateTime& time) { return time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime(); }
+
+QDate localDateOf(const QDateTime& time) { return localOf(time).date(); }
+
+// The local wall-clock time in milliseconds: orders local times as their
+// instants do (but for the repeated hour when clocks go back) without asking
+// the time zone for each one.
+qint64 wallClockMs(const QDateTime& time)
 {
-    return time.timeSpec() == Qt::LocalTime ? time.date() : time.toLocalTime().date();
+    const QDateTime local = localOf(time);
+    return local.date().toJulianDay() * 86'400'000 + local.time().msecsSinceStartOfDay();
 }
 
 // Halves away from zero.
@@ -36,7 +45,7 @@ QList<data::Track> _byAdded(const QList<data::Track>& tracks)
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const std::optional<QDateTime>& added = tracks[i].added;
         const bool dated = added && added->isValid();
-        keys.push_back({dated, dated ? added->toMSecsSinceEpoch() : 0, i});
+        keys.push_back({dated, dated ? wallClockMs(*added) : 0, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.dated != b.dated) return a.dated;
@@ -71,6 +80,8 @@ QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalization
     // Songs added together share a date, and so their text.
     QDate lastDate;
     QString lastAdded;
+    // Durations repeat too: one text per length.
+    QHash<qint64, QString> durations;
     int index = 1;
     for (const data::Track& track : sorted) {
         const bool dated = track.added && track.added->isValid();
@@ -90,8 +101,10 @@ QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalization
             lastDate = date;
             lastAdded = addedText(track.added, today, l10n);
         }
-        open->month.rows << SongRow{index++, track.name, dated ? lastAdded : QString(), data::fmtTime(double(track.seconds)),
-                                    track.imageUrl};
+        auto duration = durations.find(track.seconds);
+        if (duration == durations.end())
+            duration = durations.insert(track.seconds, data::fmtTime(double(track.seconds)));
+        open->month.rows << SongRow{index++, track.name, dated ? lastAdded : QString(), *duration, track.imageUrl};
     }
     close();
     return groups;

@@ -15,6 +15,8 @@ inline constexpr QColor rowFill = colors::surface;
 inline constexpr double rowRadius = 14;
 inline constexpr int rowFillMs = timing::fillMs;
 inline constexpr double coverRadius = 8;
+// A cover that failed to load.
+inline constexpr QColor coverFailed = colors::surface2;
 inline constexpr QColor title = colors::text;
 inline constexpr QColor names = colors::text2;
 inline constexpr QColor muted = colors::text3;
