@@ -167,15 +167,14 @@ int main(int argc, char** argv)
         << percentile(groups, 0.5) << " ms)\n";
     out << "first paint (the body built and its first frame): " << firstMs << " ms\n";
     out << "empty frame (fill and render, no rows): p50 " << percentile(floor, 0.5) << " ms\n";
-    out << "fling across the list (" << kFlings << " flings of " << kFlingFrames
-        << " frames at 150 px a frame): p50 " << percentile(fling, 0.5) << " ms, p99 " << percentile(fling, 0.99)
-        << " ms\n";
+    out << "fling across the list (" << kFlings << " flings of " << kFlingFrames << " frames at 150 px a frame): p50 "
+        << percentile(fling, 0.5) << " ms, p99 " << percentile(fling, 0.99) << " ms\n";
     out << "sweep across the list (" << kSweep << " frames, " << bar->maximum() / kSweep
         << " px a frame, all rows new each frame): p50 " << percentile(sweep, 0.5) << " ms, p99 "
         << percentile(sweep, 0.99) << " ms\n";
     out << "slow scroll (1500 frames, 40 px a frame): p50 " << percentile(slow, 0.5) << " ms, p99 "
         << percentile(slow, 0.99) << " ms\n";
-    out << "memory added by the tab: " << heapAfter - heapBefore << " MiB of heap in use, "
-        << (after - before) / 1024.0 << " MiB resident\n";
+    out << "memory added by the tab: " << heapAfter - heapBefore << " MiB of heap in use, " << (after - before) / 1024.0
+        << " MiB resident\n";
     return 0;
 }
