@@ -38,12 +38,18 @@ void paintClipped(QPainter& painter, const QPixmap& pixmap, const QRectF& box, d
 
 }  // namespace covers
 
-void CoverArt::paint(QPainter& painter, const QRectF& box, double radius)
+void CoverArt::request(const QPainter& painter, const QRectF& box)
 {
     if (box.width() < 1 || box.height() < 1) return;
     const std::optional<double> ratio =
         painter.device() ? std::optional<double>(painter.device()->devicePixelRatioF()) : std::nullopt;
     slot_.request(url_, covers::decodeWidth(box.width(), ratio));
+}
+
+void CoverArt::paint(QPainter& painter, const QRectF& box, double radius)
+{
+    if (box.width() < 1 || box.height() < 1) return;
+    request(painter, box);
     if (slot_.state() == ImageSlot::State::failed) {
         theme::squircle(radius).fill(QColor::fromRgba(theme::P.surface2)).paint(painter, box);
         return;

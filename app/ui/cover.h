@@ -36,6 +36,9 @@ public:
     void setUrl(const QString& url) { url_ = url; }
     const QString& url() const { return url_; }
     void paint(QPainter& painter, const QRectF& box, double radius);
+    // Asks for the image at the width the painter would show the box at,
+    // without drawing it (for owners that draw it from a cache of their own).
+    void request(const QPainter& painter, const QRectF& box);
     const ImageSlot& slot() const { return slot_; }
 
 private:

@@ -6,11 +6,14 @@
 #include <cmath>
 
 #include "core/lifetime.h"
+#include "ui/menu.h"
 #include "ui/menu_owner.h"
 #include "ui/no_bars.h"
 #include "ui/theme_tokens.h"
 
 std::unique_ptr<RowLayout> PaintedListDelegate::layoutRow(int, QSizeF) { return std::make_unique<RowLayout>(); }
+
+double PaintedListDelegate::rowHeightAt(int) const { return 0; }
 
 PaintedList::PaintedList(double rowHeight, QWidget* parent)
     : QAbstractScrollArea(parent), rowHeight_(std::max(1.0, rowHeight))
@@ -46,6 +49,17 @@ void PaintedList::setDelegate(std::unique_ptr<PaintedListDelegate> delegate)
 
 void PaintedList::reset()
 {
+    offsets_.clear();
+    if (delegate_ && delegate_->variableHeights()) {
+        const int count = rowCount();
+        offsets_.resize(size_t(count) + 1);
+        double y = 0;
+        for (int i = 0; i < count; ++i) {
+            offsets_[size_t(i)] = y;
+            y += std::max(0.0, delegate_->rowHeightAt(i));
+        }
+        offsets_[size_t(count)] = y;
+    }
     layouts_.clear();
     hovered_ = hoveredLink_ = pressed_ = -1;
     menuRow_ = -1;
@@ -80,11 +94,56 @@ void PaintedList::setOnLinkTap(std::function<void(int, const QString&)> onLinkTa
     onLinkTap_ = std::move(onLinkTap);
 }
 
-void PaintedList::setFadeIn(bool enabled, double dy)
+void PaintedList::setFadeIn(bool enabled, double dy, int stepMs)
 {
     fadeEnabled_ = enabled;
     fadeDy_ = dy;
+    fadeStepMs_ = stepMs;
     if (!enabled) stopFade();
+}
+
+void PaintedList::setContentInsets(double top, double bottom)
+{
+    topInset_ = std::max(0.0, top);
+    bottomInset_ = std::max(0.0, bottom);
+    updateRange();
+    setPointer(pointer_);
+    viewport()->update();
+}
+
+double PaintedList::rowHeightOf(int index) const
+{
+    if (offsets_.empty()) return rowHeight_;
+    if (index < 0 || size_t(index) + 1 >= offsets_.size()) return 0;
+    return offsets_[size_t(index) + 1] - offsets_[size_t(index)];
+}
+
+double PaintedList::rowTop(int index) const
+{
+    if (offsets_.empty()) return topInset_ + index * rowHeight_;
+    const size_t at = size_t(std::clamp(index, 0, int(offsets_.size()) - 1));
+    return topInset_ + offsets_[at];
+}
+
+double PaintedList::contentHeight() const
+{
+    const double rows = offsets_.empty() ? rowCount() * rowHeight_ : offsets_.back();
+    return topInset_ + rows + bottomInset_;
+}
+
+int PaintedList::rowAtContentY(double y) const
+{
+    const int count = rowCount();
+    const double inRows = y - topInset_;
+    if (count == 0 || inRows < 0) return -1;
+    if (offsets_.empty()) {
+        const int row = int(std::floor(inRows / rowHeight_));
+        return row < count ? row : -1;
+    }
+    if (inRows >= offsets_.back()) return -1;
+    // The last row that starts at or before the point (rows of no height skipped).
+    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), inRows);
+    return std::clamp(int(it - offsets_.begin()) - 1, 0, count - 1);
 }
 
 int PaintedList::rowCount() const { return delegate_ ? std::max(0, delegate_->rowCount()) : 0; }
@@ -94,24 +153,28 @@ int PaintedList::rowAt(QPoint viewportPos) const
     if (viewportPos.x() < 0 || viewportPos.x() >= viewport()->width() || viewportPos.y() < 0 ||
         viewportPos.y() >= viewport()->height())
         return -1;
-    const double y = viewportPos.y() + verticalScrollBar()->value();
-    const int row = int(std::floor(y / rowHeight_));
-    return row >= 0 && row < rowCount() ? row : -1;
+    return rowAtContentY(viewportPos.y() + verticalScrollBar()->value());
 }
 
 QRectF PaintedList::rowRect(int index) const
 {
-    return QRectF(0, index * rowHeight_ - verticalScrollBar()->value(), std::max(1, viewport()->width()), rowHeight_);
+    return QRectF(0, rowTop(index) - verticalScrollBar()->value(), std::max(1, viewport()->width()),
+                  rowHeightOf(index));
 }
 
 QPair<int, int> PaintedList::visibleRows() const
 {
     const int count = rowCount();
     if (count == 0 || viewport()->height() <= 0) return {0, -1};
-    const int offset = verticalScrollBar()->value();
-    const int first = std::clamp(int(std::floor(offset / rowHeight_)), 0, count - 1);
-    const int last = std::clamp(int(std::ceil((offset + viewport()->height()) / rowHeight_)) - 1, first, count - 1);
-    return {first, last};
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    const double rowsEnd = contentHeight() - bottomInset_;
+    // Nothing of the rows in view: all of it is inset.
+    if (bottom <= topInset_ || top >= rowsEnd) return {0, -1};
+    const int first = std::max(0, rowAtContentY(std::max(top, topInset_)));
+    int last = rowAtContentY(std::min(bottom, rowsEnd) - 1e-6);
+    if (last < 0) last = count - 1;
+    return {first, std::max(first, last)};
 }
 
 int PaintedList::hoveredRow() const { return menuRow_ >= 0 ? menuRow_ : hovered_; }
@@ -124,7 +187,7 @@ const RowLayout* PaintedList::layoutOf(int index, double width)
     }
     auto it = layouts_.find(index);
     if (it == layouts_.end()) {
-        std::shared_ptr<RowLayout> layout = delegate_->layoutRow(index, QSizeF(width, rowHeight_));
+        std::shared_ptr<RowLayout> layout = delegate_->layoutRow(index, QSizeF(width, rowHeightOf(index)));
         if (!layout) layout = std::make_shared<RowLayout>();
         ++layoutsMade_;
         it = layouts_.insert(index, std::move(layout));
@@ -145,7 +208,7 @@ void PaintedList::dropHiddenLayouts()
 
 void PaintedList::updateRange()
 {
-    const double content = rowCount() * rowHeight_;
+    const double content = contentHeight();
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
     bar->setPageStep(std::max(1, viewport()->height()));
@@ -155,7 +218,8 @@ void PaintedList::updateRange()
 fade_in::Frame PaintedList::rowFrame(int index) const
 {
     if (!fadeListen_ || index < fadeFirst_ || index > fadeLast_) return {1, 0};
-    const int delay = std::min((index - fadeFirst_) * theme::rise::stepMs, theme::rise::maxDelayMs);
+    const int step = fadeStepMs_ >= 0 ? fadeStepMs_ : theme::rise::stepMs;
+    const int delay = std::min((index - fadeFirst_) * step, theme::rise::maxDelayMs);
     return fade_in::frameAt(double(motion::clock().nowMs() - fadeStartMs_), delay, fadeDy_);
 }
 
@@ -171,7 +235,8 @@ void PaintedList::startFade()
     fadeFirst_ = first;
     fadeLast_ = last;
     fadeStartMs_ = motion::clock().nowMs();
-    const int total = std::min((last - first) * theme::rise::stepMs, theme::rise::maxDelayMs) + theme::rise::riseMs;
+    const int step = fadeStepMs_ >= 0 ? fadeStepMs_ : theme::rise::stepMs;
+    const int total = std::min((last - first) * step, theme::rise::maxDelayMs) + theme::rise::riseMs;
     fadeTicker_ = motion::Ticker::of(this);
     fadeListen_ = fadeTicker_->listen([this, total](qint64 now) {
         if (now - fadeStartMs_ >= total) stopFade();
@@ -326,7 +391,8 @@ bool PaintedList::viewportEvent(QEvent* event)
                 auto call = onSecondaryTap_;
                 call(row, viewport()->mapTo(window(), at));
                 // A callback that opened a menu cleared the owner; now it is this row.
-                if (!alive) return true;
+                // A row that opened none (a heading, say) is not held.
+                if (!alive || !menu::openMenu()) return true;
                 const int previous = hoveredRow();
                 menu::menuOwner().setValue(this);
                 menuRow_ = row;
@@ -353,5 +419,5 @@ bool PaintedList::viewportEvent(QEvent* event)
 void PaintedList::scrollToRow(int index)
 {
     if (index < 0 || index >= rowCount()) return;
-    verticalScrollBar()->setValue(int(std::round(index * rowHeight_)));
+    verticalScrollBar()->setValue(int(std::round(rowTop(index))));
 }

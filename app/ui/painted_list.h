@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/fade_in.h"
 #include "ui/link_segment.h"
@@ -45,6 +46,10 @@ class PaintedListDelegate {
 public:
     virtual ~PaintedListDelegate() = default;
     virtual int rowCount() const = 0;
+    // Rows of their own heights: the list asks each row's height when it is
+    // reset. Otherwise every row has the list's height.
+    virtual bool variableHeights() const { return false; }
+    virtual double rowHeightAt(int index) const;
     virtual std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size);
     virtual void paintRow(QPainter& painter, const RowPaint& row) = 0;
 };
@@ -73,10 +78,17 @@ public:
     // Receives the pointer's window position.
     void setOnSecondaryTap(std::function<void(int index, QPoint windowPos)> onSecondaryTap);
     void setOnLinkTap(std::function<void(int index, const QString& route)> onLinkTap);
-    // The delay of a row's entrance (the index among the rows in view) and how far it rises.
-    void setFadeIn(bool enabled, double dy = FadeIn::kDy);
+    // Whether the rows in view rise in, how far, and the delay between two
+    // rows' entrances (capped at theme::rise::maxDelayMs).
+    void setFadeIn(bool enabled, double dy = FadeIn::kDy, int stepMs = -1);
+    // Space before the first row and after the last one, scrolled with the rows.
+    void setContentInsets(double top, double bottom);
 
+    // The height of rows of a delegate without heights of their own.
     double rowHeight() const { return rowHeight_; }
+    double rowHeightOf(int index) const;
+    // The height of the rows and the insets.
+    double contentHeight() const;
     int rowCount() const;
     // The row under a viewport position, or -1.
     int rowAt(QPoint viewportPos) const;
@@ -115,8 +127,16 @@ private:
     int linkAt(int row, QPoint viewportPos) const;
     void startFade();
     void stopFade();
+    // Where the row starts in the content (insets included).
+    double rowTop(int index) const;
+    int rowAtContentY(double y) const;
 
     double rowHeight_;
+    double topInset_ = 0;
+    double bottomInset_ = 0;
+    // Row i spans offsets_[i] .. offsets_[i + 1] for a delegate with heights
+    // of its own; empty otherwise.
+    std::vector<double> offsets_;
     std::unique_ptr<PaintedListDelegate> delegate_;
     QHash<int, std::shared_ptr<RowLayout>> layouts_;
     double layoutWidth_ = -1;
@@ -135,6 +155,7 @@ private:
 
     bool fadeEnabled_ = true;
     double fadeDy_ = FadeIn::kDy;
+    int fadeStepMs_ = -1;
     // Set when the entrance is still to be decided (at the first real paint).
     bool fadePending_ = true;
     int fadeFirst_ = 0;

@@ -69,6 +69,17 @@ inline constexpr int springMs = 420;
 inline constexpr double springBounce = 0.3;
 }  // namespace heart
 
+// HeartSmall: the like toggle of track rows.
+namespace heart_small {
+inline constexpr QColor liked = colors::rose;
+inline constexpr QColor hover = colors::text;
+inline constexpr QColor idle = colors::text2;
+inline constexpr int popMs = 400;
+inline constexpr double popBounce = 0.3;
+// How a row shows and hides its heart.
+inline constexpr int fadeMs = timing::fillMs;
+}  // namespace heart_small
+
 // VolumeSeg: the player bar's dark tile and the now-playing bar's light one.
 namespace volume {
 inline constexpr QColor miniTile = colors::surface;

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <array>
 
 #include "support/pointer.h"
 #include "ui/menu.h"
@@ -47,6 +48,14 @@ public:
 
 private:
     int count_;
+};
+
+// Rows whose heights repeat 20, 60, 40 px.
+class Tall : public Recorder {
+public:
+    using Recorder::Recorder;
+    bool variableHeights() const override { return true; }
+    double rowHeightAt(int index) const override { return std::array{20.0, 60.0, 40.0}[size_t(index % 3)]; }
 };
 
 void moveTo(QWidget* viewport, QPoint at)
@@ -247,6 +256,77 @@ private slots:
 
         menu::closeMenu();
         QCOMPARE(f.list->hoveredRow(), -1);
+    }
+
+    // A right click on a row that opens no menu leaves the hover to the pointer.
+    void secondaryTapWithoutMenuHoldsNothing()
+    {
+        Fixture f(100);
+        int calls = 0;
+        f.list->setOnSecondaryTap([&](int, QPoint) { ++calls; });
+        QVERIFY(f.show());
+        QWidget* viewport = f.list->viewport();
+        moveTo(viewport, QPoint(30, 100));
+        QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(30, 100));
+        QCOMPARE(calls, 1);
+        QVERIFY(!menu::openMenu());
+        QVERIFY(menu::menuOwner().value() != f.list);
+        moveTo(viewport, QPoint(30, 180));
+        QCOMPARE(f.list->hoveredRow(), 4);
+        hoverWidget(viewport, false);
+        QCOMPARE(f.list->hoveredRow(), -1);
+    }
+
+    // Rows of their own heights between insets: where each row is, which row a
+    // point hits, which rows are in view and how far the list scrolls.
+    void rowsOfTheirOwnHeights_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("hit");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // 30 px inset, then rows 0..: 20, 60, 40, 20, 60, 40 ... (120 px per three rows).
+        QTest::newRow("in the top inset") << 0 << 10 << -1 << 0 << 9;
+        QTest::newRow("first row") << 0 << 45 << 0 << 0 << 9;
+        QTest::newRow("tall row") << 0 << 51 << 1 << 0 << 9;
+        QTest::newRow("scrolled into the third block") << 270 << 5 << 6 << 6 << 16;
+        // Scrolled to the end: 3660 px.
+        QTest::newRow("last row above the bottom inset") << 3660 << 349 << 99 << 91 << 99;
+        QTest::newRow("in the bottom inset") << 3660 << 390 << -1 << 91 << 99;
+    }
+    void rowsOfTheirOwnHeights()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, y);
+        QFETCH(int, hit);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QWidget window;
+        window.resize(500, 400);
+        auto* list = new PaintedList(kRow, &window);
+        list->setFadeIn(false);
+        auto delegate = std::make_unique<Tall>(100);
+        Tall* rows = delegate.get();
+        list->setDelegate(std::move(delegate));
+        list->setContentInsets(30, 50);
+        list->setGeometry(0, 0, 500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // 33 blocks of 120 px and one 20 px row, between the insets.
+        QCOMPARE(list->contentHeight(), 30 + 33 * 120 + 20 + 50.0);
+        QCOMPARE(list->verticalScrollBar()->maximum(), 30 + 33 * 120 + 20 + 50 - 400);
+        list->verticalScrollBar()->setValue(offset);
+        QCOMPARE(list->rowAt(QPoint(10, y)), hit);
+        QCOMPARE(list->visibleRows(), qMakePair(first, last));
+        QCOMPARE(list->rowRect(7), QRectF(0, 30 + 2 * 120 + 20 - offset, 500, 60));
+        rows->painted.clear();
+        list->viewport()->repaint();
+        QVERIFY(!rows->painted.isEmpty());
+        QCOMPARE(rows->painted.first(), first);
+        QCOMPARE(rows->painted.last(), last);
+        list->scrollToRow(4);
+        QCOMPARE(list->verticalScrollBar()->value(), 30 + 120 + 20);
     }
 
     // The rows in view rise in one after another when the list first shows at its start.

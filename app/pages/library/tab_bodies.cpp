@@ -1,6 +1,7 @@
 #include "pages/library/tab_bodies.h"
 
 #include "pages/library/albums_body.h"
+#include "pages/library/songs_body.h"
 #include "pages/placeholder_page.h"
 
 namespace library {
@@ -13,8 +14,7 @@ QWidget* standIn(const QString& body, QWidget* parent) { return new PlaceholderP
 
 QWidget* makeTabBody(AppState& app, const QString& tab, QWidget* parent)
 {
-    Q_UNUSED(app);
-    if (tab == QLatin1String("songs")) return standIn(QStringLiteral("_SongsBody"), parent);
+    if (tab == QLatin1String("songs")) return new SongsBody(app, parent);
     if (tab == QLatin1String("playlists")) return standIn(QStringLiteral("_PlaylistsBody"), parent);
     if (tab == QLatin1String("artists")) return standIn(QStringLiteral("_ArtistsBody"), parent);
     return new AlbumsBody(app, parent);

@@ -1,0 +1,183 @@
+#include "pages/library/song_row_view.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include "pages/library/theme_library_tokens.h"
+#include "ui/links.h"
+#include "ui/squircle.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
+
+namespace library {
+
+namespace {
+
+using theme::Ts;
+
+theme::TextStyle titleStyle() { return theme::ts(15, Ts().w(700).f(theme::F::semi)); }
+theme::TextStyle namesStyle() { return theme::ts(13, Ts().w(500).c(theme::songs::names)); }
+theme::TextStyle mutedStyle() { return theme::ts(13, Ts().w(500).c(theme::songs::muted)); }
+theme::TextStyle durationStyle() { return theme::ts(13, Ts().w(500).c(theme::songs::muted).tnum()); }
+
+constexpr double kCoverGap = 12;
+
+constexpr double kTitleGap = 4;
+constexpr double kTrailingGap = 8;
+
+// Songs of one album share a cover: its clipped picture is made once per
+// image, size and pixel ratio and then only copied.
+void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
+{
+    cover.request(painter, box);
+    if (cover.slot().state() == ImageSlot::State::failed) {
+        theme::squircle(theme::songs::coverRadius).fill(theme::songs::coverFailed).paint(painter, box);
+        return;
+    }
+    const QPixmap& picture = cover.slot().pixmap();
+    if (picture.isNull()) return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("song-cover:%1:%2:%3").arg(picture.cacheKey()).arg(box.width()).arg(ratio);
+    QPixmap clipped;
+    if (!QPixmapCache::find(key, &clipped)) {
+        clipped = QPixmap((box.size() * ratio).toSize());
+        clipped.setDevicePixelRatio(ratio);
+        clipped.fill(theme::colors::clear);
+        QPainter into(&clipped);
+        covers::paintClipped(into, picture, QRectF(QPointF(), box.size()), theme::songs::coverRadius);
+        into.end();
+        QPixmapCache::insert(key, clipped);
+    }
+    painter.drawPixmap(box.topLeft(), clipped);
+}
+
+}  // namespace
+
+const QString SongRowView::kPlayRoute = QStringLiteral("row:play");
+const QString SongRowView::kLikeRoute = QStringLiteral("row:like");
+
+SongCell::SongCell(QWidget* owner, const std::function<void()>& onChange, bool playing, bool liked)
+    : index(owner, false, false, playing, onChange),
+      fill(owner, 0, onChange),
+      heart(owner, liked ? 1 : 0, onChange),
+      pop(owner, onChange),
+      liked(liked)
+{}
+
+bool SongCell::settled() const { return index.settled() && !fill.running() && !heart.running() && !pop.running(); }
+
+std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const SongRow& row, const data::Track& track,
+                                                   QSizeF size, QWidget* owner)
+{
+    auto layout = std::make_unique<SongRowLayout>(owner);
+    const double width = std::max(1.0, size.width());
+    const double height = size.height();
+    // The columns keep their widths while the row has room; a narrow row
+    // gives up the album's column first, then the title's.
+    const double fixed = kIndexWidth + kCover + kCoverGap + kTextColumn + kAlbumColumn + heart_small::kBox +
+                         kTrailingGap + kDurationWidth + kTrailingGap;
+    const double deficit = std::max(0.0, fixed - width);
+    const double albumWidth = std::max(0.0, kAlbumColumn - deficit);
+    const double textWidth = std::max(0.0, kTextColumn - std::max(0.0, deficit - kAlbumColumn));
+
+    layout->indexBox = QRectF(0, 0, kIndexWidth, height);
+    layout->coverBox = QRectF(kIndexWidth, (height - kCover) / 2, kCover, kCover);
+    const double textLeft = kIndexWidth + kCover + kCoverGap;
+
+    const theme::TextStyle title = titleStyle();
+    const QFontMetricsF titleMetrics(title.font);
+    layout->artists = LinkLine(links::joinLinks({links::artistLinks(app, track)}), namesStyle());
+    layout->artists.layout(std::max(1.0, textWidth));
+    const double columnHeight = titleMetrics.height() + kTitleGap + layout->artists.height();
+    const double columnTop = (height - columnHeight) / 2;
+    layout->title = titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth);
+    layout->titleAt = QPointF(textLeft, columnTop + titleMetrics.ascent());
+    layout->artistsAt = QPointF(textLeft, columnTop + titleMetrics.height() + kTitleGap);
+    layout->links << layout->artists.spans(layout->artistsAt);
+
+    const double albumLeft = textLeft + textWidth;
+    layout->album = LinkLine(links::albumLinks(app, track), namesStyle());
+    layout->album.layout(std::max(1.0, albumWidth));
+    layout->albumAt = QPointF(albumLeft, (height - layout->album.height()) / 2);
+    layout->albumSpans = int(layout->links.size());
+    if (albumWidth > 0) layout->links << layout->album.spans(layout->albumAt);
+
+    const double durationLeft = width - kTrailingGap - kDurationWidth;
+    layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (height - heart_small::kBox) / 2,
+                              heart_small::kBox, heart_small::kBox);
+    const double addedLeft = albumLeft + albumWidth;
+    const theme::TextStyle muted = mutedStyle();
+    const QFontMetricsF mutedMetrics(muted.font);
+    layout->added =
+        mutedMetrics.elidedText(row.added, Qt::ElideRight, std::max(0.0, layout->heartBox.left() - addedLeft));
+    layout->addedAt = QPointF(addedLeft, (height - mutedMetrics.height()) / 2 + mutedMetrics.ascent());
+
+    const theme::TextStyle digits = durationStyle();
+    layout->duration = row.duration;
+    const double durationWidth = theme::tabularWidth(digits.font, row.duration);
+    const QFontMetricsF digitMetrics(digits.font);
+    layout->durationAt =
+        QPointF(width - kTrailingGap - durationWidth, (height - digitMetrics.height()) / 2 + digitMetrics.ascent());
+
+    layout->playSpan = int(layout->links.size());
+    layout->links << LinkSpan{layout->indexBox, {kPlayRoute, QString()}, -1};
+    layout->heartSpan = int(layout->links.size());
+    layout->links << LinkSpan{layout->heartBox, {kLikeRoute, QString()}, -1};
+    layout->cover.setUrl(row.cover);
+    return layout;
+}
+
+void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowLayout& layout, const SongRow& row,
+                        const SongRowState& state, const SongCell* cell)
+{
+    const double fill = cell ? cell->fill.value() : 0;
+    if (fill > 0) {
+        QColor colour = theme::songs::rowFill;
+        colour.setAlphaF(float(colour.alphaF() * std::min(1.0, fill)));
+        theme::squircle(theme::songs::rowRadius).fill(colour).paint(painter, QRectF(QPointF(), paint.size));
+    }
+
+    if (cell)
+        cell->index.paint(painter, layout.indexBox, Qt::AlignCenter, row.index);
+    else
+        row_index::paintContent(painter, row_index::Content::number, layout.indexBox, Qt::AlignCenter, row.index,
+                                theme::songs::muted, 0, 0);
+
+    paintCover(painter, layout.cover, layout.coverBox);
+
+    painter.setFont(titleStyle().font);
+    painter.setPen(state.current ? theme::accent : theme::songs::title);
+    painter.drawText(layout.titleAt, layout.title);
+
+    // The hovered span says which line it lies on.
+    const int hot = paint.hoveredLink;
+    const LinkSpan* span = hot >= 0 && hot < layout.links.size() ? &layout.links[hot] : nullptr;
+    layout.artists.paint(painter, layout.artistsAt, span && hot < layout.albumSpans ? span->index : -1);
+    layout.album.paint(painter, layout.albumAt,
+                       span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
+
+    if (!layout.added.isEmpty()) {
+        painter.setFont(mutedStyle().font);
+        painter.setPen(theme::songs::muted);
+        painter.drawText(layout.addedAt, layout.added);
+    }
+
+    const double heart = cell ? cell->heart.value() : (state.liked ? 1 : 0);
+    if (heart > 0) {
+        const bool overHeart = hot == layout.heartSpan;
+        const double scale =
+            (cell ? cell->pop.scale() : 1.0) * (overHeart && paint.pressed ? heart_small::kPressScale : 1.0);
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::min(1.0, heart));
+        heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale);
+        painter.restore();
+    }
+
+    const theme::TextStyle digits = durationStyle();
+    painter.setPen(theme::songs::muted);
+    theme::drawTabular(painter, layout.durationAt, digits.font, layout.duration);
+}
+
+}  // namespace library

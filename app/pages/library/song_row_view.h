@@ -1,0 +1,90 @@
+#pragma once
+
+// One song of the songs tab as a row of the painted list, 52 px high: its
+// number (a play or pause button under the pointer, the playing bars on the
+// current song), the cover, the title over the artists, the album, the
+// "added" text, the small heart and the duration, on a raised fill while
+// hovered or current. SongCell holds a row's motion while it has any.
+
+#include <QString>
+#include <functional>
+
+#include "pages/library/songs_grouping.h"
+#include "ui/cover.h"
+#include "ui/heart_small.h"
+#include "ui/link_line.h"
+#include "ui/painted_list.h"
+#include "ui/row_index.h"
+
+class AppState;
+
+namespace library {
+
+// The motion of one row: the number cell, the fill, the heart's opacity and pop.
+struct SongCell {
+    SongCell(QWidget* owner, const std::function<void()>& onChange, bool playing, bool liked);
+
+    RowIndexCell index;
+    motion::AnimatedValue<double> fill;
+    motion::AnimatedValue<double> heart;
+    HeartPop pop;
+    bool liked;
+
+    // Nothing moves: the row is drawn as at rest.
+    bool settled() const;
+};
+
+// What a song row draws, laid out once per width.
+struct SongRowLayout : RowLayout {
+    explicit SongRowLayout(QWidget* owner) : cover(owner) {}
+
+    QRectF indexBox;
+    QRectF coverBox;
+    // Texts are drawn from their baselines' left ends.
+    QString title;
+    QPointF titleAt;
+    LinkLine artists;
+    QPointF artistsAt;
+    LinkLine album;
+    QPointF albumAt;
+    QString added;
+    QPointF addedAt;
+    QRectF heartBox;
+    QString duration;
+    QPointF durationAt;
+    // Where the spans of each part start in `links`.
+    int albumSpans = 0;
+    int playSpan = -1;
+    int heartSpan = -1;
+    mutable CoverArt cover;
+};
+
+// How a song row is drawn now.
+struct SongRowState {
+    bool current = false;
+    bool liked = false;
+    bool playing = false;
+};
+
+class SongRowView {
+public:
+    static constexpr double kHeight = 52;
+    static constexpr double kIndexWidth = 48;
+    static constexpr double kCover = 40;
+    static constexpr double kTextColumn = 456;
+    static constexpr double kAlbumColumn = 300;
+    static constexpr double kDurationWidth = 36;
+
+    // The spans of the number cell and the heart carry these routes.
+    static const QString kPlayRoute;
+    static const QString kLikeRoute;
+
+    // Lays the row out in the size; the owner repaints when the cover arrives.
+    static std::unique_ptr<SongRowLayout> layout(const AppState& app, const SongRow& row, const data::Track& track,
+                                                 QSizeF size, QWidget* owner);
+    // Paints the row; without a cell it is at rest.
+    static void paint(QPainter& painter, const RowPaint& paint, const SongRowLayout& layout, const SongRow& row,
+                      const SongRowState& state, const SongCell* cell);
+};
+
+}  // namespace library

@@ -1,0 +1,81 @@
+#pragma once
+
+// The songs tab of the library: every track of the current source's library,
+// newest addition first, under month headings in one painted list; play and
+// shuffle over the list with the total time, and the year scrubber at the
+// right edge. Without songs it shows the tab's empty state.
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "pages/library/song_row_view.h"
+#include "pages/library/songs_model.h"
+
+class AppState;
+class PaintedList;
+class PlayPill;
+class SoftPill;
+class StateBinding;
+
+namespace library {
+
+class YearScrubber;
+class SongsDelegate;
+
+class SongsBody : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SongsBody(AppState& app, QWidget* parent = nullptr);
+    ~SongsBody() override;
+
+    // The list's rows and the motion of the rows that have any.
+    const SongsModel& model() const;
+    PaintedList* list() const { return list_; }
+    YearScrubber* scrubber() const { return scrubber_; }
+    PlayPill* playPill() const { return play_; }
+    SoftPill* shufflePill() const { return shuffle_; }
+    // The empty, loading or error view shown instead of the songs, or null.
+    QWidget* emptyView() const { return empty_; }
+    QString totalText() const { return total_; }
+    // The scroll fraction the scrubber follows.
+    double fraction() const { return fraction_; }
+    // How often the rows were built.
+    int builds() const { return builds_; }
+    const SongCell* cellOf(int entry) const;
+    // The list row of the song at a sorted position, or -1.
+    int entryOfTrack(int track) const;
+
+    // The heading row's height: the first one stands at the list's top.
+    static double headingHeight(bool first);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void showEmpty(QWidget* view, const QString& signature);
+    void place();
+    void seek(double fraction);
+    void syncFraction();
+
+    AppState& app_;
+    StateBinding* binding_ = nullptr;
+    std::shared_ptr<SongsModel> model_;
+    QWidget* content_ = nullptr;
+    PaintedList* list_ = nullptr;
+    SongsDelegate* delegate_ = nullptr;
+    YearScrubber* scrubber_ = nullptr;
+    PlayPill* play_ = nullptr;
+    SoftPill* shuffle_ = nullptr;
+    QPointer<QWidget> empty_;
+    QString emptySignature_;
+    QString total_;
+    double fraction_ = 0;
+    int builds_ = 0;
+};
+
+}  // namespace library

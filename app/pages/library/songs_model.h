@@ -1,0 +1,49 @@
+#pragma once
+
+// What the songs tab shows of a library's tracks, built once per list: the
+// sorted tracks and their keys, the month groups, the rows of the one list
+// (a heading before each group's songs), the years and the total time.
+
+#include <QDate>
+#include <QStringList>
+
+#include "pages/library/songs_grouping.h"
+#include "state/source_library.h"
+
+class AppLocalizations;
+
+namespace library {
+
+// One row of the list: a group's heading (row -1) or one of its songs.
+struct SongEntry {
+    int group = 0;
+    int row = -1;
+    bool first = false;
+
+    bool heading() const { return row < 0; }
+};
+
+struct SongsModel {
+    // The list it was built from, the table and the date of its texts.
+    FrozenList<data::Track> tracks;
+    const AppLocalizations* l10n = nullptr;
+    QDate today;
+
+    QList<data::Track> sorted;
+    QStringList keys;
+    QList<SongGroup> groups;
+    QList<SongEntry> entries;
+    // Newest first, one per year that has a group.
+    QStringList years;
+    qint64 seconds = 0;
+
+    const SongRow& rowOf(const SongEntry& entry) const { return groups[entry.group].month.rows[entry.row]; }
+    // The sorted position of a song entry.
+    int trackOf(const SongEntry& entry) const { return rowOf(entry).index - 1; }
+    // The scrubber's label of the entry nearest to the fraction of the list.
+    QString labelAt(double fraction) const;
+};
+
+SongsModel buildSongs(FrozenList<data::Track> tracks, const AppLocalizations& l10n, const QDate& today);
+
+}  // namespace library

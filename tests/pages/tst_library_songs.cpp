@@ -1,0 +1,467 @@
+#include <QScrollBar>
+#include <QTest>
+
+#include "l10n/app_localizations.h"
+#include "l10n/l10n.h"
+#include "pages/library/added_text.h"
+#include "pages/library/empty_state.h"
+#include "pages/library/songs_body.h"
+#include "pages/library/songs_grouping.h"
+#include "pages/library/songs_model.h"
+#include "pages/library/theme_library_tokens.h"
+#include "pages/library/year_scrubber.h"
+#include "state/source_library.h"
+#include "support/app_state_test_access.h"
+#include "support/pointer.h"
+#include "support/view_fixture.h"
+#include "ui/buttons.h"
+#include "ui/empty_message.h"
+#include "ui/menu.h"
+#include "ui/motion.h"
+#include "ui/no_bars.h"
+#include "ui/painted_list.h"
+#include "ui/theme.h"
+#include "ui/theme_player_tokens.h"
+
+// The songs tab: its order and month groups, the added and total texts, and
+// the body over a real state: double click plays from a row, the heart likes
+// through the state, the scrubber jumps, a right click opens the track menu.
+
+using library::SongsBody;
+
+namespace {
+
+const AppLocalizations& en() { return l10n::L(); }
+
+std::optional<QDateTime> at(const QString& text)
+{
+    if (text.isEmpty()) return std::nullopt;
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+data::Track song(const QString& name, const QString& added, qint64 seconds = 185)
+{
+    data::Track t;
+    t.name = name;
+    t.artists = QStringLiteral("Someone");
+    t.seconds = seconds;
+    t.added = at(added);
+    return t;
+}
+
+QStringList namesOf(const QList<data::Track>& tracks)
+{
+    QStringList names;
+    for (const data::Track& t : tracks) names << t.name;
+    return names;
+}
+
+void moveTo(QWidget* viewport, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+// How many pixels of the area are near the colour.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 40)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <=
+                tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// The songs body over the fixture's state, its library holding the tracks given.
+struct Songs {
+    explicit Songs(motion::ManualClock& clock) : clock(&clock) {}
+    motion::ManualClock* clock;
+    FixtureApp f;
+    QWidget window;
+    SongsBody* body = nullptr;
+
+    // The fixture's library tracks (89, all added in the spring of 2024).
+    QList<data::Track> libraryTracks()
+    {
+        const std::shared_ptr<SourceLibrary> library = f->library();
+        const auto loaded = [&] {
+            return !library->loading.contains(SourceLibrary::kTracks) && !library->tracks->isEmpty();
+        };
+        if (!QTest::qWaitFor(loaded, 10000)) return {};
+        return *library->tracks;
+    }
+    void setTracks(QList<data::Track> tracks)
+    {
+        const std::shared_ptr<SourceLibrary> library = f->library();
+        library->tracks = freeze(std::move(tracks));
+        f->notifyListeners(StateArea::library);
+    }
+    bool show()
+    {
+        window.resize(1208, 820);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
+        window.setPalette(palette);
+        body = new SongsBody(*f, &window);
+        body->setGeometry(window.rect());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) return false;
+        // The rows' entrance runs to its end.
+        body->list()->viewport()->repaint();
+        clock->advance(1000);
+        return true;
+    }
+    PaintedList* list() const { return body->list(); }
+    QWidget* viewport() const { return body->list()->viewport(); }
+    // A point on the row's title: no link, no button.
+    QPoint titleOf(int entry) const
+    {
+        const QRectF row = list()->rowRect(entry);
+        return QPoint(int(row.left() + 48 + 40 + 12 + 10), int(row.top() + 16));
+    }
+    QPoint heartOf(int entry) const
+    {
+        const QRectF row = list()->rowRect(entry);
+        return QPoint(int(row.right() - 8 - 36 - 8 - 14), int(row.center().y()));
+    }
+};
+
+}  // namespace
+
+class TestLibrarySongs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
+    }
+    void init()
+    {
+        motion::setClock(&clock_);
+        theme::apply(0);
+    }
+    void cleanup()
+    {
+        menu::closeMenu();
+        motion::setClock(nullptr);
+    }
+
+    // The added text counts calendar days back from today's local date.
+    void addedText_data()
+    {
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no time") << "2026-06-15"
+                                 << ""
+                                 << "";
+        QTest::newRow("one minute past midnight") << "2026-06-15"
+                                                  << "2026-06-15T00:01:00"
+                                                  << "Today";
+        QTest::newRow("a later date") << "2026-06-15"
+                                      << "2026-08-02T10:00:00"
+                                      << "Today";
+        QTest::newRow("late on the day before") << "2026-06-15"
+                                                << "2026-06-14T22:00:00"
+                                                << "Yesterday";
+        QTest::newRow("early on the day before") << "2026-06-15"
+                                                 << "2026-06-14T00:00:00"
+                                                 << "Yesterday";
+        QTest::newRow("six days") << "2026-06-15"
+                                  << "2026-06-09T12:00:00"
+                                  << "6d ago";
+        QTest::newRow("seven days, same year") << "2026-06-15"
+                                               << "2026-06-08T12:00:00"
+                                               << "6/8";
+        QTest::newRow("months back") << "2026-06-15"
+                                     << "2026-01-31T12:00:00"
+                                     << "1/31";
+        QTest::newRow("seven days, last year") << "2026-01-03"
+                                               << "2025-12-27T09:00:00"
+                                               << "2025-12-27";
+        QTest::newRow("years back") << "2026-06-15"
+                                    << "2019-03-05T09:00:00"
+                                    << "2019-3-5";
+    }
+    void addedText()
+    {
+        QFETCH(QString, today);
+        QFETCH(QString, added);
+        QFETCH(QString, text);
+        QCOMPARE(library::addedText(at(added), QDate::fromString(today, Qt::ISODate), en()), text);
+    }
+
+    // Newest first, undated last in library order; one group per month with
+    // its count, a running index, the added and duration texts.
+    void groupsByMonth()
+    {
+        const QList<data::Track> tracks{
+            song("a", "2026-05-03T10:00:00"),
+            song("b", ""),
+            song("c", "2026-06-10T10:00:00", 61),
+            song("d", "2025-06-01T10:00:00"),
+            song("e", ""),
+            song("f", "2026-06-12T09:00:00"),
+            song("g", "2026-05-20T10:00:00"),
+            song("h", "2026-06-10T08:00:00"),
+        };
+        const QList<data::Track> sorted = library::_byAdded(tracks);
+        QCOMPARE(namesOf(sorted), (QStringList{"f", "c", "h", "g", "a", "d", "b", "e"}));
+
+        const QList<library::SongGroup> groups = library::_months(sorted, en(), QDate(2026, 6, 15));
+        QStringList titles, counts, rows;
+        for (const library::SongGroup& group : groups) {
+            titles << group.month.title;
+            counts << group.month.count;
+            for (const library::SongRow& row : group.month.rows)
+                rows << QStringLiteral("%1 %2 %3 %4").arg(row.index).arg(row.title, row.added, row.duration);
+        }
+        QCOMPARE(titles, (QStringList{"2026-6", "2026-5", "2025-6", "Earlier"}));
+        QCOMPARE(counts, (QStringList{"3 tracks", "2 tracks", "1 tracks", "2 tracks"}));
+        QCOMPARE(rows, (QStringList{"1 f 3d ago 3:05", "2 c 5d ago 1:01", "3 h 5d ago 3:05", "4 g 5/20 3:05",
+                                    "5 a 5/3 3:05", "6 d 2025-6-1 3:05", "7 b  3:05", "8 e  3:05"}));
+        QCOMPARE(groups[0].year, std::optional<int>(2026));
+        QCOMPARE(groups[0].monthNum, std::optional<int>(6));
+        QCOMPARE(groups[3].year, std::nullopt);
+        QCOMPARE(groups[3].monthNum, std::nullopt);
+
+        // The list: a heading before each group; years newest first; the
+        // scrubber's label names the year and month, or the undated group.
+        const library::SongsModel model = library::buildSongs(freeze(tracks), en(), QDate(2026, 6, 15));
+        QCOMPARE(model.entries.size(), 12);
+        QVERIFY(model.entries[0].heading() && model.entries[0].first);
+        QVERIFY(model.entries[4].heading() && !model.entries[4].first);
+        QCOMPARE(model.years, (QStringList{"2026", "2025"}));
+        QCOMPARE(model.seconds, 7 * 185 + 61);
+        QCOMPARE(model.labelAt(0), QStringLiteral("2026.06"));
+        QCOMPARE(model.labelAt(5.0 / 11), QStringLiteral("2026.05"));
+        QCOMPARE(model.labelAt(1), QStringLiteral("Earlier"));
+        QCOMPARE(library::buildSongs(freeze<data::Track>({}), en(), QDate(2026, 6, 15)).labelAt(0.5), QString());
+    }
+
+    void totalTime_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << "0 min";
+        QTest::newRow("half a minute rounds up") << qint64(30) << "1 min";
+        QTest::newRow("just under an hour") << qint64(3599) << "60 min";
+        QTest::newRow("an hour") << qint64(3600) << "1 hr";
+        QTest::newRow("just under an hour and a half") << qint64(5399) << "1 hr";
+        QTest::newRow("an hour and a half rounds up") << qint64(5400) << "2 hr";
+    }
+    void totalTime()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(library::_hours(seconds, en()), text);
+    }
+
+    // Headings are rows of the list; the first has no space above it. Without
+    // songs the tab shows its empty message instead.
+    void headingsAndEmptyTab()
+    {
+        Songs s(clock_);
+        const QList<data::Track> tracks = s.libraryTracks();
+        QVERIFY(tracks.size() > 28);
+        QVERIFY(s.show());
+        // The fixture's songs were added in the spring of 2024, 28 a month.
+        const int months = int(tracks.size() + 27) / 28;
+        QTRY_COMPARE(s.body->model().entries.size(), tracks.size() + months);
+        QCOMPARE(s.body->model().groups.size(), months);
+        QCOMPARE(s.body->totalText(), library::_hours(s.body->model().seconds, en()));
+        QCOMPARE(s.list()->rowRect(0).height(), SongsBody::headingHeight(true));
+        QCOMPARE(s.list()->rowRect(1).height(), 52.0);
+        const int second = 1 + int(s.body->model().groups[0].month.rows.size());
+        QVERIFY(s.body->model().entries[second].heading());
+        QCOMPARE(s.list()->rowRect(second).height(), SongsBody::headingHeight(true) + 22);
+        QCOMPARE(s.body->scrubber()->fraction(), 0.0);
+
+        s.setTracks({});
+        QTRY_VERIFY(s.body->emptyView());
+        auto* holder = qobject_cast<library::EmptyAt*>(s.body->emptyView());
+        QVERIFY(holder);
+        QCOMPARE(qobject_cast<EmptyMessage*>(holder->view())->title(), en().libraryNoSongs());
+        QVERIFY(!s.list()->isVisible());
+
+        s.setTracks(tracks);
+        QTRY_VERIFY(!s.body->emptyView());
+        QVERIFY(s.list()->isVisible());
+    }
+
+    // Double click plays the library from that row; on the current row it pauses.
+    void doubleClickPlaysFromRow()
+    {
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.list()->rowCount() > 10);
+        const library::SongsModel model = s.body->model();
+        const int entry = 3;
+        const int track = model.trackOf(model.entries[entry]);
+        QCOMPARE(track, 2);
+
+        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
+        QCOMPARE(s.f->queue(), model.sorted);
+        QCOMPARE(s.f->track().key(), model.sorted[track].key());
+        QCOMPARE(s.f->upNext().size(), model.sorted.size() - 3);
+        QTRY_VERIFY(s.f->playing());
+
+        // The current row sits on the raised fill once it has faded in.
+        QTRY_VERIFY(s.body->cellOf(entry));
+        clock_.advance(300);
+        QCOMPARE(s.body->cellOf(entry)->fill.value(), 1.0);
+        moveTo(s.viewport(), QPoint(s.viewport()->width() / 2, s.viewport()->height() - 5));
+        clock_.advance(300);
+        const QRect row = s.list()->rowRect(entry).toAlignedRect();
+        const QImage shot = s.viewport()->grab().toImage();
+        QVERIFY(pixelsNear(shot, QRect(row.left() + 60, row.top() + 2, 30, 2), theme::songs::rowFill, 3) > 40);
+        QCOMPARE(pixelsNear(shot, QRect(row.left() + 60, row.bottom() + 3, 30, 2), theme::songs::rowFill, 3), 0);
+
+        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
+        QTRY_VERIFY(!s.f->playing());
+        QCOMPARE(s.f->track().key(), model.sorted[track].key());
+        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
+        QTRY_VERIFY(s.f->playing());
+
+        // Play and shuffle take the whole list in the same order.
+        QTest::mouseClick(s.body->shufflePill(), Qt::LeftButton);
+        QVERIFY(s.f->shuffle());
+        QCOMPARE(s.f->queue().size(), model.sorted.size());
+        QTest::mouseClick(s.body->playPill(), Qt::LeftButton);
+        QVERIFY(!s.f->shuffle());
+        QCOMPARE(s.f->queue(), model.sorted);
+        QCOMPARE(s.f->track().key(), model.sorted[0].key());
+    }
+
+    // The heart of a hovered row likes the song through the state; when the
+    // source refuses, the heart goes back.
+    void heartTogglesLike_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void heartTogglesLike()
+    {
+        QFETCH(bool, refused);
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        if (refused) s.f.fixture.source->failing << QStringLiteral("like");
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.list()->rowCount() > 10);
+        const library::SongsModel model = s.body->model();
+        const int entry = 2;
+        const QString key = model.keys[model.trackOf(model.entries[entry])];
+        QVERIFY(!s.f->liked().contains(key));
+        const QPoint heart = s.heartOf(entry);
+        const QRect heartBox(heart - QPoint(10, 10), QSize(21, 21));
+
+        // Hidden at rest, shown under the pointer.
+        QCOMPARE(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::idle, 30), 0);
+        moveTo(s.viewport(), heart);
+        clock_.advance(500);
+        QTRY_VERIFY(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::hover, 30) > 5);
+
+        // The heart turns at once; the source answers later.
+        s.f.fixture.source->hold();
+        QTest::mouseClick(s.viewport(), Qt::LeftButton, {}, heart);
+        QVERIFY(s.f->liked().contains(key));
+        QTRY_VERIFY(s.body->cellOf(entry) && s.body->cellOf(entry)->pop.running());
+        clock_.advance(500);
+        QTRY_VERIFY(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::liked, 60) > 30);
+        s.f.fixture.source->release();
+
+        if (!refused) {
+            // Liked, the heart stays when the pointer leaves.
+            QTRY_VERIFY(!AppStateTestAccess(*s.f).likeInFlight.contains(key));
+            QVERIFY(s.f->liked().contains(key));
+            hoverWidget(s.viewport(), false);
+            clock_.advance(500);
+            QVERIFY(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::liked, 60) > 30);
+            return;
+        }
+        QTRY_VERIFY(!s.f->liked().contains(key));
+        clock_.advance(500);
+        QTRY_COMPARE(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::liked, 60), 0);
+    }
+
+    // A tap on the scrubber glides the list to that place: here the songs of a year.
+    void scrubberJumpsToYear()
+    {
+        Songs s(clock_);
+        QList<data::Track> tracks = s.libraryTracks();
+        QVERIFY(!tracks.isEmpty());
+        // Spread over three years, a month apart, newest first.
+        for (int i = 0; i < tracks.size(); ++i)
+            tracks[i].added = QDateTime(QDate(2026, 6, 1).addMonths(-i), QTime(10, 0));
+        s.setTracks(tracks);
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.body->model().years.contains("2022"));
+        QCOMPARE(s.body->model().years.first(), QStringLiteral("2026"));
+        const library::SongsModel model = s.body->model();
+        int target = -1;
+        for (int i = 0; i < model.entries.size() && target < 0; ++i)
+            if (model.groups[model.entries[i].group].year == 2022) target = i;
+        QVERIFY(target > 0);
+
+        // Where the heading of 2022 stands in the list's scroll range.
+        const QScrollBar* bar = s.list()->verticalScrollBar();
+        const double wanted = (s.list()->rowRect(target + 1).top() + bar->value()) / bar->maximum();
+        const double y = (wanted * 52 + 3) * library::VTicks::kPitch;
+        QTest::mouseClick(s.body->scrubber(), Qt::LeftButton, {}, QPoint(20, int(std::round(y))));
+        for (int i = 0; i < 6; ++i) clock_.advance(100);
+        QTRY_VERIFY(!theme::NoBars::of(s.list())->animating());
+        const int top = s.list()->rowAt(QPoint(20, 2));
+        QVERIFY(top >= 0);
+        QCOMPARE(model.groups[model.entries[top].group].year, std::optional<int>(2022));
+        QCOMPARE(s.body->fraction(), double(bar->value()) / bar->maximum());
+        QCOMPARE(s.body->scrubber()->fraction(), s.body->fraction());
+
+        // To the end and back to the start.
+        QTest::mouseClick(s.body->scrubber(), Qt::LeftButton, {}, QPoint(20, 547));
+        for (int i = 0; i < 6; ++i) clock_.advance(100);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(s.body->fraction(), 1.0);
+        QTest::mouseClick(s.body->scrubber(), Qt::LeftButton, {}, QPoint(20, 10));
+        for (int i = 0; i < 6; ++i) clock_.advance(100);
+        QTRY_COMPARE(bar->value(), 0);
+    }
+
+    // A right click on a song opens its track menu and keeps the row lit; one
+    // on a heading opens nothing.
+    void secondaryClickOpensTrackMenu()
+    {
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.list()->rowCount() > 10);
+        const QPoint heading = s.list()->rowRect(0).center().toPoint();
+        moveTo(s.viewport(), heading);
+        QTest::mouseClick(s.viewport(), Qt::RightButton, {}, heading);
+        QVERIFY(!menu::openMenu());
+
+        const QPoint row = s.titleOf(4);
+        moveTo(s.viewport(), row);
+        QTest::mouseClick(s.viewport(), Qt::RightButton, {}, row);
+        QVERIFY(menu::openMenu());
+        hoverWidget(s.viewport(), false);
+        QCOMPARE(s.list()->hoveredRow(), 4);
+        menu::closeMenu();
+        QCOMPARE(s.list()->hoveredRow(), -1);
+    }
+
+private:
+    motion::ManualClock clock_;
+};
+
+QTEST_MAIN(TestLibrarySongs)
+#include "tst_library_songs.moc"
