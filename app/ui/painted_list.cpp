@@ -155,7 +155,8 @@ void PaintedList::updateRange()
 fade_in::Frame PaintedList::rowFrame(int index) const
 {
     if (!fadeListen_ || index < fadeFirst_ || index > fadeLast_) return {1, 0};
-    const int delay = std::min((index - fadeFirst_) * theme::rise::stepMs, theme::rise::maxDelayMs);
+    const int delay = std::min((index - fadeFirst_) * theme::rise::stepMs,
+                               fadeMaxDelayMs_ >= 0 ? fadeMaxDelayMs_ : theme::rise::maxDelayMs);
     return fade_in::frameAt(double(motion::clock().nowMs() - fadeStartMs_), delay, fadeDy_);
 }
 

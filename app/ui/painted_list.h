@@ -75,6 +75,8 @@ public:
     void setOnLinkTap(std::function<void(int index, const QString& route)> onLinkTap);
     // The delay of a row's entrance (the index among the rows in view) and how far it rises.
     void setFadeIn(bool enabled, double dy = FadeIn::kDy);
+    // The longest delay of a row's entrance (theme::rise::maxDelayMs unless set).
+    void setFadeMaxDelay(int ms) { fadeMaxDelayMs_ = ms; }
 
     double rowHeight() const { return rowHeight_; }
     int rowCount() const;
@@ -135,6 +137,7 @@ private:
 
     bool fadeEnabled_ = true;
     double fadeDy_ = FadeIn::kDy;
+    int fadeMaxDelayMs_ = -1;
     // Set when the entrance is still to be decided (at the first real paint).
     bool fadePending_ = true;
     int fadeFirst_ = 0;
