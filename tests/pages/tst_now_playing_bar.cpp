@@ -164,10 +164,10 @@ private slots:
         const bool repeat = app().repeat();
         const bool liked = app().isLiked();
         const bool playing = app().playing();
-        QWidget* target = control == u"collapse"  ? bar_->collapse()
-                          : control == u"shuffle" ? bar_->shuffle()
-                          : control == u"repeat"  ? bar_->repeat()
-                          : control == u"like"    ? bar_->like()
+        QWidget* target = control == u"collapse"   ? bar_->collapse()
+                          : control == u"shuffle"  ? bar_->shuffle()
+                          : control == u"repeat"   ? bar_->repeat()
+                          : control == u"like"     ? bar_->like()
                           : control == u"previous" ? static_cast<QWidget*>(bar_->controls()->prev())
                           : control == u"play"     ? static_cast<QWidget*>(bar_->controls()->play())
                                                    : static_cast<QWidget*>(bar_->controls()->next());

@@ -5,10 +5,10 @@
 #include "pages/comments/comments_panel.h"
 #include "pages/now_playing/art.h"
 #include "pages/now_playing/lyrics.h"
+#include "pages/now_playing/now_playing_page.h"
 #include "pages/now_playing/np_link.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/now_playing/np_tabs.h"
-#include "pages/now_playing/now_playing_page.h"
 #include "pages/now_playing/theme_now_playing_tokens.h"
 #include "pages/now_playing/top_bar.h"
 #include "pages/now_playing/track_info.h"
@@ -136,8 +136,8 @@ private slots:
                                  << "lyrics comments queue similar*";
         QTest::newRow("similar, cannot") << NpTab::similar << false << true << NpTab::queue << "lyrics comments queue*";
         QTest::newRow("comments") << NpTab::comments << false << true << NpTab::comments << "lyrics comments* queue";
-        QTest::newRow("comments, cannot") << NpTab::comments << true << false << NpTab::queue
-                                          << "lyrics queue* similar";
+        QTest::newRow("comments, cannot")
+            << NpTab::comments << true << false << NpTab::queue << "lyrics queue* similar";
         QTest::newRow("neither") << NpTab::comments << false << false << NpTab::queue << "lyrics queue*";
     }
     void effectiveTabFallsBackToTheQueue()

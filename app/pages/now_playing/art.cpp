@@ -49,10 +49,14 @@ ArtGeometry ArtGeometry::of(QSizeF view)
 Art::Art(AppState& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      covers_(this, {.durationMs = look::coverSwapMs,
-                     .in = motion::Curve::easeOutCubic(),
-                     .out = motion::Curve::linear(),
-                     .transition = [](double t, bool, QSizeF) { return motion::SwitchLook{t, {}, 1.0}; }},
+      covers_(this,
+              {.durationMs = look::coverSwapMs,
+               .in = motion::Curve::easeOutCubic(),
+               .out = motion::Curve::linear(),
+               .transition =
+                   [](double t, bool, QSizeF) {
+                       return motion::SwitchLook{t, {}, 1.0};
+                   }},
               [this] {
                   // Drop the images of the covers that have left.
                   for (auto it = arts_.begin(); it != arts_.end();) {
@@ -82,7 +86,8 @@ void Art::setTrack(const data::Track& track, bool playing)
             arts_.insert(key, art);
         }
         // The entries are painted by paintEvent, which knows each one's turn.
-        covers_.show(key, [](QPainter&, const QRectF&) {}, !first);
+        covers_.show(
+            key, [](QPainter&, const QRectF&) {}, !first);
     }
     if (first) {
         playing_ = playing;
@@ -124,7 +129,8 @@ void Art::paintEvent(QPaintEvent* event)
     if (width() < 1 || height() < 1) return;
     const ArtGeometry g = geometryNow();
     // Most repaints come from the panes over the left side.
-    const QRectF reach = transformAt(0.0).mapRect(g.rect).united(transformAt(1.0).mapRect(g.rect)).adjusted(-80, -80, 80, 120);
+    const QRectF reach =
+        transformAt(0.0).mapRect(g.rect).united(transformAt(1.0).mapRect(g.rect)).adjusted(-80, -80, 80, 120);
     if (!event->rect().intersects(reach.toAlignedRect())) return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -166,4 +172,3 @@ void Art::mouseReleaseEvent(QMouseEvent* event)
 }
 
 }  // namespace now_playing
-

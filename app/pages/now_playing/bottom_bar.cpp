@@ -25,8 +25,8 @@ BottomBar::BottomBar(AppState& app, QWidget* parent)
       repeat_(new CoverSeg(this)),
       like_(new CoverSeg(this)),
       volume_(new VolumeSeg(app, VolumeSeg::Look::nowPlaying(), this)),
-      binding_(new StateBinding(this, app, {StateArea::playback, StateArea::queue, StateArea::likes},
-                                [this] { refresh(); }))
+      binding_(
+          new StateBinding(this, app, {StateArea::playback, StateArea::queue, StateArea::likes}, [this] { refresh(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     TipScope::mark(this);
@@ -45,8 +45,8 @@ void BottomBar::refresh()
     const QColor white = look::segIcon;
     collapse_->setView({QStringLiteral("chevron-down"), l.actionCollapse(), white, false, std::nullopt});
     const bool shuffle = app_.shuffle();
-    shuffle_->setView({QStringLiteral("shuffle"), l.actionShuffle(), shuffle ? theme::accent : white, shuffle,
-                       std::nullopt});
+    shuffle_->setView(
+        {QStringLiteral("shuffle"), l.actionShuffle(), shuffle ? theme::accent : white, shuffle, std::nullopt});
     const bool repeat = app_.repeat();
     repeat_->setView({QStringLiteral("repeat"), repeat ? l.miniRepeatOn() : l.miniRepeatOff(),
                       repeat ? white : look::segIconOff, repeat, std::nullopt});
@@ -81,9 +81,9 @@ void BottomBar::updateMask()
 {
     // The controls and the volume's tile, not the room above them.
     QRegion region;
-    for (QWidget* w : {static_cast<QWidget*>(collapse_), static_cast<QWidget*>(progress_),
-                       static_cast<QWidget*>(shuffle_), static_cast<QWidget*>(controls_),
-                       static_cast<QWidget*>(repeat_), static_cast<QWidget*>(like_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(collapse_), static_cast<QWidget*>(progress_), static_cast<QWidget*>(shuffle_),
+          static_cast<QWidget*>(controls_), static_cast<QWidget*>(repeat_), static_cast<QWidget*>(like_)})
         region += w->geometry();
     region += volume_->tileRect().translated(volume_->pos()).toAlignedRect();
     setMask(region);

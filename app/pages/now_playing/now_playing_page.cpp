@@ -140,7 +140,8 @@ void NowPlayingPage::refresh()
             const QString empty = similar ? l.npNoSimilar() : l.stateLoading();
             const QString content = listContent(title, empty, items);
             if (paneKey() != QLatin1String("similar") || content != paneContent_)
-                showPane(QStringLiteral("similar"), content, new NpList(app_, title, empty, items, true, [state, items](int i) {
+                showPane(QStringLiteral("similar"), content,
+                         new NpList(app_, title, empty, items, true, [state, items](int i) {
                              if (i >= 0 && i < items.size()) state->playTrack(items.at(i));
                          }));
             return;

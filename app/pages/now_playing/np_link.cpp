@@ -58,7 +58,8 @@ void Link::paintEvent(QPaintEvent*)
     const theme::Tx prefix(prefix_, prefixStyle, theme::TxOptions(1));
     const double prefixWidth = std::min<double>(width(), prefix.sizeFor(width()).width());
     prefix.paint(painter, QRectF(0, 0, prefixWidth, height()));
-    theme::Tx(text_, textStyle(), theme::TxOptions(1)).paint(painter, QRectF(prefixWidth, 0, std::max(1.0, width() - prefixWidth), height()));
+    theme::Tx(text_, textStyle(), theme::TxOptions(1))
+        .paint(painter, QRectF(prefixWidth, 0, std::max(1.0, width() - prefixWidth), height()));
 }
 
 void Link::enterEvent(QEnterEvent*)

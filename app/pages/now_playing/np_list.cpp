@@ -60,9 +60,8 @@ public:
         const double textWidth = std::max(1.0, size.width() - NpList::kTextLeft - kDurationRight - durationWidth);
         const QFont nameFont = theme::ts(kNameSize, theme::Ts().w(600)).font;
         layout->name = QFontMetricsF(nameFont).elidedText(track.name, Qt::ElideRight, textWidth);
-        layout->artists =
-            LinkLine(links::artistLinks(app_, track), theme::ts(kArtistSize, theme::Ts().w(500).c(look::secondary)),
-                     look::linkHover);
+        layout->artists = LinkLine(links::artistLinks(app_, track),
+                                   theme::ts(kArtistSize, theme::Ts().w(500).c(look::secondary)), look::linkHover);
         layout->artists.layout(textWidth);
         layout->artistsAt = QPointF(NpList::kTextLeft, 35);
         layout->duration = duration;
@@ -168,6 +167,7 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
     fade.setColorAt(0, theme::colors::black);
     fade.setColorAt(kOpaqueDown, theme::colors::black);
     fade.setColorAt(1, theme::colors::clear);
+    mask->setOpacity(1.0);
     mask->setOpacityMask(fade);
     list_->setGraphicsEffect(mask);
 }

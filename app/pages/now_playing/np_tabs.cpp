@@ -9,7 +9,10 @@ NpTab effectiveTab(NpTab stored, bool canSimilar, bool canComments)
     return stored;
 }
 
-bool bigInfo(NpTab effective, bool hasLines, bool loading) { return effective == NpTab::lyrics && !hasLines && !loading; }
+bool bigInfo(NpTab effective, bool hasLines, bool loading)
+{
+    return effective == NpTab::lyrics && !hasLines && !loading;
+}
 
 QList<TabPill> tabPills(NpTab stored, bool canSimilar, bool canComments)
 {

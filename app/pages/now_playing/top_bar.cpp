@@ -57,8 +57,8 @@ void TopBar::refresh()
     AppState* state = &app_;
     for (const TabPill& pill : pills_) {
         const NpTab tab = pill.tab;
-        auto* view = new CoverPill(labelOf(tab, l), std::nullopt, pill.active, [state, tab] { state->setNpTab(tab); },
-                                   this);
+        auto* view = new CoverPill(
+            labelOf(tab, l), std::nullopt, pill.active, [state, tab] { state->setNpTab(tab); }, this);
         view->show();
         views_ << view;
     }

@@ -36,8 +36,9 @@ void TrackInfo::setTrack(const data::Track& track)
 {
     // What the block shows of the state besides the track.
     const QString id = track.key() + QLatin1Char('\n') + track.name + QLatin1Char('\n') + track.artists +
-                       QLatin1Char('\n') + app_.queueName() + QLatin1Char('\n') + app_.queueFromRoute().value_or(QString()) +
-                       QLatin1Char('\n') + app_.albumRouteOf(track).value_or(QString());
+                       QLatin1Char('\n') + app_.queueName() + QLatin1Char('\n') +
+                       app_.queueFromRoute().value_or(QString()) + QLatin1Char('\n') +
+                       app_.albumRouteOf(track).value_or(QString());
     track_ = track;
     if (id == builtFor_) return;
     builtFor_ = id;
@@ -137,8 +138,10 @@ void BigInfo::resizeEvent(QResizeEvent*)
     for (FadeIn* line : lines_) {
         const QWidget* child = line->child();
         int h = 0;
-        if (child == from_ || child == name_) h = static_cast<const Link*>(child)->heightFor(w);
-        else h = artists_->sizeHint().height();
+        if (child == from_ || child == name_)
+            h = static_cast<const Link*>(child)->heightFor(w);
+        else
+            h = artists_->sizeHint().height();
         heights << h;
         total += h;
     }

@@ -21,8 +21,7 @@ WhiteButton::WhiteButton(QString icon, double iconSize, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       iconSize_(iconSize),
-      face_(this, {.rest = theme::colors::clear, .hover = look::blockHover}, look::segHoverMs,
-            motion::Curve::linear()),
+      face_(this, {.rest = theme::colors::clear, .hover = look::blockHover}, look::segHoverMs, motion::Curve::linear()),
       icons_(this, {.durationMs = look::swapMs, .transition = motion::switch_transition::fadeScale()}),
       press_(this, kPressScale)
 {
