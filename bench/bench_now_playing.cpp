@@ -75,8 +75,7 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    const long seconds =
-        bench::counts(argc, argv, "bench_now_playing [seconds to measure, default 20]", {20}).front();
+    const long seconds = bench::counts(argc, argv, "bench_now_playing [seconds to measure, default 20]", {20}).front();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;
@@ -135,8 +134,7 @@ int main(int argc, char** argv)
         << " % for the whole process); goal: under 3 %\n";
     out << "  paints per second: view " << QString::number(paints.counts.value(page) / secondsMeasured, 'f', 1)
         << ", lyric pane " << QString::number(paints.counts.value(page->pane()) / secondsMeasured, 'f', 1)
-        << ", position bar "
-        << QString::number(paints.counts.value(bar) / secondsMeasured, 'f', 1) << '\n';
+        << ", position bar " << QString::number(paints.counts.value(bar) / secondsMeasured, 'f', 1) << '\n';
     delete page;
     app.dispose();
     return 0;

@@ -28,9 +28,9 @@ public:
         options.streamDelay = std::chrono::milliseconds(0);
         app_ = std::make_unique<FixtureApp>(std::move(options));
         FixtureApp& f = *app_;
-        f->playList(f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack,
-                                       view_fixture::kSameStampTrack}),
-                    QStringLiteral("album:harbour"), QStringLiteral("Harbour Lights"));
+        f->playList(
+            f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}),
+            QStringLiteral("album:harbour"), QStringLiteral("Harbour Lights"));
         f->setPosition(6.7);
         f->setNpTab(tab);
         if (withoutLines) {
@@ -72,8 +72,7 @@ private:
     gallery::addPage(QStringLiteral("now-playing-big"),
                      QStringLiteral("the now-playing view of a track without lyric lines: its names large"),
                      [] { return new NowPlayingGalleryPage(NpTab::lyrics, true); });
-    gallery::addPage(QStringLiteral("now-playing-comments"),
-                     QStringLiteral("the now-playing view on its Comments tab"),
+    gallery::addPage(QStringLiteral("now-playing-comments"), QStringLiteral("the now-playing view on its Comments tab"),
                      [] { return new NowPlayingGalleryPage(NpTab::comments, false); });
     gallery::addPage(QStringLiteral("now-playing-queue"),
                      QStringLiteral("the now-playing view on its Queue tab: the two tracks up next"),
