@@ -482,11 +482,10 @@ private slots:
         QTRY_VERIFY(page_->art()->covers().entryCount() == 1);
         const ArtGeometry g = page_->art()->geometryNow();
         // Wait for the image.
-        const QColor background = page_->tone().palette().deep;
-        const QPoint centre = g.rect.center().toPoint();
         QTRY_VERIFY(page_->art()->imageLoaded());
-        QTRY_VERIFY(window_->grab().toImage().pixelColor(centre) != background);
         const QImage shot = window_->grab().toImage();
+        // The tone may still be fading in: the background is read off the same picture, left of the column.
+        const QColor background = shot.pixelColor(10, 400);
         // Turned clockwise: the unturned square's top-left corner is background, a
         // point just right of it along the top edge, inside the turned cover, is not.
         const QPoint corner = g.rect.topLeft().toPoint() + QPoint(3, 3);
