@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <cmath>
 
-#include "pages/placeholder_page.h"
+#include "pages/now_playing/now_playing_page.h"
+#include "shell/drag_window.h"
 #include "state/app_state.h"
 #include "ui/motion.h"
 #include "ui/state_binding.h"
@@ -71,8 +72,10 @@ void NowPlayingHost::apply()
         return;
     }
     if (!page_) {
-        page_ = new PlaceholderPage(QStringLiteral("NowPlayingPage"), {}, true, this);
-        page_->setObjectName(QStringLiteral("now_playing_page"));
+        auto* page = new now_playing::NowPlayingPage(app_, this);
+        page->setObjectName(QStringLiteral("now_playing_page"));
+        page->setDragStrip(new DragWindow);
+        page_ = page;
     }
     const int offset = int(std::lround((1.0 - curved()) * height()));
     page_->setGeometry(0, offset, width(), height());

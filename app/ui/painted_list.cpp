@@ -219,7 +219,8 @@ fade_in::Frame PaintedList::rowFrame(int index) const
 {
     if (!fadeListen_ || index < fadeFirst_ || index > fadeLast_) return {1, 0};
     const int step = fadeStepMs_ >= 0 ? fadeStepMs_ : theme::rise::stepMs;
-    const int delay = std::min((index - fadeFirst_) * step, theme::rise::maxDelayMs);
+    const int delay =
+        std::min((index - fadeFirst_) * step, fadeMaxDelayMs_ >= 0 ? fadeMaxDelayMs_ : theme::rise::maxDelayMs);
     return fade_in::frameAt(double(motion::clock().nowMs() - fadeStartMs_), delay, fadeDy_);
 }
 

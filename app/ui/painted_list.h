@@ -79,8 +79,10 @@ public:
     void setOnSecondaryTap(std::function<void(int index, QPoint windowPos)> onSecondaryTap);
     void setOnLinkTap(std::function<void(int index, const QString& route)> onLinkTap);
     // Whether the rows in view rise in, how far, and the delay between two
-    // rows' entrances (capped at theme::rise::maxDelayMs).
+    // rows' entrances (capped at the longest delay below).
     void setFadeIn(bool enabled, double dy = FadeIn::kDy, int stepMs = -1);
+    // The longest delay of a row's entrance (theme::rise::maxDelayMs unless set).
+    void setFadeMaxDelay(int ms) { fadeMaxDelayMs_ = ms; }
     // Space before the first row and after the last one, scrolled with the rows.
     void setContentInsets(double top, double bottom);
 
@@ -156,6 +158,7 @@ private:
     bool fadeEnabled_ = true;
     double fadeDy_ = FadeIn::kDy;
     int fadeStepMs_ = -1;
+    int fadeMaxDelayMs_ = -1;
     // Set when the entrance is still to be decided (at the first real paint).
     bool fadePending_ = true;
     int fadeFirst_ = 0;

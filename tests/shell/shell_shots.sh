@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under an X server of its own: starts the real program from a fresh home and
 # shoots its window, then has the gallery shoot the whole shell on four
-# routes; gallery_probe checks every picture against shell_probes.txt. The
+# routes and with the now-playing view open on each of its four tabs;
+# gallery_probe checks every picture against shell_probes.txt. The
 # pictures are kept in <shots folder> for a look.
 # Usage: shell_shots.sh <folder of the programs> <x11_window_shot> <gallery_probe> <probes.txt> <shots folder>
 set -euo pipefail
@@ -46,9 +47,11 @@ kill -TERM "$app_pid"
 wait "$app_pid" || fail "the program did not end cleanly"
 app_pid=""
 
-for route in /library/albums /library/songs /home /coverflow/albums; do
+for route in /library/albums /library/songs /home /coverflow/albums \
+  "/library/albums#now-playing=lyrics" "/library/albums#now-playing=comments" \
+  "/library/albums#now-playing=queue" "/library/albums#now-playing=similar"; do
   echo "-- the gallery on $route"
-  file="$shots/route$(tr / _ <<<"$route").png"
+  file="$shots/route$(tr '/#=' ___ <<<"$route").png"
   "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||
     fail "the gallery wrote no shot of $route: $(cat "$work/gallery.log")"
   QT_QPA_PLATFORM=offscreen "$probe" "$file" "route:$route" "$probes" || fail "the shot of $route"

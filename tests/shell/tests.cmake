@@ -9,3 +9,11 @@ add_test(NAME shell_shots_under_xvfb
           $<TARGET_FILE:gallery_probe> ${CMAKE_CURRENT_LIST_DIR}/shell_probes.txt ${CMAKE_BINARY_DIR}/shots)
 set_tests_properties(shell_shots_under_xvfb PROPERTIES TIMEOUT 180 LABELS shell
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
+
+# The real program plays a generated tone and opens the now-playing view.
+add_test(NAME shell_now_playing_in_program
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/now_playing_in_program.sh $<TARGET_FILE_DIR:melvanto>
+          $<TARGET_FILE:x11_window_shot> $<TARGET_FILE:gallery_probe> ${CMAKE_CURRENT_LIST_DIR}/shell_probes.txt
+          ${CMAKE_BINARY_DIR}/shots)
+set_tests_properties(shell_now_playing_in_program PROPERTIES TIMEOUT 180 LABELS shell
+  ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")

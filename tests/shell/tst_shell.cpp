@@ -2,6 +2,10 @@
 
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "pages/now_playing/bottom_bar.h"
+#include "pages/now_playing/cover_seg.h"
+#include "pages/now_playing/now_playing_page.h"
+#include "pages/now_playing/white_controls.h"
 #include "shell/drag_window.h"
 #include "shell/now_playing_host.h"
 #include "shell/page_host.h"
@@ -14,6 +18,7 @@
 #include "support/view_fixture.h"
 #include "ui/mini_player.h"
 #include "ui/motion.h"
+#include "ui/now_seg.h"
 #include "ui/theme.h"
 #include "ui/theme_shell_tokens.h"
 
@@ -366,6 +371,38 @@ private slots:
         QVERIFY(host->page()->hasFocus());
         QTest::keyClick(host->page(), Qt::Key_Escape);
         QVERIFY(!app().nowPlayingOpen());
+    }
+
+    void miniPlayerOpensTheViewAndItsCollapseButtonClosesIt()
+    {
+        make();
+        setQueue(true);
+        settle();
+        NowPlayingHost* host = shell_->nowPlaying();
+        QTRY_VERIFY(!shell_->miniPlayer()->empty());
+        shell::NowSeg* now = shell_->miniPlayer()->nowSeg();
+        QTest::mouseClick(now, Qt::LeftButton, {}, QPoint(20, now->height() / 2));
+        QVERIFY(app().nowPlayingOpen());
+        settle();
+        step(600);
+        auto* page = qobject_cast<now_playing::NowPlayingPage*>(host->page());
+        QVERIFY(page);
+        QCOMPARE(page->geometry(), QRect(0, 0, kWidth, kHeight));
+        // The page is seen over the window: its transport block's white in the bottom bar.
+        const QWidget* block = page->bottomBar()->controls();
+        const QPoint blockAt = block->mapTo(window_.get(), QPoint(4, block->height() / 2));
+        QCOMPARE(window_->grab().toImage().pixelColor(blockAt), QColor(Qt::white));
+        // The drag strip runs across the top, above the cover and under the tab bar.
+        QVERIFY(page->findChild<DragWindow*>());
+        QCOMPARE(page->findChild<DragWindow*>()->geometry(), QRect(0, 0, kWidth, 80));
+
+        now_playing::CoverSeg* collapse = page->bottomBar()->collapse();
+        QTest::mouseClick(collapse, Qt::LeftButton, {}, QPoint(29, 36));
+        QVERIFY(!app().nowPlayingOpen());
+        settle();
+        step(500);
+        QVERIFY(host->isHidden());
+        QTRY_VERIFY(!host->page());
     }
 
     void clickUnderTheDragStripReachesThePage()

@@ -1,6 +1,8 @@
 // The gallery's route mode: the whole shell over the view fixture's state,
 // on a chosen route, with a few fixture tracks queued (paused) so the mini
-// player shows. Pages that are not built yet show their stand-in.
+// player shows. Pages that are not built yet show their stand-in. A route
+// followed by "#now-playing=<tab>" (lyrics, comments, queue or similar)
+// opens the now-playing view on that tab over it.
 #include <QPainter>
 #include <memory>
 
@@ -19,8 +21,10 @@ constexpr int kSettleMs = 1600;
 
 class RoutePage : public QWidget {
 public:
-    explicit RoutePage(const QString& route)
+    explicit RoutePage(const QString& routeAndView)
     {
+        const QString route = routeAndView.section(u'#', 0, 0);
+        const QString view = routeAndView.section(u'#', 1);
         setAttribute(Qt::WA_OpaquePaintEvent);
         ImageService::instance().setLoader({});
         app_ = std::make_unique<FixtureApp>();
@@ -33,8 +37,14 @@ public:
         f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("@fixture/al-low-tide"); });
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
-        // Pages load their data once shown, and the library's shelf rises in
-        // over most of a second after its albums arrive.
+        if (view.startsWith(kNowPlaying)) {
+            const QString tab = view.mid(kNowPlaying.size());
+            for (NpTab t : {NpTab::lyrics, NpTab::comments, NpTab::queue, NpTab::similar})
+                if (npTabName(t) == tab) f->openNowPlaying(t);
+        }
+        // Pages load their data once shown, the library's shelf rises in over
+        // most of a second after its albums arrive, and the now-playing view's
+        // slide up, cover tone and pane loads settle.
         gallery::delayShot(this, kSettleMs);
     }
 
@@ -49,6 +59,8 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(theme::P.bg)); }
 
 private:
+    static inline const QString kNowPlaying = QStringLiteral("now-playing=");
+
     std::unique_ptr<FixtureApp> app_;
     Shell* shell_;
 };

@@ -1,0 +1,174 @@
+#include "pages/now_playing/art.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+#include <numbers>
+
+#include "pages/now_playing/theme_now_playing_tokens.h"
+#include "state/app_state.h"
+#include "ui/cover.h"
+#include "ui/menu.h"
+#include "ui/shadow_painter.h"
+#include "ui/track_menu.h"
+
+namespace now_playing {
+
+namespace look = theme::now_playing;
+
+namespace {
+
+// The width the turned cover takes per side, beyond its part cut off at the right.
+double widthShare()
+{
+    const double tilt = ArtGeometry::kTilt * std::numbers::pi / 180.0;
+    return 0.5 * (std::cos(tilt) + std::sin(tilt)) + 25.0 / 58.0;
+}
+
+QString keyOf(const QString& url) { return QStringLiteral("cover-") + url; }
+
+}  // namespace
+
+ArtGeometry ArtGeometry::of(QSizeF view)
+{
+    const double w = view.width();
+    const double h = view.height();
+    const double a = std::max(w - 856, 160.0);
+    const double b = std::max(h - kTopRoom - kBottomRoom, 200.0);
+    const double s = std::clamp(std::min(a / widthShare(), 0.83 * b), kMinSide, kMaxSide);
+    ArtGeometry g;
+    g.side = s;
+    g.radius = std::clamp(s * 7.0 / 145.0, 20.0, 44.0);
+    const double top = b / 2 + kTopRoom - s / 2;
+    const double right = w + s * 2.0 / 29.0;
+    g.rect = QRectF(right - s, top, s, s);
+    return g;
+}
+
+Art::Art(AppState& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      covers_(this,
+              {.durationMs = look::coverSwapMs,
+               .in = motion::Curve::easeOutCubic(),
+               .out = motion::Curve::linear(),
+               .transition =
+                   [](double t, bool, QSizeF) {
+                       return motion::SwitchLook{t, {}, 1.0};
+                   }},
+              [this] {
+                  // Drop the images of the covers that have left.
+                  for (auto it = arts_.begin(); it != arts_.end();) {
+                      bool shown = false;
+                      for (const auto& entry : covers_.shown(QSizeF(size()))) shown = shown || entry.key == it.key();
+                      it = shown ? std::next(it) : arts_.erase(it);
+                  }
+                  update();
+              }),
+      scale_(this, 1.0)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+Art::~Art() = default;
+
+void Art::setTrack(const data::Track& track, bool playing)
+{
+    const bool first = !built_;
+    built_ = true;
+    if (first || track.imageUrl != url_) {
+        url_ = track.imageUrl;
+        const QString key = keyOf(url_);
+        if (!arts_.contains(key)) {
+            auto art = std::make_shared<CoverArt>(this);
+            art->setUrl(url_);
+            arts_.insert(key, art);
+        }
+        // The entries are painted by paintEvent, which knows each one's turn.
+        covers_.show(
+            key, [](QPainter&, const QRectF&) {}, !first);
+    }
+    if (first) {
+        playing_ = playing;
+        scale_.set(playing ? 1.0 : kPausedScale);
+    } else if (playing != playing_) {
+        playing_ = playing;
+        scale_.animateTo(playing ? 1.0 : kPausedScale, look::pauseMs, SpringCurve{look::pauseBounce});
+    }
+}
+
+QTransform Art::transformAt(double t) const
+{
+    const ArtGeometry g = geometryNow();
+    const QPointF centre = g.rect.center();
+    QTransform transform;
+    transform.translate(centre.x() + slideAt(t), centre.y());
+    transform.rotate(tiltAt(t));
+    const double s = scale_.value();
+    transform.scale(s, s);
+    transform.translate(-centre.x(), -centre.y());
+    return transform;
+}
+
+bool Art::imageLoaded() const
+{
+    const auto art = arts_.value(covers_.currentKey());
+    return art && art->slot().state() == ImageSlot::State::loaded;
+}
+
+bool Art::hits(QPointF point) const
+{
+    bool ok = false;
+    const QTransform inverse = transformAt(1.0).inverted(&ok);
+    return ok && geometryNow().rect.contains(inverse.map(point));
+}
+
+void Art::paintEvent(QPaintEvent* event)
+{
+    if (width() < 1 || height() < 1) return;
+    const ArtGeometry g = geometryNow();
+    // Most repaints come from the panes over the left side.
+    const QRectF reach =
+        transformAt(0.0).mapRect(g.rect).united(transformAt(1.0).mapRect(g.rect)).adjusted(-80, -80, 80, 120);
+    if (!event->rect().intersects(reach.toAlignedRect())) return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    for (const motion::KeyedSwitcher::Shown& entry : covers_.shown(QSizeF(size()))) {
+        const double t = std::clamp(entry.value, 0.0, 1.0);
+        const double opacity = std::clamp(entry.look.opacity, 0.0, 1.0);
+        if (opacity <= 0) continue;
+        const auto art = arts_.value(entry.key);
+        if (!art) continue;
+        painter.save();
+        painter.setOpacity(opacity);
+        painter.setTransform(transformAt(t));
+        theme::drawShadow(painter, g.rect, g.radius, look::coverShadow);
+        art->paint(painter, g.rect, g.radius);
+        painter.restore();
+    }
+}
+
+void Art::mousePressEvent(QMouseEvent* event)
+{
+    rightPressed_ = event->button() == Qt::RightButton && hits(event->position());
+    if (rightPressed_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void Art::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!rightPressed_ || event->button() != Qt::RightButton) {
+        event->ignore();
+        return;
+    }
+    rightPressed_ = false;
+    event->accept();
+    if (app_.track().name.isEmpty() && !app_.hasQueue()) return;
+    menu::showMenu(this, mapTo(window(), event->position().toPoint()), menus::trackMenu(this, app_, app_.track()));
+}
+
+}  // namespace now_playing

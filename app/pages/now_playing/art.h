@@ -1,0 +1,83 @@
+#pragma once
+
+// The large cover of the now-playing view: a square turned 6° clockwise on
+// the right, part of it beyond the view's right edge, with a drop shadow. A
+// new image turns in from 12° while sliding in from the right and the old
+// one turns back and slides out, both fading; tracks that share an image do
+// not swap. The cover shrinks a little while paused. A right click on it
+// opens the current track's menu.
+
+#include <QHash>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "state/data.h"
+#include "ui/keyed_switcher.h"
+#include "ui/motion.h"
+
+class AppState;
+class CoverArt;
+
+namespace now_playing {
+
+// Where the cover stands in a view of a size.
+struct ArtGeometry {
+    double side = 0;
+    double radius = 0;
+    // The unturned square.
+    QRectF rect;
+
+    static constexpr double kTilt = 6;
+    static constexpr double kTopRoom = 80;
+    static constexpr double kBottomRoom = 110;
+    static constexpr double kMinSide = 200;
+    static constexpr double kMaxSide = 1200;
+
+    static ArtGeometry of(QSizeF view);
+};
+
+class Art : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kSlide = 80;
+    static constexpr double kPausedScale = 0.94;
+
+    explicit Art(AppState& app, QWidget* parent = nullptr);
+    ~Art() override;
+
+    // The current track and whether it plays.
+    void setTrack(const data::Track& track, bool playing);
+    ArtGeometry geometryNow() const { return ArtGeometry::of(QSizeF(size())); }
+    // The pause scale now.
+    double scale() const { return scale_.value(); }
+    const motion::KeyedSwitcher& covers() const { return covers_; }
+    // How a cover at animation value t is turned (degrees) and moved (pixels).
+    static double tiltAt(double t) { return (1 - t) * ArtGeometry::kTilt + ArtGeometry::kTilt; }
+    static double slideAt(double t) { return (1 - t) * kSlide; }
+    // The current cover's image has arrived.
+    bool imageLoaded() const;
+    // Whether a point of the view lies on the cover as drawn at rest.
+    bool hits(QPointF point) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QTransform transformAt(double t) const;
+
+    AppState& app_;
+    QString url_;
+    bool playing_ = true;
+    bool built_ = false;
+    motion::KeyedSwitcher covers_;
+    QHash<QString, std::shared_ptr<CoverArt>> arts_;
+    motion::AnimatedValue<double> scale_;
+    bool rightPressed_ = false;
+};
+
+}  // namespace now_playing

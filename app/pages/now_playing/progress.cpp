@@ -1,0 +1,106 @@
+#include "pages/now_playing/progress.h"
+
+#include <QPainter>
+
+#include "pages/now_playing/theme_now_playing_tokens.h"
+#include "state/app_state.h"
+#include "ui/scrubber.h"
+#include "ui/squircle.h"
+#include "ui/state_binding.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+#include "ui/tip.h"
+
+namespace now_playing {
+
+namespace look = theme::now_playing;
+
+Progress::Progress(AppState& app, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      scrubber_(new Scrubber([this](QPainter& painter, const QRectF& rect, std::optional<double> hover,
+                                    bool dragging) { paintBar(painter, rect, hover, dragging); },
+                             [&app](double f) { app.scrub(f); }, [&app](double f) { app.seek(f); }, this)),
+      tip_(new TipAnchor(this)),
+      // The duration comes with the current item.
+      binding_(new StateBinding(this, app, {StateArea::playback, StateArea::queue}, [this] { refresh(); }))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(width(), kHeight);
+    connect(scrubber_, &Scrubber::statesChanged, this, &Progress::sync);
+    StateBinding::bindPosition(this, app, [this](double) { refresh(); });
+    binding_->refreshNow();
+}
+
+void Progress::resizeEvent(QResizeEvent*) { scrubber_->setGeometry(rect()); }
+
+void Progress::refresh()
+{
+    const double progress = app_.progress();
+    const double position = app_.position();
+    const qint64 duration = app_.track().seconds;
+    if (progress == progress_ && position == position_ && duration == duration_) return;
+    // The labels change once a second; the fill may move by less than a pixel.
+    const bool visible = data::fmtTime(position) != data::fmtTime(position_) || duration != duration_ ||
+                         std::abs((progress - progress_) * width()) >= 0.25;
+    progress_ = progress;
+    position_ = position;
+    duration_ = duration;
+    if (visible) sync();
+}
+
+QString Progress::positionText() const { return data::fmtTime(position_); }
+
+QString Progress::durationText() const { return data::fmtTime(double(duration_)); }
+
+void Progress::sync()
+{
+    const std::optional<double> h = scrubber_->hover();
+    const bool tip = h && !scrubber_->dragging();
+    const double at = h.value_or(0.0);
+    tip_->update(data::fmtTime(at * double(duration_)), tip, true, at * width());
+    scrubber_->update();
+}
+
+void Progress::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging) const
+{
+    const QPainterPath outline = theme::squirclePath(rect, look::segRadius);
+    painter.fillPath(outline, look::track);
+    painter.setClipPath(outline);
+    const double w = rect.width();
+    const double p = std::clamp(progress_, 0.0, 1.0);
+    const QRectF filled(rect.left(), rect.top(), w * p, rect.height());
+    if (p > 0) painter.fillRect(filled, look::fill);
+    if (hover && !dragging && *hover > p)
+        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), look::hoverBand);
+    painter.setPen(Qt::NoPen);
+    if (dragging) {
+        painter.setBrush(theme::accent);
+        painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kMarkerInset, 2,
+                                       std::max(0.0, rect.height() - 2 * kMarkerInset)),
+                                look::markerRadius, look::markerRadius);
+    } else if (hover) {
+        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), look::hoverMarker);
+    }
+
+    // The labels: white, then dark once more where the fill lies under them.
+    const auto labels = [&](const QColor& color) {
+        const theme::Tx position = theme::tx(positionText(), kLabelSize, theme::Ts().w(700).tnum().c(color));
+        const theme::Tx duration = theme::tx(durationText(), kLabelSize, theme::Ts().w(700).tnum().c(color),
+                                             theme::TxOptions(1, Qt::AlignRight));
+        const double lh = position.lineHeight();
+        const double y = rect.top() + (rect.height() - lh) / 2;
+        const double inner = std::max(1.0, w - kLeftInset - kRightInset);
+        position.paint(painter, QRectF(rect.left() + kLeftInset, y, inner, lh));
+        duration.paint(painter, QRectF(rect.left() + kLeftInset, y, inner, lh));
+    };
+    labels(look::label);
+    if (p > 0) {
+        painter.save();
+        painter.setClipRect(filled, Qt::IntersectClip);
+        labels(look::labelOnFill);
+        painter.restore();
+    }
+}
+
+}  // namespace now_playing
