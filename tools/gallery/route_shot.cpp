@@ -17,7 +17,7 @@ namespace gallery {
 
 namespace {
 
-constexpr int kSettleMs = 1600;
+constexpr int kSettleMs = 1800;
 
 class RoutePage : public QWidget {
 public:
