@@ -5,6 +5,7 @@
 
 #include "l10n/l10n.h"
 #include "pages/placeholder_page.h"
+#include "pages/settings/settings_page.h"
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "ui/keyed_widget_switcher.h"
@@ -126,7 +127,7 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::album:
         case PageKind::library:
         case PageKind::coverflow:
-        case PageKind::settings:
+        case PageKind::settings: return new SettingsPage(app);
         case PageKind::profile: return new PlaceholderPage(route);
     }
     return new PlaceholderPage(route);
