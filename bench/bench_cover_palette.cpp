@@ -7,8 +7,11 @@
 
 #include "covers/cover_palette.h"
 
-int main()
+#include "bench_args.h"
+
+int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_cover_palette");
     constexpr int side = 3000;
     QByteArray pixels(qsizetype(side) * side * 4, Qt::Uninitialized);
     QRandomGenerator random(7);

@@ -1,16 +1,23 @@
-// Speed of the local library scan over 10,000 small tagged MP3 files, on one
-// thread and on every core, next to the cost floor: a single-threaded loop
-// that only opens each file with TagLib and reads its tag; then the
-// application state's whole library load (scan, album pages, sorting, cover
-// palettes) up to the album list.
-// Usage: bench_local_scan [file count]
+// The local library scan over generated tagged MP3 files (ten per album
+// folder), for 10,000 and 100,000 files by default: the scan on one thread and
+// on every core next to the cost floor (a single-threaded loop that only opens
+// each file with TagLib and reads its tag); the application state's whole
+// library load (scan, album lists, cover palettes) up to the album list, and a
+// rescan over it; the longest stall of the main loop during each, seen by a
+// 1 ms timer on it; and the resident memory the loaded library takes.
+// Usage: bench_local_scan [file count ...]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <cstdio>
+#include <ctime>
+#include <malloc.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
@@ -23,9 +30,11 @@
 #include "music/local/local_source.h"
 #include "state/app_state.h"
 
+#include "bench_args.h"
+
 namespace {
 
-constexpr int tracksPerAlbum = 20;
+constexpr int tracksPerAlbum = 10;
 
 // Four MPEG-1 layer III frames of silence: enough for TagLib to take the file.
 QByteArray silentMp3()
@@ -39,8 +48,8 @@ QByteArray silentMp3()
 
 TagLib::String tl(const QString& text) { return TagLib::String(text.toStdWString()); }
 
-// Albums of twenty tracks in artist/album folders; the first track of each
-// album carries an embedded cover.
+// Albums of ten tracks in artist/album folders; the first track of each album
+// carries an embedded cover.
 QStringList generateLibrary(const QString& root, int count)
 {
     const QByteArray audio = silentMp3();
@@ -100,27 +109,172 @@ QCoro::Task<void> loadLibrary(AppState* app, QString* error)
 void report(const char* what, qint64 nanoseconds, int files)
 {
     const double ms = double(nanoseconds) / 1e6;
-    std::printf("%-44s %9.1f ms  %9.0f files/s\n", what, ms, files / (ms / 1000));
+    std::printf("  %-44s %9.1f ms  %9.0f files/s\n", what, ms, files / (ms / 1000));
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void reportRatio(const char* what, qint64 nanoseconds, qint64 floorNanoseconds)
 {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    std::printf("  %-44s %9.2f x the one-thread floor\n", what, double(nanoseconds) / double(floorNanoseconds));
+}
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest time between two turns of the main loop while it runs: a 1 ms
+// timer notes when it fires. On a busy machine the wall-clock gap also holds
+// the time the thread waited for a processor; the processor time the main
+// thread used between two ticks is the work that held the loop up.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        clock_.start();
+        timer_.start();
+    }
+    // Milliseconds.
+    double longest()
+    {
+        tick();
+        return double(longest_) / 1e6;
+    }
+    double longestBusy()
+    {
+        tick();
+        return double(longestBusy_) / 1e6;
+    }
+    double busyTotal()
+    {
+        tick();
+        return double(cpuLast_ - cpuStart_) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        const qint64 cpu = threadCpuNanoseconds();
+        longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
+        cpuLast_ = cpu;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    qint64 cpuStart_ = threadCpuNanoseconds();
+    qint64 cpuLast_ = cpuStart_;
+    qint64 longestBusy_ = 0;
+};
+
+// Resident memory after handing freed heap back to the system.
+double residentKiB()
+{
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// The bytes of the texts the entries hold (UTF-16), each text once per entry.
+qint64 recordTextBytes(const QList<local::LocalEntry>& entries)
+{
+    qint64 units = 0;
+    for (const local::LocalEntry& entry : entries) {
+        units +=
+            entry.path.size() + entry.title.size() + entry.album.size() + entry.cover.size() + entry.albumArtist.size();
+        for (const QString& artist : entry.artists) units += artist.size();
+    }
+    return units * 2;
+}
+
+struct LoadFigures {
+    qint64 nanoseconds = 0;
+    double longestStallMs = 0;
+    double longestBusyMs = 0;
+    double mainCpuMs = 0;
+    QString error;
+};
+
+// The longest gap of the timer while the main loop has nothing to do: what
+// the machine's scheduler alone costs.
+double idleStallMs(int ms)
+{
+    StallMeter stalls;
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    return stalls.longest();
+}
+
+LoadFigures timedLoad(AppState& state)
+{
+    LoadFigures figures;
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(loadLibrary(&state, &figures.error));
+    figures.nanoseconds = timer.nsecsElapsed();
+    figures.longestStallMs = stalls.longest();
+    figures.longestBusyMs = stalls.longestBusy();
+    figures.mainCpuMs = stalls.busyTotal();
+    return figures;
+}
+
+// The library page's snapshot of the local source (its tracks, albums and
+// artists), built from nothing as when the page is first shown.
+LoadFigures timedSnapshot(AppState& state)
+{
+    LoadFigures figures;
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    const std::shared_ptr<SourceLibrary> snapshot = state.library();
+    if (!snapshot) {
+        figures.error = QStringLiteral("no library snapshot");
+        return figures;
+    }
+    // The load starts on the next turn of the loop and ends with the artists.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (snapshot->loading.isEmpty() && !snapshot->artists->isEmpty()) loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    figures.nanoseconds = timer.nsecsElapsed();
+    figures.longestStallMs = stalls.longest();
+    figures.longestBusyMs = stalls.longestBusy();
+    figures.mainCpuMs = stalls.busyTotal();
+    return figures;
+}
+
+bool measure(int count)
+{
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("music"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
+    std::printf("%d files in %d album folders\n", count, (count + tracksPerAlbum - 1) / tracksPerAlbum);
 
     QElapsedTimer timer;
     timer.start();
     const QStringList paths = generateLibrary(root, count);
     if (paths.size() != count) {
         std::fprintf(stderr, "could not write the library\n");
-        return 1;
+        return false;
     }
-    std::printf("generated %d tagged MP3 files in %.1f s\n", count, double(timer.elapsed()) / 1000);
+    std::printf("  generated in %.1f s\n", double(timer.elapsed()) / 1000);
 
     timer.restart();
     qsizetype titleLength = 0;
@@ -128,27 +282,40 @@ int main(int argc, char** argv)
         const TagLib::FileRef ref(QFile::encodeName(path).constData());
         if (!ref.isNull() && ref.tag()) titleLength += qsizetype(ref.tag()->title().size());
     }
-    report("floor: TagLib open + read tag", timer.nsecsElapsed(), count);
+    const qint64 floor = timer.nsecsElapsed();
+    report("floor: TagLib open + read tag", floor, count);
 
     timer.restart();
-    const QList<local::LocalEntry> entries = local::scanFolders({root}, cache);
+    qsizetype firstCount = local::scanFolders({root}, cache).size();
     report("scan, first run (covers written)", timer.nsecsElapsed(), count);
 
     timer.restart();
     const QList<local::LocalEntry> sequential = local::scanFolders({root}, cache, 1);
-    report("scan on one thread, covers kept", timer.nsecsElapsed(), count);
+    const qint64 oneThread = timer.nsecsElapsed();
+    report("scan on one thread, covers kept", oneThread, count);
 
     timer.restart();
-    const QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
+    QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
+    const qint64 allThreads = timer.nsecsElapsed();
     const QByteArray cores = QByteArray::number(QThread::idealThreadCount());
-    report(("scan on " + cores + " threads, covers kept").constData(), timer.nsecsElapsed(), count);
+    report(("scan on " + cores + " threads, covers kept").constData(), allThreads, count);
+    reportRatio("scan on one thread", oneThread, floor);
+    reportRatio(("scan on " + cores + " threads").constData(), allThreads, floor);
+    const bool same = sequential == parallel;
+    if (!same) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
+    const qint64 textBytes = recordTextBytes(parallel);
+    parallel.clear();
 
-    LocalSource source({root}, cache);
-    QString error;
-    timer.restart();
-    QCoro::waitFor(scanSource(&source, &error));
-    report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
-    if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
+    qsizetype sourceCount = 0;
+    {
+        LocalSource source({root}, cache);
+        QString error;
+        timer.restart();
+        QCoro::waitFor(scanSource(&source, &error));
+        report("LocalSource::scan, covers kept (with index)", timer.nsecsElapsed(), count);
+        if (!error.isEmpty()) std::fprintf(stderr, "scan failed: %s\n", qPrintable(error));
+        sourceCount = source.trackCount();
+    }
 
     // The program's own settings and caches live in the temporary folder too.
     const QByteArray home = QFile::encodeName(dir.filePath(QStringLiteral("home")));
@@ -160,17 +327,53 @@ int main(int argc, char** argv)
     qsizetype albumCount = 0;
     {
         AppState state;
-        timer.restart();
-        QCoro::waitFor(loadLibrary(&state, &error));
-        report("AppState::loadLibrary to the album list", timer.nsecsElapsed(), count);
-        if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
+        const double before = residentKiB();
+        const LoadFigures load = timedLoad(state);
+        report("AppState::loadLibrary to the album list", load.nanoseconds, count);
+        QThreadPool::globalInstance()->waitForDone();
+        const double loaded = residentKiB();
+        const LoadFigures rescan = timedLoad(state);
+        report("rescan (loadLibrary over a loaded library)", rescan.nanoseconds, count);
+        QThreadPool::globalInstance()->waitForDone();
+        const double rescanned = residentKiB();
+        for (const auto& [name, figures] : {std::pair{"first load", load}, {"rescan", rescan}}) {
+            std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                        name, figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs);
+        }
+        std::printf("  %-44s %9.1f ms\n", "longest gap of an idle main loop (2 s)", idleStallMs(2000));
+        const LoadFigures snapshot = timedSnapshot(state);
+        report("library page snapshot of the local source", snapshot.nanoseconds, count);
+        std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                    "library page", snapshot.longestStallMs, snapshot.longestBusyMs, snapshot.mainCpuMs);
+        const double libraryBytes = (loaded - before) * 1024;
+        std::printf("  %-44s %9.1f MiB  %6.0f bytes per track\n", "resident memory of the loaded library",
+                    libraryBytes / (1 << 20), libraryBytes / count);
+        std::printf("  %-44s %9.1f MiB  %6.0f bytes per track\n", "  of which record text (UTF-16)",
+                    double(textBytes) / (1 << 20), double(textBytes) / count);
+        std::printf("  %-44s %9.1f MiB  %6.0f bytes per track\n", "  beyond the record text",
+                    (libraryBytes - double(textBytes)) / (1 << 20), (libraryBytes - double(textBytes)) / count);
+        std::printf("  %-44s %9.1f MiB\n", "resident growth after the rescan", (rescanned - loaded) / 1024);
+        for (const QString& error : {load.error, rescan.error}) {
+            if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
+        }
         albumCount = state.localAlbums().size();
         state.dispose();
     }
 
-    if (sequential != parallel) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
-    const bool complete = entries.size() == count && source.trackCount() == count && titleLength > 0 &&
-                          sequential == parallel && albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
+    const bool complete = firstCount == count && sourceCount == count && titleLength > 0 && same &&
+                          albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
+    return complete;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::vector<long> counts =
+        bench::counts(argc, argv, "bench_local_scan [file count ...]   (default: 10000 100000)", {10000, 100000}, 8);
+    bool complete = true;
+    for (const long count : counts) complete = measure(int(count)) && complete;
     return complete ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 
 #include "music/lrc.h"
 
+#include "bench_args.h"
+
 namespace {
 
 QString stamp(qint64 ms)
@@ -39,7 +41,7 @@ double mergeMs(int count, qint64 offsetMs)
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const int count = int(bench::counts(argc, argv, "bench_lrc [lines]", {50000}).front());
     std::printf("lyricLines, %d lines, every translation 50 ms off:  %.1f ms\n", count, mergeMs(count, 50));
     std::printf("lyricLines, %d lines, every translation 500 ms off: %.1f ms\n", count, mergeMs(count, 500));
     return 0;

@@ -7,23 +7,22 @@
 // Usage: bench_lyrics [seconds to measure, default 20]
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <ctime>
 
-#include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "pages/now_playing/lyrics.h"
 #include "state/app_state.h"
-#include "support/app_state_test_access.h"
-#include "support/wav_file.h"
+#include "support/playback_bench.h"
 #include "ui/fonts.h"
 
 namespace {
+
+using bench::cpuSeconds;
+using bench::waitFor;
+using bench::waitMs;
 
 constexpr int kTrackSeconds = 300;
 constexpr int kLines = 80;
@@ -38,65 +37,16 @@ QString stamp(qint64 ms)
         .arg(ms / 10 % 100, 2, 10, QLatin1Char('0'));
 }
 
-class ToneSource : public Source {
-public:
-    explicit ToneSource(QString file) : file_(std::move(file)) {}
-    SourceInfo info() const override
-    {
-        return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
-    }
-    QSet<QString> ops() const override { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
-    QCoro::Task<Browse> home() override { co_return Browse{}; }
-    QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<SearchResult> library(SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<AlbumPage> album(QString) override { co_return AlbumPage{}; }
-    QCoro::Task<ArtistPage> artist(QString) override { co_return ArtistPage{}; }
-    QCoro::Task<Lyrics> lyrics(QString) override
-    {
-        Lyrics lyrics;
-        const qint64 step = kTrackSeconds * 1000 / kLines;
-        for (int i = 0; i < kLines; ++i) {
-            const qint64 at = 500 + i * step;
-            lyrics.lrc += stamp(at) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
-            if (i % 2 == 0) lyrics.translation += stamp(at) + QStringLiteral("第%1行的译文，稍长一些\n").arg(i);
-        }
-        co_return lyrics;
-    }
-    QCoro::Task<AudioStream> stream(QString) override
-    {
-        AudioStream stream;
-        stream.url = local::fileUri(file_);
-        stream.type = QStringLiteral("wav");
-        co_return stream;
-    }
-
-private:
-    QString file_;
-};
-
-void waitMs(int ms)
+Lyrics longSongLyrics()
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        waitMs(20);
+    Lyrics lyrics;
+    const qint64 step = kTrackSeconds * 1000 / kLines;
+    for (int i = 0; i < kLines; ++i) {
+        const qint64 at = 500 + i * step;
+        lyrics.lrc += stamp(at) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
+        if (i % 2 == 0) lyrics.translation += stamp(at) + QStringLiteral("第%1行的译文，稍长一些\n").arg(i);
     }
-    return true;
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return lyrics;
 }
 
 class PaintCounter : public QObject {
@@ -130,22 +80,12 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const int measureMs = (argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20) * 1000;
 
-    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, kRate, 1, 220.0)) < 0) return 1;
-    file.close();
-
-    auto source = std::make_shared<ToneSource>(wav);
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    internals(app).sources.add(source);
-    Track track;
-    track.id = QStringLiteral("1");
-    track.name = QStringLiteral("Long song");
-    track.source = QStringLiteral("bench");
-    track.duration = kTrackSeconds * 1000;
-    app.playList({data::Track::of(track)});
+    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, kRate, longSongLyrics(),
+                         QStringLiteral("Long song")))
+        return 1;
     if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; }, 10000)) {
         out << "the track did not start with its lyrics\n";
         return 1;

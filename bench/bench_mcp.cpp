@@ -34,6 +34,8 @@
 #include "mcp/mcp_server.h"
 #include "state/app_state.h"
 
+#include "bench_args.h"
+
 namespace {
 
 constexpr int kDefaultRequests = 10000;
@@ -280,7 +282,7 @@ int main(int argc, char** argv)
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
     QCoreApplication app(argc, argv);
-    const int requests = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRequests;
+    const int requests = int(bench::counts(argc, argv, "bench_mcp [requests per client]", {kDefaultRequests}).front());
 
     // A fresh home, so nothing of the user's settings or caches is read or written.
     QTemporaryDir home;

@@ -3,20 +3,15 @@
 // player shown, and how often each segment of the bar repaints per second.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <cmath>
 #include <ctime>
 
-#include "music/local/library_paths.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "state/app_state.h"
-#include "support/app_state_test_access.h"
-#include "support/wav_file.h"
+#include "support/playback_bench.h"
 #include "ui/lyric_seg.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
@@ -24,66 +19,23 @@
 #include "ui/scrubber.h"
 #include "ui/volume_seg.h"
 
+#include "bench_args.h"
+
 namespace {
+
+using bench::cpuSeconds;
+using bench::waitFor;
+using bench::waitMs;
 
 constexpr int kTrackSeconds = 30;
 constexpr int kMeasureMs = 4000;
 
-class ToneSource : public Source {
-public:
-    explicit ToneSource(QString file) : file_(std::move(file)) {}
-    SourceInfo info() const override
-    {
-        return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
-    }
-    QSet<QString> ops() const override { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
-    QCoro::Task<Browse> home() override { co_return Browse{}; }
-    QCoro::Task<SearchResult> search(QString, SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<SearchResult> library(SearchKind, qint64) override { co_return SearchResult{}; }
-    QCoro::Task<AlbumPage> album(QString) override { co_return AlbumPage{}; }
-    QCoro::Task<ArtistPage> artist(QString) override { co_return ArtistPage{}; }
-    QCoro::Task<Lyrics> lyrics(QString) override
-    {
-        Lyrics lyrics;
-        for (int i = 0; i < kTrackSeconds; ++i)
-            lyrics.lrc += QStringLiteral("[00:%1.00]Line %2\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);
-        co_return lyrics;
-    }
-    QCoro::Task<AudioStream> stream(QString) override
-    {
-        AudioStream stream;
-        stream.url = local::fileUri(file_);
-        stream.type = QStringLiteral("wav");
-        co_return stream;
-    }
-
-private:
-    QString file_;
-};
-
-void waitMs(int ms)
+Lyrics lineEverySecond()
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        waitMs(20);
-    }
-    return true;
-}
-
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    Lyrics lyrics;
+    for (int i = 0; i < kTrackSeconds; ++i)
+        lyrics.lrc += QStringLiteral("[00:%1.00]Line %2\n").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+    return lyrics;
 }
 
 class PaintCounter : public QObject {
@@ -102,6 +54,7 @@ protected:
 
 int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_mini_player");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;
@@ -110,22 +63,12 @@ int main(int argc, char** argv)
     MpvPlayer::prepareProcess();
     QTextStream out(stdout);
 
-    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
-    QFile file(wav);
-    if (!file.open(QIODevice::WriteOnly) || file.write(makeWav(kTrackSeconds * 1000, 22050, 1, 220.0)) < 0) return 1;
-    file.close();
-
-    auto source = std::make_shared<ToneSource>(wav);
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    internals(app).sources.add(source);
-    Track track;
-    track.id = QStringLiteral("1");
-    track.name = QStringLiteral("Tone");
-    track.source = QStringLiteral("bench");
-    track.duration = kTrackSeconds * 1000;
-    app.playList({data::Track::of(track)});
+    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, 22050, lineEverySecond(),
+                         QStringLiteral("Tone")))
+        return 1;
     if (!waitFor([&] { return app.playing() && app.position() > 0.3; }, 10000)) {
         out << "the track did not start\n";
         return 1;

@@ -5,8 +5,11 @@
 
 #include "music/models.h"
 
-int main()
+#include "bench_args.h"
+
+int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_models");
     const Json input = Json::parse(R"({"id":"12345","name":"Song","source":"plugin","duration":215000,
         "artists":[{"id":"1","name":"Artist"}],"album":{"id":"9","name":"Album","released":"2019-03-01"}})");
     constexpr int rounds = 200000;

@@ -16,6 +16,8 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 
+#include "bench_args.h"
+
 namespace {
 
 constexpr int kRows = 10000;
@@ -92,6 +94,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    bench::noArguments(argc, argv, "bench_painted_list");
     QTextStream out(stdout);
 
     PaintedList list(kRowHeight);

@@ -13,6 +13,8 @@
 #include "core/files.h"
 #include "plugin/plugin_worker.h"
 
+#include "bench_args.h"
+
 namespace {
 
 qint64 pssKiB(qint64 pid)
@@ -30,7 +32,7 @@ qint64 pssKiB(qint64 pid)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int calls = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int calls = int(bench::counts(argc, argv, "bench_plugin_call [calls]", {10000}).front());
     QTemporaryDir dir;
     files::writeWhole(dir.path() + "/plugin.json", R"({"id":"bench","name":"Bench"})");
     files::writeWhole(dir.path() + "/index.js", "export function noop() {}");

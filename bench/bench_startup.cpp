@@ -2,7 +2,9 @@
 // median of several runs, next to the floor: a minimal Qt Widgets program
 // (startup_floor) that shows one window of the same size. Every run starts
 // with a fresh home. Five seconds after the last run's window is mapped, the
-// idle proportional memory (PSS) of both is read.
+// idle memory of both is read: resident (RSS), unique to the process (USS:
+// its private pages) and proportional (PSS, which depends on what else runs
+// and shares the libraries).
 //
 // Runs under the current display; without one it starts an Xvfb of its own.
 // Usage: bench_startup [runs] [--program <path>]   (default: melvanto beside it)
@@ -19,6 +21,8 @@
 #include <optional>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "bench_args.h"
 
 namespace {
 
@@ -120,20 +124,35 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
 };
 
-struct Run {
-    double mappedMs = 0;   // start to a viewable window
-    double paintedMs = 0;  // start to its content on screen
-    double pssKiB = 0;     // five seconds after the map; 0 when not measured
+struct Memory {
+    double rssKiB = 0;
+    double ussKiB = 0;
+    double pssKiB = 0;
 };
 
-double pssKiB(qint64 pid)
+struct Run {
+    double mappedMs = 0;           // start to a viewable window
+    double paintedMs = 0;          // start to its content on screen
+    std::optional<Memory> memory;  // five seconds after the map, when measured
+};
+
+std::optional<Memory> memoryOf(qint64 pid)
 {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly)) return 0;
+    if (!rollup.open(QIODevice::ReadOnly)) return std::nullopt;
+    Memory memory;
+    const auto kib = [](const QByteArray& line) {
+        return line.split(':').value(1).trimmed().split(' ').value(0).toDouble();
+    };
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toDouble();
+        if (line.startsWith("Rss:"))
+            memory.rssKiB = kib(line);
+        else if (line.startsWith("Pss:"))
+            memory.pssKiB = kib(line);
+        else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            memory.ussKiB += kib(line);
     }
-    return 0;
+    return memory;
 }
 
 // Starts `program` with a fresh home, waits for its window and its paint, and
@@ -200,7 +219,7 @@ std::optional<Run> runOnce(const Screen& screen, const QString& program, const Q
     const bool painted = run.paintedMs > 0;
     if (painted && withMemory) {
         QThread::msleep(5000);
-        run.pssKiB = pssKiB(process.processId());
+        run.memory = memoryOf(process.processId());
     }
     process.terminate();
     if (!process.waitForFinished(10000)) {
@@ -224,14 +243,14 @@ double median(QList<double> values)
 struct Summary {
     double mappedMs = 0;
     double paintedMs = 0;
-    double pssKiB = 0;
+    Memory memory;
 };
 
 std::optional<Summary> measure(const Screen& screen, const QString& program, const QByteArray& instance, int runs)
 {
     QList<double> mapped;
     QList<double> painted;
-    double pss = 0;
+    Memory memory;
     // One unmeasured run first: the files come into the page cache.
     if (!runOnce(screen, program, instance, false)) return std::nullopt;
     for (int i = 0; i < runs; ++i) {
@@ -239,9 +258,9 @@ std::optional<Summary> measure(const Screen& screen, const QString& program, con
         if (!run) return std::nullopt;
         mapped.append(run->mappedMs);
         painted.append(run->paintedMs);
-        if (run->pssKiB > 0) pss = run->pssKiB;
+        if (run->memory) memory = *run->memory;
     }
-    return Summary{median(mapped), median(painted), pss};
+    return Summary{median(mapped), median(painted), memory};
 }
 
 // Starts an X server of its own when there is no display to use.
@@ -274,12 +293,21 @@ int main(int argc, char** argv)
     const QString dir = QCoreApplication::applicationDirPath();
     QString program = dir + QStringLiteral("/melvanto");
     int runs = 7;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--program") && i + 1 < args.size())
-            program = args[++i];
-        else if (args[i].toInt() > 0)
-            runs = args[i].toInt();
+    const char* usage = "bench_startup [runs] [--program <path>]";
+    bool runsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        if (bench::isHelp(argv[i])) bench::printUsage(usage, false);
+        if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            program = QFile::decodeName(argv[++i]);
+            continue;
+        }
+        const std::optional<long> count = bench::count(argv[i], 1, 1000);
+        if (!count || runsGiven) {
+            std::fprintf(stderr, "unexpected argument: %s\n", argv[i]);
+            bench::printUsage(usage, true);
+        }
+        runs = int(*count);
+        runsGiven = true;
     }
 
     QProcess xvfb;
@@ -311,11 +339,13 @@ int main(int argc, char** argv)
     }
     if (!floor || !player) return 1;
 
-    std::printf("median of %d starts, fresh home         mapped      painted   idle PSS\n", runs);
-    std::printf("floor: minimal Qt Widgets window   %8.1f ms  %8.1f ms  %6.1f MiB\n", floor->mappedMs, floor->paintedMs,
-                floor->pssKiB / 1024);
-    std::printf("melvanto                           %8.1f ms  %8.1f ms  %6.1f MiB\n", player->mappedMs,
-                player->paintedMs, player->pssKiB / 1024);
+    std::printf("median of %d starts, fresh home         mapped      painted    idle RSS    idle USS    idle PSS\n",
+                runs);
+    for (const auto& [name, summary] : {std::pair{"floor: minimal Qt Widgets window", *floor}, {"melvanto", *player}}) {
+        std::printf("%-32s   %8.1f ms  %8.1f ms  %6.1f MiB  %6.1f MiB  %6.1f MiB\n", name, summary.mappedMs,
+                    summary.paintedMs, summary.memory.rssKiB / 1024, summary.memory.ussKiB / 1024,
+                    summary.memory.pssKiB / 1024);
+    }
     std::printf("melvanto / floor                   %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
                 player->paintedMs / floor->paintedMs);
     return 0;

@@ -15,6 +15,8 @@
 #include "ui/scrubber.h"
 #include "ui/state_binding.h"
 
+#include "bench_args.h"
+
 namespace {
 
 constexpr int kTicks = 2000;
@@ -70,6 +72,7 @@ QString perChange(int count, int changes) { return QString::number(double(count)
 
 int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_state_refreshes");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());

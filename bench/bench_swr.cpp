@@ -8,6 +8,8 @@
 
 #include "cache/swr.h"
 
+#include "bench_args.h"
+
 namespace {
 
 constexpr int kKeys = 10000;
@@ -38,6 +40,7 @@ void report(const char* what, qint64 nanoseconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench::noArguments(argc, argv, "bench_swr");
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/api");
     const CachePolicy policy{std::chrono::seconds(300), std::chrono::hours(24 * 7)};

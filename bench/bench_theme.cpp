@@ -10,10 +10,13 @@
 #include "ui/squircle.h"
 #include "ui/theme.h"
 
+#include "bench_args.h"
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    bench::noArguments(argc, argv, "bench_theme");
     QTextStream out(stdout);
 
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);

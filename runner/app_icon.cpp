@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include "ui/theme_tokens.h"
+
 namespace runner {
 
 QIcon appIcon()
@@ -14,7 +16,7 @@ QIcon appIcon()
     if (!artwork.isValid()) return icon;
     for (const int size : kAppIconSizes) {
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        image.fill(theme::colors::clear);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         artwork.render(&painter);

@@ -21,6 +21,10 @@ constexpr std::chrono::milliseconds kDrainMargin{1000};
 
 int main(int argc, char** argv)
 {
+    // Before anything that takes time: a stop request during the start waits
+    // for the main loop and then closes the window like any other.
+    platform::catchTerminationRequests();
+
     // Taken before QApplication removes the options it understands itself.
     const QList<QByteArray> args = runner::entrypointArgs(argc, argv);
     runner::raiseDescriptorLimit();
@@ -41,7 +45,8 @@ int main(int argc, char** argv)
     runner::EngineWindow window(std::move(project));
     if (!window.open(QStringLiteral("Melvanto"), QPoint(10, 10), QSize(1440, 900))) return 1;
     window.setExitOnClose(true);
-    // Ctrl+C in a terminal and a stop request close the window like the user.
+    // Ctrl+C in a terminal and a stop request close the window like the user
+    // (one that came while the window opened included).
     platform::onTerminationRequest(&window, [&window] { window.close(); });
 
     QApplication::exec();

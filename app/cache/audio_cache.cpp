@@ -1,6 +1,5 @@
 #include "cache/audio_cache.h"
 
-#include <QCoroTimer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -64,9 +63,10 @@ void deleteEntry(const QString& sidecar, const QString& audio = {})
     if (!audio.isEmpty()) files::removeQuietly(audio);
 }
 
-QCoro::Task<void> dropPrefixLater(QString root, QString prefix)
+QCoro::Task<void> dropPrefixLater(async::Delays* delays, QString root, QString prefix)
 {
-    co_await QCoro::sleepFor(0ms);
+    QCoro::Task<void> turn = delays->sleepFor(0ms);
+    co_await std::move(turn);
     cache::dropPrefixOnDisk(root, prefix, [](const QString& sidecar, const Json& object) {
         files::removeFile(sidecar);
         const Json& file = field(object, "file");
@@ -223,7 +223,7 @@ void AudioDiskCache::invalidate(const QString& prefix)
         }
     }
     for (const auto& task : stopped) task->cancel();
-    async::start(dropPrefixLater(root_, prefix), kInvalidateLog);
+    async::start(dropPrefixLater(&dropDelays_, root_, prefix), kInvalidateLog);
 }
 
 QCoro::Task<void> AudioDiskCache::clear()
@@ -348,4 +348,5 @@ void AudioDiskCache::dispose()
     disposed_ = true;
     trimTimer_.stop();
     cancelAll();
+    dropDelays_.endAll();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cache/cache_files.h"
+#include "core/delays.h"
 #include "core/shared_result.h"
 #include "music/models.h"
 #include "net/http_client.h"
@@ -114,4 +115,7 @@ private:
     bool trimming_ = false;
     bool disposed_ = false;
     QTimer trimTimer_;
+    // The waits of the deferred drops: a drop still waiting when the cache is
+    // disposed or destroyed runs then rather than never.
+    async::Delays dropDelays_;
 };

@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
+#include <deque>
 #include <optional>
-#include <vector>
 
 #include "cache/image_cache.h"
 #include "covers/cover_file.h"
@@ -66,14 +67,35 @@ CoverPaletteRef CoverColors::peek(const QString& url)
 
 QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 {
-    std::vector<QCoro::Task<CoverPaletteRef>> loads;
+    // A few loads at a time: starting thousands in one turn of the main loop
+    // would hold it up, and every running load holds a whole image. Loads
+    // that end quickly (small or broken images) would otherwise start the
+    // next ones from the same batch of posted events without end: after each
+    // round the main loop gets a turn of its own.
+    std::deque<QCoro::Task<CoverPaletteRef>> running;
     QSet<QString> seen;
-    for (const QString& url : urls)
-        if (!seen.contains(url)) {
-            seen.insert(url);
-            loads.push_back(load(url));
+    std::size_t started = 0;
+    std::size_t examined = 0;
+    for (const QString& url : urls) {
+        // A long list of known covers is gone through a part per turn.
+        if (++examined % kPreloadsExaminedPerTurn == 0) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(turn);
         }
-    for (auto& running : loads) co_await running;
+        if (palettes_.contains(url) || seen.contains(url)) continue;
+        seen.insert(url);
+        if (running.size() >= kPreloadsAtOnce) {
+            QCoro::Task<CoverPaletteRef> first = std::move(running.front());
+            running.pop_front();
+            co_await std::move(first);
+        }
+        if (++started % kPreloadsAtOnce == 0) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await std::move(turn);
+        }
+        running.push_back(load(url));
+    }
+    for (auto& task : running) co_await task;
 }
 
 std::shared_ptr<CoverColors::Extraction> CoverColors::extraction(const QString& url)

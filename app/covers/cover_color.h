@@ -29,8 +29,11 @@ public:
     QCoro::Task<CoverPaletteRef> load(QString url);
     // The known palette, or null; when null, starts loading it.
     CoverPaletteRef peek(const QString& url);
-    // Completes when the palettes of all distinct texts are known.
+    // Completes when the palettes of all distinct texts are known. Loads
+    // kPreloadsAtOnce of them at a time.
     QCoro::Task<void> preload(QList<QString> urls);
+    static constexpr std::size_t kPreloadsAtOnce = 16;
+    static constexpr std::size_t kPreloadsExaminedPerTurn = 1024;
 
 signals:
     // A new palette is known.

@@ -174,11 +174,10 @@ void McpServer::onPing()
 
 void McpServer::dropIdleSessions()
 {
-    const QDateTime current = now();
-    const qint64 idleMs = qint64(options_.sessionIdle.count()) * 1000;
+    const std::chrono::steady_clock::time_point current = now();
     QList<std::shared_ptr<McpSession>> idle;
     for (const auto& session : sessions_) {
-        if (session->streamCount() == 0 && session->lastSeen.msecsTo(current) > idleMs) idle.append(session);
+        if (session->streamCount() == 0 && current - session->lastSeen > options_.sessionIdle) idle.append(session);
     }
     if (idle.isEmpty()) return;
     for (const auto& session : idle) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -39,7 +38,8 @@ struct McpServerOptions {
     int maxBatchLength = 100;
     qsizetype maxAnswerBytes = 8 * 1024 * 1024;
     mcp::http::Limits http;
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // When sessions were last seen; monotonic, so it costs no time-zone work.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
     // The tools of the registry; empty: the core, meta and lazy tools.
     QList<McpTool> tools;
 };
@@ -88,7 +88,7 @@ private:
     void onAppStateChanged();
     void onPing();
     void changed();
-    QDateTime now() const { return options_.clock(); }
+    std::chrono::steady_clock::time_point now() const { return options_.clock(); }
 
     // Dispatch.
     QCoro::Task<Json> onInitialize(Json params);

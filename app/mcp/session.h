@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -49,7 +48,7 @@ public:
     static QString newId();
 
     const QString id;
-    QDateTime lastSeen = QDateTime::currentDateTime();
+    std::chrono::steady_clock::time_point lastSeen = std::chrono::steady_clock::now();
     QSet<QString> unlockedCategories;
     QSet<QString> unlockedNames;
 

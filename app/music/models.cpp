@@ -1,5 +1,9 @@
 #include "music/models.h"
 
+#include <algorithm>
+
+#include "music/field_table.h"
+
 namespace {
 
 using models::_b;
@@ -9,108 +13,72 @@ using models::_list;
 using models::_map;
 using models::_s;
 using models::field;
+using models::member;
 
-Json artistListJson(const QList<Artist>& artists)
+// ---- Artist, Album, Track --------------------------------------------------
+
+constexpr models::FieldTable kArtistFields{
+    member("id", &Artist::id),
+    member("name", &Artist::name),
+    member("imageUrl", &Artist::imageUrl),
+    member("following", &Artist::following),
+};
+
+constexpr models::FieldTable kAlbumFields{
+    member("id", &Album::id),
+    member("name", &Album::name),
+    member("imageUrl", &Album::imageUrl),
+    member("artists", &Album::artists),
+    member("released", &Album::released),
+    member("saved", &Album::saved),
+    member("added", &Album::added),
+    member("kind", &Album::kind),
+    member("trackCount", &Album::trackCount),
+    member("copyright", &Album::copyright),
+};
+
+// An empty album is written as {} and kept.
+constexpr models::FieldTable kTrackFields{
+    member("id", &Track::id),
+    member("source", &Track::source),
+    member("name", &Track::name),
+    member("artists", &Track::artists),
+    member("album", &Track::album),
+    member("duration", &Track::duration),
+    member("url", &Track::url),
+    member("unavailable", &Track::unavailable),
+    member("showId", &Track::showId),
+    member("description", &Track::description),
+    member("published", &Track::published),
+    member("added", &Track::added),
+};
+
+// "20010203" or "20010203T...": a compact calendar date.
+bool startsWithCompactDate(const QString& text)
 {
-    Json list = Json::array();
-    for (const auto& artist : artists) list.push_back(artist.toJson());
-    return list;
+    if (text.size() < 8 || (text.size() > 8 && text[8] != u'T')) return false;
+    return std::all_of(text.cbegin(), text.cbegin() + 8, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 }  // namespace
 
-// ---- Artist, Album, Track --------------------------------------------------
+Artist Artist::fromJson(const Json& map) { return kArtistFields.read(map); }
 
-Artist Artist::fromJson(const Json& map)
+Json Artist::toJson() const { return kArtistFields.write(*this); }
+
+Album Album::fromJson(const Json& map) { return kAlbumFields.read(map); }
+
+Json Album::toJson() const { return kAlbumFields.write(*this); }
+
+std::optional<qint64> Album::year() const
 {
-    Artist a;
-    a.id = _s(field(map, "id"));
-    a.name = _s(field(map, "name"));
-    a.imageUrl = _s(field(map, "imageUrl"));
-    a.following = _b(field(map, "following"));
-    return a;
+    if (startsWithCompactDate(released)) return released.left(4).toLongLong();
+    return models::integerFromText(released.section(u'-', 0, 0));
 }
 
-Json Artist::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = json::toStd(id);
-    j["name"] = json::toStd(name);
-    j["imageUrl"] = json::toStd(imageUrl);
-    j["following"] = following;
-    return models::_compact(j);
-}
+Track Track::fromJson(const Json& map) { return kTrackFields.read(map); }
 
-Album Album::fromJson(const Json& map)
-{
-    Album a;
-    a.id = _s(field(map, "id"));
-    a.name = _s(field(map, "name"));
-    a.imageUrl = _s(field(map, "imageUrl"));
-    a.artists = _list<Artist>(field(map, "artists"));
-    a.copyright = _s(field(map, "copyright"));
-    a.kind = _s(field(map, "kind"));
-    a.trackCount = _i(field(map, "trackCount"));
-    a.released = _s(field(map, "released"));
-    a.saved = _b(field(map, "saved"));
-    a.added = _s(field(map, "added"));
-    return a;
-}
-
-Json Album::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = json::toStd(id);
-    j["name"] = json::toStd(name);
-    j["imageUrl"] = json::toStd(imageUrl);
-    j["artists"] = artistListJson(artists);
-    j["released"] = json::toStd(released);
-    j["saved"] = saved;
-    j["added"] = json::toStd(added);
-    j["kind"] = json::toStd(kind);
-    j["trackCount"] = trackCount;
-    j["copyright"] = json::toStd(copyright);
-    return models::_compact(j);
-}
-
-std::optional<qint64> Album::year() const { return models::integerFromText(released.section(u'-', 0, 0)); }
-
-Track Track::fromJson(const Json& map)
-{
-    Track t;
-    t.id = _s(field(map, "id"));
-    t.name = _s(field(map, "name"));
-    t.source = _s(field(map, "source"));
-    t.artists = _list<Artist>(field(map, "artists"));
-    const Json& album = field(map, "album");
-    if (album.is_object()) t.album = Album::fromJson(album);
-    t.duration = _i(field(map, "duration"));
-    t.url = _s(field(map, "url"));
-    t.unavailable = _b(field(map, "unavailable"));
-    t.showId = _s(field(map, "showId"));
-    t.description = _s(field(map, "description"));
-    t.published = _s(field(map, "published"));
-    t.added = _s(field(map, "added"));
-    return t;
-}
-
-Json Track::toJson() const
-{
-    Json j = Json::object();
-    j["id"] = json::toStd(id);
-    j["source"] = json::toStd(source);
-    j["name"] = json::toStd(name);
-    j["artists"] = artistListJson(artists);
-    j["album"] = album.toJson();
-    j["duration"] = duration;
-    j["url"] = json::toStd(url);
-    j["unavailable"] = unavailable;
-    j["showId"] = json::toStd(showId);
-    j["description"] = json::toStd(description);
-    j["published"] = json::toStd(published);
-    j["added"] = json::toStd(added);
-    return models::_compact(j);  // an empty album object is kept
-}
+Json Track::toJson() const { return kTrackFields.write(*this); }
 
 QString Track::key() const { return source + u':' + id; }
 

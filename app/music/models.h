@@ -39,7 +39,8 @@ struct Album {
 
     static Album fromJson(const Json& map);
     Json toJson() const;
-    // The integer before the first "-" of released, when there is one.
+    // The integer before the first "-" of released, when there is one; the
+    // first four digits of a compact date ("20010203").
     std::optional<qint64> year() const;
     bool operator==(const Album&) const = default;
 };

@@ -5,10 +5,18 @@
 
 namespace platform {
 
+// Catches SIGINT and SIGTERM from now on. A request that arrives before
+// anyone listens waits for the first onTerminationRequest, which then runs its
+// callback from the main loop. The program calls this first thing, so that a
+// stop request during its start is an orderly shut-down as well; it needs no
+// application object. Main thread only; calling it again is harmless.
+void catchTerminationRequests();
+
 // Calls `callback` on the main loop when the process is asked to end (SIGINT
 // or SIGTERM), for as long as `context` lives, so that a terminal's Ctrl+C or
 // a service manager's stop runs the same orderly shut-down as closing the
-// window. Install it once, on the main thread.
+// window. Catches the signals first when that has not happened yet. Install it
+// once, on the main thread.
 void onTerminationRequest(QObject* context, std::function<void()> callback);
 
 }  // namespace platform

@@ -31,9 +31,22 @@ bool openWakePipe()
 
 namespace platform {
 
+void catchTerminationRequests()
+{
+    if (!openWakePipe()) return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 void onTerminationRequest(QObject* context, std::function<void()> callback)
 {
-    if (!context || !openWakePipe()) return;
+    if (!context) return;
+    catchTerminationRequests();
+    if (wakeFds[0] < 0) return;
     auto* notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [callback = std::move(callback)] {
         char buffer[64];
@@ -45,13 +58,6 @@ void onTerminationRequest(QObject* context, std::function<void()> callback)
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
     });
-
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace platform

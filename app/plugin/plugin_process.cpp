@@ -102,9 +102,9 @@ void PluginProcess::onFinished(int exitCode, bool crashed)
 
 void PluginProcess::readOutput()
 {
-    if (ended_) return;
+    // Read even after the end, so that nothing piles up unread.
     const QByteArray bytes = process_->readAllStandardOutput();
-    if (bytes.isEmpty()) return;
+    if (ended_ || bytes.isEmpty()) return;
     const QString text = outDecoder_.decode(bytes);
     // Output that is not UTF-8 ends the output, as a broken stream would.
     if (outDecoder_.hasError()) return _eof();
@@ -127,6 +127,7 @@ void PluginProcess::split(QStringView text)
     for (qsizetype i = from; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r') continue;
+        if (partial_.size() + (i - from) > maxLineLength) return lineTooLong();
         partial_ += text.mid(from, i - from);
         _line(std::exchange(partial_, {}));
         if (c == u'\r') {
@@ -137,7 +138,18 @@ void PluginProcess::split(QStringView text)
         }
         from = i + 1;
     }
+    if (partial_.size() + (text.size() - from) > maxLineLength) return lineTooLong();
     partial_ += text.mid(from);
+}
+
+void PluginProcess::lineTooLong()
+{
+    outputError_ = QStringLiteral("an output line of the program is longer than %1 characters: the program was ended")
+                       .arg(maxLineLength);
+    partial_.clear();
+    ended_ = true;
+    for (auto& reader : std::exchange(readers_, {})) reader.second(outputError_);
+    kill();
 }
 
 void PluginProcess::_line(const QString& line)
@@ -168,6 +180,7 @@ void PluginProcess::readLine(LineDone done, Failed failed)
         lines_.pop_front();
         return done(line);
     }
+    if (!outputError_.isEmpty()) return failed(outputError_);
     if (ended_) return done(std::nullopt);
     readers_.emplace_back(std::move(done), std::move(failed));
 }

@@ -24,6 +24,9 @@ public:
     static constexpr qsizetype maxQueuedLines = 10000;
     // The error output keeps only its last this many UTF-16 code units.
     static constexpr qsizetype maxErrorOutput = 65536;
+    // An output line longer than this many UTF-16 code units ends the
+    // program: the reads after the lines before it fail.
+    static constexpr qsizetype maxLineLength = 16 * 1024 * 1024;
 
     using LineDone = std::function<void(const std::optional<QString>& line)>;
     using ExitDone = std::function<void(int exitCode)>;
@@ -37,7 +40,7 @@ public:
     void start(const QString& path, const QStringList& arguments, const QProcessEnvironment& environment);
 
     // The next output line; none once the output has ended and every line
-    // was read.
+    // was read, a failure once an over-long line ended the program.
     void readLine(LineDone done, Failed failed);
     // The exit code; a program ended by a signal gives minus the signal's number.
     void wait(ExitDone done, Failed failed);
@@ -65,6 +68,7 @@ private:
     void readOutput();
     void readErrorOutput();
     void split(QStringView text);
+    void lineTooLong();
     void _line(const QString& line);
     void _eof();
     void writeNow(const QByteArray& bytes);
@@ -75,7 +79,8 @@ private:
     QString startError_;
     qint64 pid_ = 0;
     bool killed_ = false;
-    bool ended_ = false;  // end of the output
+    bool ended_ = false;   // end of the output
+    QString outputError_;  // why the output ended early
     bool inputClosed_ = false;
     std::optional<int> exitCode_;
     std::deque<QString> lines_;

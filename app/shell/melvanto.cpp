@@ -138,7 +138,7 @@ void Melvanto::markViewsForRebuild()
     }
 }
 
-void Melvanto::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kBackground)); }
+void Melvanto::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(theme::P.bg)); }
 
 void Melvanto::dispose()
 {

@@ -19,8 +19,6 @@ class Melvanto : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFF0B0B0D;
-
     explicit Melvanto(AppStateOptions options = {}, QWidget* parent = nullptr);
     ~Melvanto() override;
 

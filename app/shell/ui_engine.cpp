@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "shell/main.h"
 #include "ui/fonts.h"
+#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void UiEngineView::drawFrame()
         const qreal ratio = devicePixelRatioF();
         QImage frame(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(ratio);
-        frame.fill(Qt::transparent);
+        frame.fill(theme::colors::clear);
         render(&frame);
     }
     ++frames_;

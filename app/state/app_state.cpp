@@ -65,7 +65,16 @@ QString npTabName(NpTab tab)
     return {};
 }
 
-AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent), options_(std::move(options))
+AppState::AppState(AppStateOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      scans_(
+          QStringLiteral("library: "), [this] { return _scanLocal(); },
+          [this](bool busy) {
+              scanning_ = busy;
+              notifyListeners(StateArea::library);
+          }),
+      pluginLoads_(QStringLiteral("plugins: "), [this] { return _loadPluginsOnce(); })
 {
     const QString support = supportDir();
 
@@ -221,6 +230,8 @@ void AppState::dispose()
     shutdown_work::hold(closeEvery(sources_.all()), QStringLiteral("sources: "));
     positionNotifier_.disconnect();
     disposed_ = true;
+    // The syncs waiting out the stream delay end now, not never.
+    syncDelays_.endAll();
     for (const StateArea area : kStateAreas) disconnect(this, areaSignal(area), nullptr, nullptr);
     disconnect(this, &AppState::anyAreaChanged, nullptr, nullptr);
 }

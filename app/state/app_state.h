@@ -28,7 +28,9 @@
 
 #include "cache/audio_cache.h"
 #include "cache/swr.h"
+#include "core/delays.h"
 #include "core/json.h"
+#include "core/load_coalescer.h"
 #include "core/shared_result.h"
 #include "core/value_notifier.h"
 #include "music/audio_backend.h"
@@ -453,8 +455,9 @@ public:
     std::optional<QList<data::Track>> albumTracks(const QString& key) const;
     // The artists of a library snapshot: the source's own (when it gives
     // any) or those the tracks (else the albums) name, most counted first.
-    QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
-                                         const QList<data::Album>& albums, const QList<Artist>& sourceArtists) const;
+    // Reads nothing of the state, so a worker thread may run it.
+    static QList<LibraryArtist> _libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
+                                                const QList<data::Album>& albums, const QList<Artist>& sourceArtists);
     // Fills a missing release date from the release-date cache.
     data::Album _withCachedRelease(const data::Album& album);
     // The view album a save puts into a library: no release date, no copyright.
@@ -724,6 +727,8 @@ private:
     std::optional<QString> engineKey_;
     std::optional<QString> cachingKey_;
     QTimer preloadTimer_;
+    // The stream delay: its waits end when the state is disposed.
+    async::Delays syncDelays_;
     std::optional<QString> preloadKey_;
     std::optional<QString> preloadCacheKey_;
     std::optional<PreloadedStream> preloaded_;
@@ -801,11 +806,8 @@ private:
     void endSignIn(const QString& sourceId);
 
     // ---- Local library scan ----
-    QCoro::Task<void> runScans();
     void setMusicFolders(const QStringList& folders);
-    bool scanRunning_ = false;
-    // The scan requested during the running one; every request shares it.
-    std::shared_ptr<cache::SharedDone> nextScan_;
+    async::LoadCoalescer scans_;
 
     // ---- Navigation and cached data ----
     void _refreshLibraryIfShown();
@@ -832,14 +834,11 @@ private:
     QHash<QString, std::weak_ptr<const CacheEntry>> peekFailures_;
 
     // ---- Plug-in loads ----
-    QCoro::Task<void> runPluginLoads();
     QCoro::Task<void> _loadPluginsOnce();
     void installLanguageHook();
     void onPluginLanguage(const QString& tag);
     plugin::PluginLogCallback pluginLog(const QString& folder) const;
-    bool pluginLoadRunning_ = false;
-    // The load requested during the running one; every request shares it.
-    std::shared_ptr<cache::SharedDone> nextPluginLoad_;
+    async::LoadCoalescer pluginLoads_;
 };
 
 #include "state/data_access.h"

@@ -43,6 +43,9 @@ struct Track {
     quint64 entry = 0;
 
     static Track of(const ::Track& track);
+    // The same with the time it was added given as a value, where the track's
+    // added text was made from one.
+    static Track of(const ::Track& track, std::optional<QDateTime> added);
 
     // The domain track's key, else name|artists|flag.
     QString key() const;

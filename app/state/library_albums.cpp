@@ -90,8 +90,7 @@ std::optional<QList<data::Track>> AppState::albumTracks(const QString& key) cons
 }
 
 QList<LibraryArtist> AppState::_libraryArtists(const QString& sourceId, const QList<data::Track>& tracks,
-                                               const QList<data::Album>& albums,
-                                               const QList<Artist>& sourceArtists) const
+                                               const QList<data::Album>& albums, const QList<Artist>& sourceArtists)
 {
     QHash<QString, qint64> counts;
     QHash<QString, Artist> remembered;

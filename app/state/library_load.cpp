@@ -1,7 +1,11 @@
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <vector>
 
+#include "music/local/local_source.h"
 #include "music/raw_call_source.h"
 #include "state/app_state.h"
+#include "state/local_library.h"
 
 // Loading the library snapshot of a source that is not a plug-in (in practice
 // the local one): every part is asked from the source and kept in memory.
@@ -74,6 +78,16 @@ QList<data::Track> libraryTracks(const QString& sourceId, const QList<Track>& tr
 
 QCoro::Task<void> loadTracks(std::shared_ptr<Load> load)
 {
+    // The local library holds every file at once: its tracks are made on a
+    // worker thread.
+    if (auto local = std::dynamic_pointer_cast<const LocalSource>(load->source)) {
+        QCoro::Task<QList<data::Track>> making = localTracksInWorker(local);
+        QList<data::Track> tracks = co_await std::move(making);
+        if (load->stale()) co_return;
+        load->library->tracks = freeze(std::move(tracks));
+        load->app.notifyListeners(StateArea::library);
+        co_return;
+    }
     const bool liked = load->source->can(QStringLiteral("liked"));
     if (!load->canLibrary && !liked) co_return;
     auto fetch = [load](qint64 offset) -> QCoro::Task<Page<data::Track>> {
@@ -155,6 +169,11 @@ QCoro::Task<void> AppState::_loadLibrary(std::shared_ptr<Source> source, std::sh
     if (canLibrary) parts.push_back(part(load, SourceLibrary::kArtists, &loadArtists));
     for (QCoro::Task<void>& running : parts) co_await running;
     if (stale()) co_return;
-    library->artists = freeze(_libraryArtists(id, *library->tracks, *library->albums, load->sourceArtists));
+    // A pass over every track and album: off the main loop.
+    QFuture<QList<LibraryArtist>> deriving =
+        QtConcurrent::run(&AppState::_libraryArtists, id, *library->tracks, *library->albums, load->sourceArtists);
+    QList<LibraryArtist> artists = co_await deriving;
+    if (stale()) co_return;
+    library->artists = freeze(std::move(artists));
     notifyListeners(StateArea::library);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/background_release.h"
 #include "core/lenient.h"
 #include "core/lifetime.h"
 #include "core/system.h"
@@ -12,6 +13,7 @@
 #include "music/local/cache_folder.h"
 #include "music/local/local_source.h"
 #include "state/app_state.h"
+#include "state/local_library.h"
 
 // The local library: the music folders setting, the scan that rebuilds the
 // local source, and the sorted album list with each album's tracks.
@@ -19,8 +21,6 @@
 namespace {
 
 const QString kLocal = QStringLiteral("local");
-constexpr qint64 kSpineBase = 42;
-constexpr qint64 kSpineTracksCap = 22;
 
 // Whether `child` lies strictly inside `parent`, by their texts.
 bool isWithin(const QString& parent, const QString& child)
@@ -29,23 +29,6 @@ bool isWithin(const QString& parent, const QString& child)
     const QString c = QDir::cleanPath(child);
     if (p == c) return false;
     return c.startsWith(p.endsWith(u'/') ? p : p + u'/');
-}
-
-data::Album localViewAlbum(const Album& album, qsizetype trackCount)
-{
-    data::Album view;
-    view.id = album.id;
-    view.name = album.name;
-    QStringList artists;
-    for (const Artist& artist : album.artists) artists << artist.name;
-    view.artists = artists.join(QStringLiteral(", "));
-    view.imageUrl = album.imageUrl;
-    view.year = album.year().value_or(0);
-    view.spineWidth = double(kSpineBase + std::min<qint64>(trackCount, kSpineTracksCap));
-    view.added = data::parseLocalTime(album.added);
-    view.released = data::parseTime(album.released);
-    view.copyright = album.copyright;
-    return view;
 }
 
 }  // namespace
@@ -87,45 +70,7 @@ QStringList AppState::defaultMusicFolders()
 
 QString AppState::_cacheDir() { return local::cacheFolder(); }
 
-QCoro::Task<void> AppState::loadLibrary()
-{
-    if (!nextScan_) nextScan_ = std::make_shared<cache::SharedDone>();
-    const std::shared_ptr<cache::SharedDone> mine = nextScan_;
-    // Starts at once and notifies before its first wait.
-    if (!scanRunning_) async::start(runScans(), QStringLiteral("library: "));
-    co_await cache::awaitShared(mine);
-}
-
-// Runs the requested scans one after another until none is pending.
-QCoro::Task<void> AppState::runScans()
-{
-    const lifetime::Guard alive(this);
-    scanRunning_ = true;
-    scanning_ = true;
-    notifyListeners(StateArea::library);
-    while (true) {
-        const std::shared_ptr<cache::SharedDone> request = std::exchange(nextScan_, nullptr);
-        std::exception_ptr error;
-        try {
-            QCoro::Task<void> scan = _scanLocal();
-            co_await std::move(scan);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const bool last = !alive || !nextScan_;
-        if (alive && last) {
-            scanRunning_ = false;
-            scanning_ = false;
-            notifyListeners(StateArea::library);
-        }
-        // The callers resume here; one of them may start the next run.
-        if (error)
-            request->fail(error);
-        else
-            request->resolve({});
-        if (last) co_return;
-    }
-}
+QCoro::Task<void> AppState::loadLibrary() { return scans_.request(); }
 
 QCoro::Task<void> AppState::rescanLibrary()
 {
@@ -175,43 +120,25 @@ QCoro::Task<void> AppState::_scanLocal()
     co_await std::move(scan);
     co_await alive;
 
-    QCoro::Task<Browse> homeTask = fresh->home();
-    const Browse home = co_await std::move(homeTask);
+    // Albums and track lists are made off the main loop, from the new source's
+    // albums section and album pages; here the finished lists only change hands.
+    QCoro::Task<LocalLibrary> building = buildLocalLibraryInWorker(fresh);
+    LocalLibrary built = co_await std::move(building);
     co_await alive;
-
-    QHash<QString, QList<data::Track>> tracksByAlbum;
-    QList<data::Album> albums;
-    for (const Section& section : home.sections) {
-        for (const Album& album : section.albums) {
-            QCoro::Task<AlbumPage> pageTask = fresh->album(album.id);
-            const AlbumPage page = co_await std::move(pageTask);
-            co_await alive;
-            QList<data::Track> tracks;
-            for (const Track& t : page.tracks) tracks << data::Track::of(t);
-            tracksByAlbum.insert(album.id, tracks);
-            albums << localViewAlbum(album, tracks.size());
-        }
-    }
-    std::stable_sort(albums.begin(), albums.end(), [](const data::Album& a, const data::Album& b) {
-        const QString left = a.artists.toLower();
-        const QString right = b.artists.toLower();
-        if (left != right) return left < right;
-        return a.year < b.year;
-    });
 
     // Source, albums and track lists change together, in one step.
     QCoro::Task<void> removal = sources_.remove(kLocal);
     sources_.add(fresh);
     localSource_ = fresh;
-    _albumTracks = tracksByAlbum;
-    localAlbums_ = albums;
-    _libraries.remove(kLocal);
+    // The previous library is freed on a pool thread.
+    async::releaseInBackground(std::exchange(_albumTracks, std::move(built.albumTracks)));
+    async::releaseInBackground(std::exchange(localAlbums_, std::move(built.albums)));
+    if (std::shared_ptr<SourceLibrary> snapshot = _libraries.take(kLocal))
+        async::releaseInBackground(std::move(snapshot));
     co_await std::move(removal);
     co_await alive;
 
-    QList<QString> covers;
-    for (const data::Album& album : std::as_const(localAlbums_)) covers << album.imageUrl;
-    QCoro::Task<void> palettes = CoverColors::instance().preload(covers);
+    QCoro::Task<void> palettes = CoverColors::instance().preload(built.covers);
     co_await std::move(palettes);
     co_await alive;
 

@@ -64,40 +64,11 @@ void AppState::setSource(const QString& id)
 
 // ---- Loading ----------------------------------------------------------------------
 
-QCoro::Task<void> AppState::loadPlugins()
-{
-    if (!nextPluginLoad_) nextPluginLoad_ = std::make_shared<cache::SharedDone>();
-    const std::shared_ptr<cache::SharedDone> mine = nextPluginLoad_;
-    if (!pluginLoadRunning_) async::start(runPluginLoads(), QStringLiteral("plugins: "));
-    co_await cache::awaitShared(mine);
-}
-
 // Quick switches on the plug-in cards ask for loads while one runs: two
 // interleaved loads would register the same ids against each other, so the
 // loads run one after another, and every request made during a load shares
 // the one load after it.
-QCoro::Task<void> AppState::runPluginLoads()
-{
-    const lifetime::Guard alive(this);
-    pluginLoadRunning_ = true;
-    while (true) {
-        const std::shared_ptr<cache::SharedDone> request = std::exchange(nextPluginLoad_, nullptr);
-        std::exception_ptr error;
-        try {
-            QCoro::Task<void> load = _loadPluginsOnce();
-            co_await std::move(load);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const bool last = !alive || !nextPluginLoad_;
-        if (alive && last) pluginLoadRunning_ = false;
-        if (error)
-            request->fail(error);
-        else
-            request->resolve({});
-        if (last) co_return;
-    }
-}
+QCoro::Task<void> AppState::loadPlugins() { return pluginLoads_.request(); }
 
 QCoro::Task<void> AppState::_loadPluginsOnce()
 {

@@ -1,4 +1,3 @@
-#include <QCoroTimer>
 #include <QDebug>
 
 #include "core/analytics_events.h"
@@ -98,7 +97,7 @@ QCoro::Task<void> AppState::_sync()
     if (sourceId != kLocalSource && !cached && !preloadedStream) {
         // Quick skipping: only the track the user stays on asks its source.
         QCoro::Task<void> delay =
-            options_.streamDelayWait ? options_.streamDelayWait() : QCoro::sleepFor(options_.streamDelay);
+            options_.streamDelayWait ? options_.streamDelayWait() : syncDelays_.sleepFor(options_.streamDelay);
         co_await std::move(delay);
         if (movedOn()) co_return;
     }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -244,8 +245,10 @@ ActionDialog::ActionDialog(std::shared_ptr<State> state, const QString& actionLa
 
 ActionDialog::~ActionDialog()
 {
-    // Gone without being closed (its window went): the caller still gets an answer.
-    if (state_) state_->dismissed(true);
+    // Gone without being closed (its window went): the caller still gets an
+    // answer, on the next turn of the event loop, or now once no loop runs any
+    // more (the program is ending), when a next turn would never come.
+    if (state_) state_->dismissed(QThread::currentThread()->loopLevel() > 0);
 }
 
 QWidget* ActionDialog::content() const { return static_cast<Card*>(card_)->content(); }

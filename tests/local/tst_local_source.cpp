@@ -10,6 +10,7 @@
 #include "music/local/folder_scan.h"
 #include "music/local/library_paths.h"
 #include "music/local/local_source.h"
+#include "music/local/local_time.h"
 #include "music/local/text_forms.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"

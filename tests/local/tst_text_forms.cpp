@@ -1,4 +1,3 @@
-#include <QDateTime>
 #include <QTest>
 
 #include "music/local/library_paths.h"
@@ -120,14 +119,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, hash);
         QCOMPARE(local::fnv1a(text), hash);
-    }
-
-    void timeText()
-    {
-        const QDateTime when(QDate(2024, 3, 1), QTime(12, 34, 56, 789));
-        const qint64 us = when.toMSecsSinceEpoch() * 1000;
-        QCOMPARE(local::timeText(us), QStringLiteral("2024-03-01T12:34:56.789"));
-        QCOMPARE(local::timeText(us + 5), QStringLiteral("2024-03-01T12:34:56.789005"));
     }
 
     void albumDir_data()

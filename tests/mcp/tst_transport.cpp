@@ -267,7 +267,7 @@ private slots:
 
     void pingsReachStreamsAndIdleSessionsAreDropped()
     {
-        QDateTime now = QDateTime::currentDateTime();
+        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         McpServerOptions options;
         options.pingInterval = 50ms;
         options.clock = [&now] { return now; };
@@ -279,10 +279,10 @@ private slots:
         QVERIFY(stream.waitFor(": ping\n\n"));
         QCOMPARE(r.f.server->sessionCount(), 2);
 
-        now = now.addSecs(1800);
+        now += 1800s;
         r.f.server->dropIdleSessions();
         QCOMPARE(r.f.server->sessionCount(), 2);  // not more than the idle time
-        now = now.addSecs(1);
+        now += 1s;
         QTRY_COMPARE(r.f.server->sessionCount(), 1);
         QVERIFY(r.f.server->session(QString::fromLatin1(streaming)));
         QVERIFY(!r.f.server->session(QString::fromLatin1(idle)));
@@ -292,13 +292,13 @@ private slots:
     // new sessions; the least recently seen idle one is.
     void theSessionCapSparesConnectedClients()
     {
-        QDateTime now = QDateTime::currentDateTime();
+        std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         McpServerOptions options;
         options.maxSessions = 3;
         options.clock = [&now] { return now; };
         Running r({}, options);
         const auto initializeAt = [&](int seconds) {
-            now = now.addSecs(seconds);
+            now += std::chrono::seconds(seconds);
             return r.initialize();
         };
         const QByteArray connected = initializeAt(0);

@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("empty") << "" << false << qint64(0);
         QTest::newRow("leading dash") << "-2019" << false << qint64(0);
         QTest::newRow("not a number") << "circa-1970" << false << qint64(0);
+        QTest::newRow("compact date") << "20010203" << true << qint64(2001);
+        QTest::newRow("compact date and time") << "20010203T040506Z" << true << qint64(2001);
     }
     void derivedValues()
     {

@@ -26,6 +26,20 @@ private slots:
         sigaction(SIGINT, nullptr, &current);
         QVERIFY(current.sa_handler == SIG_DFL);
     }
+
+    void aRequestBeforeAnyListenerWaitsForTheFirstOne()
+    {
+        platform::catchTerminationRequests();
+        std::raise(SIGTERM);  // would end the test program without the catch
+        QCoreApplication::processEvents();
+
+        int requests = 0;
+        QObject context;
+        platform::onTerminationRequest(&context, [&requests] { ++requests; });
+        QTRY_COMPARE(requests, 1);
+        QTest::qWait(50);
+        QCOMPARE(requests, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTerminationSignals)

@@ -35,6 +35,8 @@ for a in "$@"; do echo "[$a]"; done)"},
     {"env.sh", "#!/bin/sh\nexec env\n"},
     {"fds.sh", "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done\n"},
     {"sleepy.sh", "#!/bin/sh\necho up\nexec sleep 60\n"},
+    // One line, then one of 16 MiB + 1 characters without a line break.
+    {"long.sh", "#!/bin/sh\necho first\nhead -c 16777217 /dev/zero | tr '\\0' x\nexec sleep 60\n"},
     {"sub/x.sh", "#!/bin/sh\n"},
     {"bad", "this is no program\n"},
 };
@@ -181,6 +183,21 @@ private slots:
             << "const p = host.spawn('bin/bad'); const r = await Promise.allSettled([p.readLine(), p.wait()]); "
                "return r.map((x) => [x.status, x.reason.message.startsWith(host.dir + '/bin/bad: ')])"
             << "[true,[[\"rejected\",true],[\"rejected\",true]]]";
+        QTest::newRow("the program's path in the plug-in folder")
+            << "const p = host.spawn('bin/lines.sh'); await p.wait(); "
+               "return [p.path === host.dir + '/bin/lines.sh', Object.isFrozen(p)]"
+            << "[true,[true,true]]";
+        QTest::newRow("the program's path found on PATH")
+            << "const p = host.spawn('cat'); p.closeStdin(); await p.wait(); "
+               "return [p.path.startsWith('/'), p.path.endsWith('/cat')]"
+            << "[true,[true,true]]";
+        QTest::newRow("an over-long output line ends the program")
+            << "const p = host.spawn('bin/long.sh'); const first = await p.readLine(); "
+               "const failed = async () => { try { return await p.readLine(); } catch (e) { return e.message; } }; "
+               "return [first, await failed(), await p.wait(), await failed()]"
+            << "[true,[\"first\",\"an output line of the program is longer than 16777216 characters: the program "
+               "was ended\",-9,\"an output line of the program is longer than 16777216 characters: the program was "
+               "ended\"]]";
         QTest::newRow("no descriptor of the worker reaches the program")
             << "const p = host.spawn('bin/fds.sh'); " + readAll +
                    "return [lines.length >= 3, lines.filter((l) => l.startsWith('socket:'))]"

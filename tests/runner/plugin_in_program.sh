@@ -8,29 +8,13 @@ set -euo pipefail
 
 bin_dir=$1
 fixture=$2
-work=$(mktemp -d)
-app_pid=""
-
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/program_under_test.sh"
 
 export APPDATA="$work/appdata" HOME="$work/home" LOCALAPPDATA="$work/local"
 export QT_QPA_PLATFORM=offscreen MELVANTO_AUDIO_OUTPUT=null
 unset DBUS_SESSION_BUS_ADDRESS
 support="$APPDATA/Melvanto"
 log="$support/logs/app.log"
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "-- output" >&2
-  cat "$work/out.log" >&2 || true
-  echo "-- log" >&2
-  cat "$log" >&2 || true
-  exit 1
-}
 
 mkdir -p "$support/plugins" "$HOME" "$LOCALAPPDATA"
 cp -r "$fixture" "$support/plugins/console"
@@ -52,16 +36,8 @@ worker=$(pgrep -P "$app_pid" -x "plugin:console" || true)
 [ -n "$worker" ] || fail "no worker process"
 
 kill -TERM "$app_pid"
-# Far beyond the worker's close bound: only a hang gets here.
-for _ in $(seq 200); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after SIGTERM"
-code=0
-wait "$app_pid" || code=$?
-app_pid=""
-[ "$code" -eq 0 ] || fail "exit code $code, expected 0"
+# The wait is far beyond the worker's close bound: only a hang reaches it.
+expect_exit 0
 for _ in $(seq 50); do
   kill -0 "$worker" 2>/dev/null || break
   sleep 0.1

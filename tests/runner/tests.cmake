@@ -16,6 +16,12 @@ add_test(NAME runner_window_under_xvfb
 set_tests_properties(runner_window_under_xvfb PROPERTIES TIMEOUT 120 LABELS runner
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
 
+# A stop request at once after the start, twenty times.
+add_test(NAME runner_stop_at_start
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/stop_at_start.sh $<TARGET_FILE_DIR:melvanto>)
+set_tests_properties(runner_stop_at_start PROPERTIES TIMEOUT 300 LABELS runner
+  ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
+
 # libmpv and libavformat are opened at run time, never linked (ldd lists the
 # program's libraries with theirs, the music libraries among them).
 add_test(NAME runner_media_libraries_not_linked

@@ -9,37 +9,10 @@ set -euo pipefail
 
 bin_dir=$1
 close_window=$2
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/program_under_test.sh"
 
 # An X server large enough for the window at 150 %.
-exec 3>"$work/display"
-# -noreset: the server stays up between the runs below, when it has no client.
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export MELVANTO_AUDIO_OUTPUT=null
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+start_xvfb 2560x1600x24
 
 # A fresh support folder per run.
 use_home() {
@@ -62,7 +35,7 @@ wait_for_window() {
       return 0
     fi
     if ! kill -0 "$app_pid" 2>/dev/null; then
-      fail "the program ended before its window appeared: $(cat "$work/out.log")"
+      fail "the program ended before its window appeared"
     fi
     sleep 0.1
   done
@@ -82,19 +55,6 @@ check_minimum_size() {
   local id=$1 width=$2 height=$3
   xprop -id "$id" WM_NORMAL_HINTS | grep -q "program specified minimum size: $width by $height" ||
     fail "minimum size is not $width x $height: $(xprop -id "$id" WM_NORMAL_HINTS)"
-}
-
-# Waits for the program to end and checks its exit code.
-expect_exit() {
-  local expected=$1 code=0
-  for _ in $(seq 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end: $(cat "$work/out.log")"
-  wait "$app_pid" || code=$?
-  app_pid=""
-  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
 }
 
 # Asks the window to close like a window manager's close button. Without a

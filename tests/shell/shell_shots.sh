@@ -11,36 +11,10 @@ shoot=$2
 probe=$3
 probes=$4
 shots=$5
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/../support/program_under_test.sh"
 
 mkdir -p "$shots"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export MELVANTO_AUDIO_OUTPUT=null
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
+start_xvfb 1920x1080x24
 
 echo "-- the program from a fresh home"
 export APPDATA="$work/appdata" HOME="$work/home" LOCALAPPDATA="$work/local" XDG_CACHE_HOME="$work/cache"
@@ -51,7 +25,7 @@ id=""
 for _ in $(seq 300); do
   id=$(xwininfo -root -tree | awk '$2 == "\"Melvanto\":" && $3 == "(\"melvanto\"" { print $1; exit }')
   [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsViewable" && break
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/out.log")"
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
   id=""
   sleep 0.1
 done

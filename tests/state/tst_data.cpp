@@ -91,6 +91,18 @@ private slots:
         QTest::newRow("milliseconds") << QStringLiteral("2024-03-01T10:00:00.250Z") << utc.addMSecs(250);
         QTest::newRow("no zone is local")
             << QStringLiteral("2024-03-01 10:00:00") << QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime);
+        QTest::newRow("a bare year") << QStringLiteral("2024") << QDateTime();
+        QTest::newRow("compact date") << QStringLiteral("20240301")
+                                      << QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("compact utc") << QStringLiteral("20240301T100000Z") << utc;
+        QTest::newRow("compact offset") << QStringLiteral("20240301T120000+0200") << utc;
+        QTest::newRow("compact hour offset") << QStringLiteral("20240301T120000+02") << utc;
+        QTest::newRow("compact without seconds") << QStringLiteral("20240301T1000Z") << utc;
+        QTest::newRow("compact milliseconds") << QStringLiteral("20240301T100000.250Z") << utc.addMSecs(250);
+        QTest::newRow("compact, no zone is local")
+            << QStringLiteral("20240301T100000") << QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime);
+        QTest::newRow("compact, no such month") << QStringLiteral("20241301") << QDateTime();
+        QTest::newRow("nine digits") << QStringLiteral("202403011") << QDateTime();
     }
 
     void addedIsReadAsLocalTime()

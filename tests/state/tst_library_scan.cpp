@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <mutex>
 
 #include "core/files.h"
+#include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
 #include "state/app_state.h"
@@ -324,6 +326,66 @@ private slots:
         // Only the end of the last scan clears the flag.
         QCOMPARE(scanningAtNotification.count(false), 1);
         QVERIFY(!scanningAtNotification.last());
+    }
+
+    // Every step of a scan that works per track or per album runs on a worker
+    // thread, in the first load, in a rescan over it and in the library
+    // page's snapshot; the main loop only takes the finished lists. The steps
+    // name themselves to a hook.
+    void perTrackAndPerAlbumStepsRunOffTheMainThread()
+    {
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        ScanFixture::writeAlbum(music + "/one", QStringLiteral("X"), QStringLiteral("One"), "2001", 3);
+        ScanFixture::writeAlbum(music + "/two", QStringLiteral("Y"), QStringLiteral("Two"), {}, 2);
+        f.app = std::make_unique<AppState>();
+        static std::mutex mutex;
+        static QList<std::pair<QByteArray, QThread*>> steps;
+        steps.clear();
+        probe::setStepHook([](const char* step) {
+            const std::lock_guard lock(mutex);
+            steps.append({QByteArray(step), QThread::currentThread()});
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+
+        waitTask(f.app->loadLibrary());
+        waitTask(f.app->rescanLibrary());
+        // The library page's snapshot of the whole library.
+        const std::shared_ptr<SourceLibrary> snapshot = f.app->library();
+        QVERIFY(snapshot);
+        QTRY_VERIFY(snapshot->loading.isEmpty() && !snapshot->artists->isEmpty());
+        QCOMPARE(snapshot->tracks->size(), 5);
+        probe::setStepHook(nullptr);
+
+        QMap<QByteArray, int> counts;
+        {
+            const std::lock_guard lock(mutex);
+            for (const auto& [step, thread] : std::as_const(steps)) {
+                QVERIFY2(thread != QCoreApplication::instance()->thread(), step.constData());
+                ++counts[step];
+            }
+        }
+        const QMap<QByteArray, int> expected{{"local index", 2},
+                                             {"local library: album", 4},
+                                             {"local library: track", 10},
+                                             {"local library: sort", 2},
+                                             {"local library: all tracks", 1}};
+        QCOMPARE(counts, expected);
+
+        // What was made there is what the main loop shows: the added times
+        // as values agree with the source's texts.
+        const QList<data::Album>& albums = f.app->localAlbums();
+        QCOMPARE(albumNames(albums), (QStringList{"One", "Two"}));
+        for (const data::Album& album : albums) {
+            const std::optional<QList<data::Track>> tracks = f.app->albumTracks(album.id);
+            QVERIFY(tracks);
+            for (const data::Track& track : *tracks) {
+                QVERIFY(track.added && track.track);
+                QCOMPARE(track.added->toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")),
+                         track.track->added.left(23));
+                QCOMPARE(*track.added, *data::parseLocalTime(track.track->added.left(23)));
+            }
+        }
     }
 };
 

@@ -44,9 +44,14 @@ QByteArray zipArchive(const QList<ZipEntry>& entries)
             check(zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) >= 0, "folder");
             continue;
         }
-        // libzip reads the data at zip_close: copy it into memory it frees itself.
-        void* copy = malloc(size_t(std::max<qsizetype>(entry.data.size(), 1)));
-        memcpy(copy, entry.data.constData(), size_t(entry.data.size()));
+        // libzip reads the data at zip_close: copy it into memory it frees
+        // itself. It never takes (nor frees) an empty buffer, so an empty
+        // entry gets none.
+        void* copy = nullptr;
+        if (!entry.data.isEmpty()) {
+            copy = malloc(size_t(entry.data.size()));
+            memcpy(copy, entry.data.constData(), size_t(entry.data.size()));
+        }
         zip_source_t* data = zip_source_buffer(archive, copy, zip_uint64_t(entry.data.size()), 1);
         check(data, "data");
         const zip_int64_t index = zip_file_add(archive, name.constData(), data, ZIP_FL_ENC_UTF_8);

@@ -3,15 +3,16 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
+#include "core/step_probe.h"
 #include "music/local/library_paths.h"
+#include "music/local/local_time.h"
 #include "music/local/text_forms.h"
 
 namespace local {
 
 namespace {
-
-Artist artistNamed(const QString& name) { return Artist{artistId(name), name, QString(), false}; }
 
 QList<qsizetype> allRows(qsizetype count)
 {
@@ -19,6 +20,77 @@ QList<qsizetype> allRows(qsizetype count)
     std::iota(rows.begin(), rows.end(), 0);
     return rows;
 }
+
+// One copy of each distinct text: the tags of an album's files repeat.
+class Interner {
+public:
+    void intern(QString& text)
+    {
+        if (text.isEmpty()) return;
+        const auto found = pool_.constFind(text);
+        if (found != pool_.constEnd())
+            text = *found;
+        else
+            pool_.insert(text);
+    }
+
+private:
+    QSet<QString> pool_;
+};
+
+// What the index makes once per distinct text while it is built.
+class Shared {
+public:
+    QString folded(const QString& text)
+    {
+        if (text.isEmpty()) return {};
+        const auto found = folds_.constFind(text);
+        if (found != folds_.constEnd()) return *found;
+        return *folds_.insert(text, fold(text));
+    }
+
+    const Artist& artist(const QString& name)
+    {
+        const auto found = artists_.constFind(name);
+        if (found != artists_.constEnd()) return *found;
+        return *artists_.insert(name, Artist{QStringLiteral("ar:") + folded(name), name, QString(), false});
+    }
+
+    const QList<Artist>& artistList(const QStringList& names)
+    {
+        const auto found = artistLists_.constFind(names);
+        if (found != artistLists_.constEnd()) return *found;
+        QList<Artist> list;
+        list.reserve(names.size());
+        for (const QString& name : names) list.append(artist(name));
+        return *artistLists_.insert(names, list);
+    }
+
+    QString uri(const QString& path)
+    {
+        if (path.isEmpty()) return {};
+        const auto found = uris_.constFind(path);
+        if (found != uris_.constEnd()) return *found;
+        return *uris_.insert(path, fileUri(path));
+    }
+
+    QString yearText(int year)
+    {
+        if (year < 1) return {};
+        const auto found = years_.constFind(year);
+        if (found != years_.constEnd()) return *found;
+        return *years_.insert(year, QString::number(year));
+    }
+
+private:
+    QHash<QString, QString> folds_;
+    QHash<QString, Artist> artists_;
+    QHash<QStringList, QList<Artist>> artistLists_;
+    QHash<QString, QString> uris_;
+    QHash<int, QString> years_;
+};
+
+QString albumArtistName(const Album& album) { return album.artists.isEmpty() ? QString() : album.artists.front().name; }
 
 }  // namespace
 
@@ -31,28 +103,66 @@ QString albumId(const LocalEntry& entry)
 
 LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
 {
-    QHash<QString, qint64> newest;
+    probe::step("local index");
+    const qsizetype count = entries_.size();
+    byPath_.reserve(count);
+    groupOf_ = QList<qint32>(count, -1);
+    recordOf_ = QList<qint32>(count, 0);
+    trackArtists_.resize(count);
+    added_.resize(count);
+    records_.append(Album{});
+
+    Interner texts;
+    Shared shared;
+    // Album artist and album as tagged, to the group: most files need no fold.
+    QHash<std::pair<QString, QString>, qsizetype> groupByTags;
     QHash<QString, qsizetype> artistRows;
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const LocalEntry& entry = entries_[i];
+    for (qsizetype i = 0; i < count; ++i) {
+        LocalEntry& entry = entries_[i];
+        texts.intern(entry.album);
+        texts.intern(entry.albumArtist);
+        texts.intern(entry.cover);
+        for (QString& name : entry.artists) texts.intern(name);
         byPath_.insert(entry.path, i);
-        if (!entry.album.isEmpty()) {
-            const QString id = albumId(entry);
-            byAlbum_[id].append(i);
-            const auto found = newest.constFind(id);
-            if (found == newest.constEnd() || *found < entry.modified) newest.insert(id, entry.modified);
-        }
-        for (const QString& name : entry.artists) {
-            const QString id = artistId(name);
-            QList<qsizetype>& rows = byArtist_[id];
+        added_[i] = timeText(entry.modified);
+
+        trackArtists_[i] = shared.artistList(entry.artists);
+        for (const Artist& artist : std::as_const(trackArtists_[i])) {
+            QList<qsizetype>& rows = byArtist_[artist.id];
             if (rows.isEmpty() || rows.last() != i) rows.append(i);
-            if (!artistRows.contains(id)) {
-                artistRows.insert(id, artists_.size());
-                artists_.append(artistNamed(name));
+            if (!artistRows.contains(artist.id)) {
+                artistRows.insert(artist.id, artists_.size());
+                artists_.append(artist);
             }
         }
+
+        if (entry.album.isEmpty()) continue;
+        const std::pair tags{entry.albumArtist, entry.album};
+        qsizetype group = 0;
+        if (const auto known = groupByTags.constFind(tags); known != groupByTags.constEnd()) {
+            group = *known;
+        } else {
+            const QString foldedArtist = shared.folded(entry.albumArtist);
+            const QString foldedName = shared.folded(entry.album);
+            const QString id = QStringLiteral("al:") + foldedArtist + QChar(1) + foldedName;
+            if (const auto found = byAlbum_.constFind(id); found != byAlbum_.constEnd()) {
+                group = *found;
+            } else {
+                group = groups_.size();
+                groups_.append(Group{AlbumFiles{id, {}, entry.modified}, foldedName, foldedArtist, i, {}});
+                byAlbum_.insert(id, group);
+            }
+            groupByTags.insert(tags, group);
+        }
+        Group& files = groups_[group];
+        files.files.rows.append(i);
+        files.files.newest = std::max(files.files.newest, entry.modified);
+        groupOf_[i] = qint32(group);
     }
-    for (QList<qsizetype>& rows : byAlbum_) {
+
+    QHash<QString, QList<Artist>> albumArtists;
+    for (Group& group : groups_) {
+        QList<qsizetype>& rows = group.files.rows;
         std::sort(rows.begin(), rows.end(), [this](qsizetype a, qsizetype b) {
             const LocalEntry& x = entries_[a];
             const LocalEntry& y = entries_[b];
@@ -60,9 +170,40 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
             if (x.trackNumber != y.trackNumber) return x.trackNumber < y.trackNumber;
             return x.path < y.path;
         });
+        const QString added = timeText(group.files.newest);
+        for (const qsizetype row : std::as_const(rows)) {
+            const LocalEntry& entry = entries_[row];
+            const QString imageUrl = shared.uri(entry.cover);
+            const QString released = shared.yearText(entry.year);
+            // The files of an album mostly agree on everything the record
+            // holds; one that differs (another cover, year or spelling) gets
+            // a record of its own.
+            const auto same = std::find_if(group.records.cbegin(), group.records.cend(), [&](qint32 r) {
+                const Album& album = records_[r];
+                return album.name == entry.album && album.imageUrl == imageUrl && album.released == released &&
+                       albumArtistName(album) == entry.albumArtist;
+            });
+            if (same != group.records.cend()) {
+                recordOf_[row] = *same;
+                continue;
+            }
+            Album album;
+            album.id = group.files.id;
+            album.name = entry.album;
+            album.imageUrl = imageUrl;
+            if (!entry.albumArtist.isEmpty()) {
+                auto list = albumArtists.constFind(entry.albumArtist);
+                if (list == albumArtists.constEnd())
+                    list = albumArtists.insert(entry.albumArtist, {shared.artist(entry.albumArtist)});
+                album.artists = *list;
+            }
+            album.released = released;
+            album.added = added;
+            recordOf_[row] = qint32(records_.size());
+            group.records.append(qint32(records_.size()));
+            records_.append(album);
+        }
     }
-    for (auto it = newest.constBegin(); it != newest.constEnd(); ++it)
-        albumAdded_.insert(it.key(), timeText(it.value()));
     // An artist's id is its folded name behind a fixed prefix.
     std::sort(artists_.begin(), artists_.end(), [](const Artist& a, const Artist& b) { return a.id < b.id; });
 }
@@ -73,29 +214,19 @@ const LocalEntry* LocalIndex::entry(const QString& path) const
     return found == byPath_.constEnd() ? nullptr : &entries_[*found];
 }
 
-Album LocalIndex::album(const LocalEntry& entry) const
-{
-    if (entry.album.isEmpty()) return {};
-    Album album;
-    album.id = albumId(entry);
-    album.name = entry.album;
-    album.imageUrl = fileUri(entry.cover);
-    if (!entry.albumArtist.isEmpty()) album.artists.append(artistNamed(entry.albumArtist));
-    if (entry.year >= 1) album.released = QString::number(entry.year);
-    album.added = albumAdded_.value(album.id);
-    return album;
-}
+const Album& LocalIndex::album(qsizetype row) const { return records_[recordOf_[row]]; }
 
-Track LocalIndex::track(const LocalEntry& entry) const
+Track LocalIndex::track(qsizetype row) const
 {
+    const LocalEntry& entry = entries_[row];
     Track track;
     track.id = entry.path;
     track.name = entry.title;
     track.source = QStringLiteral("local");
-    for (const QString& name : entry.artists) track.artists.append(artistNamed(name));
-    track.album = album(entry);
+    track.artists = trackArtists_[row];
+    track.album = album(row);
     track.duration = entry.durationMs;
-    track.added = timeText(entry.modified);
+    track.added = added_[row];
     return track;
 }
 
@@ -103,21 +234,19 @@ QList<Track> LocalIndex::tracksOf(const QList<qsizetype>& rows) const
 {
     QList<Track> tracks;
     tracks.reserve(rows.size());
-    for (const qsizetype row : rows) tracks.append(track(entries_[row]));
+    for (const qsizetype row : rows) tracks.append(track(row));
     return tracks;
 }
 
 QList<Album> LocalIndex::albumsOf(const QList<qsizetype>& rows) const
 {
     QList<Album> albums;
-    QSet<QString> seen;
+    QSet<qint32> seen;
     for (const qsizetype row : rows) {
-        const LocalEntry& entry = entries_[row];
-        if (entry.album.isEmpty()) continue;
-        const QString id = albumId(entry);
-        if (seen.contains(id)) continue;
-        seen.insert(id);
-        albums.append(album(entry));
+        const qint32 group = groupOf_[row];
+        if (group < 0 || seen.contains(group)) continue;
+        seen.insert(group);
+        albums.append(album(row));
     }
     return albums;
 }
@@ -125,21 +254,35 @@ QList<Album> LocalIndex::albumsOf(const QList<qsizetype>& rows) const
 QList<Track> LocalIndex::recentlyAdded(qsizetype count) const
 {
     QList<qsizetype> rows = allRows(entries_.size());
-    std::stable_sort(rows.begin(), rows.end(),
-                     [this](qsizetype a, qsizetype b) { return entries_[a].modified > entries_[b].modified; });
-    if (rows.size() > count) rows.resize(count);
+    const auto end = rows.begin() + std::min(count, rows.size());
+    // The newest first; files of one time in scan order.
+    std::partial_sort(rows.begin(), end, rows.end(), [this](qsizetype a, qsizetype b) {
+        const qint64 x = entries_[a].modified;
+        const qint64 y = entries_[b].modified;
+        return x != y ? x > y : a < b;
+    });
+    rows.erase(end, rows.end());
     return tracksOf(rows);
 }
 
 QList<Track> LocalIndex::allTracks() const { return tracksOf(allRows(entries_.size())); }
 
-QList<Album> LocalIndex::allAlbums() const { return albumsOf(allRows(entries_.size())); }
+QList<Album> LocalIndex::allAlbums() const
+{
+    QList<Album> albums;
+    albums.reserve(groups_.size());
+    for (const Group& group : groups_) albums.append(album(group.firstRow));
+    return albums;
+}
 
 QList<Album> LocalIndex::albumsByName() const
 {
-    QList<Album> albums = allAlbums();
-    std::stable_sort(albums.begin(), albums.end(),
-                     [](const Album& a, const Album& b) { return fold(a.name) < fold(b.name); });
+    QList<qsizetype> order = allRows(groups_.size());
+    std::stable_sort(order.begin(), order.end(),
+                     [this](qsizetype a, qsizetype b) { return groups_[a].foldedName < groups_[b].foldedName; });
+    QList<Album> albums;
+    albums.reserve(order.size());
+    for (const qsizetype group : std::as_const(order)) albums.append(album(groups_[group].firstRow));
     return albums;
 }
 
@@ -147,10 +290,14 @@ QList<Track> LocalIndex::tracksMatching(const QString& foldedQuery) const
 {
     QList<qsizetype> rows;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const LocalEntry& entry = entries_[i];
-        const bool matches = fold(entry.title).contains(foldedQuery) || fold(entry.album).contains(foldedQuery) ||
-                             std::any_of(entry.artists.begin(), entry.artists.end(),
-                                         [&](const QString& name) { return fold(name).contains(foldedQuery); });
+        const qint32 group = groupOf_[i];
+        const QList<Artist>& artists = trackArtists_[i];
+        // Artist ids hold the folded name after "ar:".
+        const bool matches = fold(entries_[i].title).contains(foldedQuery) ||
+                             (group >= 0 && groups_[group].foldedName.contains(foldedQuery)) ||
+                             std::any_of(artists.begin(), artists.end(), [&](const Artist& artist) {
+                                 return QStringView(artist.id).mid(3).contains(foldedQuery);
+                             });
         if (matches) rows.append(i);
     }
     return tracksOf(rows);
@@ -160,8 +307,10 @@ QList<Album> LocalIndex::albumsMatching(const QString& foldedQuery) const
 {
     QList<qsizetype> rows;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const LocalEntry& entry = entries_[i];
-        if (fold(entry.album).contains(foldedQuery) || fold(entry.albumArtist).contains(foldedQuery)) rows.append(i);
+        const qint32 group = groupOf_[i];
+        if (group < 0) continue;
+        if (groups_[group].foldedName.contains(foldedQuery) || groups_[group].foldedArtist.contains(foldedQuery))
+            rows.append(i);
     }
     return albumsOf(rows);
 }
@@ -170,27 +319,33 @@ QList<Artist> LocalIndex::artistsMatching(const QString& foldedQuery) const
 {
     QList<Artist> matches;
     for (const Artist& artist : artists_) {
-        if (fold(artist.name).contains(foldedQuery)) matches.append(artist);
+        if (QStringView(artist.id).mid(3).contains(foldedQuery)) matches.append(artist);
     }
     return matches;
 }
 
-std::optional<AlbumPage> LocalIndex::albumPage(const QString& id) const
+const LocalIndex::AlbumFiles* LocalIndex::albumFiles(const QString& id) const
 {
     const auto found = byAlbum_.constFind(id);
-    if (found == byAlbum_.constEnd()) return std::nullopt;
-    return AlbumPage{album(entries_[found->front()]), tracksOf(*found)};
+    return found == byAlbum_.constEnd() ? nullptr : &groups_[*found].files;
+}
+
+std::optional<AlbumPage> LocalIndex::albumPage(const QString& id) const
+{
+    const AlbumFiles* files = albumFiles(id);
+    if (!files) return std::nullopt;
+    return AlbumPage{album(files->rows.front()), tracksOf(files->rows)};
 }
 
 std::optional<ArtistPage> LocalIndex::artistPage(const QString& id) const
 {
     const auto found = byArtist_.constFind(id);
     if (found == byArtist_.constEnd()) return std::nullopt;
-    const LocalEntry& first = entries_[found->front()];
-    const auto name =
-        std::find_if(first.artists.begin(), first.artists.end(), [&id](const QString& n) { return artistId(n) == id; });
+    const QList<Artist>& named = trackArtists_[found->front()];
+    const auto first =
+        std::find_if(named.begin(), named.end(), [&id](const Artist& artist) { return artist.id == id; });
     ArtistPage page;
-    page.artist = artistNamed(*name);
+    page.artist = *first;
     page.tracks = tracksOf(*found);
     page.albums = albumsOf(*found);
     std::stable_sort(page.albums.begin(), page.albums.end(),

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 #include <exception>
+#include <utility>
 
+#include "core/background_release.h"
 #include "l10n/l10n.h"
 #include "music/local/folder_scan.h"
 #include "music/local/library_paths.h"
@@ -27,10 +29,11 @@ struct WorkerOutcome {
     }
 };
 
-WorkerOutcome<QList<local::LocalEntry>> scanInWorker(const QStringList& folders, const QString& cacheDir)
+// The index is built here too: every step per file stays off the main loop.
+WorkerOutcome<local::LocalIndex> scanInWorker(const QStringList& folders, const QString& cacheDir)
 {
     try {
-        return {local::scanFolders(folders, cacheDir), nullptr};
+        return {local::LocalIndex(local::scanFolders(folders, cacheDir)), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
@@ -61,10 +64,16 @@ LocalSource::LocalSource(QStringList folders, QString cacheDir)
     : folders_(std::move(folders)), cacheDir_(std::move(cacheDir))
 {}
 
+// A large index is freed on a pool thread, not on the main loop.
+LocalSource::~LocalSource()
+{
+    if (!index_.entries().isEmpty()) async::releaseInBackground(std::exchange(index_, local::LocalIndex()));
+}
+
 QCoro::Task<void> LocalSource::scan()
 {
-    WorkerOutcome<QList<local::LocalEntry>> outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
-    index_ = local::LocalIndex(outcome.take());
+    WorkerOutcome<local::LocalIndex> outcome = co_await QtConcurrent::run(scanInWorker, folders_, cacheDir_);
+    index_ = outcome.take();
 }
 
 SourceInfo LocalSource::info() const

@@ -18,9 +18,10 @@ public:
 
     // cacheDir holds the covers extracted from the files (its folder covers/).
     LocalSource(QStringList folders, QString cacheDir);
+    ~LocalSource() override;
 
-    // Walks the folders and reads the tags in a worker, then builds the index
-    // in one step. Fails with local::FileSystemError when a folder cannot be
+    // Walks the folders, reads the tags and builds the index in a worker,
+    // then takes the index in one step. Fails with local::FileSystemError when a folder cannot be
     // listed; the index then stays empty. Called once per instance.
     QCoro::Task<void> scan();
 
@@ -39,6 +40,8 @@ public:
 
     qsizetype trackCount() const { return index_.entries().size(); }
     const QList<local::LocalEntry>& entries() const { return index_.entries(); }
+    // Complete once scan() has finished, and unchanged from then on.
+    const local::LocalIndex& index() const { return index_; }
     const QStringList& folders() const { return folders_; }
     const QString& cacheDir() const { return cacheDir_; }
 

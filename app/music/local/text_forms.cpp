@@ -1,6 +1,5 @@
 #include "music/local/text_forms.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 namespace local {
@@ -96,18 +95,6 @@ QString fnv1a(const QString& text)
         hash *= 0x100000001b3ULL;
     }
     return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
-}
-
-QString timeText(qint64 microsecondsSinceEpoch)
-{
-    const qint64 milliseconds =
-        microsecondsSinceEpoch >= 0 ? microsecondsSinceEpoch / 1000 : (microsecondsSinceEpoch - 999) / 1000;
-    const int microseconds = int(microsecondsSinceEpoch - milliseconds * 1000);
-    QString text = QDateTime::fromMSecsSinceEpoch(milliseconds)
-                       .toLocalTime()
-                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
-    if (microseconds != 0) text += QStringLiteral("%1").arg(microseconds, 3, 10, QLatin1Char('0'));
-    return text;
 }
 
 }  // namespace local

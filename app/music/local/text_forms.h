@@ -1,8 +1,7 @@
 #pragma once
 
 // Text rules of the local library: folding for ids and search, artist
-// splitting, tag cleaning, the file-name fallback, the cover-file hash and the
-// time text of dates.
+// splitting, tag cleaning, the file-name fallback and the cover-file hash.
 
 #include <QString>
 #include <QStringList>
@@ -31,9 +30,5 @@ FileNameFields fieldsFromFileName(const QString& baseName);
 
 // 64-bit FNV-1a over the UTF-16 code units, as 16 lower-case hex digits.
 QString fnv1a(const QString& text);
-
-// ISO-8601 local date and time with milliseconds, and microseconds when they
-// are not zero ("2024-03-01T12:34:56.789").
-QString timeText(qint64 microsecondsSinceEpoch);
 
 }  // namespace local

@@ -558,8 +558,9 @@
     error.code = 'unsupported';
     throw error;
   };
-  const program = (proc) =>
+  const program = (proc, path) =>
     Object.freeze({
+      path,
       get pid() { return call('proc.pid', { proc }); },
       write(text) { call('proc.write', { proc, text: String(text) }); },
       closeStdin() { call('proc.closeStdin', { proc }); },
@@ -601,7 +602,7 @@
     },
     spawn(command, args = []) {
       const reply = call('spawn', { command: String(command), args: Array.isArray(args) ? args.map(String) : [] });
-      return program(reply.proc);
+      return program(reply.proc, reply.path);
     },
     waitForRedirect: unsupported('waitForRedirect'),
     removeDataDir: unsupported('removeDataDir'),

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QThreadPool>
+#include <utility>
+
+namespace async {
+
+// Drops the caller's share of a large value (a library of many tracks) on a
+// pool thread, so that freeing it does not hold up the main loop. The value
+// must be safe to free on any thread: implicitly shared Qt containers and
+// shared pointers of plain data are. When another share remains, that owner
+// frees it later, on its own thread.
+template <typename T>
+void releaseInBackground(T value)
+{
+    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { T gone = std::move(held); });
+}
+
+}  // namespace async

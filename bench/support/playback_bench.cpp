@@ -1,0 +1,75 @@
+#include "playback_bench.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "music/local/library_paths.h"
+#include "state/app_state.h"
+#include "support/app_state_test_access.h"
+#include "support/wav_file.h"
+
+namespace bench {
+
+ToneSource::ToneSource(QString file, Lyrics lyrics) : file_(std::move(file)), lyrics_(std::move(lyrics)) {}
+
+SourceInfo ToneSource::info() const
+{
+    return SourceInfo{QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("1.0"), {}, {}};
+}
+
+QSet<QString> ToneSource::ops() const { return {QStringLiteral("stream"), QStringLiteral("lyrics")}; }
+QCoro::Task<Browse> ToneSource::home() { co_return Browse{}; }
+QCoro::Task<SearchResult> ToneSource::search(QString, SearchKind, qint64) { co_return SearchResult{}; }
+QCoro::Task<SearchResult> ToneSource::library(SearchKind, qint64) { co_return SearchResult{}; }
+QCoro::Task<AlbumPage> ToneSource::album(QString) { co_return AlbumPage{}; }
+QCoro::Task<ArtistPage> ToneSource::artist(QString) { co_return ArtistPage{}; }
+QCoro::Task<Lyrics> ToneSource::lyrics(QString) { co_return lyrics_; }
+
+QCoro::Task<AudioStream> ToneSource::stream(QString)
+{
+    AudioStream stream;
+    stream.url = local::fileUri(file_);
+    stream.type = QStringLiteral("wav");
+    co_return stream;
+}
+
+bool playTone(AppState& app, const QString& path, int seconds, int sampleRate, Lyrics lyrics, const QString& name)
+{
+    if (!writeWav(path, seconds * 1000, sampleRate, 1, 220.0)) return false;
+    internals(app).sources.add(std::make_shared<ToneSource>(path, std::move(lyrics)));
+    Track track;
+    track.id = QStringLiteral("1");
+    track.name = name;
+    track.source = QStringLiteral("bench");
+    track.duration = seconds * 1000;
+    app.playList({data::Track::of(track)});
+    return true;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        waitMs(20);
+    }
+    return true;
+}
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace bench
