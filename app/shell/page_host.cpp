@@ -116,7 +116,6 @@ PageRoute PageHost::routeOf(const AppState& app, const QString& route)
 
 QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
 {
-    Q_UNUSED(app);
     // Each page replaces its stand-in here once it is built.
     switch (route.kind) {
         case PageKind::remoteAlbum:
@@ -127,8 +126,8 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::album:
         case PageKind::library:
         case PageKind::coverflow:
-        case PageKind::settings: return new SettingsPage(app);
         case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::settings: return new SettingsPage(app);
     }
     return new PlaceholderPage(route);
 }

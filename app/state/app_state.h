@@ -197,6 +197,8 @@ public:
     int libraryTab() const { return session_.libraryTab; }
     const QString& lang() const { return lang_; }
     const McpConfig& mcpConfig() const { return mcpConfig_; }
+    // The audio disk cache's size limit in bytes.
+    qint64 audioCacheMaxBytes() const;
 
     // ---- Sources as navigation sees them (sources.cpp) ---------------------
     // The chosen source when it is registered, else "local".

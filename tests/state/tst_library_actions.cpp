@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cache/image_cache.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
@@ -640,6 +641,17 @@ private slots:
     }
 
     // ---- Caches ----
+
+    void measuringEndsWhenTheStateGoes()
+    {
+        Fixture f;
+        writeBytes(f.p.home.supportDir() + "/cache/images/ab/image", QByteArray(300, 'i'));
+        // Waits for the image folder, measured off the main thread.
+        QCoro::Task<AppState::CacheSizes> sizes = f.p->cacheSizes();
+        f.p->dispose();
+        f.p.app.reset();
+        QVERIFY_THROWS_EXCEPTION(lifetime::Ended, waitTask(sizes));
+    }
 
     void cacheSizesAndClearing()
     {

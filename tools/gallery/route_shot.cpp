@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "gallery.h"
+#include "pages/settings/settings_page.h"
+#include "pages/settings/settings_tab.h"
 #include "shell/shell.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
@@ -26,7 +28,14 @@ public:
         f->playList(
             f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
         f->pause();
-        if (!route.isEmpty() && route != f->path()) f->go(route);
+        f->setLang(language());
+        const QString path = route.section(u'#', 0, 0);
+        if (path == QLatin1String("/settings") && route.contains(u'#')) {
+            const QString key = route.section(u'#', 1);
+            for (int tab = 0; tab < SettingsPage::kTabs; ++tab)
+                if (SettingsPage::contentKey(tab) == key) settings::rememberTab(tab);
+        }
+        if (!path.isEmpty() && path != f->path()) f->go(path);
         shell_ = new Shell(*f, this);
     }
 

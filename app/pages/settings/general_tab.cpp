@@ -8,6 +8,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
 #include "pages/settings/settings_blocks.h"
+#include "pages/settings/settings_controls.h"
+#include "pages/settings/storage_section.h"
 #include "pages/settings/theme_settings_tokens.h"
 #include "state/app_state.h"
 #include "ui/icons.h"
@@ -19,87 +21,59 @@
 
 namespace settings {
 
-namespace {
-
-constexpr int kSwatch = 32;
-constexpr int kSwatchDot = 24;
-constexpr QSize kDropDown{172, 40};
-
-}  // namespace
+namespace {}  // namespace
 
 GeneralTab::GeneralTab(AppState& app, QWidget* parent) : QWidget(parent), app_(app)
 {
-    const AppLocalizations& l = l10n::L();
-
     auto* swatchRow = new QWidget;
     auto* swatchLayout = new QHBoxLayout(swatchRow);
     swatchLayout->setContentsMargins(0, 0, 0, 0);
     swatchLayout->setSpacing(6);
-    const QStringList names = theme::swatchNamesOf(l);
     for (int i = 0; i < int(theme::kSwatches.size()); ++i) {
-        auto* tap = new Tap(swatchRow);
-        tap->setFixedSize(kSwatch, kSwatch);
-        tap->setTooltip(names.value(i));
-        tap->setOnTap([this, i] { app_.update([i](SessionFields& f) { f.accentIndex = i; }); });
-        tap->setBuilder([this, i](QPainter& p, const QRectF& r, bool hovered, bool) {
-            p.setRenderHint(QPainter::Antialiasing);
-            const bool on = app_.accentIndex() == i;
-            const double dot = kSwatchDot * (hovered && !on ? 1.12 : 1.0);
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(theme::kSwatches[size_t(i)]));
-            p.drawEllipse(r.center(), dot / 2, dot / 2);
-            if (!on) return;
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(theme::settings::ringOn, 2));
-            p.drawEllipse(r.center(), kSwatch / 2.0 - 1, kSwatch / 2.0 - 1);
-        });
-        swatches_ << tap;
-        swatchLayout->addWidget(tap);
+        auto* swatch = new Swatch(QColor::fromRgba(theme::kSwatches[size_t(i)]), swatchRow);
+        swatch->setOnTap([this, i] { app_.update([i](SessionFields& f) { f.accentIndex = i; }); });
+        swatches_ << swatch;
+        swatchLayout->addWidget(swatch);
     }
 
-    language_ = new Tap;
-    language_->setFixedSize(kDropDown);
+    language_ = new DropDown;
     language_->setOnTap([this] { openLanguageMenu(); });
-    language_->setBuilder([this](QPainter& p, const QRectF& r, bool hovered, bool) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(hovered ? theme::settings::dropFillHover : theme::settings::dropFill);
-        p.drawRoundedRect(r, 10, 10);
-        const theme::TextStyle style = theme::ts(13, theme::Ts().w(600));
-        p.setFont(style.font);
-        p.setPen(style.color);
-        const QString text = AppLanguage::byCode(app_.lang()).displayName(l10n::L());
-        p.drawText(r.adjusted(14, 0, -34, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(style.font).elidedText(text, Qt::ElideRight, r.width() - 48));
-        const QPixmap chevron = icons::pixmap(QStringLiteral("chevron-down"), 16, style.color, devicePixelRatioF());
-        p.drawPixmap(QPointF(r.right() - 14 - 16, r.center().y() - 8), chevron);
-    });
 
     auto* appearance = new QWidget;
     auto* appearanceLayout = new QVBoxLayout(appearance);
     appearanceLayout->setContentsMargins(0, 10, 0, 0);
     appearanceLayout->setSpacing(0);
-    appearanceLayout->addWidget(row(l.settingsAccentColor(), swatchRow, 52));
+    appearanceLayout->addWidget(row(&AppLocalizations::settingsAccentColor, swatchRow, 52));
     appearanceLayout->addSpacing(10);
     appearanceLayout->addWidget(rule());
-    appearanceLayout->addWidget(row(l.settingsLanguage(), language_, 64));
+    appearanceLayout->addWidget(row(&AppLocalizations::settingsLanguage, language_, 64));
 
-    miniLyric_ = new Toggle(app_.miniLyric(), [this](bool on) { app_.update([on](SessionFields& f) { f.miniLyric = on; }); });
-    tray_ = new Toggle(app_.minimizeToTray(), [this](bool on) { app_.update([on](SessionFields& f) { f.minimizeToTray = on; }); });
+    miniLyric_ =
+        new Toggle(app_.miniLyric(), [this](bool on) { app_.update([on](SessionFields& f) { f.miniLyric = on; }); });
+    tray_ = new Toggle(app_.minimizeToTray(),
+                       [this](bool on) { app_.update([on](SessionFields& f) { f.minimizeToTray = on; }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(twoColumns({new Section(l.settingsAppearance(), appearance),
-                                  new Section(l.settingsLyrics(), row(l.settingsMiniLyric(), miniLyric_, 56))},
-                                 {new Section(l.settingsPlayback(), row(l.settingsMinimizeToTray(), tray_, 66))}));
+    storage_ = new Storage(app_);
+    layout->addWidget(twoColumns(
+        {new Section(&AppLocalizations::settingsAppearance, appearance),
+         new Section(&AppLocalizations::settingsLyrics, row(&AppLocalizations::settingsMiniLyric, miniLyric_, 56))},
+        {new Section(&AppLocalizations::settingsPlayback, row(&AppLocalizations::settingsMinimizeToTray, tray_, 66)),
+         new Section(&AppLocalizations::settingsStorage, storage_)}));
 
     binding_ = new StateBinding(this, app_, StateArea::settings, [this] { refresh(); });
+    binding_->refreshNow();
 }
 
 void GeneralTab::refresh()
 {
-    for (Tap* tap : swatches_) tap->update();
-    language_->update();
+    // The settings area also brings a new language: the texts set here follow it.
+    const QStringList names = theme::swatchNamesOf(l10n::L());
+    for (int i = 0; i < swatches_.size(); ++i) swatches_[i]->setTooltip(names.value(i));
+    for (int i = 0; i < swatches_.size(); ++i) swatches_[i]->setSelected(app_.accentIndex() == i, built_);
+    built_ = true;
+    language_->setText(AppLanguage::byCode(app_.lang()).displayName(l10n::L()));
     miniLyric_->setValue(app_.miniLyric());
     tray_->setValue(app_.minimizeToTray());
 }

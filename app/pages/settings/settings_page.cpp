@@ -8,12 +8,15 @@
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
 #include "pages/placeholder_page.h"
+#include "pages/settings/about_tab.h"
 #include "pages/settings/general_tab.h"
+#include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_tab.h"
 #include "pages/settings/theme_settings_tokens.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
+#include "ui/keyed_widget_switcher.h"
 #include "ui/state_binding.h"
 #include "ui/tap.h"
 #include "ui/theme.h"
@@ -30,6 +33,7 @@ constexpr int kNavGap = 8;
 constexpr int kContentLeft = 280;
 
 const char* const kIcons[SettingsPage::kTabs] = {"gear", "keyboard", "plugin", "mcp", "info"};
+const char* const kContentKeys[SettingsPage::kTabs] = {"general", "shortcuts", "plugins", "mcp", "about"};
 
 QString labelOf(int index, const AppLocalizations& l)
 {
@@ -58,7 +62,33 @@ protected:
     }
 };
 
+// The content of the tab: as large as the tab wants, so the scroll view
+// scrolls it; the new tab fades in over the old one.
+class ContentSwitcher : public KeyedWidgetSwitcher {
+public:
+    ContentSwitcher()
+        : KeyedWidgetSwitcher(motion::SwitchOptions{theme::settings::fadeMs, -1, motion::Curve::linear(),
+                                                    motion::Curve::linear(), motion::switch_transition::fade()})
+    {}
+
+    QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(1, 1); }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QSize(1, 1);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The tab's layout changed its size: the scroll view takes the new one.
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return KeyedWidgetSwitcher::event(event);
+    }
+};
+
 }  // namespace
+
+QString SettingsPage::contentKey(int tab) { return QString::fromLatin1(kContentKeys[std::clamp(tab, 0, kTabs - 1)]); }
 
 int SettingsPage::selectedTab() { return std::clamp(settings::rememberedTab(), 0, kTabs - 1); }
 
@@ -70,26 +100,10 @@ SettingsPage::SettingsPage(AppState& app, QWidget* parent) : QWidget(parent), ap
     title->setGeometry(kMargin, kTitleTop, 600, kTitleHeight);
 
     for (int i = 0; i < kTabs; ++i) {
-        auto* tap = new Tap(this);
-        tap->setGeometry(kMargin, kNavTop + i * (kNavEntry + kNavGap), kNavWidth, kNavEntry);
-        tap->setOnTap([this, i] { _selectNav(i); });
-        tap->setBuilder([this, i](QPainter& p, const QRectF& r, bool hovered, bool) {
-            p.setRenderHint(QPainter::Antialiasing);
-            const bool on = selectedTab() == i;
-            p.setPen(Qt::NoPen);
-            if (on || hovered) {
-                p.setBrush(on ? theme::settings::navFillOn : theme::settings::navFillHover);
-                p.drawRoundedRect(r, 10, 10);
-            }
-            const QColor colour = on || hovered ? theme::settings::navTextOn : theme::settings::navText;
-            p.drawPixmap(QPointF(r.left() + 12, r.center().y() - 9),
-                         icons::pixmap(QString::fromLatin1(kIcons[i]), 18, colour, devicePixelRatioF()));
-            const theme::TextStyle style = theme::ts(14, theme::Ts().w(on ? 700 : 500).c(colour));
-            p.setFont(style.font);
-            p.setPen(colour);
-            p.drawText(r.adjusted(40, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, labelOf(i, l10n::L()));
-        });
-        nav_ << tap;
+        auto* entry = new settings::NavEntry(QString::fromLatin1(kIcons[i]), this);
+        entry->setGeometry(kMargin, kNavTop + i * (kNavEntry + kNavGap), kNavWidth, kNavEntry);
+        entry->setOnTap([this, i] { _selectNav(i); });
+        nav_ << entry;
     }
 
     scroll_ = new QScrollArea(this);
@@ -98,9 +112,14 @@ SettingsPage::SettingsPage(AppState& app, QWidget* parent) : QWidget(parent), ap
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
-    showContent();
+    switcher_ = new ContentSwitcher;
+    scroll_->setWidget(switcher_);
+    // The scroll view fills what it shows; the page's background shows through.
+    switcher_->setAutoFillBackground(false);
+    showContent(false);
 
     binding_ = new StateBinding(this, app_, StateArea::settings, [this] { refresh(); });
+    refresh();
 }
 
 void SettingsPage::resizeEvent(QResizeEvent*)
@@ -110,27 +129,34 @@ void SettingsPage::resizeEvent(QResizeEvent*)
 
 void SettingsPage::_selectNav(int index)
 {
-    if (index == settings::rememberedTab()) return;
+    if (index == selectedTab()) return;
     settings::rememberTab(index);
-    for (Tap* tap : nav_) tap->update();
-    showContent();
+    refresh();
+    showContent(true);
     scroll_->verticalScrollBar()->setValue(0);
 }
 
-void SettingsPage::showContent()
+void SettingsPage::showContent(bool animate)
 {
     const int tab = selectedTab();
     QWidget* content = nullptr;
-    if (tab == 0)
-        content = new settings::GeneralTab(app_);
-    else
-        content = new PlaceholderPage(labelOf(tab, l10n::L()), {}, false);
+    switch (tab) {
+        case 0: content = new settings::GeneralTab(app_); break;
+        case 4: content = new settings::AboutTab; break;
+        default: content = new PlaceholderPage(labelOf(tab, l10n::L()), {}, false); break;
+    }
     content_ = content;
-    scroll_->setWidget(content);
+    switcher_->showWidget(contentKey(tab), content, animate);
+    switcher_->updateGeometry();
 }
 
 void SettingsPage::refresh()
 {
-    for (Tap* tap : nav_) tap->update();
+    // The settings area also brings a new language.
+    const AppLocalizations& l = l10n::L();
+    for (int i = 0; i < nav_.size(); ++i) {
+        nav_[i]->setLabel(labelOf(i, l));
+        nav_[i]->setSelected(i == selectedTab());
+    }
     update();
 }
