@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "l10n/l10n.h"
+#include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/settings/settings_page.h"
 #include "state/app_state.h"
@@ -118,13 +119,13 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
 {
     // Each page replaces its stand-in here once it is built.
     switch (route.kind) {
+        case PageKind::library: return new LibraryPage(app, route);
         case PageKind::remoteAlbum:
         case PageKind::remoteArtist:
         case PageKind::remotePlaylist:
         case PageKind::remoteHome:
         case PageKind::remoteSearch:
         case PageKind::album:
-        case PageKind::library:
         case PageKind::coverflow:
         case PageKind::profile: return new PlaceholderPage(route);
         case PageKind::settings: return new SettingsPage(app);

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
+#include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
 #include "shell/page_host.h"
 #include "support/app_state_test_access.h"
@@ -231,9 +232,10 @@ private slots:
     {
         app().go(QStringLiteral("/library/albums"));
         makeHost();
-        auto* page = qobject_cast<PlaceholderPage*>(host_->currentPage());
+        auto* page = qobject_cast<LibraryPage*>(host_->currentPage());
         QVERIFY(page);
         QCOMPARE(page->route().tab, QStringLiteral("albums"));
+        const QPointer<QWidget> albums = page->body();
         const int made = host_->pagesMade();
 
         app().replace(QStringLiteral("/library/songs"));
@@ -241,6 +243,9 @@ private slots:
         QCOMPARE(host_->currentPage(), page);
         QCOMPARE(host_->pagesMade(), made);
         QCOMPARE(page->route().tab, QStringLiteral("songs"));
+        // The tab's body is swapped, the albums' one is gone.
+        QVERIFY(albums.isNull());
+        QVERIFY(page->body());
         // No switch runs: the library animates its own tabs.
         QCOMPARE(host_->switcher()->switcher().entryCount(), 1);
     }
@@ -325,11 +330,10 @@ private slots:
         makeHost();
         app().open(route);
         settle();
-        auto* page = qobject_cast<PlaceholderPage*>(host_->currentPage());
+        auto* page = qobject_cast<LibraryPage*>(host_->currentPage());
         QVERIFY(page);
         QCOMPARE(page->route(), PageRoute::libraryAlbums());
-        QCOMPARE(page->name(), QStringLiteral("LibraryPage"));
-        // The stand-in fills the host.
+        // The page fills the host.
         step(400);
         QCOMPARE(page->geometry(), host_->rect());
     }
