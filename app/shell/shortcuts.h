@@ -2,8 +2,18 @@
 
 #include <QObject>
 
+#include "state/app_shortcuts.h"
+
 class AppState;
 class QKeyEvent;
+
+namespace shortcuts {
+
+// Whether the widget holding the keyboard focus is an editable text field or
+// lies inside one.
+bool _typing();
+
+}  // namespace shortcuts
 
 // The program's one keyboard-shortcut handler. Between attach() and detach()
 // it sees every key event the window system delivers to the process, before
@@ -22,7 +32,7 @@ public:
 protected:
     // One key press, repeat or release; true when it was handled, which keeps
     // it from the focused view.
-    virtual bool onKey(const QKeyEvent& event);
+    virtual bool _onKey(const QKeyEvent& event);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

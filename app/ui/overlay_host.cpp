@@ -147,6 +147,14 @@ int OverlayHost::indexOfAnchorChain(QObject* watched) const
     return -1;
 }
 
+bool OverlayHost::takesEscape() const
+{
+    if (!isVisible()) return false;
+    for (const auto& entry : entries_)
+        if (entry.options.escape) return true;
+    return false;
+}
+
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -48,6 +48,8 @@ public:
     void closeEntry(Kind kind);
     QWidget* entry(Kind kind) const;
     bool isEmpty() const { return entries_.isEmpty(); }
+    // Whether Escape pressed now would close an entry.
+    bool takesEscape() const;
     // The kinds shown, bottom to top.
     QList<Kind> kinds() const;
 

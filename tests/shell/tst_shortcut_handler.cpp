@@ -17,7 +17,7 @@ public:
     bool claim = false;
 
 protected:
-    bool onKey(const QKeyEvent& event) override
+    bool _onKey(const QKeyEvent& event) override
     {
         (event.type() == QEvent::KeyPress ? presses : releases)++;
         return claim && event.type() == QEvent::KeyPress;
