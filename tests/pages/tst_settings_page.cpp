@@ -12,16 +12,19 @@
 #include "l10n/l10n.h"
 #include "pages/settings/about_tab.h"
 #include "pages/settings/general_tab.h"
+#include "pages/settings/key_caps.h"
 #include "pages/settings/settings_blocks.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_page.h"
 #include "pages/settings/settings_tab.h"
+#include "pages/settings/shortcuts_tab.h"
 #include "pages/settings/storage_section.h"
 #include "pages/settings/theme_settings_tokens.h"
 #include "shell/melvanto.h"
 #include "shell/page_host.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
+#include "state/app_shortcuts.h"
 #include "support/app_state_test_access.h"
 #include "support/stuck_file.h"
 #include "support/task_wait.h"
@@ -340,6 +343,16 @@ private slots:
         for (settings::Section* section : tab->findChildren<settings::Section*>()) titles << section->title();
         QCOMPARE(titles, QStringList({de.settingsAppearance(), de.settingsLyrics(), de.settingsPlayback(),
                                       de.settingsStorage()}));
+
+        // The About card's buttons follow too.
+        page->_selectNav(4);
+        settings::About* card = qobject_cast<settings::AboutTab*>(page->content())->card();
+        state.setLang(QStringLiteral("ja"));
+        const AppLocalizations& ja = l10n::L();
+        QCOMPARE(ja.settingsAbout(), QStringLiteral("情報"));
+        QCOMPARE(card->checkButton()->label(), ja.aboutCheckUpdate());
+        QCOMPARE(card->logsButton()->label(), ja.aboutOpenFolder());
+        QCOMPARE(page->navEntry(4)->label(), ja.settingsAbout());
         root.dispose();
     }
 
@@ -561,6 +574,86 @@ private slots:
         QTest::qWait(50);
         QVERIFY(toasts.texts.isEmpty());
         QCOMPARE(filesBelow(support() + "/cache/images").size(), 1);
+    }
+
+    // ---- Shortcuts -----------------------------------------------------------
+
+    void theShortcutListIsTheShortcutTable()
+    {
+        settings::rememberTab(1);
+        makePage();
+        auto* tab = qobject_cast<settings::ShortcutsTab*>(page_->content());
+        QVERIFY(tab);
+        const AppLocalizations& l = l10n::L();
+        const auto shown = [](const QList<settings::ShortcutsTab::Listed>& list) {
+            QList<std::pair<QString, settings::Keys::KeyList>> rows;
+            for (const auto& listed : list) rows.append({listed.label, listed.keys->keys()});
+            return rows;
+        };
+        QList<std::pair<QString, settings::Keys::KeyList>> playback;
+        QList<std::pair<QString, settings::Keys::KeyList>> interface;
+        for (const AppShortcut& shortcut : shortcuts::appShortcuts())
+            (shortcut.group == ShortcutGroup::playback ? playback : interface)
+                .append({shortcut.label(l), shortcuts::keysFor(shortcut, l)});
+        QVERIFY(!playback.isEmpty() && !interface.isEmpty());
+        QCOMPARE(shown(tab->playbackList()), playback);
+        QCOMPARE(shown(tab->interfaceList()), interface);
+        QCOMPARE(tab->mediaKeys()->keys(),
+                 settings::Keys::KeyList({QStringLiteral("previous"), QStringLiteral("play"), QStringLiteral("next")}));
+    }
+
+    void keyCaps_data()
+    {
+        // The entries; "" stands for the absent entry of a range.
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("icons");
+        // Per entry: "square" cap, "wide" cap, or "range" (the word, no cap).
+        QTest::addColumn<QStringList>("shapes");
+        QTest::newRow("a range") << QStringList{"Ctrl", "1", "", "4"} << false
+                                 << QStringList{"wide", "square", "range", "square"};
+        QTest::newRow("one wide cap") << QStringList{"Space"} << false << QStringList{"wide"};
+        QTest::newRow("one character of two code points")
+            << QStringList{"Alt", QStringLiteral("e\u0301")} << false << QStringList{"wide", "square"};
+        QTest::newRow("icons") << QStringList{"previous", "play", "next"} << true
+                               << QStringList{"square", "square", "square"};
+    }
+
+    void keyCaps()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, icons);
+        QFETCH(QStringList, shapes);
+        settings::Keys::KeyList list;
+        for (const QString& key : keys) list << (key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto* caps = new settings::Keys([list](const AppLocalizations&) { return list; }, icons, &window);
+        caps->resize(caps->sizeHint());
+        window.resize(caps->width() + 10, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QList<QRectF> rects = caps->capRects();
+        QCOMPARE(rects.size(), shapes.size());
+        const QImage shot = window.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (int i = 0; i < rects.size(); ++i) {
+            const QRectF& cap = rects[i];
+            QCOMPARE(cap.height(), 26.0);
+            if (i > 0) QCOMPARE(cap.left() - rects[i - 1].right(), 6.0);
+            if (shapes[i] == QLatin1String("square")) QCOMPARE(cap.width(), 26.0);
+            if (shapes[i] == QLatin1String("wide")) QVERIFY(cap.width() > 26);
+            // A cap is filled just inside its left edge; the range word is not.
+            const QPoint inside(int((cap.left() + 3) * ratio), int((caps->y() + 13) * ratio));
+            const QColor seen(shot.pixel(inside));
+            const QColor expected =
+                shapes[i] == QLatin1String("range") ? QColor::fromRgba(theme::P.bg) : theme::settings::capFill;
+            QVERIFY2(qAbs(seen.red() - expected.red()) < 12 && qAbs(seen.green() - expected.green()) < 12,
+                     qPrintable(QString::number(i)));
+        }
     }
 
     // ---- About ---------------------------------------------------------------

@@ -6,10 +6,7 @@ namespace library {
 
 namespace {
 
-QWidget* standIn(const QString& body, QWidget* parent)
-{
-    return new PlaceholderPage(body, {}, false, parent);
-}
+QWidget* standIn(const QString& body, QWidget* parent) { return new PlaceholderPage(body, {}, false, parent); }
 
 }  // namespace
 

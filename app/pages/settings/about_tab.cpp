@@ -15,6 +15,7 @@
 #include "telemetry/updater.h"
 #include "ui/buttons.h"
 #include "ui/fade_in.h"
+#include "ui/state_binding.h"
 #include "ui/theme.h"
 #include "ui/toggle.h"
 
@@ -64,7 +65,7 @@ QWidget* About::_line(Text label, QWidget* control, Text hint)
     return row(std::move(label), control, 0, std::move(hint));
 }
 
-About::About(QWidget* parent) : QWidget(parent)
+About::About(AppState& app, QWidget* parent) : QWidget(parent)
 {
     setFixedWidth(kCardWidth);
     check_ = button(this);
@@ -102,6 +103,8 @@ About::About(QWidget* parent) : QWidget(parent)
 
     connect(&telemetry::Updater::instance(), &telemetry::Updater::changed, this, [this] { refresh(); });
     connect(&telemetry::Analytics::instance(), &telemetry::Analytics::changed, this, [this] { refresh(); });
+    // The settings area brings a new language.
+    new StateBinding(this, app, StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -128,9 +131,9 @@ void About::paintEvent(QPaintEvent*)
     p.drawRoundedRect(rect(), theme::settings::cardRadius, theme::settings::cardRadius);
 }
 
-AboutTab::AboutTab(QWidget* parent) : QWidget(parent)
+AboutTab::AboutTab(AppState& app, QWidget* parent) : QWidget(parent)
 {
-    card_ = new About;
+    card_ = new About(app);
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);

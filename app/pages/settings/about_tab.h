@@ -8,6 +8,7 @@
 
 #include "pages/settings/settings_blocks.h"
 
+class AppState;
 class Btn;
 class Toggle;
 
@@ -18,7 +19,7 @@ class About : public QWidget {
     Q_OBJECT
 
 public:
-    explicit About(QWidget* parent = nullptr);
+    explicit About(AppState& app, QWidget* parent = nullptr);
 
     Btn* checkButton() const { return check_; }
     Toggle* autoCheckToggle() const { return autoCheck_; }
@@ -46,7 +47,7 @@ class AboutTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AboutTab(QWidget* parent = nullptr);
+    explicit AboutTab(AppState& app, QWidget* parent = nullptr);
 
     About* card() const { return card_; }
 

@@ -128,9 +128,10 @@ QWidget* twoColumns(const QList<QWidget*>& left, const QList<QWidget*>& right)
             column->addWidget(new FadeIn(item, 0, 0));
         }
         column->addStretch(1);
-        layout->addLayout(column);
+        layout->addLayout(column, 1);
     }
-    layout->addStretch(1);
+    // What the two full columns leave.
+    layout->addStretch(0);
     return widget;
 }
 

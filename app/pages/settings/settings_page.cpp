@@ -12,6 +12,7 @@
 #include "pages/settings/general_tab.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_tab.h"
+#include "pages/settings/shortcuts_tab.h"
 #include "pages/settings/theme_settings_tokens.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
@@ -142,7 +143,8 @@ void SettingsPage::showContent(bool animate)
     QWidget* content = nullptr;
     switch (tab) {
         case 0: content = new settings::GeneralTab(app_); break;
-        case 4: content = new settings::AboutTab; break;
+        case 1: content = new settings::ShortcutsTab(app_); break;
+        case 4: content = new settings::AboutTab(app_); break;
         default: content = new PlaceholderPage(labelOf(tab, l10n::L()), {}, false); break;
     }
     content_ = content;
