@@ -463,9 +463,13 @@ private slots:
         QFETCH(bool, filled);
         makeApp();
         if (filled) fillCaches();
+        {
+            // Nothing measured yet.
+            const Storage early(app());
+            QCOMPARE(early.totalText(), QStringLiteral("—"));
+            QVERIFY(!early.clearButton()->isEnabled());
+        }
         makePage();
-        // Nothing measured yet.
-        QCOMPARE(storage()->totalText(), QStringLiteral("—"));
         measured();
         QCOMPARE(storage()->scale(), kShippedScale);
         if (filled) {
