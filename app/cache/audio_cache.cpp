@@ -1,11 +1,13 @@
 #include "cache/audio_cache.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
 #include <QUrl>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "core/async.h"
@@ -72,6 +74,17 @@ QCoro::Task<void> dropPrefixLater(async::Delays* delays, QString root, QString p
         const Json& file = field(object, "file");
         if (isPlainFileName(file)) files::removeFile(folderOf(sidecar) + QLatin1Char('/') + fileNameOf(file));
     });
+}
+
+// Bytes of the stored files below the folder (temporary files left out).
+qint64 storedBytes(const QString& root)
+{
+    qint64 total = 0;
+    if (!QFileInfo(root).isDir()) return total;
+    for (const files::FileEntry& file : files::listFiles(root)) {
+        if (!file.path.endsWith(QLatin1String(".tmp"))) total += file.size;
+    }
+    return total;
 }
 
 }  // namespace
@@ -335,12 +348,9 @@ QCoro::Task<void> AudioDiskCache::trim()
 
 QCoro::Task<qint64> AudioDiskCache::size()
 {
-    qint64 total = 0;
-    if (!QFileInfo(root_).isDir()) co_return total;
-    for (const files::FileEntry& file : files::listFiles(root_)) {
-        if (!file.path.endsWith(QLatin1String(".tmp"))) total += file.size;
-    }
-    co_return total;
+    // A full cache holds a gigabyte in many files: listed off the main thread.
+    QFuture<qint64> measuring = QtConcurrent::run(storedBytes, root_);
+    co_return co_await measuring;
 }
 
 void AudioDiskCache::dispose()

@@ -64,6 +64,7 @@ public:
     ~AudioDiskCache() override;
 
     const QString& root() const { return root_; }
+    const AudioCacheLimits& limits() const { return limits_; }
     // <root>/<namespace>/<24 hex digits>, the name of a key's files without extension.
     QString stemPath(const QString& key) const;
     QString metaPath(const QString& key) const { return stemPath(key) + QStringLiteral(".json"); }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,29 @@ std::filesystem::path fsPath(const QString& path)
 }
 
 QString lastSystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Removes the entry and what lies below it, never following a link; an entry
+// that cannot go stays and the walk carries on with the rest. `first` gets
+// the first failure.
+void removeEntry(const std::filesystem::path& path, std::error_code& first)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) {
+        if (error && error != std::errc::no_such_file_or_directory && !first) first = error;
+        return;
+    }
+    if (fs::is_directory(status)) {
+        std::vector<fs::path> children;
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+            children.push_back(it->path());
+        if (error && !first) first = error;
+        for (const fs::path& child : children) removeEntry(child, first);
+    }
+    fs::remove(path, error);
+    if (error && !first) first = error;
+}
 
 QString temporaryPathFor(const QString& path)
 {
@@ -133,7 +157,7 @@ void removeTree(const QString& path)
     std::error_code error;
     // A link is removed itself, never what it leads to; without a trailing
     // slash, as a slash would make the system follow it.
-    std::filesystem::remove_all(fsPath(QDir::cleanPath(path)), error);
+    removeEntry(fsPath(QDir::cleanPath(path)), error);
     if (error) throw FileError(QStringLiteral("Deletion"), path, QString::fromStdString(error.message()));
 }
 

@@ -52,6 +52,8 @@ void removeFile(const QString& path);
 // Deletes a file when it exists and ignores every failure.
 void removeQuietly(const QString& path);
 // Deletes a folder with everything below it; a missing folder is not an error.
+// What cannot be deleted (a file in use, a protected file) stays with the
+// folders that hold it, everything else goes, and the first failure is thrown.
 void removeTree(const QString& path);
 // Sets the last-modified time; failures are ignored.
 void touch(const QString& path, const QDateTime& when);

@@ -1,5 +1,7 @@
 #include "l10n/app_language.h"
 
+#include "l10n/app_localizations.h"
+
 namespace {
 
 AppLanguage entry(const char* code, const char* nativeName, std::optional<l10n::Locale> locale, const char* tag)
@@ -39,4 +41,9 @@ const AppLanguage& AppLanguage::byCode(QStringView code)
         if (language.code == code) return language;
     }
     return languages.constFirst();
+}
+
+QString AppLanguage::displayName(const AppLocalizations& messages) const
+{
+    return code == QLatin1String("system") ? messages.langSystem() : nativeName;
 }

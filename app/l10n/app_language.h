@@ -7,6 +7,8 @@
 
 #include "l10n/app_locale.h"
 
+class AppLocalizations;
+
 // One interface language the user can choose, as stored under the settings
 // key "lang" and listed in the language menu.
 struct AppLanguage {
@@ -23,6 +25,10 @@ struct AppLanguage {
     // The entry whose code equals `code` exactly; any other text, the empty
     // one included, gives the "system" entry.
     static const AppLanguage& byCode(QStringView code);
+
+    // The menu's label: "Follow System" in the table's language for the
+    // "system" entry, else the native name.
+    QString displayName(const AppLocalizations& messages) const;
 
     bool operator==(const AppLanguage& other) const = default;
 };

@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/settings/settings_page.h"
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "ui/keyed_widget_switcher.h"
@@ -126,8 +127,8 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::remoteSearch:
         case PageKind::album:
         case PageKind::coverflow:
-        case PageKind::settings:
         case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::settings: return new SettingsPage(app);
     }
     return new PlaceholderPage(route);
 }

@@ -217,11 +217,7 @@ Rail::Rail(AppState& app, QWidget* parent)
     binding_->refreshNow();
 }
 
-QUrl Rail::projectPage()
-{
-    const telemetry::UpdateSettings settings = telemetry::updateSettings();
-    return QUrl(QStringLiteral("https://") + settings.host + QLatin1Char('/') + settings.repository);
-}
+QUrl Rail::projectPage() { return telemetry::projectPage(telemetry::updateSettings()); }
 
 QList<shell::NavBtn*> Rail::buttons() const
 {

@@ -198,6 +198,8 @@ public:
     int albumSort() const { return session_.albumSort; }
     const QString& lang() const { return lang_; }
     const McpConfig& mcpConfig() const { return mcpConfig_; }
+    // The audio disk cache's size limit in bytes.
+    qint64 audioCacheMaxBytes() const;
 
     // ---- Sources as navigation sees them (sources.cpp) ---------------------
     // The chosen source when it is registered, else "local".

@@ -1,3 +1,4 @@
+#include "cache/audio_cache.h"
 #include "cache/image_cache.h"
 #include "core/lifetime.h"
 #include "state/app_state.h"
@@ -5,13 +6,20 @@
 // The sizes of the disk caches, clearing them, and forgetting what is cached
 // for one plug-in.
 
+qint64 AppState::audioCacheMaxBytes() const { return audioCache_->limits().maxBytes; }
+
 QCoro::Task<AppState::CacheSizes> AppState::cacheSizes()
 {
+    // The folders are measured off the main thread: the state may be gone
+    // by the time a measurement ends.
+    const lifetime::Guard alive(this, &AppState::disposed);
     CacheSizes sizes;
     QCoro::Task<qint64> api = store_->size();
     sizes.api = co_await std::move(api);
+    co_await alive;
     QCoro::Task<qint64> images = ImageDiskCache::instance().size();
     sizes.images = co_await std::move(images);
+    co_await alive;
     QCoro::Task<qint64> audio = audioCache_->size();
     sizes.audio = co_await std::move(audio);
     co_return sizes;

@@ -61,14 +61,31 @@ QUrl collectUrl(const AnalyticsSettings& settings)
     return url;
 }
 
-QUrl feedUrl(const UpdateSettings& settings)
+namespace {
+
+QString trimmedRepository(const UpdateSettings& settings)
 {
     QString repository = settings.repository;
     while (repository.startsWith(u'/')) repository.remove(0, 1);
     while (repository.endsWith(u'/')) repository.chop(1);
+    return repository;
+}
+
+}  // namespace
+
+QUrl feedUrl(const UpdateSettings& settings)
+{
+    const QString repository = trimmedRepository(settings);
     if (repository.isEmpty()) return {};
     return net::serviceUrl(settings.host, QLatin1Char('/') + repository + QStringLiteral("/releases/latest/download/") +
                                               platform::feedFileName());
+}
+
+QUrl projectPage(const UpdateSettings& settings)
+{
+    const QString repository = trimmedRepository(settings);
+    if (repository.isEmpty()) return {};
+    return net::serviceUrl(settings.host, QLatin1Char('/') + repository);
 }
 
 }  // namespace telemetry

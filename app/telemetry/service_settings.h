@@ -30,4 +30,8 @@ QUrl collectUrl(const AnalyticsSettings& settings);
 // release downloads; invalid when the host is unusable.
 QUrl feedUrl(const UpdateSettings& settings);
 
+// The repository's web page on the update host (the project's source page);
+// invalid when the host is unusable or the repository empty.
+QUrl projectPage(const UpdateSettings& settings);
+
 }  // namespace telemetry

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "support/json_text.h"
+#include "support/stuck_file.h"
 #include "support/test_files.h"
 
 namespace {
@@ -102,6 +105,26 @@ private slots:
         const QString path = dir_.filePath("player.json");
         writeBytes(path, "{\"tracks\":[],\"unknown\":" + nested(100'000) + "}");
         QVERIFY_THROWS_EXCEPTION(Json::parse_error, files::readJson(path));
+    }
+
+    void removeTreeRemovesAllButWhatCannotGo()
+    {
+        QTemporaryDir dir;
+        const QString tree = dir.filePath("tree");
+        for (const char* name : {"a/first", "a/last", "b/inner/file", "top", "z/last"})
+            writeBytes(tree + u'/' + QLatin1String(name), "x");
+        QDir().mkpath(tree + "/a/held");
+        const StuckFile held(tree + "/a/held/file", "in use");
+        if (!held.stuck()) QSKIP("this file system cannot keep a file from being deleted");
+        // A link inside leads out of the tree: only the link goes.
+        writeBytes(dir.filePath("outside/kept"), "mine");
+        QVERIFY(QFile::link(dir.filePath("outside"), tree + "/b/link"));
+
+        QVERIFY_THROWS_EXCEPTION(files::FileError, files::removeTree(tree));
+
+        QCOMPARE(filesBelow(tree), QStringList{"a/held/file"});
+        QVERIFY(!QFileInfo(tree + "/b").exists());
+        QCOMPARE(fileBytes(dir.filePath("outside/kept")), QByteArray("mine"));
     }
 };
 

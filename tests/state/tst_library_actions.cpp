@@ -1,9 +1,12 @@
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "cache/image_cache.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
 #include "state/app_state.h"
@@ -640,6 +643,28 @@ private slots:
     }
 
     // ---- Caches ----
+
+    void measuringEndsWhenTheStateGoes()
+    {
+        Fixture f;
+        writeBytes(f.p.home.supportDir() + "/cache/images/ab/image", QByteArray(300, 'i'));
+        // Every worker thread is busy, so the image folder's measurement
+        // waits and the state goes meanwhile.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore busy;
+        QSemaphore started;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&] {
+                started.release();
+                busy.acquire();
+            });
+        started.acquire(pool->maxThreadCount());
+        QCoro::Task<AppState::CacheSizes> sizes = f.p->cacheSizes();
+        f.p->dispose();
+        f.p.app.reset();
+        busy.release(pool->maxThreadCount());
+        QVERIFY_THROWS_EXCEPTION(lifetime::Ended, waitTask(sizes));
+    }
 
     void cacheSizesAndClearing()
     {

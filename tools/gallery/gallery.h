@@ -22,7 +22,11 @@ std::map<QString, Page>& pages();
 // Registers a page at start-up: static const bool x = gallery::addPage(...).
 bool addPage(const QString& name, const QString& description, PageFactory factory);
 
-// The route mode: the whole shell over the view fixture's state on the route.
+// The language code the gallery shows (MELVANTO_GALLERY_LANG, default "en").
+QString language();
+
+// The route mode: the whole shell over the view fixture's state on the route;
+// "/settings#<content key>" opens the settings page on that tab.
 inline constexpr char kRoutePrefix[] = "route:";
 QWidget* makeRoutePage(const QString& route);
 

@@ -10,6 +10,7 @@
 #include <clocale>
 
 #include "gallery.h"
+#include "l10n/app_language.h"
 #include "l10n/app_locale.h"
 #include "l10n/l10n.h"
 #include "ui/fonts.h"
@@ -34,6 +35,8 @@ namespace {
 const char* const kShotAfter = "gallery_shot_after";
 
 }  // namespace
+
+QString language() { return qEnvironmentVariable("MELVANTO_GALLERY_LANG", QStringLiteral("en")); }
 
 void delayShot(QWidget* page, int ms)
 {
@@ -73,9 +76,13 @@ void printHelp()
         << gallery::kWidth << "x" << gallery::kHeight
         << " and exit\n"
            "  melvanto_gallery route:<route>         show the whole shell on a route of the view fixture's\n"
-           "                                         source, e.g. route:/library/albums (also with --shot)\n"
+           "                                         source, e.g. route:/library/albums (also with --shot);\n"
+           "                                         route:/settings#<tab> opens the settings on a tab\n"
+           "                                         (general, shortcuts, plugins, mcp, about)\n"
            "  melvanto_gallery --list                print the page names\n"
            "  melvanto_gallery --help                print this\n\n"
+           "MELVANTO_GALLERY_LANG=<code> shows the interface in a language of the\n"
+           "language menu (zh, zh_Hant, en, ja, ko, fr, de, es, ru; default en).\n\n"
            "Without a display, run it under Xvfb, e.g.\n"
            "  xvfb-run -a -s \"-screen 0 1920x1080x24\" melvanto_gallery --shot theme /tmp/theme.png\n\n"
            "Pages:\n";
@@ -117,7 +124,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     theme::loadFonts();
     QApplication::setFont(theme::ts(14).font);
-    l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
+    const std::optional<l10n::Locale>& chosen = AppLanguage::byCode(gallery::language()).locale;
+    l10n::syncGlobalL10n(
+        l10n::resolveAppLocale(QList<l10n::Locale>{chosen.value_or(l10n::Locale(QStringLiteral("en")))}));
 
     QWidget* view =
         routeMode ? gallery::makeRoutePage(name.mid(int(qstrlen(gallery::kRoutePrefix)))) : page->second.make();

@@ -2,11 +2,14 @@
 // on a chosen route, with a few fixture tracks queued (paused) so the mini
 // player shows. Pages that are not built yet show their stand-in. A route
 // followed by "#now-playing=<tab>" (lyrics, comments, queue or similar)
-// opens the now-playing view on that tab over it.
+// opens the now-playing view on that tab over it; "/settings#<tab>" opens
+// that tab of the settings page. MELVANTO_GALLERY_LANG picks the language.
 #include <QPainter>
 #include <memory>
 
 #include "gallery.h"
+#include "pages/settings/settings_page.h"
+#include "pages/settings/settings_tab.h"
 #include "shell/shell.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
@@ -35,6 +38,12 @@ public:
         // The albums tab stands on an album in the middle of the fixture's
         // library, so that both ends of the shelf show.
         f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("@fixture/al-low-tide"); });
+        f->setLang(language());
+        // "/settings#<tab>" opens that tab of the settings page.
+        if (route == QLatin1String("/settings") && !view.isEmpty()) {
+            for (int tab = 0; tab < SettingsPage::kTabs; ++tab)
+                if (SettingsPage::contentKey(tab) == view) settings::rememberTab(tab);
+        }
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
         if (view.startsWith(kNowPlaying)) {
