@@ -15,6 +15,8 @@ namespace gallery {
 
 namespace {
 
+constexpr int kLibraryEntranceMs = 1800;
+
 class RoutePage : public QWidget {
 public:
     explicit RoutePage(const QString& route)
@@ -28,6 +30,10 @@ public:
         f->pause();
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
+        // The library's snapshot loads first; then its cards and bubbles rise in one after another.
+        if (route.startsWith(QLatin1String("/library/playlists")) ||
+            route.startsWith(QLatin1String("/library/artists")))
+            delayShot(this, kLibraryEntranceMs);
     }
 
     ~RoutePage() override
