@@ -325,9 +325,8 @@ private slots:
         cloud.viewport()->repaint();
         const std::vector<int>& painted = cloud.painted();
         const QList<Placement>& placed = cloud.cloud()->placements;
-        const auto lowest = std::max_element(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-            return a.centre.y() < b.centre.y();
-        });
+        const auto lowest = std::max_element(placed.begin(), placed.end(),
+                                             [](const auto& a, const auto& b) { return a.centre.y() < b.centre.y(); });
         QVERIFY(std::find(painted.begin(), painted.end(), int(lowest - placed.begin())) != painted.end());
         QVERIFY(std::find(painted.begin(), painted.end(), 0) == painted.end());
         for (const int i : painted) {

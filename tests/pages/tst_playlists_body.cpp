@@ -87,11 +87,16 @@ private slots:
         QTest::addColumn<qint64>("tracks");
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("own, empty") << true << qint64(0) << "Alex" << "Created by Me";
-        QTest::newRow("own, one track") << true << qint64(1) << "Alex" << "1 tracks";
-        QTest::newRow("own, 12 tracks") << true << qint64(12) << "" << "12 tracks";
-        QTest::newRow("saved, with its owner") << false << qint64(5) << "Kenji Mori" << "Kenji Mori";
-        QTest::newRow("saved, no owner") << false << qint64(5) << "" << "Saved";
+        QTest::newRow("own, empty") << true << qint64(0) << "Alex"
+                                    << "Created by Me";
+        QTest::newRow("own, one track") << true << qint64(1) << "Alex"
+                                        << "1 tracks";
+        QTest::newRow("own, 12 tracks") << true << qint64(12) << ""
+                                        << "12 tracks";
+        QTest::newRow("saved, with its owner") << false << qint64(5) << "Kenji Mori"
+                                               << "Kenji Mori";
+        QTest::newRow("saved, no owner") << false << qint64(5) << ""
+                                         << "Saved";
     }
     void subtitles()
     {
@@ -196,7 +201,9 @@ private slots:
         grid.layoutFor(width);
         QCOMPARE(library::PlaylistGrid::cardWidthFor(width), double(cardWidth));
         if (cardWidth < 10) return;
-        const auto boxOf = [&](int i) { return grid.cards()[i]->box().translated(grid.cards()[i]->mapTo(&grid, QPoint())); };
+        const auto boxOf = [&](int i) {
+            return grid.cards()[i]->box().translated(grid.cards()[i]->mapTo(&grid, QPoint()));
+        };
         QCOMPARE(boxOf(0), QRectF(40, 8, cardWidth, 314));
         QCOMPARE(boxOf(3), QRectF(40 + 3 * (cardWidth + 16), 8, cardWidth, 314));
         QCOMPARE(boxOf(4), QRectF(40, 8 + 314 + 16, cardWidth, 314));
@@ -219,7 +226,8 @@ private slots:
 
         // The card's colour is its cover's tone (the default one while unknown).
         const QImage shot = cards[0]->grab().toImage();
-        const QPoint band = QPoint(int(cards[0]->width() / 2), int(cards[0]->box().top() + 310)) * shot.devicePixelRatio();
+        const QPoint band =
+            QPoint(int(cards[0]->width() / 2), int(cards[0]->box().top() + 310)) * shot.devicePixelRatio();
         QCOMPARE(shot.pixelColor(band).rgb(), cards[0]->palette()->tone.rgb());
 
         // A tap opens the playlist.

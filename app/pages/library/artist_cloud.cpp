@@ -75,7 +75,8 @@ QPixmap BubbleView::face(QPainter& painter)
     const int d = bubble_.size;
     if (!bubble_.image.isEmpty()) art_.image().request(bubble_.image, covers::decodeWidth(d, ratio));
     const ImageSlot::State state = art_.state();
-    const bool picture = state == ImageSlot::State::loaded || (state == ImageSlot::State::loading && !art_.image().pixmap().isNull());
+    const bool picture =
+        state == ImageSlot::State::loaded || (state == ImageSlot::State::loading && !art_.image().pixmap().isNull());
     const bool waiting = state == ImageSlot::State::loading && !picture;
     // A circle is costly to fill with anti-aliasing: each face is drawn once,
     // the pictureless one once per size for every bubble.

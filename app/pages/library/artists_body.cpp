@@ -12,9 +12,9 @@ namespace library {
 ArtistsBody::ArtistsBody(AppState& app, QWidget* parent) : QWidget(parent), app_(app)
 {
     // The current track marks its artist; the accent and language come with the settings.
-    binding_ = new StateBinding(
-        this, app, {StateArea::library, StateArea::sources, StateArea::queue, StateArea::settings},
-        [this] { refresh(); });
+    binding_ =
+        new StateBinding(this, app, {StateArea::library, StateArea::sources, StateArea::queue, StateArea::settings},
+                         [this] { refresh(); });
     binding_->refreshNow();
 }
 

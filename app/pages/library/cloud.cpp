@@ -56,13 +56,34 @@ public:
     {
         for (;;) {
             const double rho = kRadiusPerRadian * theta_;
-            const double x = half_ + rho * std::cos(theta_);
-            if (x >= low_ && x <= high_) {
-                const QPointF point(x, kFlatten * rho * std::sin(theta_));
+            if (rho < kLeapFrom) {
+                const double x = half_ + rho * std::cos(theta_);
+                if (x >= low_ && x <= high_) {
+                    const QPointF point(x, kFlatten * rho * std::sin(theta_));
+                    theta_ += kStep / std::max(rho, kStep);
+                    return point;
+                }
                 theta_ += kStep / std::max(rho, kStep);
+                continue;
+            }
+            // Far out the steps are tiny angles: the sine and cosine follow
+            // by rotation from the last exact pair (taken at every leap).
+            if (!turning_) {
+                cos_ = std::cos(theta_);
+                sin_ = std::sin(theta_);
+                turning_ = true;
+            }
+            const double x = half_ + rho * cos_;
+            const double delta = kStep / rho;
+            if (x >= low_ && x <= high_) {
+                const QPointF point(x, kFlatten * rho * sin_);
+                turn(delta);
                 return point;
             }
-            if (!leap(rho)) theta_ += kStep / std::max(rho, kStep);
+            if (leap(rho))
+                turning_ = false;
+            else
+                turn(delta);
         }
     }
 
@@ -91,11 +112,26 @@ private:
         return true;
     }
 
+    // theta grows by delta; the sine and cosine turn with it.
+    void turn(double delta)
+    {
+        const double d2 = delta * delta;
+        const double c = 1 - d2 / 2 + d2 * d2 / 24;
+        const double s = delta * (1 - d2 / 6 + d2 * d2 / 120);
+        const double cos = cos_ * c - sin_ * s;
+        sin_ = sin_ * c + cos_ * s;
+        cos_ = cos;
+        theta_ += delta;
+    }
+
     double half_;
     double low_;
     double high_;
     double reach_;
     double theta_ = 0;
+    bool turning_ = false;
+    double cos_ = 1;
+    double sin_ = 0;
 };
 
 // The walk of every circle over the shared spiral points. For each point it

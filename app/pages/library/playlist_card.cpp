@@ -97,10 +97,7 @@ void PlaylistCardView::setCardWidth(double width)
     update();
 }
 
-QRectF PlaylistCardView::box() const
-{
-    return {0, theme::playlist_card::lift - lift_.value(), width_, kHeight};
-}
+QRectF PlaylistCardView::box() const { return {0, theme::playlist_card::lift - lift_.value(), width_, kHeight}; }
 
 void PlaylistCardView::onStatesChanged()
 {
@@ -151,8 +148,7 @@ void PlaylistCardView::paintContent(QPainter& painter, const QRectF&, bool, bool
     theme::squircle(theme::playlist_card::radius).fill(palette_->tone).paint(painter, b);
 
     const QRectF artBox(b.left() + kInset, b.top() + kInset, b.width() - 2 * kInset, kArtHeight);
-    _art(painter, art_, theme::squirclePath(artBox, theme::playlist_card::artRadius), artBox, 48,
-         artScale_.value());
+    _art(painter, art_, theme::squirclePath(artBox, theme::playlist_card::artRadius), artBox, 48, artScale_.value());
 
     const double bandTop = artBox.bottom();
     const double bandHeight = kHeight - 2 * kInset - kArtHeight;
@@ -169,8 +165,9 @@ void PlaylistCardView::paintContent(QPainter& painter, const QRectF&, bool, bool
     name.paint(painter, QRectF(textLeft, top, textWidth, nameHeight));
     subtitle.paint(painter, QRectF(textLeft, top + nameHeight + kTextGap, textWidth, subHeight));
 
-    play_->paintFace(painter, QPointF(b.right() - kInset - kTextInset - PlaylistPlayButton::kSize,
-                                      bandTop + (bandHeight - PlaylistPlayButton::kSize) / 2),
+    play_->paintFace(painter,
+                     QPointF(b.right() - kInset - kTextInset - PlaylistPlayButton::kSize,
+                             bandTop + (bandHeight - PlaylistPlayButton::kSize) / 2),
                      palette_->darkText());
 }
 
