@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under an X server of its own: starts the real program from a fresh home and
-# shoots its window, then has the gallery shoot the whole shell on three
+# shoots its window, then has the gallery shoot the whole shell on five
 # routes; gallery_probe checks every picture against shell_probes.txt. The
 # pictures are kept in <shots folder> for a look.
 # Usage: shell_shots.sh <folder of the programs> <x11_window_shot> <gallery_probe> <probes.txt> <shots folder>
@@ -46,7 +46,7 @@ kill -TERM "$app_pid"
 wait "$app_pid" || fail "the program did not end cleanly"
 app_pid=""
 
-for route in /library/albums /home /coverflow/albums; do
+for route in /library/albums /library/playlists /library/artists /home /coverflow/albums; do
   echo "-- the gallery on $route"
   file="$shots/route$(tr / _ <<<"$route").png"
   "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||

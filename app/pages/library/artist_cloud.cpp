@@ -86,7 +86,7 @@ QPixmap BubbleView::face(QPainter& painter)
     if (picture && faceKey_ == art_.image().pixmap().cacheKey() && faceRatio_ == ratio) return face_;
     shown = QPixmap(QSize(d, d) * ratio);
     shown.setDevicePixelRatio(ratio);
-    shown.fill(Qt::transparent);
+    shown.fill(theme::colors::clear);
     if (!waiting) {
         QPainter p(&shown);
         QPainterPath round;

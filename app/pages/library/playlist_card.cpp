@@ -70,6 +70,16 @@ PlaylistCardView::PlaylistCardView(AppState& app, PlaylistCard card, QString rou
       shadow_(this, 0.0, [this] { lookChanged(); }),
       artScale_(this, 1.0)
 {
+    // The page builds its cards again on every change, each with the palette
+    // known by then: a card built before its cover's palette takes it once known.
+    if (palette_ == CoverPalette::fallback() && !card_.cover.isEmpty())
+        connect(&CoverColors::instance(), &CoverColors::changed, this, [this] {
+            CoverPaletteRef known = CoverColors::instance().peek(card_.cover);
+            if (!known) return;
+            palette_ = std::move(known);
+            disconnect(&CoverColors::instance(), &CoverColors::changed, this, nullptr);
+            update();
+        });
     setCursorShape(Qt::PointingHandCursor);
     setAccessibleName(card_.name);
     setOnTap([this] { app_.go(route_); });

@@ -123,8 +123,9 @@ PlaylistScroll::PlaylistScroll(PlaylistGrid* grid, QWidget* parent) : QScrollAre
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    grid_->setAutoFillBackground(false);
     setWidget(grid_);
+    // The page's background shows through (setWidget fills it otherwise).
+    grid_->setAutoFillBackground(false);
     theme::NoBars::apply(this);
 }
 
