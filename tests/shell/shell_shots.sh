@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under an X server of its own: starts the real program from a fresh home and
-# shoots its window, then has the gallery shoot the whole shell on four
+# shoots its window, then has the gallery shoot the whole shell on six
 # routes and with the now-playing view open on each of its four tabs;
 # gallery_probe checks every picture against shell_probes.txt. The
 # pictures are kept in <shots folder> for a look.
@@ -47,7 +47,7 @@ kill -TERM "$app_pid"
 wait "$app_pid" || fail "the program did not end cleanly"
 app_pid=""
 
-for route in /library/albums /library/songs /home /coverflow/albums \
+for route in /library/albums /library/songs /library/playlists /library/artists /home /coverflow/albums \
   "/library/albums#now-playing=lyrics" "/library/albums#now-playing=comments" \
   "/library/albums#now-playing=queue" "/library/albums#now-playing=similar"; do
   echo "-- the gallery on $route"

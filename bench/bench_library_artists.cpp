@@ -1,0 +1,126 @@
+// Prints the cost of the library's artist cloud for a big library (5,000
+// artists by default): the time to lay the cloud out for one width, the time
+// a second page build takes to find the kept layout, and the time to paint
+// one frame while the cloud scrolls, a few pixels a frame and in page jumps.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+
+#include "pages/library/artist_cloud.h"
+#include "pages/library/cloud.h"
+#include "state/app_state.h"
+#include "ui/theme.h"
+
+#include "bench_args.h"
+
+namespace {
+
+// Track counts of a real collection: a few artists with many tracks, most
+// with one or two.
+FrozenList<LibraryArtist> artistsOf(int n)
+{
+    QList<LibraryArtist> artists;
+    artists.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        LibraryArtist a;
+        a.id = QString::number(i);
+        a.name = QStringLiteral("Artist number %1").arg(i);
+        a.route = QStringLiteral("/artist/@bench/%1").arg(i);
+        a.count = std::max(1, 600 / (i + 1));
+        artists << a;
+    }
+    return freeze(artists);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long count = bench::counts(argc, argv, "bench_library_artists [artists]", {5000})[0];
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    QApplication application(argc, argv);
+    QTextStream out(stdout);
+    AppState app;
+
+    const FrozenList<LibraryArtist> artists = artistsOf(int(count));
+    // The library page's body in a 1280 px window: 1208 px right of the rail.
+    constexpr int kBodyWidth = 1208;
+    constexpr double kCloudWidth = kBodyWidth - 80;
+    std::vector<double> layouts;
+    for (int run = 0; run < 5; ++run) {
+        library::_clouds::clear();
+        QElapsedTimer timer;
+        timer.start();
+        const library::CloudRef cloud = library::_cloud(artists, kCloudWidth);
+        layouts.push_back(msSince(timer));
+    }
+    library::_clouds::clear();
+    QElapsedTimer timer;
+    timer.start();
+    const library::CloudRef cloud = library::_cloud(artists, kCloudWidth);
+    const double firstMs = msSince(timer);
+    timer.restart();
+    for (int i = 0; i < 1000; ++i) (void)library::_cloud(artists, kCloudWidth);
+    const double keptUs = msSince(timer);
+
+    library::ArtistCloud view(app, artists);
+    view.resize(kBodyWidth, 760);
+    view.show();
+    QApplication::processEvents();
+    QWidget* viewport = view.viewport();
+    QImage frame(viewport->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    const auto paintFrame = [&] {
+        frame.fill(QColor::fromRgba(theme::P.bg));
+        viewport->render(&frame);
+    };
+    paintFrame();
+
+    QScrollBar* bar = view.verticalScrollBar();
+    constexpr int kFrames = 3000;
+    std::vector<double> times;
+    times.reserve(kFrames);
+    std::size_t most = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        bar->setValue(bar->value() + 12);
+        timer.restart();
+        paintFrame();
+        times.push_back(msSince(timer));
+        most = std::max(most, view.painted().size());
+    }
+    std::vector<double> jumps;
+    for (int i = 0; i < 300; ++i) {
+        bar->setValue(int((qint64(i) * 48611) % std::max(1, bar->maximum())));
+        timer.restart();
+        paintFrame();
+        jumps.push_back(msSince(timer));
+    }
+
+    out << "artist cloud, " << count << " artists, cloud width " << kCloudWidth << " px, " << cloud->height
+        << " px high; viewport " << viewport->width() << " x " << viewport->height() << " at ratio 2\n";
+    out << "layout: first " << firstMs << " ms, median of 5 " << percentile(layouts, 0.5) << " ms, max "
+        << percentile(layouts, 1.0) << " ms\n";
+    out << "kept layout found again: " << keptUs << " us per look-up\n";
+    out << "scrolling 12 px a frame (" << kFrames << " frames): median " << percentile(times, 0.5) << " ms, p99 "
+        << percentile(times, 0.99) << " ms, max " << percentile(times, 1.0) << " ms; at most " << most
+        << " bubbles painted\n";
+    out << "jumping to a new place (300 frames): median " << percentile(jumps, 0.5) << " ms, p99 "
+        << percentile(jumps, 0.99) << " ms\n";
+    out << "bubble views kept: " << view.viewsKept() << "\n";
+    return 0;
+}

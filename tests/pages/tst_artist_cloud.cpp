@@ -1,0 +1,340 @@
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+#include "l10n/l10n.h"
+#include "pages/library/artist_cloud.h"
+#include "pages/library/artists_body.h"
+#include "pages/library/cloud.h"
+#include "support/fixture_texts.h"
+#include "support/view_fixture.h"
+#include "ui/theme.h"
+
+// The artist cloud: its layout places every artist on the spiral clear of
+// the others, is kept per list and width, and the view paints only what is
+// in sight, marks the current artist and opens an artist's page on a click.
+
+namespace {
+
+using library::Placement;
+
+// `n` artists with falling track counts, the first with `most`.
+FrozenList<LibraryArtist> artistsOf(int n, qint64 most = 120)
+{
+    QList<LibraryArtist> artists;
+    for (int i = 0; i < n; ++i) {
+        LibraryArtist a;
+        a.id = QStringLiteral("ar%1").arg(i);
+        a.name = QStringLiteral("Artist %1").arg(i);
+        a.route = QStringLiteral("/artist/@fixture/ar%1").arg(i);
+        a.count = std::max<qint64>(1, most / (i + 1));
+        artists << a;
+    }
+    return freeze(artists);
+}
+
+// The walk as plainly described: every circle walks the spiral from the
+// centre and takes the first point inside the width that clears every
+// circle placed before it.
+QList<Placement> straightWalk(const QList<LibraryArtist>& artists, double width)
+{
+    QList<Placement> placed;
+    if (artists.isEmpty()) return placed;
+    const qint64 most = std::max<qint64>(artists.first().count, 1);
+    for (int i = 0; i < artists.size(); ++i) {
+        const int d = library::cloud::diameterOf(artists[i].count, most);
+        const double r = d / 2.0;
+        double theta = 0;
+        for (;;) {
+            const double rho = 4 * theta;
+            const double x = width / 2 + rho * std::cos(theta);
+            const double y = 0.6 * rho * std::sin(theta);
+            bool ok = r <= x && x <= width - r;
+            for (int j = 0; ok && j < placed.size(); ++j) ok = library::cloud::clears(x, y, r, placed[j]);
+            if (ok || rho >= 100000) {
+                placed.append({i, QPointF(x, y), d});
+                break;
+            }
+            theta += 8 / std::max(rho, 8.0);
+        }
+    }
+    double top = placed.first().centre.y() - placed.first().diameter / 2.0;
+    for (const Placement& p : placed) top = std::min(top, p.centre.y() - p.diameter / 2.0);
+    for (Placement& p : placed) p.centre.ry() -= top;
+    return placed;
+}
+
+}  // namespace
+
+class TestArtistCloud : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
+    }
+    void init() { library::_clouds::clear(); }
+
+    void diameters_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("most");
+        QTest::addColumn<int>("diameter");
+        QTest::newRow("the largest") << qint64(4) << qint64(4) << 184;
+        QTest::newRow("a quarter of it") << qint64(1) << qint64(4) << 140;
+        QTest::newRow("no tracks") << qint64(0) << qint64(4) << 96;
+        QTest::newRow("a largest without tracks counts as one") << qint64(0) << qint64(0) << 96;
+        QTest::newRow("more than the largest stays at the top") << qint64(9) << qint64(4) << 184;
+        QTest::newRow("a half rounds away from zero") << qint64(121) << qint64(30976) << 102;
+    }
+    void diameters()
+    {
+        QFETCH(qint64, count);
+        QFETCH(qint64, most);
+        QFETCH(int, diameter);
+        QCOMPARE(library::cloud::diameterOf(count, most), diameter);
+    }
+
+    void placesEveryArtistClearOfTheOthers_data()
+    {
+        QTest::addColumn<int>("artists");
+        QTest::addColumn<double>("width");
+        QTest::newRow("none") << 0 << 1128.0;
+        QTest::newRow("one") << 1 << 1128.0;
+        QTest::newRow("seven") << 7 << 1128.0;
+        QTest::newRow("500") << 500 << 1128.0;
+        QTest::newRow("500 in a narrow window") << 500 << 420.0;
+    }
+    void placesEveryArtistClearOfTheOthers()
+    {
+        QFETCH(int, artists);
+        QFETCH(double, width);
+        const FrozenList<LibraryArtist> list = artistsOf(artists, 300);
+        const library::CloudRef cloud = library::_cloud(list, width);
+        const QList<Placement>& placed = cloud->placements;
+        QCOMPARE(placed.size(), artists);
+        if (artists == 0) {
+            QCOMPARE(cloud->height, 0.0);
+            return;
+        }
+        double top = 1e9;
+        double bottom = 0;
+        for (int i = 0; i < placed.size(); ++i) {
+            const Placement& p = placed[i];
+            QCOMPARE(p.artist, i);
+            QCOMPARE(p.diameter, library::cloud::diameterOf((*list)[i].count, list->first().count));
+            const double r = p.diameter / 2.0;
+            QVERIFY2(p.centre.x() >= r && p.centre.x() <= width - r, qPrintable(QString::number(i)));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(library::cloud::clears(p.centre.x(), p.centre.y(), r, placed[j]),
+                         qPrintable(QStringLiteral("%1 overlaps %2").arg(i).arg(j)));
+            top = std::min(top, p.centre.y() - r);
+            bottom = std::max(bottom, p.centre.y() + r + 28);
+        }
+        QCOMPARE(top, 0.0);
+        QCOMPARE(cloud->height, bottom);
+    }
+
+    void followsTheSpiralStepByStep_data()
+    {
+        QTest::addColumn<int>("artists");
+        QTest::addColumn<double>("width");
+        QTest::newRow("seven") << 7 << 1128.0;
+        QTest::newRow("sixty") << 60 << 1128.0;
+        QTest::newRow("sixty, narrow") << 60 << 500.0;
+        // Tall enough that the walk leaps between passes through the window.
+        QTest::newRow("120, narrow") << 120 << 400.0;
+    }
+    void followsTheSpiralStepByStep()
+    {
+        QFETCH(int, artists);
+        QFETCH(double, width);
+        const FrozenList<LibraryArtist> list = artistsOf(artists);
+        const QList<Placement> expected = straightWalk(*list, width);
+        const QList<Placement>& placed = library::_cloud(list, width)->placements;
+        QCOMPARE(placed.size(), expected.size());
+        for (int i = 0; i < placed.size(); ++i) {
+            QCOMPARE(placed[i].diameter, expected[i].diameter);
+            QVERIFY2(std::abs(placed[i].centre.x() - expected[i].centre.x()) < 1e-3 &&
+                         std::abs(placed[i].centre.y() - expected[i].centre.y()) < 1e-3,
+                     qPrintable(QStringLiteral("%1: (%2, %3) instead of (%4, %5)")
+                                    .arg(i)
+                                    .arg(placed[i].centre.x())
+                                    .arg(placed[i].centre.y())
+                                    .arg(expected[i].centre.x())
+                                    .arg(expected[i].centre.y())));
+        }
+    }
+
+    void oneAndTwoArtists()
+    {
+        const library::CloudRef one = library::_cloud(artistsOf(1), 1000);
+        QCOMPARE(one->placements.size(), 1);
+        QCOMPARE(one->placements[0].diameter, 184);
+        QCOMPARE(one->placements[0].centre, QPointF(500, 92));
+        QCOMPARE(one->height, 184.0 + 28);
+
+        QList<LibraryArtist> two = *artistsOf(2);
+        two[0].count = 4;
+        two[1].count = 1;
+        const library::CloudRef cloud = library::_cloud(freeze(two), 1000);
+        QCOMPARE(cloud->placements[0].diameter, 184);
+        QCOMPARE(cloud->placements[1].diameter, 140);
+    }
+
+    void layoutIsKeptPerListAndWidth()
+    {
+        FrozenList<LibraryArtist> list = artistsOf(40);
+        const int before = library::_clouds::computed();
+        const library::CloudRef first = library::_cloud(list, 900);
+        QCOMPARE(library::_clouds::computed(), before + 1);
+        // Every rebuild of the page asks again: the same list and width cost nothing.
+        QCOMPARE(library::_cloud(list, 900), first);
+        QCOMPARE(library::_clouds::computed(), before + 1);
+        // A resize to another width lays it out again.
+        const library::CloudRef wider = library::_cloud(list, 1200);
+        QVERIFY(wider != first);
+        QCOMPARE(library::_clouds::computed(), before + 2);
+        // A new snapshot brings a new list, equal or not.
+        const FrozenList<LibraryArtist> copy = freeze(*list);
+        QVERIFY(library::_cloud(copy, 1200) != wider);
+        QCOMPARE(library::_clouds::computed(), before + 3);
+        QCOMPARE(library::_clouds::size(), 2);
+        // The layout goes with its list.
+        list.reset();
+        QCOMPARE(library::_clouds::size(), 1);
+    }
+
+    void bigLibraryWalksOnPastTheSpiralsEnd()
+    {
+        // Far more artists than fit before the spiral reaches a radius of
+        // 100000 in this width (all of one size, one to a row): each still
+        // finds a free place instead of piling up where the spiral ends.
+        const FrozenList<LibraryArtist> list = artistsOf(1500, 1);
+        const library::CloudRef cloud = library::_cloud(list, 400);
+        const QList<Placement>& placed = cloud->placements;
+        QCOMPARE(placed.size(), 1500);
+        // The spiral's end lies 60000 px above and below its centre.
+        QVERIFY2(cloud->height > 125000, qPrintable(QString::number(cloud->height)));
+        for (int i = placed.size() - 40; i < placed.size(); ++i) {
+            QCOMPARE(placed[i].diameter, 184);
+            QVERIFY(placed[i].centre.x() >= 92 && placed[i].centre.x() <= 308);
+            for (int j = 0; j < i; ++j)
+                QVERIFY(library::cloud::clears(placed[i].centre.x(), placed[i].centre.y(), 92, placed[j]));
+        }
+    }
+
+    void clickOpensTheArtistAndHoverNeedsNoRoute()
+    {
+        FixtureApp f;
+        QList<LibraryArtist> artists = *artistsOf(3);
+        artists[1].id.clear();
+        artists[1].route.clear();
+        library::ArtistCloud cloud(*f, freeze(artists));
+        cloud.resize(1000, 700);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        const QString before = f->path();
+
+        // An artist without an id: the bubble answers the pointer but opens nothing.
+        const QPoint noRoute = cloud.circleRect(1).center().toPoint();
+        QTest::mouseMove(cloud.viewport(), noRoute);
+        QTRY_VERIFY(cloud.viewOf(1) && cloud.viewOf(1)->hovered());
+        QCOMPARE(cloud.viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(cloud.viewport(), Qt::LeftButton, {}, noRoute);
+        QCOMPARE(f->path(), before);
+
+        // Beside a circle is no bubble.
+        QCOMPARE(cloud.placementAt(QPointF(2, 2)), std::nullopt);
+
+        // The name under the circle opens the artist as the circle does.
+        const QRectF circle = cloud.circleRect(0);
+        const QPoint name(int(circle.center().x()), int(circle.bottom() + 10));
+        QCOMPARE(cloud.placementAt(name), std::optional<int>(0));
+        QTest::mouseClick(cloud.viewport(), Qt::LeftButton, {}, cloud.circleRect(2).center().toPoint());
+        QCOMPARE(f->path(), QStringLiteral("/artist/@fixture/ar2"));
+    }
+
+    void currentArtistHasTheAccentRing_data()
+    {
+        QTest::addColumn<QStringList>("trackArtists");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("the artist") << QStringList{"Artist 0"} << true;
+        QTest::newRow("with another artist") << QStringList{"Artist 0", "Artist 1"} << false;
+        QTest::newRow("nothing playing") << QStringList{} << false;
+    }
+    void currentArtistHasTheAccentRing()
+    {
+        QFETCH(QStringList, trackArtists);
+        QFETCH(bool, marked);
+        FixtureApp f;
+        // A library whose only artist is "Artist 0", no picture.
+        const std::shared_ptr<SourceLibrary> library = f->library();
+        QTRY_VERIFY(!library->artists->isEmpty() && library->loading.isEmpty() && !library->refreshing);
+        library->artists = artistsOf(1);
+        if (!trackArtists.isEmpty()) {
+            data::Track track = f.fixture.entry(view_fixture::kLrcTrack);
+            track.artists = trackArtists.join(QStringLiteral(", "));
+            f->playList({track});
+            f->pause();
+        }
+        library::ArtistsBody body(*f);
+        body.resize(1000, 700);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(body.cloud());
+        library::ArtistCloud& cloud = *body.cloud();
+        QTRY_VERIFY(!cloud.fading());
+        QCOMPARE(cloud.viewOf(0) && cloud.viewOf(0)->current(), marked);
+
+        // The ring runs along the circle's edge; inside it the empty artwork.
+        const QImage shot = cloud.viewport()->grab().toImage();
+        const QRectF circle = cloud.circleRect(0);
+        const double ratio = shot.devicePixelRatio();
+        const QColor edge = shot.pixelColor(QPointF(circle.center().x(), circle.top() + 1.5).toPoint() * ratio);
+        const QColor accent = theme::accent;
+        const bool ringed = std::abs(edge.red() - accent.red()) < 24 && std::abs(edge.green() - accent.green()) < 24 &&
+                            std::abs(edge.blue() - accent.blue()) < 24;
+        QCOMPARE(ringed, marked);
+    }
+
+    void paintsOnlyWhatIsInSight()
+    {
+        FixtureApp f;
+        library::ArtistCloud cloud(*f, artistsOf(500, 300));
+        cloud.resize(1000, 600);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        QTRY_VERIFY(!cloud.painted().empty());
+        const int inSight = int(cloud.painted().size());
+        QVERIFY2(inSight < 60, qPrintable(QString::number(inSight)));
+
+        // The first artist sits on the spiral's centre, halfway down.
+        const QRectF first = cloud.circleRect(0);
+        cloud.verticalScrollBar()->setValue(int(first.top()) - 200);
+        cloud.viewport()->repaint();
+        QCOMPARE(cloud.painted().front(), 0);
+        QVERIFY(int(cloud.painted().size()) < 60);
+
+        // Scrolled to the end: the last artists are painted, the first ones not.
+        cloud.verticalScrollBar()->setValue(cloud.verticalScrollBar()->maximum());
+        QCOMPARE(cloud.verticalScrollBar()->maximum(),
+                 int(std::ceil(16 + cloud.cloud()->height + 120)) - cloud.viewport()->height());
+        cloud.viewport()->repaint();
+        const std::vector<int>& painted = cloud.painted();
+        const QList<Placement>& placed = cloud.cloud()->placements;
+        const auto lowest = std::max_element(placed.begin(), placed.end(),
+                                             [](const auto& a, const auto& b) { return a.centre.y() < b.centre.y(); });
+        QVERIFY(std::find(painted.begin(), painted.end(), int(lowest - placed.begin())) != painted.end());
+        QVERIFY(std::find(painted.begin(), painted.end(), 0) == painted.end());
+        for (const int i : painted) {
+            const QRectF circle = cloud.circleRect(i);
+            QVERIFY(circle.bottom() > -400 && circle.top() < cloud.viewport()->height() + 50);
+        }
+    }
+};
+
+QTEST_MAIN(TestArtistCloud)
+#include "tst_artist_cloud.moc"
