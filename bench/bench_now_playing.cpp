@@ -33,26 +33,6 @@ constexpr int kTrackSeconds = 300;
 constexpr int kLines = 80;
 constexpr int kRate = 8000;
 
-QString stamp(qint64 ms)
-{
-    return QStringLiteral("[%1:%2.%3]")
-        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms / 10 % 100, 2, 10, QLatin1Char('0'));
-}
-
-Lyrics timedLyrics()
-{
-    Lyrics lyrics;
-    const qint64 step = kTrackSeconds * 1000 / kLines;
-    for (int i = 0; i < kLines; ++i) {
-        const qint64 at = 500 + i * step;
-        lyrics.lrc += stamp(at) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
-        if (i % 2 == 0) lyrics.translation += stamp(at) + QStringLiteral("第%1行的译文，稍长一些\n").arg(i);
-    }
-    return lyrics;
-}
-
 // Counts the paint events of the widgets it watches.
 class PaintCounter : public QObject {
 public:
@@ -89,8 +69,8 @@ int main(int argc, char** argv)
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);
     AppState app(options);
-    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, kRate, timedLyrics(),
-                         QStringLiteral("Long song")))
+    if (!bench::playTone(app, dir.filePath(QStringLiteral("tone.wav")), kTrackSeconds, kRate,
+                         bench::timedLyrics(kTrackSeconds, kLines), QStringLiteral("Long song")))
         return 1;
     if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLines; }, 10000)) {
         out << "the track did not start with its lyrics\n";

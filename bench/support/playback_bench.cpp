@@ -11,6 +11,30 @@
 
 namespace bench {
 
+namespace {
+
+QString lrcStamp(qint64 ms)
+{
+    return QStringLiteral("[%1:%2.%3]")
+        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 10 % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+Lyrics timedLyrics(int trackSeconds, int lines)
+{
+    Lyrics lyrics;
+    const qint64 step = qint64(trackSeconds) * 1000 / lines;
+    for (int i = 0; i < lines; ++i) {
+        const qint64 at = 500 + i * step;
+        lyrics.lrc += lrcStamp(at) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
+        if (i % 2 == 0) lyrics.translation += lrcStamp(at) + QStringLiteral("第%1行的译文，稍长一些\n").arg(i);
+    }
+    return lyrics;
+}
+
 ToneSource::ToneSource(QString file, Lyrics lyrics) : file_(std::move(file)), lyrics_(std::move(lyrics)) {}
 
 SourceInfo ToneSource::info() const

@@ -36,6 +36,10 @@ private:
 // False when the file cannot be written.
 bool playTone(AppState& app, const QString& path, int seconds, int sampleRate, Lyrics lyrics, const QString& name);
 
+// Timed lyric lines spread over a track of `trackSeconds`, every other one
+// with a translation line.
+Lyrics timedLyrics(int trackSeconds, int lines);
+
 // Runs the event loop for `ms` milliseconds.
 void waitMs(int ms);
 // Runs the event loop until `done` holds; false after `ms` milliseconds.
