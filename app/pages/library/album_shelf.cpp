@@ -229,7 +229,7 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     if (shadows_.isEmpty()) return;
     QPainter p(this);
     const double s = scale_;
-    const double ratio = devicePixelRatioF();
+    const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
     const QPixmap& picture = shadowPicture(ratio);
     const double reach = kShadowReach * s;
     const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;

@@ -64,6 +64,12 @@ QList<TicksPainter::Placed> TicksPainter::placeLabels(double width) const
 
 void TicksPainter::paint(QPainter& painter, double width) const
 {
+    paintMarks(painter, width);
+    paintLabels(painter, width);
+}
+
+void TicksPainter::paintMarks(QPainter& painter, double width) const
+{
     if (width < kTickWidth) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -100,7 +106,14 @@ void TicksPainter::paint(QPainter& painter, double width) const
         const double top = kHoverLabelBottom - kLineHeight;
         painter.drawText(QPointF(x, top + (kLineHeight - metrics.height()) / 2 + metrics.ascent()), text);
     }
+    painter.restore();
+}
 
+void TicksPainter::paintLabels(QPainter& painter, double width) const
+{
+    if (width < kTickWidth) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     for (const Placed& label : placeLabels(width)) {
         const QFont font = labelFont(label.strong);
         const QFontMetricsF metrics(font);

@@ -70,7 +70,11 @@ struct TicksPainter {
     QList<Placed> placeLabels(double width) const;
     static QFont labelFont(bool strong);
 
+    // Everything; or the ticks, pointer and hover label alone; or the tick
+    // labels alone (they change only with the ticks and the width).
     void paint(QPainter& painter, double width) const;
+    void paintMarks(QPainter& painter, double width) const;
+    void paintLabels(QPainter& painter, double width) const;
 };
 
 }  // namespace library

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "pages/common/theme_page_tokens.h"
+#include "pages/library/device_pixels.h"
+#include "ui/theme.h"
 
 namespace library {
 
@@ -102,7 +104,44 @@ void Timeline::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.scale(scale_, scale_);
     p.translate(kInset, 0);
-    painter().paint(p, rulerWidth());
+    const TicksPainter ticks = painter();
+    ticks.paintMarks(p, rulerWidth());
+    paintLabels(p, ticks, rulerWidth());
+}
+
+void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
+{
+    // The labels' band, with room for glyphs reaching past their line and
+    // past the ruler's ends.
+    constexpr double kRoom = 6;
+    const double top = TicksPainter::kLabelTop - TicksPainter::kLineHeight / 2;
+    const QRectF band(-kRoom, top, width + 2 * kRoom, TicksPainter::kHeight - top);
+    p.save();
+    const QRectF real = p.transform().mapRect(band);
+    p.resetTransform();
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    LabelsKey key{ticks.ticks,
+                  ticks.maximum,
+                  width,
+                  scale_,
+                  ratio,
+                  ticks.color,
+                  TicksPainter::labelFont(true),
+                  TicksPainter::labelFont(false)};
+    if (labels_.isNull() || labels_.size() != pixels || !(labelsKey_ == key)) {
+        labels_ = QPixmap(pixels);
+        labels_.setDevicePixelRatio(ratio);
+        labels_.fill(theme::colors::clear);
+        QPainter q(&labels_);
+        q.scale(scale_, scale_);
+        q.translate(-band.topLeft());
+        ticks.paintLabels(q, width);
+        q.end();
+        labelsKey_ = std::move(key);
+    }
+    if (!pixels.isEmpty()) p.drawPixmap(onPixels(real.topLeft(), ratio), labels_);
+    p.restore();
 }
 
 void Timeline::setHoverX(std::optional<double> x)
