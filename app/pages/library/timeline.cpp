@@ -105,8 +105,60 @@ void Timeline::paintEvent(QPaintEvent*)
     p.scale(scale_, scale_);
     p.translate(kInset, 0);
     const TicksPainter ticks = painter();
-    ticks.paintMarks(p, rulerWidth());
+    paintRestingTicks(p, ticks, rulerWidth());
+    ticks.paintMarks(p, rulerWidth(), true);
     paintLabels(p, ticks, rulerWidth());
+}
+
+void Timeline::paintRestingTicks(QPainter& p, const TicksPainter& ticks, double width)
+{
+    constexpr double kRoom = 2;
+    const double gap = (TicksPainter::kPitch - TicksPainter::kTickWidth) / 2;
+    const double top = TicksPainter::kBaseline - TicksPainter::kRestHeight - kRoom;
+    const QRectF band(-gap, top, width + 2 * gap, TicksPainter::kRestHeight + 2 * kRoom);
+    p.save();
+    const QRectF real = p.transform().mapRect(band);
+    p.resetTransform();
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    if (pixels.isEmpty()) {
+        p.restore();
+        return;
+    }
+    RestKey key{width, scale_, ratio, ticks.color};
+    if (rest_.isNull() || rest_.size() != pixels || !(restKey_ == key)) {
+        rest_ = QPixmap(pixels);
+        rest_.setDevicePixelRatio(ratio);
+        rest_.fill(theme::colors::clear);
+        QPainter q(&rest_);
+        q.scale(scale_, scale_);
+        q.translate(-band.topLeft());
+        ticks.paintRestingTicks(q, width);
+        q.end();
+        restKey_ = key;
+    }
+    const QPointF origin = onPixels(real.topLeft(), ratio);
+    // Runs of resting ticks, cut in the middle of the gaps around them.
+    const auto pixelAt = [&](double x) {
+        return std::clamp(int(std::lround((x - band.left()) * scale_ * ratio)), 0, pixels.width());
+    };
+    const int last = TicksPainter::lastTick(width);
+    for (int i = 0; i <= last;) {
+        if (!ticks.atRest(i, width)) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < last && ticks.atRest(j + 1, width)) ++j;
+        const int from = pixelAt(TicksPainter::kPitch * i - gap);
+        const int to = pixelAt(TicksPainter::kPitch * j + TicksPainter::kTickWidth + gap);
+        if (to > from) {
+            const QRectF source(from, 0, to - from, pixels.height());
+            p.drawPixmap(QRectF(origin + QPointF(from / ratio, 0), source.size() / ratio), rest_, source);
+        }
+        i = j + 1;
+    }
+    p.restore();
 }
 
 void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)

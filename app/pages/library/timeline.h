@@ -70,6 +70,8 @@ private:
     // The tick labels, drawn once per ticks, width, scale and ratio: the
     // ruler repaints on every step of its pointer.
     void paintLabels(QPainter& painter, const TicksPainter& ticks, double width);
+    // The ticks at rest, copied in runs from one picture of them all.
+    void paintRestingTicks(QPainter& painter, const TicksPainter& ticks, double width);
 
     double scale_ = 1;
     QList<double> positions_;
@@ -98,6 +100,15 @@ private:
     };
     LabelsKey labelsKey_;
     QPixmap labels_;
+    struct RestKey {
+        double width = 0;
+        double scale = 0;
+        double ratio = 0;
+        QColor color;
+        bool operator==(const RestKey&) const = default;
+    };
+    RestKey restKey_;
+    QPixmap rest_;
 };
 
 }  // namespace library
