@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kAlbums = 2000;
 constexpr int kJump = 200;
-constexpr int kSprings = 12;
+constexpr int kDefaultSprings = 12;
 constexpr int kFrameMs = 16;
 constexpr double kRatio = 2;
 
@@ -86,9 +86,13 @@ QImage drawCover(const QString& url, int width)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window stands on a screen of the frames' ratio, as on a high
+    // density display: what the window paints between frames and the frames
+    // share their pictures.
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(kRatio));
     qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QApplication application(argc, argv);
-    bench::noArguments(argc, argv, "bench_library_albums");
+    const int springs = int(bench::counts(argc, argv, "bench_library_albums [springs]", {kDefaultSprings}).front());
     QTextStream out(stdout);
 
     motion::ManualClock clock;
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
     std::vector<double> times;
     std::vector<double> steps;
     int target = body->currentIndex();
-    for (int spring = 0; spring < kSprings; ++spring) {
+    for (int spring = 0; spring < springs; ++spring) {
         target += spring % 2 == 0 ? kJump : -kJump / 2;
         body->_goTo(target);
         for (int ms = 0; ms < 640; ms += kFrameMs) {

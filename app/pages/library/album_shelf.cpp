@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "pages/library/center_shelf.h"
+#include "pages/library/device_pixels.h"
 #include "pages/library/shelf_item.h"
 #include "pages/library/theme_shelf_tokens.h"
 #include "ui/fade_in.h"
@@ -34,21 +35,41 @@ protected:
     {
         if (width() < 1 || height() < 1) return;
         QPainter p(this);
-        const QColor bg = QColor::fromRgba(theme::P.bg);
-        const QColor clear = theme::withAlpha(bg, 0);
+        const double ratio = ratioOf(p);
         const double w = std::min(AlbumShelf::kEdgeFade * shelf_->scale(), width() / 2.0);
-        QLinearGradient left(0, 0, w, 0);
-        left.setColorAt(0, bg);
-        left.setColorAt(1, clear);
-        p.fillRect(QRectF(0, 0, w, height()), left);
-        QLinearGradient right(width(), 0, width() - w, 0);
-        right.setColorAt(0, bg);
-        right.setColorAt(1, clear);
-        p.fillRect(QRectF(width() - w, 0, w, height()), right);
+        const QColor bg = QColor::fromRgba(theme::P.bg);
+        // Both fades are drawn once per size and copied on every step of the
+        // shelf: gradients this large are filled on worker threads.
+        const QSize pixels(int(std::ceil(w * ratio)), int(std::ceil(height() * ratio)));
+        if (pixels.isEmpty()) return;
+        if (left_.size() != pixels || left_.devicePixelRatio() != ratio || bg != bg_ || w != w_) {
+            const QColor clear = theme::withAlpha(bg, 0);
+            const auto strip = [&](double from, double to) {
+                QPixmap picture(pixels);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(theme::colors::clear);
+                QPainter q(&picture);
+                QLinearGradient g(from, 0, to, 0);
+                g.setColorAt(0, bg);
+                g.setColorAt(1, clear);
+                q.fillRect(QRectF(0, 0, w, height()), g);
+                return picture;
+            };
+            left_ = strip(0, w);
+            right_ = strip(w, 0);
+            bg_ = bg;
+            w_ = w;
+        }
+        p.drawPixmap(QPointF(0, 0), left_);
+        p.drawPixmap(onPixels(QPointF(width() - w, 0), ratio), right_);
     }
 
 private:
     AlbumShelf* shelf_;
+    QPixmap left_;
+    QPixmap right_;
+    QColor bg_;
+    double w_ = 0;
 };
 
 }  // namespace
@@ -229,7 +250,7 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     if (shadows_.isEmpty()) return;
     QPainter p(this);
     const double s = scale_;
-    const double ratio = devicePixelRatioF();
+    const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
     const QPixmap& picture = shadowPicture(ratio);
     const double reach = kShadowReach * s;
     const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;

@@ -10,6 +10,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
 #include "pages/library/center_shelf.h"
+#include "pages/library/device_pixels.h"
 #include "pages/library/theme_shelf_tokens.h"
 #include "state/app_state.h"
 #include "ui/album_menu.h"
@@ -265,19 +266,6 @@ void ShelfItem::paintArt(QPainter& p, CoverArt& art, const QRectF& box, double r
     p.restore();
 }
 
-namespace {
-
-// The point nearest to `at` on the device's pixel grid, so a picture made at
-// the device's ratio is copied without resampling.
-QPointF onPixels(QPointF at, double ratio)
-{
-    return QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
-}
-
-double ratioOf(const QPainter& p) { return p.device() ? p.device()->devicePixelRatioF() : 1.0; }
-
-}  // namespace
-
 void ShelfItem::paintRestingSpine(QPainter& p)
 {
     const double ratio = ratioOf(p);
@@ -316,16 +304,10 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     // Once asked for, the large cover stays; before, a passing album shows
     // its spine's cover.
     const bool large = destination_ || faceArt_.slot().state() != ImageSlot::State::empty;
-    if (!large) {
-        const QPixmap& small = spineArt_.slot().pixmap();
-        if (small.isNull()) return;
-        p.save();
-        p.resetTransform();
-        p.drawPixmap(real, small, QRectF(small.rect()));
-        p.restore();
-        return;
-    }
+    const QPixmap& small = spineArt_.slot().pixmap();
+    if (!large && small.isNull()) return;
     const auto key = [&] {
+        if (!large) return PictureKey{pixels, ratio, nullptr, small.cacheKey(), -1, serial_, false};
         const ImageSlot& slot = faceArt_.slot();
         return PictureKey{pixels, ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_, true};
     };
@@ -335,7 +317,11 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
         picture.fill(theme::colors::clear);
         QPainter q(&picture);
         q.setRenderHint(QPainter::Antialiasing);
-        faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
+        // A passing album's spine cover is enlarged once, not on every step.
+        if (large)
+            faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
+        else
+            q.drawPixmap(QRectF(QPointF(0, 0), real.size()), small, QRectF(small.rect()));
         q.end();
         faceCoverPicture_ = picture;
         faceCoverKey_ = key();
@@ -426,8 +412,53 @@ void ShelfItem::paintFace(QPainter& p, const QRectF& box, double opacity)
     p.setOpacity(p.opacity() * opacity);
     const double left = box.left() + kFaceInset;
     paintFaceCover(p, QRectF(left, kFaceInset, kFaceCover, kFaceCover));
+    paintFaceText(p, QPointF(left, kFaceInset + kFaceCover + kFaceTitleGap));
+    p.restore();
+}
+
+double ShelfItem::faceTextHeight() const
+{
     const QColor ink = palette_->onTone;
-    double y = kFaceInset + kFaceCover + kFaceTitleGap;
+    return faceTitle(album_.name, ink).lineHeight() + kFaceRowGap + faceLine(album_.artists, ink).lineHeight();
+}
+
+void ShelfItem::paintFaceText(QPainter& p, QPointF at)
+{
+    // Room for glyphs reaching past their lines.
+    constexpr double kRoom = 8;
+    const QRectF block(at.x() - kRoom, at.y() - kRoom, kFaceCover + 2 * kRoom, faceTextHeight() + 2 * kRoom);
+    p.save();
+    const QRectF real = p.transform().mapRect(block);
+    p.resetTransform();
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    if (pixels.isEmpty()) {
+        p.restore();
+        return;
+    }
+    const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
+    if (faceTextPicture_.isNull() || faceTextKey_ != key) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(theme::colors::clear);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(scale_, scale_);
+        q.translate(-block.topLeft());
+        paintFaceLines(q, at);
+        q.end();
+        faceTextPicture_ = picture;
+        faceTextKey_ = key;
+    }
+    p.drawPixmap(onPixels(real.topLeft(), ratio), faceTextPicture_);
+    p.restore();
+}
+
+void ShelfItem::paintFaceLines(QPainter& p, QPointF at) const
+{
+    const double left = at.x();
+    double y = at.y();
+    const QColor ink = palette_->onTone;
     const theme::Tx title = faceTitle(album_.name, ink);
     title.paint(p, QRectF(left, y, kFaceCover, title.lineHeight()));
     y += title.lineHeight() + kFaceRowGap;
@@ -440,7 +471,6 @@ void ShelfItem::paintFace(QPainter& p, const QRectF& box, double opacity)
     if (artistsRoom > 0) artists.paint(p, QRectF(left, y, std::max(1.0, artistsRoom), artists.lineHeight()));
     if (!yearText.isEmpty())
         year.paint(p, QRectF(left + std::max(0.0, artistsWidth) + kFaceYearGap, y, yearWidth, year.lineHeight()));
-    p.restore();
 }
 
 }  // namespace library

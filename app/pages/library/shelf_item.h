@@ -133,6 +133,11 @@ private:
     void paintRestingSpine(QPainter& painter);
     // The face-out cover, clipped once per image and size.
     void paintFaceCover(QPainter& painter, const QRectF& box);
+    // The face-out's title, artists and year from a picture made once per
+    // look, with their top left at a virtual point; and those lines drawn.
+    void paintFaceText(QPainter& painter, QPointF at);
+    void paintFaceLines(QPainter& painter, QPointF at) const;
+    double faceTextHeight() const;
 
     AppState& app_;
     data::Album album_;
@@ -159,12 +164,15 @@ private:
         int state = -1;
         int serial = 0;
         bool large = false;
+        double scale = 0;
         bool operator==(const PictureKey&) const = default;
     };
     PictureKey spineKey_;
     QPixmap spinePicture_;
     PictureKey faceCoverKey_;
     QPixmap faceCoverPicture_;
+    PictureKey faceTextKey_;
+    QPixmap faceTextPicture_;
     // Counts changes of the record, so pictures of the old one are not reused.
     int serial_ = 0;
 };

@@ -32,6 +32,13 @@ double TicksPainter::tickAlpha(int tick, double width) const
     return theme::ruler::restAlpha;
 }
 
+bool TicksPainter::atRest(int tick, double width) const
+{
+    if (tick == cursorTick(width)) return false;
+    if (tick == hoverTick && hoverOpacity > 0) return false;
+    return std::abs(kPitch * tick - cursorX) > kRestReach;
+}
+
 QFont TicksPainter::labelFont(bool strong)
 {
     return theme::ts(kLabelSize, theme::Ts().w(strong ? 700 : 600).h(kLineHeight / kLabelSize)).font;
@@ -64,20 +71,45 @@ QList<TicksPainter::Placed> TicksPainter::placeLabels(double width) const
 
 void TicksPainter::paint(QPainter& painter, double width) const
 {
+    paintMarks(painter, width);
+    paintLabels(painter, width);
+}
+
+namespace {
+
+void paintTick(QPainter& painter, int tick, double height, double alpha, const QColor& color)
+{
+    QColor ink = color;
+    ink.setAlphaF(float(alpha * color.alphaF()));
+    painter.setBrush(ink);
+    painter.drawRoundedRect(
+        QRectF(TicksPainter::kPitch * tick, TicksPainter::kBaseline - height, TicksPainter::kTickWidth, height),
+        theme::ruler::tickRadius, theme::ruler::tickRadius);
+}
+
+}  // namespace
+
+void TicksPainter::paintRestingTicks(QPainter& painter, double width) const
+{
+    if (width < kTickWidth) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int last = lastTick(width);
+    for (int i = 0; i <= last; ++i) paintTick(painter, i, kRestHeight, theme::ruler::restAlpha, color);
+    painter.restore();
+}
+
+void TicksPainter::paintMarks(QPainter& painter, double width, bool skipResting) const
+{
     if (width < kTickWidth) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const int last = lastTick(width);
     const int cursor = cursorTick(width);
-    for (int i = 0; i <= last; ++i) {
-        const double h = tickHeight(i, width);
-        QColor ink = color;
-        ink.setAlphaF(float(tickAlpha(i, width) * color.alphaF()));
-        painter.setBrush(ink);
-        painter.drawRoundedRect(QRectF(kPitch * i, kBaseline - h, kTickWidth, h), theme::ruler::tickRadius,
-                                theme::ruler::tickRadius);
-    }
+    for (int i = 0; i <= last; ++i)
+        if (!skipResting || !atRest(i, width)) paintTick(painter, i, tickHeight(i, width), tickAlpha(i, width), color);
 
     const double m = kPitch * cursor;
     QPainterPath pointer;
@@ -100,7 +132,14 @@ void TicksPainter::paint(QPainter& painter, double width) const
         const double top = kHoverLabelBottom - kLineHeight;
         painter.drawText(QPointF(x, top + (kLineHeight - metrics.height()) / 2 + metrics.ascent()), text);
     }
+    painter.restore();
+}
 
+void TicksPainter::paintLabels(QPainter& painter, double width) const
+{
+    if (width < kTickWidth) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     for (const Placed& label : placeLabels(width)) {
         const QFont font = labelFont(label.strong);
         const QFontMetricsF metrics(font);

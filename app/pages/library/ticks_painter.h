@@ -40,6 +40,9 @@ struct TicksPainter {
     static constexpr double kHoverLabelMax = 240;
     static constexpr double kLabelSize = 11;
     static constexpr double kLineHeight = 12;
+    // Past this distance from the cursor the bell adds under 1/500 px: a tick
+    // there stands at its rest height.
+    static constexpr double kRestReach = 144;
 
     // The animated cursor x, the maximum position, the hover opacity, the
     // hovered tick and its label, the ticks and the colour.
@@ -58,6 +61,9 @@ struct TicksPainter {
     // A tick's height and alpha.
     double tickHeight(int tick, double width) const;
     double tickAlpha(int tick, double width) const;
+    // Whether the tick stands at rest: neither the cursor's, nor hovered, nor
+    // raised by the bell.
+    bool atRest(int tick, double width) const;
 
     // A tick label where it is drawn: its text, left edge and width.
     struct Placed {
@@ -70,7 +76,15 @@ struct TicksPainter {
     QList<Placed> placeLabels(double width) const;
     static QFont labelFont(bool strong);
 
+    // Everything; or the ticks, pointer and hover label alone; or the tick
+    // labels alone (they change only with the ticks and the width).
     void paint(QPainter& painter, double width) const;
+    // With `skipResting`, the ticks at rest are left for the caller (who
+    // copies them from a picture of paintRestingTicks).
+    void paintMarks(QPainter& painter, double width, bool skipResting = false) const;
+    // Every tick at its rest height and alpha.
+    void paintRestingTicks(QPainter& painter, double width) const;
+    void paintLabels(QPainter& painter, double width) const;
 };
 
 }  // namespace library

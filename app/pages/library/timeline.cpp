@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "pages/common/theme_page_tokens.h"
+#include "pages/library/device_pixels.h"
+#include "ui/theme.h"
 
 namespace library {
 
@@ -102,7 +104,96 @@ void Timeline::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.scale(scale_, scale_);
     p.translate(kInset, 0);
-    painter().paint(p, rulerWidth());
+    const TicksPainter ticks = painter();
+    paintRestingTicks(p, ticks, rulerWidth());
+    ticks.paintMarks(p, rulerWidth(), true);
+    paintLabels(p, ticks, rulerWidth());
+}
+
+void Timeline::paintRestingTicks(QPainter& p, const TicksPainter& ticks, double width)
+{
+    constexpr double kRoom = 2;
+    const double gap = (TicksPainter::kPitch - TicksPainter::kTickWidth) / 2;
+    const double top = TicksPainter::kBaseline - TicksPainter::kRestHeight - kRoom;
+    const QRectF band(-gap, top, width + 2 * gap, TicksPainter::kRestHeight + 2 * kRoom);
+    p.save();
+    const QRectF real = p.transform().mapRect(band);
+    p.resetTransform();
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    if (pixels.isEmpty()) {
+        p.restore();
+        return;
+    }
+    RestKey key{width, scale_, ratio, ticks.color};
+    if (rest_.isNull() || rest_.size() != pixels || !(restKey_ == key)) {
+        rest_ = QPixmap(pixels);
+        rest_.setDevicePixelRatio(ratio);
+        rest_.fill(theme::colors::clear);
+        QPainter q(&rest_);
+        q.scale(scale_, scale_);
+        q.translate(-band.topLeft());
+        ticks.paintRestingTicks(q, width);
+        q.end();
+        restKey_ = key;
+    }
+    const QPointF origin = onPixels(real.topLeft(), ratio);
+    // Runs of resting ticks, cut in the middle of the gaps around them.
+    const auto pixelAt = [&](double x) {
+        return std::clamp(int(std::lround((x - band.left()) * scale_ * ratio)), 0, pixels.width());
+    };
+    const int last = TicksPainter::lastTick(width);
+    for (int i = 0; i <= last;) {
+        if (!ticks.atRest(i, width)) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < last && ticks.atRest(j + 1, width)) ++j;
+        const int from = pixelAt(TicksPainter::kPitch * i - gap);
+        const int to = pixelAt(TicksPainter::kPitch * j + TicksPainter::kTickWidth + gap);
+        if (to > from) {
+            const QRectF source(from, 0, to - from, pixels.height());
+            p.drawPixmap(QRectF(origin + QPointF(from / ratio, 0), source.size() / ratio), rest_, source);
+        }
+        i = j + 1;
+    }
+    p.restore();
+}
+
+void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
+{
+    // The labels' band, with room for glyphs reaching past their line and
+    // past the ruler's ends.
+    constexpr double kRoom = 6;
+    const double top = TicksPainter::kLabelTop - TicksPainter::kLineHeight / 2;
+    const QRectF band(-kRoom, top, width + 2 * kRoom, TicksPainter::kHeight - top);
+    p.save();
+    const QRectF real = p.transform().mapRect(band);
+    p.resetTransform();
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
+    LabelsKey key{ticks.ticks,
+                  ticks.maximum,
+                  width,
+                  scale_,
+                  ratio,
+                  ticks.color,
+                  TicksPainter::labelFont(true),
+                  TicksPainter::labelFont(false)};
+    if (labels_.isNull() || labels_.size() != pixels || !(labelsKey_ == key)) {
+        labels_ = QPixmap(pixels);
+        labels_.setDevicePixelRatio(ratio);
+        labels_.fill(theme::colors::clear);
+        QPainter q(&labels_);
+        q.scale(scale_, scale_);
+        q.translate(-band.topLeft());
+        ticks.paintLabels(q, width);
+        q.end();
+        labelsKey_ = std::move(key);
+    }
+    if (!pixels.isEmpty()) p.drawPixmap(onPixels(real.topLeft(), ratio), labels_);
+    p.restore();
 }
 
 void Timeline::setHoverX(std::optional<double> x)

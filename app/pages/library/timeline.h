@@ -5,6 +5,7 @@
 // album under the pointer; a click picks the album nearest to it. The ruler
 // keeps 40 px free on either side of the width it is given.
 
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -66,6 +67,11 @@ protected:
 private:
     double currentPosition() const;
     void setHoverX(std::optional<double> x);
+    // The tick labels, drawn once per ticks, width, scale and ratio: the
+    // ruler repaints on every step of its pointer.
+    void paintLabels(QPainter& painter, const TicksPainter& ticks, double width);
+    // The ticks at rest, copied in runs from one picture of them all.
+    void paintRestingTicks(QPainter& painter, const TicksPainter& ticks, double width);
 
     double scale_ = 1;
     QList<double> positions_;
@@ -80,6 +86,29 @@ private:
     // In album positions, so a new width needs no animation.
     motion::AnimatedValue<double> cursor_;
     motion::AnimatedValue<double> hover_;
+
+    struct LabelsKey {
+        QList<TimelineTick> ticks;
+        double maximum = 0;
+        double width = 0;
+        double scale = 0;
+        double ratio = 0;
+        QColor color;
+        QFont strong;
+        QFont weak;
+        bool operator==(const LabelsKey&) const = default;
+    };
+    LabelsKey labelsKey_;
+    QPixmap labels_;
+    struct RestKey {
+        double width = 0;
+        double scale = 0;
+        double ratio = 0;
+        QColor color;
+        bool operator==(const RestKey&) const = default;
+    };
+    RestKey restKey_;
+    QPixmap rest_;
 };
 
 }  // namespace library
