@@ -464,10 +464,13 @@ private slots:
         makeApp();
         if (filled) fillCaches();
         {
-            // Nothing measured yet.
+            // Nothing measured yet: the total reads "—". The measurement may
+            // also end at once, when every cache answers without waiting.
             const Storage early(app());
-            QCOMPARE(early.totalText(), QStringLiteral("—"));
-            QVERIFY(!early.clearButton()->isEnabled());
+            if (!early.apiBytes()) {
+                QCOMPARE(early.totalText(), QStringLiteral("—"));
+                QVERIFY(!early.clearButton()->isEnabled());
+            }
         }
         makePage();
         measured();
