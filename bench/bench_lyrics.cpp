@@ -21,6 +21,7 @@
 namespace {
 
 using bench::cpuSeconds;
+using bench::PaintCounter;
 using bench::waitFor;
 using bench::waitMs;
 
@@ -28,18 +29,6 @@ constexpr int kTrackSeconds = 300;
 constexpr int kLines = 80;
 constexpr int kRate = 8000;
 constexpr int kFrames = 200;
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 struct Figures {
     double thread = 0;
@@ -50,10 +39,8 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;
-    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    bench::prepareHeadlessRun(dir.path());
     QApplication application(argc, argv);
     MpvPlayer::prepareProcess();
     theme::loadFonts();
@@ -112,7 +99,7 @@ int main(int argc, char** argv)
     out << "the pane costs " << QString::number((shown.thread - bare.thread) * 100.0, 'f', 2)
         << " % of one core on the main thread (" << QString::number((shown.process - bare.process) * 100.0, 'f', 2)
         << " % for the whole process); goal: under 2 %\n";
-    out << "  pane paints: " << QString::number(paints.paints / seconds, 'f', 1)
+    out << "  pane paints: " << QString::number(paints.counts.value(pane) / seconds, 'f', 1)
         << " per second; layouts: " << QString::number((pane->rebuilds() - rebuilds) / seconds, 'f', 1)
         << " per second; one frame at rest: " << QString::number(frameMs, 'f', 3) << " ms CPU\n";
     delete pane;

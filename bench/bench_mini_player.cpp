@@ -24,6 +24,7 @@
 namespace {
 
 using bench::cpuSeconds;
+using bench::PaintCounter;
 using bench::waitFor;
 using bench::waitMs;
 
@@ -38,27 +39,13 @@ Lyrics lineEverySecond()
     return lyrics;
 }
 
-class PaintCounter : public QObject {
-public:
-    QHash<QObject*, int> counts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++counts[watched];
-        return false;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bench::noArguments(argc, argv, "bench_mini_player");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;
-    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    bench::prepareHeadlessRun(dir.path());
     QApplication application(argc, argv);
     MpvPlayer::prepareProcess();
     QTextStream out(stdout);

@@ -26,25 +26,13 @@
 namespace {
 
 using bench::cpuSeconds;
+using bench::PaintCounter;
 using bench::waitFor;
 using bench::waitMs;
 
 constexpr int kTrackSeconds = 300;
 constexpr int kLines = 80;
 constexpr int kRate = 8000;
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    QHash<QObject*, int> counts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++counts[watched];
-        return false;
-    }
-};
 
 struct Figures {
     double thread = 0;
@@ -56,10 +44,8 @@ struct Figures {
 int main(int argc, char** argv)
 {
     const long seconds = bench::counts(argc, argv, "bench_now_playing [seconds to measure, default 20]", {20}).front();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
     QTemporaryDir dir;
-    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, dir.path().toUtf8());
+    bench::prepareHeadlessRun(dir.path());
     QApplication application(argc, argv);
     MpvPlayer::prepareProcess();
     theme::loadFonts();

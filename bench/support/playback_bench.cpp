@@ -23,6 +23,13 @@ QString lrcStamp(qint64 ms)
 
 }  // namespace
 
+void prepareHeadlessRun(const QString& home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("MELVANTO_AUDIO_OUTPUT")) qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+    for (const char* name : {"APPDATA", "LOCALAPPDATA", "XDG_CACHE_HOME"}) qputenv(name, home.toUtf8());
+}
+
 Lyrics timedLyrics(int trackSeconds, int lines)
 {
     Lyrics lyrics;

@@ -3,6 +3,9 @@
 // keep the event loop running, and CPU clocks.
 #pragma once
 
+#include <QEvent>
+#include <QHash>
+#include <QObject>
 #include <QString>
 #include <ctime>
 #include <functional>
@@ -39,6 +42,24 @@ bool playTone(AppState& app, const QString& path, int seconds, int sampleRate, L
 // Timed lyric lines spread over a track of `trackSeconds`, every other one
 // with a translation line.
 Lyrics timedLyrics(int trackSeconds, int lines);
+
+// A headless run whose settings and caches live in `home`: the offscreen
+// platform and the silent audio output unless the caller chose others. Call
+// before the QApplication is made.
+void prepareHeadlessRun(const QString& home);
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    QHash<QObject*, int> counts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++counts[watched];
+        return false;
+    }
+};
 
 // Runs the event loop for `ms` milliseconds.
 void waitMs(int ms);
