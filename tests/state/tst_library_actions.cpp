@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -658,7 +659,11 @@ private slots:
                 started.release();
                 busy.acquire();
             });
-        started.acquire(pool->maxThreadCount());
+        // Frees the workers also when a check below fails.
+        const auto freeWorkers = qScopeGuard([&] { busy.release(pool->maxThreadCount()); });
+        // A worker may still be finishing a job that needs the main loop, so
+        // the loop runs while the blockers start.
+        QTRY_COMPARE_WITH_TIMEOUT(started.available(), pool->maxThreadCount(), 30000);
         QCoro::Task<AppState::CacheSizes> sizes = f.p->cacheSizes();
         f.p->dispose();
         f.p.app.reset();
