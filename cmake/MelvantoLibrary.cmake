@@ -59,5 +59,6 @@ function(melvanto_library target)
   # The libraries sit beside the programs in build/bin and find each other there.
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
   melvanto_warnings(${target})
+  melvanto_precompiled_headers(${target})
   rerun_moc_when_sources_change(${target} "${sources}")
 endfunction()

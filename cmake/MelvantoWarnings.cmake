@@ -21,6 +21,8 @@ endfunction()
 
 if(MELVANTO_SANITIZE)
   # Every target, so a library and the program that loads it agree.
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables are all a report needs, and -O1 is what the sanitizers are
+  # tuned for: both build far faster than the full debug information at -O2.
+  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
