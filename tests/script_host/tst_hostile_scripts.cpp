@@ -95,7 +95,7 @@ private slots:
         QTest::newRow("regular expression backtracking")
             << QByteArray("/(a+)+$/.test('a'.repeat(40) + 'b')") << Entry::Eval << kInterrupted;
         QTest::newRow("big integer to text")
-            << QByteArray("(2n ** (2n ** 24n)).toString()") << Entry::Eval << kInterrupted;
+            << QByteArray("(2n ** (2n ** 25n)).toString()") << Entry::Eval << kInterrupted;
         QTest::newRow("filling a huge array")
             << QByteArray("new Array(1e9).fill(0)") << Entry::Eval << kOutOfMemoryOrInterrupted;
         QTest::newRow("doubling a string")

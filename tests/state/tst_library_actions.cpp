@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <algorithm>
+#include <memory>
 
 #include "cache/image_cache.h"
 #include "core/lifetime.h"
@@ -652,22 +653,25 @@ private slots:
         // Every worker thread is busy, so the image folder's measurement
         // waits and the state goes meanwhile.
         QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore busy;
-        QSemaphore started;
-        for (int i = 0; i < pool->maxThreadCount(); ++i)
-            pool->start([&] {
-                started.release();
-                busy.acquire();
+        const int workers = pool->maxThreadCount();
+        // The blockers share their semaphores: a woken blocker may still be
+        // inside acquire() when this function returns.
+        auto busy = std::make_shared<QSemaphore>();
+        auto started = std::make_shared<QSemaphore>();
+        for (int i = 0; i < workers; ++i)
+            pool->start([busy, started] {
+                started->release();
+                busy->acquire();
             });
         // Frees the workers also when a check below fails.
-        const auto freeWorkers = qScopeGuard([&] { busy.release(pool->maxThreadCount()); });
+        const auto freeWorkers = qScopeGuard([&] { busy->release(workers); });
         // A worker may still be finishing a job that needs the main loop, so
         // the loop runs while the blockers start.
-        QTRY_COMPARE_WITH_TIMEOUT(started.available(), pool->maxThreadCount(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(started->available(), workers, 30000);
         QCoro::Task<AppState::CacheSizes> sizes = f.p->cacheSizes();
         f.p->dispose();
         f.p.app.reset();
-        busy.release(pool->maxThreadCount());
+        busy->release(workers);
         QVERIFY_THROWS_EXCEPTION(lifetime::Ended, waitTask(sizes));
     }
 
