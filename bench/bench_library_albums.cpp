@@ -8,23 +8,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTextStream>
 #include <QThreadPool>
-#include <algorithm>
 #include <vector>
 
 #include "pages/library/album_shelf.h"
 #include "pages/library/albums_body.h"
-#include "state/source_library.h"
-#include "support/app_state_test_access.h"
 #include "support/player_fixture.h"
-#include "ui/image_service.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
 #include "bench_args.h"
+#include "support/drawn_covers_bench.h"
+
+using bench::percentile;
 
 namespace {
 
@@ -43,23 +40,13 @@ double residentKb()
     return 0;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 QList<data::Album> makeLibrary()
 {
     QList<data::Album> albums;
     albums.reserve(kAlbums);
     const QDate latest(2025, 6, 1);
     for (int i = 0; i < kAlbums; ++i) {
-        data::Album a;
-        a.id = QStringLiteral("@demo/album-%1").arg(i);
-        a.name = QStringLiteral("Album number %1 with a longer title").arg(i);
-        a.artists = QStringLiteral("Artist %1, Guest %2").arg(i % 211).arg(i % 17);
-        a.imageUrl = QStringLiteral("mem://cover/%1").arg(i);
+        data::Album a = bench::demoAlbum(i);
         a.spineWidth = 42 + i % 23;
         // A few albums a month, some without a date.
         if (i % 37 != 0) a = a.withReleased(QDateTime(latest.addDays(-i * 9), QTime(12, 0)));
@@ -68,45 +55,22 @@ QList<data::Album> makeLibrary()
     return albums;
 }
 
-// A cover as a decoder would give it: the requested width, square.
-QImage drawCover(const QString& url, int width)
-{
-    QImage image(width, width, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    const int n = url.section(u'/', -1).toInt();
-    QLinearGradient g(0, 0, width, width);
-    g.setColorAt(0, QColor::fromHsv(n * 37 % 360, 160, 200));
-    g.setColorAt(1, QColor::fromHsv(n * 53 % 360, 200, 90));
-    p.fillRect(image.rect(), g);
-    return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window stands on a screen of the frames' ratio, as on a high
-    // density display: what the window paints between frames and the frames
-    // share their pictures.
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(kRatio));
-    qputenv("MELVANTO_AUDIO_OUTPUT", "null");
+    bench::prepareDrawnFrames(kRatio);
     QApplication application(argc, argv);
     const int springs = int(bench::counts(argc, argv, "bench_library_albums [springs]", {kDefaultSprings}).front());
     QTextStream out(stdout);
 
     motion::ManualClock clock;
     motion::setClock(&clock);
-    ImageService::instance().setLoader(
-        [](QString url, int width) -> QCoro::Task<QImage> { co_return drawCover(url, width); });
+    bench::drawCoversInMemory();
 
     PlayerFixture f;
-    AppStateTestAccess in = internals(*f);
-    in._sourceId = QStringLiteral("demo");
     const double beforeLibrary = residentKb();
-    auto snapshot = std::make_shared<SourceLibrary>(QDateTime::currentDateTimeUtc());
-    snapshot->albums = freeze(makeLibrary());
-    in._libraries.insert(QStringLiteral("demo"), snapshot);
+    bench::holdDemoLibrary(*f, makeLibrary());
     const double withLibrary = residentKb();
 
     QWidget window;

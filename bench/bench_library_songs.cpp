@@ -119,9 +119,12 @@ int main(int argc, char** argv)
     QWidget* viewport = body->list()->viewport();
     QImage frame(viewport->size() * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
+    // The frame's fill stands for the window's background under the list:
+    // the viewport is drawn over it as it is in the window, not as a window
+    // of its own that would fill its background first.
     const auto paintFrame = [&] {
         frame.fill(QColor::fromRgba(theme::P.bg));
-        viewport->render(&frame);
+        viewport->render(&frame, {}, {}, QWidget::DrawChildren);
     };
     paintFrame();
     const double firstMs = double(timer.nsecsElapsed()) / 1e6;

@@ -17,3 +17,12 @@ add_test(NAME shell_now_playing_in_program
           ${CMAKE_BINARY_DIR}/shots)
 set_tests_properties(shell_now_playing_in_program PROPERTIES TIMEOUT 180 LABELS shell
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
+
+# The real program from a fresh home with music in $HOME/Music shows the
+# library's albums tab once its first scan is done.
+add_test(NAME shell_library_in_program
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/library_in_program.sh $<TARGET_FILE_DIR:melvanto>
+          $<TARGET_FILE:x11_window_shot> $<TARGET_FILE:gallery_probe> ${CMAKE_CURRENT_LIST_DIR}/shell_probes.txt
+          ${CMAKE_BINARY_DIR}/shots)
+set_tests_properties(shell_library_in_program PROPERTIES TIMEOUT 180 LABELS shell
+  ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")

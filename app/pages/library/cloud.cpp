@@ -19,12 +19,23 @@ int diameterOf(qint64 count, qint64 most)
     return int(std::round(d));
 }
 
+namespace {
+
+// The test of clears() on a placed circle's centre and half its diameter,
+// for the layout's inner loop.
+inline bool clearsCircle(double x, double y, double r, double cx, double cy, double half)
+{
+    const double m = r + half + kSideGap;
+    const double dx = x - cx;
+    const double dy = std::abs(y - cy) * m / (m + kNameRoom);
+    return dx * dx + dy * dy >= m * m;
+}
+
+}  // namespace
+
 bool clears(double x, double y, double r, const Placement& placed)
 {
-    const double m = r + placed.diameter / 2.0 + kSideGap;
-    const double dx = x - placed.centre.x();
-    const double dy = std::abs(y - placed.centre.y()) * m / (m + kNameRoom);
-    return dx * dx + dy * dy >= m * m;
+    return clearsCircle(x, y, r, placed.centre.x(), placed.centre.y(), placed.diameter / 2.0);
 }
 
 }  // namespace cloud
@@ -193,8 +204,8 @@ private:
         for (int j = std::max(cy - 1, rowBase_); j <= cy + 1 && j < rowBase_ + rows_; ++j)
             for (int i = cx - 1; i <= cx + 1; ++i) {
                 if (i < 0 || i >= columns_) continue;
-                for (const int placed : cells_[std::size_t((j - rowBase_) * columns_ + i)])
-                    if (!clears(x, y, r, placements_[placed])) return false;
+                for (const Circle& placed : cells_[std::size_t((j - rowBase_) * columns_ + i)])
+                    if (!clearsCircle(x, y, r, placed.x, placed.y, placed.half)) return false;
             }
         return true;
     }
@@ -240,7 +251,7 @@ private:
             // Room for twice the rows on the side that grows.
             const int low = std::min(rowBase_, j < rowBase_ ? j - rows_ : rowBase_);
             const int high = std::max(rowBase_ + rows_, j >= rowBase_ + rows_ ? j + 1 + rows_ : rowBase_ + rows_);
-            std::vector<std::vector<int>> cells(std::size_t((high - low) * columns_));
+            std::vector<std::vector<Circle>> cells(std::size_t((high - low) * columns_));
             for (int row = 0; row < rows_; ++row)
                 for (int i = 0; i < columns_; ++i)
                     cells[std::size_t((row + rowBase_ - low) * columns_ + i)] =
@@ -249,7 +260,7 @@ private:
             rowBase_ = low;
             rows_ = high - low;
         }
-        cells_[std::size_t((j - rowBase_) * columns_ + column(p.x()))].push_back(int(placements_.size()));
+        cells_[std::size_t((j - rowBase_) * columns_ + column(p.x()))].push_back({p.x(), p.y(), d / 2.0});
         placements_.append({artist, p, d});
     }
 
@@ -263,11 +274,17 @@ private:
     std::vector<std::int16_t> runBest_;
     std::array<std::size_t, kMaxDiameter + 1> resume_;
     // The placed circles by cell of kCell x kCell px: columns across the
-    // width, rows from rowBase_ on.
+    // width, rows from rowBase_ on; each kept with its centre and half its
+    // diameter beside the others of its cell.
+    struct Circle {
+        double x;
+        double y;
+        double half;
+    };
     int columns_;
     int rowBase_ = 0;
     int rows_ = 0;
-    std::vector<std::vector<int>> cells_;
+    std::vector<std::vector<Circle>> cells_;
     QList<Placement> placements_;
 };
 

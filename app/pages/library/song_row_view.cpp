@@ -94,6 +94,7 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     const double columnTop = (height - columnHeight) / 2;
     layout->title = titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth);
     layout->titleAt = QPointF(textLeft, columnTop + titleMetrics.ascent());
+    layout->titleRuns = theme::glyphRunsAt(title.font, layout->title, layout->titleAt);
     layout->artistsAt = QPointF(textLeft, columnTop + titleMetrics.height() + kTitleGap);
     layout->links << layout->artists.spans(layout->artistsAt);
 
@@ -113,6 +114,7 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     layout->added =
         mutedMetrics.elidedText(row.added, Qt::ElideRight, std::max(0.0, layout->heartBox.left() - addedLeft));
     layout->addedAt = QPointF(addedLeft, (height - mutedMetrics.height()) / 2 + mutedMetrics.ascent());
+    layout->addedRuns = theme::glyphRunsAt(muted.font, layout->added, layout->addedAt);
 
     const theme::TextStyle digits = durationStyle();
     layout->duration = row.duration;
@@ -147,9 +149,8 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
 
     paintCover(painter, layout.cover, layout.coverBox);
 
-    painter.setFont(titleStyle().font);
     painter.setPen(state.current ? theme::accent : theme::songs::title);
-    painter.drawText(layout.titleAt, layout.title);
+    theme::drawGlyphRuns(painter, layout.titleRuns);
 
     // The hovered span says which line it lies on.
     const int hot = paint.hoveredLink;
@@ -158,10 +159,9 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
     layout.album.paint(painter, layout.albumAt,
                        span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
 
-    if (!layout.added.isEmpty()) {
-        painter.setFont(mutedStyle().font);
+    if (!layout.addedRuns.isEmpty()) {
         painter.setPen(theme::songs::muted);
-        painter.drawText(layout.addedAt, layout.added);
+        theme::drawGlyphRuns(painter, layout.addedRuns);
     }
 
     const double heart = cell ? cell->heart.value() : (state.liked ? 1 : 0);

@@ -6,6 +6,8 @@
 // "added" text, the small heart and the duration, on a raised fill while
 // hovered or current. SongCell holds a row's motion while it has any.
 
+#include <QGlyphRun>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -43,6 +45,9 @@ struct SongRowLayout : RowLayout {
     // Texts are drawn from their baselines' left ends.
     QString title;
     QPointF titleAt;
+    // The title's and the added text's glyphs, shaped once.
+    QList<QGlyphRun> titleRuns;
+    QList<QGlyphRun> addedRuns;
     LinkLine artists;
     QPointF artistsAt;
     LinkLine album;

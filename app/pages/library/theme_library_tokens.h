@@ -71,4 +71,16 @@ inline constexpr int delayStepMs = 35;
 inline constexpr int delaySteps = 30;
 }  // namespace bubble
 
+// The library page's frame: its tab bodies rise in as the tab changes.
+namespace library_page {
+inline constexpr int bodySwitchMs = 280;
+}  // namespace library_page
+
+// ScanningTitle: the title of a scan in progress, its three dots coming and
+// going in turn.
+namespace scanning_title {
+inline constexpr QColor text = colors::text;
+inline constexpr int dotsMs = 1200;
+}  // namespace scanning_title
+
 }  // namespace theme
