@@ -11,6 +11,7 @@
 #include "pages/home/station_preview.h"
 #include "pages/home/theme_home_tokens.h"
 #include "support/fixture_pages.h"
+#include "support/fixture_view_test.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
@@ -55,17 +56,10 @@ void hover(QWidget* target, bool on)
 
 // The modes section over the fixture's state: its layout for one to six
 // modes, the covers hero and the mode tiles, clicked for real.
-class TestModesSection : public QObject {
+class TestModesSection : public FixtureViewTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FixtureApp> app_;
-    std::unique_ptr<QWidget> window_;
-    motion::ManualClock clock_;
-
-    AppState& app() { return **app_; }
-    const ViewFixture& fixture() { return app_->fixture; }
-
     // A shown window of the width holding the view at its top-left.
     template <typename View>
     View* show(View* view, int width, int height)
@@ -77,11 +71,6 @@ private:
         window_->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
         return view;
-    }
-
-    void step(int ms)
-    {
-        for (int done = 0; done < ms; done += 16) clock_.advance(16);
     }
 
 private slots:

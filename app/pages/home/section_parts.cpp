@@ -118,24 +118,35 @@ void Head::paintEvent(QPaintEvent*)
 
 PlaysPill::PlaysPill(qint64 count, QWidget* parent) : QWidget(parent), count_(count) { setFixedSize(sizeHint()); }
 
+QSizeF PlaysPill::sizeFor(qint64 count)
+{
+    return QSizeF(kPillLeft + kPillIcon + kPillGap + countText(count).sizeFor(1e6).width() + kPillRight, kHeight);
+}
+
 QSize PlaysPill::sizeHint() const
 {
-    const double w = kPillLeft + kPillIcon + kPillGap + countText(count_).sizeFor(1e6).width() + kPillRight;
-    return QSize(int(std::ceil(w)), kHeight);
+    const QSizeF size = sizeFor(count_);
+    return QSize(int(std::ceil(size.width())), kHeight);
 }
 
 void PlaysPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), count_, devicePixelRatioF());
+}
+
+void PlaysPill::paint(QPainter& painter, const QRectF& box, qint64 count, double ratio)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::plays_pill::fill);
-    painter.drawPath(theme::squirclePath(QRectF(rect()), theme::plays_pill::radius));
-    const double ratio = devicePixelRatioF();
-    painter.drawPixmap(QPointF(kPillLeft, (height() - kPillIcon) / 2),
+    painter.drawPath(theme::squirclePath(box, theme::plays_pill::radius));
+    painter.drawPixmap(QPointF(box.left() + kPillLeft, box.top() + (box.height() - kPillIcon) / 2),
                        icons::pixmap(QStringLiteral("headphones"), kPillIcon, theme::plays_pill::ink, ratio));
-    const theme::Tx text = countText(count_);
+    const theme::Tx text = countText(count);
     const double h = text.lineHeight();
-    text.paint(painter, QRectF(kPillLeft + kPillIcon + kPillGap, (height() - h) / 2,
-                               width() - kPillLeft - kPillIcon - kPillGap - kPillRight + 1, h));
+    text.paint(painter, QRectF(box.left() + kPillLeft + kPillIcon + kPillGap, box.top() + (box.height() - h) / 2,
+                               box.width() - kPillLeft - kPillIcon - kPillGap - kPillRight + 1, h));
+    painter.restore();
 }

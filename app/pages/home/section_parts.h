@@ -5,11 +5,14 @@
 
 #include <QColor>
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 class IconBtn;
+class QPainter;
 
 namespace home_sections {
 
@@ -70,6 +73,10 @@ public:
     QString text() const { return home_sections::playsText(count_); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The pill of a count as drawn by a view that paints it itself (a card).
+    static QSizeF sizeFor(qint64 count);
+    static void paint(QPainter& painter, const QRectF& box, qint64 count, double ratio);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

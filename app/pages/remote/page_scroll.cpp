@@ -13,13 +13,18 @@ Scroll::Scroll(QList<QWidget*> parts, QWidget* parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
-    column->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(kSide, kTop, kSide, kBottom);
     layout->setSpacing(0);
-    for (QWidget* part : parts) layout->addWidget(part, 0, Qt::AlignLeft | Qt::AlignTop);
+    // A left alignment would hold a part to its size hint's width.
+    for (QWidget* part : parts) {
+        const bool expands = part->sizePolicy().expandingDirections() & Qt::Horizontal;
+        layout->addWidget(part, 0, expands ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    }
     layout->addStretch(1);
     setWidget(column);
+    // The scroll area gives its widget a background; the page has none.
+    column->setAutoFillBackground(false);
     theme::NoBars::apply(this);
 }
 

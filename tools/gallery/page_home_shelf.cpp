@@ -1,0 +1,128 @@
+// The home shelf and song grid pages.
+//
+// home-shelf: the fixture home page's two shelves at the page's width: the
+// new releases scrolled half a page (both ends faded, both arrows on), and
+// the mixed shelf of playlists with play counts, albums, tracks and round
+// artists paged on to its end (only the left end faded, the next arrow
+// off), its last card hovered; below, a narrow shelf on its first page (only
+// the right end faded, the back arrow off).
+//
+// home-songs: the trending songs (15: two pages) with a track playing, one
+// liked and one unavailable, a cell hovered; and a grid of five tracks
+// without a pager.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "core/async.h"
+#include "gallery.h"
+#include "home_page_parts.h"
+#include "pages/home/shelf.h"
+#include "pages/home/song_cell.h"
+#include "pages/home/song_grid.h"
+#include "support/view_fixture.h"
+#include "ui/image_service.h"
+
+namespace {
+
+constexpr int kMargin = 40;
+constexpr int kTop = 20;
+constexpr int kSectionGap = 24;
+// The narrow shelf: three columns, the minimum.
+constexpr int kNarrow = 500;
+
+enum FixtureSection { kModes, kReleases, kForYou, kTrending };
+
+Section fixtureSection(const ViewFixture& fixture, FixtureSection which)
+{
+    return gallery::fixtureHomeSection(fixture, which);
+}
+
+using gallery::Backdrop;
+using gallery::hover;
+
+class HomeShelfPage : public Backdrop {
+public:
+    HomeShelfPage()
+    {
+        ImageService::instance().setLoader({});
+        AppState& app = *app_;
+        const QString source = app_.fixture.sourceId();
+        const int width = gallery::kWidth - 2 * kMargin;
+
+        auto* releases = new Shelf(app, source, fixtureSection(app_.fixture, kReleases), this);
+        releases->setGeometry(kMargin, kTop, width, releases->heightForWidth(width));
+        auto* forYou = new Shelf(app, source, fixtureSection(app_.fixture, kForYou), this);
+        const int second = releases->geometry().bottom() + kSectionGap;
+        forYou->setGeometry(kMargin, second, width, forYou->heightForWidth(width));
+        Section narrow = fixtureSection(app_.fixture, kForYou);
+        narrow.title = QStringLiteral("Made for you, narrower");
+        narrow.subtitle = QStringLiteral("First page");
+        narrow.tracks.clear();
+        narrow.artists.clear();
+        auto* small = new Shelf(app, source, narrow, this);
+        const int third = forYou->geometry().bottom() + kSectionGap;
+        small->setGeometry(kMargin, third, kNarrow, small->heightForWidth(kNarrow));
+
+        QTimer::singleShot(0, this, [releases, forYou] {
+            releases->_page(+1, releases->pageStep() / 2);
+            forYou->_page(+1, forYou->pageStep());
+        });
+        QTimer::singleShot(700, this, [forYou] {
+            if (!forYou->cards().isEmpty()) hover(forYou->cards().last());
+        });
+        gallery::delayShot(this, 1500);
+    }
+
+private:
+    FixtureApp app_;
+};
+
+class HomeSongsPage : public Backdrop {
+public:
+    HomeSongsPage()
+    {
+        ImageService::instance().setLoader({});
+        AppState& app = *app_;
+        const QString source = app_.fixture.sourceId();
+        const int width = gallery::kWidth - 2 * kMargin;
+
+        const Section trending = fixtureSection(app_.fixture, kTrending);
+        auto* grid = new SongGrid(app, source, trending, this);
+        grid->setGeometry(kMargin, kTop, width, grid->height());
+
+        Section five = trending;
+        five.title = QStringLiteral("Five songs");
+        five.subtitle.clear();
+        five.tracks = five.tracks.mid(0, 5);
+        auto* small = new SongGrid(app, source, five, this);
+        small->setGeometry(kMargin, grid->geometry().bottom() + kSectionGap, width, small->height());
+
+        // The second track plays and the third is liked; the fourth and the sixth
+        // are unavailable; the fifth is hovered.
+        const QList<home_sections::SongCell*> cells = grid->cellsOf(0);
+        if (cells.size() > 4) {
+            app.setLiked(cells[2]->track().key(), true);
+            grid->play(cells[1]->track());
+            QTimer::singleShot(0, this, [cells] { hover(cells[4]); });
+        }
+        gallery::delayShot(this, 1500);
+    }
+
+private:
+    FixtureApp app_;
+};
+
+[[maybe_unused]] const bool shelfRegistered = gallery::addPage(
+    QStringLiteral("home-shelf"),
+    QStringLiteral("home shelves: scrolled partway with both ends faded, mixed cards with play counts and round "
+                   "artists paged to the end with a hovered card, a narrow shelf on its first page"),
+    [] { return new HomeShelfPage; });
+
+[[maybe_unused]] const bool songsRegistered = gallery::addPage(
+    QStringLiteral("home-songs"),
+    QStringLiteral("home song grids: three columns of a two-page grid with a playing, a liked, an unavailable and "
+                   "a hovered track; five tracks without a pager"),
+    [] { return new HomeSongsPage; });
+
+}  // namespace
