@@ -10,6 +10,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/settings/about_tab.h"
 #include "pages/settings/general_tab.h"
+#include "pages/settings/mcp_tab.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_tab.h"
 #include "pages/settings/shortcuts_tab.h"
@@ -144,6 +145,7 @@ void SettingsPage::showContent(bool animate)
     switch (tab) {
         case 0: content = new settings::GeneralTab(app_); break;
         case 1: content = new settings::ShortcutsTab(app_); break;
+        case 3: content = new settings::McpTab(app_); break;
         case 4: content = new settings::AboutTab(app_); break;
         default: content = new PlaceholderPage(labelOf(tab, l10n::L()), {}, false); break;
     }

@@ -2,7 +2,8 @@
 
 // The named look of the settings page: its tab list, cards, rows, swatch
 // rings, the language button, the storage bar, the key caps and the About
-// card (see ui/theme_tokens.h).
+// card and the MCP tab's status dot, fields and snippet boxes (see
+// ui/theme_tokens.h).
 
 #include <QColor>
 
@@ -41,5 +42,15 @@ inline constexpr int ringMs = 150;
 inline constexpr int swatchScaleMs = 260;
 inline constexpr double swatchBounce = 0.3;
 inline constexpr int fadeMs = 200;
+// The MCP tab: the status dot (listening, stopped, failed), the port field
+// and the boxes of the client snippets.
+inline constexpr QColor statusOn = rgba(0xFF3DD68C);
+inline constexpr QColor statusOff = colors::text3;
+inline constexpr QColor statusError = colors::danger;
+inline const QColor fieldFill = colors::softFill;
+inline const QColor snippetFill = wa(0.04);
+inline constexpr QColor snippetText = colors::text2;
+inline constexpr double fieldRadius = 10;
+inline constexpr double snippetRadius = 12;
 
 }  // namespace theme::settings
