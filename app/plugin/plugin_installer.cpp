@@ -249,6 +249,8 @@ QCoro::Task<PluginPackage> fetchFromLink(InstallerHttp& http, const InstallerSet
 
 }  // namespace
 
+QString PluginInstaller::codeHost() const { return webAuthority(settings_.webBase); }
+
 QCoro::Task<PluginPackage> PluginInstaller::fetchPlugin(QString link, QString pluginsDir) const
 {
     const InstallerSettings settings = settings_;

@@ -18,6 +18,10 @@ public:
     explicit PluginInstaller(InstallerSettings settings = {}) : settings_(std::move(settings)) {}
     const InstallerSettings& settings() const { return settings_; }
 
+    // The code host's web domain (with its port when it has one), as the
+    // labels of its packages begin.
+    QString codeHost() const;
+
     std::optional<GitHubRef> parseGitHub(const QString& link) const
     {
         return plugin::parseGitHub(link, settings_.webBase);

@@ -150,6 +150,8 @@ public:
     const QMap<QString, plugin::PluginManifest>& disabledManifests() const { return disabledManifests_; }
     // Newer versions found, by plug-in id.
     const QMap<QString, QString>& pluginUpdates() const { return pluginUpdates_; }
+    // Where the plug-in installer fetches from.
+    const plugin::InstallerSettings& installerSettings() const { return options_.installer; }
     bool updatesChecked() const { return updatesChecked_; }
 
     // Library.

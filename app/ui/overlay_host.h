@@ -17,7 +17,7 @@ class OverlayHost : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Kind { menu, submenu, dialog, action, switcher, tip, composer };
+    enum class Kind { menu, submenu, dialog, pluginDialog, action, switcher, tip, composer };
 
     struct Options {
         Options() {}

@@ -1,0 +1,418 @@
+// The plug-in settings dialog over a real plug-in and its worker: every
+// setting kind edited and saved, through the state for a running plug-in and
+// into its settings file for a stopped one; a failed save; the footer's
+// buttons; the program permission; signing in; uninstalling.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/files.h"
+#include "core/shutdown_work.h"
+#include "l10n/l10n.h"
+#include "pages/plugin_settings/plugin_settings.h"
+#include "pages/plugin_settings/setting_views.h"
+#include "pages/plugins/dialog_parts.h"
+#include "pages/plugins/plugin_dialog.h"
+#include "plugin/plugin_language.h"
+#include "plugin/plugin_source.h"
+#include "state/app_state.h"
+#include "support/app_state_test_access.h"
+#include "support/fake_clock.h"
+#include "support/json_text.h"
+#include "support/plugin_fixture.h"
+#include "support/task_wait.h"
+#include "support/temp_env.h"
+#include "support/test_files.h"
+#include "support/toast_recorder.h"
+#include "ui/action_dialogs.h"
+#include "ui/buttons.h"
+#include "ui/menu.h"
+#include "ui/menu_panel.h"
+#include "ui/overlay_host.h"
+#include "ui/tag_badge.h"
+#include "ui/toggle.h"
+
+using namespace std::chrono_literals;
+using plugin::PluginSource;
+using plugin_settings::_PluginSettingsState;
+
+namespace {
+
+const QString kId = QStringLiteral("harbour");
+
+// Worker processes of this test program that are still there.
+int workerCount()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
+        if (!children.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty()) continue;
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
+        }
+    }
+    return count;
+}
+
+void click(QWidget* widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+struct Fixture {
+    TempHome home;
+    FakeClock clock;
+    std::unique_ptr<AppState> app;
+    QWidget window;
+    QString folder;
+
+    explicit Fixture(const QByteArray& prefs = {})
+    {
+        if (!prefs.isEmpty()) writeBytes(AppState::_prefsPath(), prefs);
+        AppStateOptions options;
+        options.clock = clock.fn();
+        app = std::make_unique<AppState>(std::move(options));
+        folder = copyFixturePlugin(kId, AppState::pluginsDir());
+        QFile::setPermissions(folder + "/bin/hello.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        window.resize(1000, 1000);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    ~Fixture()
+    {
+        if (plugin_ui::shownPluginDialog()) OverlayHost::of(&window)->closeEntry(OverlayHost::Kind::pluginDialog);
+        app->dispose();
+        shutdown_work::drain(10s);
+    }
+
+    void load() { waitTask(app->loadPlugins()); }
+    std::shared_ptr<PluginSource> plugin() const
+    {
+        for (const auto& source : app->plugins())
+            if (source->id() == kId) return source;
+        return nullptr;
+    }
+    QString dataFile() const { return AppState::supportDir() + "/plugin-data/harbour/settings.json"; }
+
+    _PluginSettingsState* open(bool running)
+    {
+        plugin_settings::showPluginSettings(&window, *app, plugin::PluginManifest::read(folder), folder,
+                                            running ? plugin() : nullptr);
+        return shown();
+    }
+    static _PluginSettingsState* shown()
+    {
+        plugin_ui::PluginDialogLayer* layer = plugin_ui::shownPluginDialog();
+        return layer ? qobject_cast<_PluginSettingsState*>(layer->card()->content()) : nullptr;
+    }
+    static void type(_PluginSettingsState* dialog, const QString& key, const QString& text)
+    {
+        QLineEdit* editor = dialog->field(key);
+        editor->clear();
+        QTest::keyClicks(editor, text);
+    }
+    // Picks an entry of a choice's menu by its label.
+    static bool choose(_PluginSettingsState* dialog, const QString& key, const QString& label)
+    {
+        click(dialog->choiceOf(key));
+        QWidget* layer = menu::openMenu();
+        if (!layer) return false;
+        for (MenuPanel* panel : layer->findChildren<MenuPanel*>()) {
+            for (int i = 0; i < panel->rowCount(); ++i) {
+                if (panel->item(i).label != label) continue;
+                const QPoint centre = panel->mapFrom(layer, panel->rowGeometry(i).center());
+                QTest::mouseMove(panel, centre);
+                QTest::mouseClick(panel, Qt::LeftButton, {}, centre);
+                return QTest::qWaitFor([] { return !menu::openMenu(); });
+            }
+        }
+        return false;
+    }
+    static bool saveAndWaitClosed(_PluginSettingsState* dialog)
+    {
+        click(dialog->saveButton());
+        return QTest::qWaitFor([] { return !plugin_ui::shownPluginDialog(); }, 20000);
+    }
+};
+
+QString fileText(const QString& path) { return QString::fromUtf8(files::readAll(path)); }
+
+}  // namespace
+
+class TestPluginSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("en")));
+        plugin::setPluginLanguage(QStringLiteral("en"));
+        // The workers' own limits: a busy machine must not time a call out.
+        plugin::workerLimits() = plugin::WorkerLimits();
+    }
+
+    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(workerCount(), 0, 20000); }
+
+    // A running plug-in: every kind is edited, the values reach the worker
+    // and the owner-only file; a secret is masked until revealed.
+    void runningPluginSavesEveryKind()
+    {
+        Fixture f;
+        f.load();
+        const std::shared_ptr<PluginSource> plugin = f.plugin();
+        QVERIFY(plugin);
+        f.app->setSource(kId);
+        _PluginSettingsState* dialog = f.open(true);
+        QVERIFY(dialog);
+        QStringList keys;
+        for (const Setting& item : dialog->items())
+            keys << item.key + (_PluginSettingsState::_isText(item) ? "=text" : "");
+        QCOMPARE(keys, (QStringList{"server=text", "token=text", "lossless", "quality", "region=text"}));
+        QCOMPARE(dialog->header()->badges().size(), 2);
+        QCOMPARE(static_cast<UiBadge*>(dialog->header()->badges()[1])->text(), QString("Active"));
+        QVERIFY(dialog->switchOf("lossless")->value());
+        QCOMPARE(dialog->choiceOf("quality")->text(), QString("High"));
+
+        Fixture::type(dialog, "server", "  https://music.example:4533 ");
+        Fixture::type(dialog, "token", "s3cret");
+        QLineEdit* token = dialog->field("token");
+        QCOMPARE(token->echoMode(), QLineEdit::Password);
+        QVERIFY(!token->displayText().contains("s3cret"));
+        click(dialog->revealButton("token"));
+        QCOMPARE(token->displayText(), QString("s3cret"));
+        QCOMPARE(dialog->revealButton("token")->tooltip(), std::optional<QString>("Hide"));
+        click(dialog->revealButton("token"));
+        QVERIFY(!token->displayText().contains("s3cret"));
+        click(dialog->switchOf("lossless"));
+        QVERIFY(!dialog->switchOf("lossless")->value());
+        QVERIFY(Fixture::choose(dialog, "quality", "max"));
+        QCOMPARE(dialog->choiceOf("quality")->text(), QString("max"));
+        Fixture::type(dialog, "region", "eu");
+
+        ToastRecorder toasts;
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(toasts.texts, QStringList{"Saved"});
+        QCOMPARE(plugin->setting("server"), QString("https://music.example:4533"));
+        QCOMPARE(plugin->setting("lossless"), QString());
+        QCOMPARE(plugin->setting("quality"), QString("max"));
+        QCOMPARE(plugin->setting("region"), QString("eu"));
+        QCOMPARE(waitTask(plugin->invoke("settingOf", {{"key", "token"}})), Json("s3cret"));
+        const Json file = json::parse(files::readAll(f.dataFile()));
+        QCOMPARE(file.value("token", std::string()), std::string("s3cret"));
+        QCOMPARE(file.value("lossless", std::string("x")), std::string());
+        QCOMPARE(QFile::permissions(f.dataFile()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        // The same plug-in: only settings changed.
+        QCOMPARE(f.plugin(), plugin);
+    }
+
+    void runningPluginUnchangedSendsNothing()
+    {
+        Fixture f;
+        f.load();
+        _PluginSettingsState* dialog = f.open(true);
+        QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(notified.count(), 0);
+        QVERIFY(!QFile::exists(f.dataFile()));
+    }
+
+    // A stopped plug-in: the file's values show as they are (undeclared keys
+    // kept, other JSON types as text); Save writes trimmed texts over them
+    // and appends the declared keys the file lacked.
+    void stoppedPluginWritesItsFile()
+    {
+        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        // Ordinary literals: moc reads the slashes of a link in a raw one as a comment.
+        writeBytes(f.dataFile(), "{\"server\":\"https://a.example \",\"extra\":true,\"quality\":\"nope\",\"n\":5}");
+        _PluginSettingsState* dialog = f.open(false);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->field("server")->text(), QString("https://a.example "));
+        QCOMPARE(dialog->choiceOf("quality")->text(), QString("Select"));
+        QVERIFY(dialog->choiceOf("quality")->placeholder());
+        QVERIFY(dialog->switchOf("lossless")->value());
+        QVERIFY(dialog->ops().contains("signIn"));
+        QVERIFY(!dialog->accountCard());
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(fileText(f.dataFile()),
+                 QString("{\"server\":\"https://a.example\",\"extra\":\"true\",\"quality\":\"nope\",\"n\":\"5\","
+                         "\"token\":\"\",\"lossless\":\"true\",\"region\":\"\"}"));
+        QCOMPARE(QFile::permissions(f.dataFile()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+
+        // Nothing differs now: nothing is written.
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        files::touch(f.dataFile(), old);
+        dialog = f.open(false);
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(QFileInfo(f.dataFile()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    }
+
+    void unreadableFilesShowTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("{\"server\":");
+        QTest::newRow("not an object") << QByteArray("[\"server\"]");
+        QTest::newRow("no file") << QByteArray();
+    }
+
+    void unreadableFilesShowTheDefaults()
+    {
+        QFETCH(QByteArray, content);
+        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        if (!content.isEmpty()) writeBytes(f.dataFile(), content);
+        _PluginSettingsState* dialog = f.open(false);
+        QVERIFY(dialog->saved().isEmpty());
+        QCOMPARE(dialog->field("server")->text(), QString());
+        QCOMPARE(dialog->choiceOf("quality")->text(), QString("High"));
+        // Enter in a field saves like the button: the defaults are written.
+        QTest::keyClick(dialog->field("region"), Qt::Key_Return);
+        QTRY_VERIFY(!plugin_ui::shownPluginDialog());
+        QCOMPARE(json::parse(files::readAll(f.dataFile())).value("quality", std::string()), std::string("high"));
+    }
+
+    // A file that cannot be written: the failure's text, nothing written,
+    // the dialog open with what was typed and Save usable again.
+    void aFailedSaveKeepsTheDialog()
+    {
+        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        writeBytes(AppState::supportDir() + "/plugin-data/harbour", "a file where the folder goes");
+        _PluginSettingsState* dialog = f.open(false);
+        Fixture::type(dialog, "server", "https://b.example");
+        ToastRecorder toasts;
+        click(dialog->saveButton());
+        QTRY_COMPARE(toasts.texts.size(), 1);
+        QVERIFY2(toasts.texts[0].startsWith("Failed to save: "), qPrintable(toasts.texts[0]));
+        QCOMPARE(Fixture::shown(), dialog);
+        QVERIFY(!dialog->saving());
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(dialog->saveButton()->label(), QString("Save"));
+        QCOMPARE(dialog->field("server")->text(), QString("https://b.example"));
+        QVERIFY(!QFile::exists(f.dataFile()));
+    }
+
+    void footerButtons_data()
+    {
+        QTest::addColumn<QString>("manifest");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("no settings, no programs") << R"({"id":"bare"})"
+                                                  << "done";
+        QTest::newRow("programs only") << R"({"id":"bare","permissions":{"process":["x"]}})"
+                                       << "cancel,save";
+        QTest::newRow("a setting with an empty key only") << R"({"id":"bare","settings":[{"key":"","label":"x"}]})"
+                                                          << "done";
+        QTest::newRow("a setting") << R"({"id":"bare","settings":[{"key":"a"}]})"
+                                   << "cancel,save";
+    }
+
+    void footerButtons()
+    {
+        QFETCH(QString, manifest);
+        QFETCH(QString, buttons);
+        Fixture f;
+        const QString folder =
+            writePlugin(AppState::pluginsDir() + "/bare", json::parse(manifest.toUtf8()), {{"index.js", ""}});
+        plugin_settings::showPluginSettings(&f.window, *f.app, plugin::PluginManifest::read(folder), folder);
+        _PluginSettingsState* dialog = Fixture::shown();
+        QStringList shown;
+        if (dialog->doneButton()) shown << "done";
+        if (dialog->cancelButton()) shown << "cancel";
+        if (dialog->saveButton()) shown << "save";
+        QCOMPARE(shown.join(","), buttons);
+        click(dialog->doneButton() ? dialog->doneButton() : dialog->cancelButton());
+        QTRY_VERIFY(!plugin_ui::shownPluginDialog());
+        QVERIFY(!QFile::exists(AppState::supportDir() + "/plugin-data/bare/settings.json"));
+    }
+
+    // The switch changes what the worker may start, and only a change reloads.
+    void theProgramSwitchChangesWhatTheWorkerMayRun()
+    {
+        Fixture f;
+        f.load();
+        const std::shared_ptr<PluginSource> before = f.plugin();
+        QCOMPARE(waitTask(before->invoke("tryProgram", Json::object())),
+                 Json("spawn: starting programs is not allowed: allow it for this plugin in Settings"));
+        _PluginSettingsState* dialog = f.open(true);
+        QVERIFY(!dialog->programsSwitch()->value());
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(f.plugin(), before);
+
+        dialog = f.open(true);
+        click(dialog->programsSwitch());
+        QVERIFY(dialog->programsSwitch()->value());
+        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QCOMPARE(dumped(AppState::_prefs().value("allowPrograms", Json())), QString("[\"harbour\"]"));
+        const std::shared_ptr<PluginSource> after = f.plugin();
+        QVERIFY(after && after != before);
+        QVERIFY(after->allowPrograms());
+        QCOMPARE(waitTask(after->invoke("tryProgram", Json::object())), Json("exit 0"));
+    }
+
+    // Sign In closes the dialog first; the dialog opened again shows the account.
+    void signingInClosesTheDialogFirst()
+    {
+        Fixture f;
+        f.load();
+        _PluginSettingsState* dialog = f.open(true);
+        auto* card = qobject_cast<plugin_settings::AccountCard*>(dialog->accountCard());
+        QVERIFY(card);
+        QCOMPARE(card->name(), QString("Not signed in"));
+        QCOMPARE(card->button()->label(), QString("Sign In"));
+        bool closedFirst = false;
+        QObject::connect(f.app.get(), &AppState::accountsChanged, f.app.get(),
+                         [&] { closedFirst = closedFirst || !plugin_ui::shownPluginDialog(); });
+        ToastRecorder toasts;
+        click(card->button());
+        QVERIFY(!plugin_ui::shownPluginDialog());
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"Signed in: Mira"}, 20000);
+        QVERIFY(closedFirst);
+
+        // The card follows the state's account while the dialog is open.
+        card = qobject_cast<plugin_settings::AccountCard*>(f.open(true)->accountCard());
+        internals(*f.app).accounts.insert(kId, Account{"u1", "Mira", {}});
+        f.app->notifyListeners(StateArea::accounts);
+        QTRY_COMPARE(card->name(), QString("Mira"));
+        QCOMPARE(card->status(), QString("Signed in"));
+        QCOMPARE(card->button()->label(), QString("Sign Out"));
+    }
+
+    // Uninstall asks first (the dialog gone); cancelling keeps everything,
+    // confirming removes the folder and its data and stops the worker.
+    void uninstallAsksRemovesAndStops()
+    {
+        Fixture f(R"({"allowPrograms":["harbour"]})");
+        writeBytes(f.dataFile(), R"({"server":"x"})");
+        f.load();
+        QCOMPARE(workerCount(), 1);
+        _PluginSettingsState* dialog = f.open(true);
+        click(dialog->uninstallButton());
+        QVERIFY(!plugin_ui::shownPluginDialog());
+        QTRY_VERIFY(common::openActionDialog());
+        click(common::openActionDialog()->cancelButton());
+        QTRY_VERIFY(!common::openActionDialog());
+        QVERIFY(QFile::exists(f.folder + "/plugin.json"));
+        QCOMPARE(f.app->plugins().size(), 1);
+
+        ToastRecorder toasts;
+        click(f.open(true)->uninstallButton());
+        QTRY_VERIFY(common::openActionDialog());
+        QCOMPARE(common::openActionDialog()->submitButton()->label(), QString("Uninstall"));
+        click(common::openActionDialog()->submitButton());
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"Uninstalled \"Harbour Music\""}, 20000);
+        QVERIFY(!QFileInfo::exists(f.folder));
+        QVERIFY(!QFileInfo::exists(AppState::supportDir() + "/plugin-data/harbour"));
+        QVERIFY(f.app->plugins().isEmpty());
+        QCOMPARE(dumped(AppState::_prefs().value("allowPrograms", Json())), QString("[]"));
+        QTRY_COMPARE_WITH_TIMEOUT(workerCount(), 0, 20000);
+    }
+};
+
+QTEST_MAIN(TestPluginSettings)
+#include "tst_plugin_settings.moc"
