@@ -1,0 +1,138 @@
+#include "pages/coverflow/projected_copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace coverflow {
+
+namespace {
+
+// Masks of a 32-bit pixel's channels: blue and red, alpha and green (each
+// pair worked on at once), and alpha alone.
+constexpr quint32 kEven = (255u << 16) | 255u;
+constexpr quint32 kOdd = kEven << 8;
+constexpr quint32 kAlpha = 255u << 24;
+
+inline quint32 lerpPixel(quint32 a, quint32 b, quint32 t)
+{
+    // t in 0..256 across both pairs of channels at once.
+    const quint32 rb = ((a & kEven) * (256 - t) + (b & kEven) * t) >> 8;
+    const quint32 ag = (((a >> 8) & kEven) * (256 - t) + ((b >> 8) & kEven) * t) >> 8;
+    return (rb & kEven) | ((ag & kEven) << 8);
+}
+
+inline quint32 scalePixel(quint32 p, quint32 a)
+{
+    // a in 0..256.
+    const quint32 rb = ((p & kEven) * a) >> 8;
+    const quint32 ag = ((p >> 8) & kEven) * a;
+    return (rb & kEven) | (ag & kOdd);
+}
+
+inline quint32 over(quint32 src, quint32 dst)
+{
+    const quint32 alpha = src >> 24;
+    if (alpha == 255) return src;
+    if (src == 0) return dst;
+    return src + scalePixel(dst, 256 - alpha - (alpha >> 7));
+}
+
+// One target column: the source column (texel and share of the next one)
+// and the rows drawn, with the source row in 16.16 fixed point.
+struct Column {
+    int x0 = 0;
+    int x1 = 0;
+    quint32 tx = 0;
+    int first = 0;
+    int last = -1;
+    qint64 row = 0;
+    qint64 step = 0;
+};
+
+}  // namespace
+
+void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
+                   bool smooth)
+{
+    if (source.isNull() || target.isNull() || opacity <= 0) return;
+    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int sw = src.width();
+    const int sh = src.height();
+    bool invertible = false;
+    const QTransform back = map.inverted(&invertible);
+    if (!invertible || sw < 1 || sh < 1) return;
+    const QRect area = map.mapRect(QRectF(0, 0, sw, sh)).toAlignedRect() & clip & target.rect();
+    if (area.isEmpty()) return;
+    const quint32 opaqueBits = src.format() == QImage::Format_RGB32 ? kAlpha : 0;
+    const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+
+    // Per target column: the source column, and the source row as a linear
+    // function of the target row, giving the rows whose centre lands inside.
+    std::vector<Column> columns(static_cast<size_t>(area.width()));
+    int top = area.bottom() + 1;
+    int bottom = area.top() - 1;
+    for (int c = 0; c < area.width(); ++c) {
+        Column& col = columns[size_t(c)];
+        const double x = area.left() + c + 0.5;
+        const QPointF a = back.map(QPointF(x, 0.5));
+        const QPointF b = back.map(QPointF(x, 1.5));
+        const double sx = a.x();
+        if (!(sx >= 0 && sx < sw)) continue;
+        const double step = b.y() - a.y();
+        if (step == 0) continue;
+        // Rows y (centre y + 0.5) with 0 <= a.y + step * y < sh.
+        double lo = -a.y() / step;
+        double hi = (sh - a.y()) / step;
+        if (lo > hi) std::swap(lo, hi);
+        col.first = std::max(area.top(), int(std::ceil(lo)));
+        col.last = std::min(area.bottom(), int(std::ceil(hi)) - 1);
+        // Guard the ends against rounding.
+        while (col.first <= col.last && !(a.y() + step * col.first >= 0 && a.y() + step * col.first < sh)) ++col.first;
+        while (col.last >= col.first && !(a.y() + step * col.last >= 0 && a.y() + step * col.last < sh)) --col.last;
+        if (col.first > col.last) continue;
+        top = std::min(top, col.first);
+        bottom = std::max(bottom, col.last);
+        if (smooth) {
+            const double fx = std::max(0.0, sx - 0.5);
+            col.x0 = std::min(int(fx), sw - 1);
+            col.x1 = std::min(col.x0 + 1, sw - 1);
+            col.tx = quint32((fx - col.x0) * 256);
+            col.row = qint64(std::llround((a.y() - 0.5) * 65536));
+        } else {
+            col.x0 = int(sx);
+            col.row = qint64(std::llround(a.y() * 65536));
+        }
+        col.step = qint64(std::llround(step * 65536));
+    }
+    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
+    const qsizetype stride = src.bytesPerLine() / 4;
+    const qint64 maxRow = qint64(sh - 1) << 16;
+    for (int y = top; y <= bottom; ++y) {
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
+        for (int c = 0; c < area.width(); ++c) {
+            const Column& col = columns[size_t(c)];
+            if (y < col.first || y > col.last) continue;
+            const qint64 fy = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+            quint32 px;
+            if (smooth) {
+                const int y0 = int(fy >> 16);
+                const int y1 = std::min(y0 + 1, sh - 1);
+                const quint32 ty = quint32((fy >> 8) & 0xff);
+                const quint32* l0 = bits + y0 * stride;
+                const quint32* l1 = bits + y1 * stride;
+                px =
+                    lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx), ty);
+            } else {
+                px = bits[int(fy >> 16) * stride + col.x0];
+            }
+            px |= opaqueBits;
+            if (fade < 256) px = scalePixel(px, fade);
+            out[c] = over(px, out[c]);
+        }
+    }
+}
+
+}  // namespace coverflow

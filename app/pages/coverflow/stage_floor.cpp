@@ -1,0 +1,76 @@
+#include "pages/coverflow/stage_floor.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "pages/coverflow/theme_coverflow_tokens.h"
+#include "ui/text.h"
+
+namespace coverflow {
+
+namespace look = theme::coverflow;
+
+StageFloor::StageFloor(QWidget* parent)
+    : QWidget(parent),
+      caption_(this, {.durationMs = look::captionMs,
+                      .in = motion::Curve::easeOutCubic(),
+                      .out = motion::Curve::easeInCubic(),
+                      .transition = motion::switch_transition::fade()})
+{
+    setObjectName(QStringLiteral("coverflow_floor"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void StageFloor::setMetrics(const StageMetrics& metrics)
+{
+    metrics_ = metrics;
+    update();
+}
+
+void StageFloor::showCaption(const QString& key, const QString& title, const QString& subtitle, int direction,
+                             bool animate)
+{
+    title_ = title;
+    subtitle_ = subtitle;
+    // A move to the right brings the new caption in from the right and sends
+    // the old one out to the left.
+    caption_.setTransition(motion::switch_transition::fadeSlide(QPointF(kSlide * direction, 0), true));
+    caption_.show(
+        key,
+        [title, subtitle](QPainter& p, const QRectF& box) {
+            const double width = std::max(1.0, box.width() - 2 * kTitleInset);
+            const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(look::title),
+                                             theme::TxOptions(1, Qt::AlignHCenter));
+            const theme::Tx sub = theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(look::subtitleAlpha)),
+                                            theme::TxOptions(1, Qt::AlignHCenter));
+            const double headHeight = head.lineHeight();
+            head.paint(p, QRectF(box.left() + kTitleInset, box.top(), width, headHeight));
+            sub.paint(p, QRectF(box.left() + kTitleInset, box.top() + headHeight + kTitleGap, width, sub.lineHeight()));
+        },
+        animate);
+}
+
+void StageFloor::clearCaption()
+{
+    title_.clear();
+    subtitle_.clear();
+    caption_.clear();
+    update();
+}
+
+void StageFloor::paintEvent(QPaintEvent*)
+{
+    if (width() < 1 || height() < 1 || metrics_.side <= 0) return;
+    QPainter p(this);
+    const double w = width();
+    QLinearGradient floor(0, metrics_.floorTop, 0, metrics_.floorTop + metrics_.floorHeight);
+    floor.setColorAt(0, theme::withAlpha(look::stage, 0));
+    floor.setColorAt(1, look::stage);
+    p.fillRect(QRectF(0, metrics_.floorTop, w, metrics_.floorHeight), floor);
+    p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), look::stage);
+    p.setRenderHint(QPainter::Antialiasing);
+    caption_.paint(p, QRectF(0, metrics_.titleTop, w, std::max(0.0, height() - metrics_.titleTop)));
+}
+
+}  // namespace coverflow

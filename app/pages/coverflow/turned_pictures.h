@@ -1,0 +1,57 @@
+#pragma once
+
+// The covers standing turned at the side: all of them share one turn and
+// depth and differ only in how far out they stand, and moving a cover out
+// only stretches its drawn picture sideways (its columns keep their heights).
+// So each side cover is drawn through the perspective once, at the first
+// side place, and later frames copy that picture stretched to where the
+// cover stands now.
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QRect>
+
+#include "pages/coverflow/cover_look.h"
+#include "pages/coverflow/cover_pictures.h"
+#include "pages/coverflow/stage_metrics.h"
+
+namespace coverflow {
+
+class TurnedPictures {
+public:
+    // Draws the cover's square and its mirror for a look at least one cover
+    // away from the middle, in band coordinates (no transform set). A picture
+    // first made without `smooth` is made again once asked with it, at most
+    // `rebuilds` times per frame (the count is lowered as they are spent);
+    // returns false when this cover waited for its turn.
+    bool draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look, const StageMetrics& m,
+              double stageWidth, double ratio, bool smooth, int& rebuilds);
+
+    void keepOnly(const QList<int>& keys);
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        qint64 face = 0;
+        qint64 mirror = 0;
+        double side = 0;
+        double distance = 0;
+        double sideOffset = 0;
+        double sideDepth = 0;
+        double lift = 0;
+        double ratio = 0;
+        bool smooth = false;
+        QImage faceTurned;
+        QImage mirrorTurned;
+        // Where the pictures lie at the first side place, in device px from
+        // the stage's middle and the band's top.
+        QRect faceBox;
+        QRect mirrorBox;
+    };
+
+    QHash<int, Entry> entries_;
+};
+
+}  // namespace coverflow
