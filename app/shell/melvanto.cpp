@@ -128,10 +128,13 @@ void Melvanto::onState()
 
 void Melvanto::markViewsForRebuild()
 {
-    // Depth first, parents before their children.
-    QList<QWidget*> pending{this};
+    // Depth first, parents before their children. A parent's refresh may
+    // replace children already listed: those are gone and skipped (the new
+    // ones are built from the current state).
+    QList<QPointer<QWidget>> pending{this};
     while (!pending.isEmpty()) {
         QWidget* view = pending.takeLast();
+        if (!view) continue;
         const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (auto it = children.crbegin(); it != children.crend(); ++it) pending.append(*it);
         if (view != this) StateBinding::refreshView(view);

@@ -4,9 +4,13 @@
 #include <optional>
 
 #include "l10n/l10n.h"
+#include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
+#include "pages/source/remote_home_page.h"
+#include "shell/drag_window.h"
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "ui/keyed_widget_switcher.h"
@@ -123,12 +127,16 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::remoteAlbum:
         case PageKind::remoteArtist:
         case PageKind::remotePlaylist:
-        case PageKind::remoteHome:
-        case PageKind::remoteSearch:
         case PageKind::album:
-        case PageKind::coverflow:
         case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::coverflow: {
+            auto* page = new CoverflowPage(app, route);
+            page->setDragStrip(new DragWindow);
+            return page;
+        }
         case PageKind::settings: return new SettingsPage(app);
+        case PageKind::remoteHome: return new RemoteHomePage(app, route);
+        case PageKind::remoteSearch: return new RemoteSearchPage(app, route.sourceId);
     }
     return new PlaceholderPage(route);
 }

@@ -13,7 +13,7 @@ Handler& handler()
 }  // namespace
 
 MissingHandler::MissingHandler(const QString& method)
-    : std::runtime_error(std::string("no handler for ") + kName + " " + method.toStdString())
+    : std::runtime_error(QStringLiteral("no handler for %1 %2").arg(QLatin1String(kName), method).toStdString())
 {}
 
 void setHandler(Handler value) { handler() = std::move(value); }

@@ -1,8 +1,12 @@
 #include "ui/text.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace theme {
@@ -102,13 +106,47 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     painter.restore();
 }
 
-double digitCell(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
+namespace {
+
+// What tabular digits of a font need, measured once per font and thread:
+// each digit's advance, the widest (the cell), and the font's glyphs.
+struct Digits {
+    std::array<double, 10> advances{};
     double cell = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d) cell = std::max(cell, metrics.horizontalAdvance(QChar(d)));
-    return cell;
+    QRawFont raw;
+    std::array<quint32, 10> glyphs{};
+    bool glyphsKnown = false;
+};
+
+const Digits& digitsOf(const QFont& font)
+{
+    thread_local QHash<QString, Digits> known;
+    const QString key = font.key();
+    const auto found = known.constFind(key);
+    if (found != known.cend()) return *found;
+    Digits digits;
+    const QFontMetricsF metrics(font);
+    for (int d = 0; d < 10; ++d) {
+        digits.advances[std::size_t(d)] = metrics.horizontalAdvance(QChar(char16_t(u'0' + d)));
+        digits.cell = std::max(digits.cell, digits.advances[std::size_t(d)]);
+    }
+    digits.raw = QRawFont::fromFont(font);
+    if (digits.raw.isValid()) {
+        const QList<quint32> glyphs = digits.raw.glyphIndexesForString(QStringLiteral("0123456789"));
+        digits.glyphsKnown = glyphs.size() == 10 && !glyphs.contains(0);
+        for (int d = 0; d < 10 && digits.glyphsKnown; ++d) digits.glyphs[std::size_t(d)] = glyphs[d];
+    }
+    return *known.insert(key, digits);
 }
+
+bool isAsciiDigit(QChar ch) { return ch.isDigit() && ch.unicode() < 128; }
+
+// Where QPainter::drawText starts a text at x: on its grid of 1/64 px.
+double textGrid(double x) { return double(int(x * 64)) / 64; }
+
+}  // namespace
+
+double digitCell(const QFont& font) { return digitsOf(font).cell; }
 
 double tabularWidth(const QFont& font, const QString& text)
 {
@@ -117,7 +155,7 @@ double tabularWidth(const QFont& font, const QString& text)
     double width = 0;
     QString run;
     for (QChar ch : text) {
-        if (ch.isDigit() && ch.unicode() < 128) {
+        if (isAsciiDigit(ch)) {
             width += metrics.horizontalAdvance(run) + cell;
             run.clear();
         } else {
@@ -130,7 +168,50 @@ double tabularWidth(const QFont& font, const QString& text)
 void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, const QString& text)
 {
     const QFontMetricsF metrics(font);
-    const double cell = digitCell(font);
+    const Digits& digits = digitsOf(font);
+    const double cell = digits.cell;
+    // Digits with single other characters between them (times, counts) are
+    // drawn as one run of the font's own glyphs, placed where drawing them
+    // one by one puts them: no shaping and no font set on the painter.
+    if (digits.glyphsKnown) {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
+        double x = baselineLeft.x();
+        bool simple = true;
+        for (qsizetype i = 0; i < text.size() && simple; ++i) {
+            const QChar ch = text[i];
+            if (isAsciiDigit(ch)) {
+                const int d = ch.unicode() - u'0';
+                glyphs << digits.glyphs[std::size_t(d)];
+                positions << QPointF(textGrid(x + (cell - digits.advances[std::size_t(d)]) / 2), 0);
+                x += cell;
+                continue;
+            }
+            const bool alone =
+                (i == 0 || isAsciiDigit(text[i - 1])) && (i + 1 == text.size() || isAsciiDigit(text[i + 1]));
+            const QList<quint32> own = alone && !ch.isSurrogate() && digits.raw.supportsCharacter(ch)
+                                           ? digits.raw.glyphIndexesForString(QString(ch))
+                                           : QList<quint32>();
+            if (own.size() != 1 || own[0] == 0) {
+                simple = false;
+                break;
+            }
+            glyphs << own[0];
+            positions << QPointF(textGrid(x), 0);
+            x += metrics.horizontalAdvance(QString(ch));
+        }
+        if (simple) {
+            if (glyphs.isEmpty()) return;
+            QGlyphRun run;
+            run.setRawFont(digits.raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(0, baselineLeft.y()), run);
+            return;
+        }
+    }
     painter.save();
     painter.setFont(font);
     double x = baselineLeft.x();
@@ -142,7 +223,7 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
         run.clear();
     };
     for (QChar ch : text) {
-        if (ch.isDigit() && ch.unicode() < 128) {
+        if (isAsciiDigit(ch)) {
             flush();
             const double advance = metrics.horizontalAdvance(ch);
             painter.drawText(QPointF(x + (cell - advance) / 2, baselineLeft.y()), QString(ch));
@@ -153,6 +234,34 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
     }
     flush();
     painter.restore();
+}
+
+QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft)
+{
+    if (text.isEmpty()) return {};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const double ascent = line.ascent();
+    const double left = textGrid(baselineLeft.x());
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& at : positions) at = QPointF(left + at.x(), baselineLeft.y() + (at.y() - ascent));
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+void drawGlyphRuns(QPainter& painter, const QList<QGlyphRun>& runs)
+{
+    for (const QGlyphRun& run : runs) painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
 }  // namespace theme

@@ -4,6 +4,7 @@
 // last line, soft wrapping only when more than one line is allowed, and
 // tabular digits drawn in cells of equal width (Qt has no font features).
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -54,5 +55,11 @@ double digitCell(const QFont& font);
 double tabularWidth(const QFont& font, const QString& text);
 // Draws the text from the baseline's left point with every digit centred in a cell.
 void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, const QString& text);
+
+// The glyphs of one line of text in the font, placed where
+// QPainter::drawText(baselineLeft, text) with that font draws them: shaped
+// once, they are drawn again with drawGlyphRuns, in the painter's pen.
+QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft);
+void drawGlyphRuns(QPainter& painter, const QList<QGlyphRun>& runs);
 
 }  // namespace theme

@@ -1,5 +1,6 @@
 #include "ui/theme.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -46,16 +47,34 @@ const QStringList& fallbackFamilies()
 QColor wa(double alpha) { return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0))); }
 QColor ba(double alpha) { return QColor::fromRgbF(0, 0, 0, float(std::clamp(alpha, 0.0, 1.0))); }
 
+namespace {
+
+// The font of a role, pixel size and weight. Copies of one font share the
+// engine it found: a font made afresh looks its families up again (with all
+// their substitutes) the first time it measures or draws, which costs more
+// than the text itself on a list's rows.
+QFont fontOf(F role, int pixelSize, int weight)
+{
+    thread_local QHash<quint64, QFont> fonts;
+    const quint64 key = (quint64(role) << 48) | (quint64(quint32(pixelSize)) << 16) | quint64(quint16(weight));
+    const auto found = fonts.constFind(key);
+    if (found != fonts.cend()) return *found;
+    QFont font;
+    font.setFamilies(QStringList{familyOf(role)} + fallbackFamilies());
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    fonts.insert(key, font);
+    return font;
+}
+
+}  // namespace
+
 TextStyle ts(double size, const Ts& options)
 {
     TextStyle style;
-    QFont font;
-    font.setFamilies(QStringList{familyOf(options.role)} + fallbackFamilies());
-    font.setPixelSize(std::max(1, int(std::lround(size))));
-    font.setWeight(QFont::Weight(std::clamp(options.weight, 100, 900)));
-    font.setStyleStrategy(QFont::PreferAntialias);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    style.font = font;
+    style.font = fontOf(options.role, std::max(1, int(std::lround(size))), std::clamp(options.weight, 100, 900));
     style.color = options.color.value_or(QColor::fromRgba(P.text));
     style.tnum = options.tabular;
     style.height = options.lineHeight;

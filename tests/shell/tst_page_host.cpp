@@ -243,8 +243,9 @@ private slots:
         QCOMPARE(host_->currentPage(), page);
         QCOMPARE(host_->pagesMade(), made);
         QCOMPARE(page->route().tab, QStringLiteral("songs"));
-        // The tab's body is swapped, the albums' one is gone.
-        QVERIFY(albums.isNull());
+        // The tab's body is swapped, the albums' one is gone (once its
+        // picture has taken its place).
+        QTRY_VERIFY(albums.isNull());
         QVERIFY(page->body());
         // No switch runs: the library animates its own tabs.
         QCOMPARE(host_->switcher()->switcher().entryCount(), 1);

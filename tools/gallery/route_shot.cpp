@@ -4,14 +4,23 @@
 // followed by "#now-playing=<tab>" (lyrics, comments, queue or similar)
 // opens the now-playing view on that tab over it; "/settings#<tab>" opens
 // that tab of the settings page. MELVANTO_GALLERY_LANG picks the language.
+// "#library=empty" and "#library=scanning" show the local source without a
+// library: the first-run view, or a folder scan under way.
+// "/search#search=<query>" opens the search page with that query searched.
+// The MCP tab shows its server listening on a free port with a token.
 #include <QPainter>
 #include <memory>
 
+#include "core/async.h"
 #include "gallery.h"
+#include "mcp/mcp_server.h"
+#include "pages/search/search_memory.h"
 #include "pages/settings/settings_page.h"
 #include "pages/settings/settings_tab.h"
 #include "shell/shell.h"
+#include "support/app_state_test_access.h"
 #include "support/fixture_texts.h"
+#include "support/mcp_fixture.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/theme.h"
@@ -30,7 +39,9 @@ public:
         const QString view = routeAndView.section(u'#', 1);
         setAttribute(Qt::WA_OpaquePaintEvent);
         ImageService::instance().setLoader({});
-        app_ = std::make_unique<FixtureApp>();
+        AppStateOptions options;
+        options.makeMcp = McpServer::factory();
+        app_ = std::make_unique<FixtureApp>(std::move(options));
         FixtureApp& f = *app_;
         f->playList(
             f.fixture.entries({view_fixture::kLrcTrack, view_fixture::kWordTimedTrack, view_fixture::kSameStampTrack}));
@@ -43,6 +54,18 @@ public:
         if (route == QLatin1String("/settings") && !view.isEmpty()) {
             for (int tab = 0; tab < SettingsPage::kTabs; ++tab)
                 if (SettingsPage::contentKey(tab) == view) settings::rememberTab(tab);
+        }
+        if (view == kLibraryEmpty || view == kLibraryScanning) {
+            // The local source of a fresh home has no library; a scan is shown
+            // as running without one being started.
+            f->setSource(QStringLiteral("local"));
+            AppStateTestAccess(*f).scanning = view == kLibraryScanning;
+        }
+        if (view.startsWith(kSearch)) search::_query() = view.mid(kSearch.size());
+        if (route == QLatin1String("/settings") && view == QLatin1String("mcp")) {
+            const McpConfig mcp =
+                f->mcpConfig().copyWith({.enabled = true, .port = freeLoopbackPort(), .requireAuth = true});
+            async::start(f->updateMcpConfig(mcp), QStringLiteral("gallery: "));
         }
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
@@ -69,6 +92,9 @@ protected:
 
 private:
     static inline const QString kNowPlaying = QStringLiteral("now-playing=");
+    static inline const QString kLibraryEmpty = QStringLiteral("library=empty");
+    static inline const QString kLibraryScanning = QStringLiteral("library=scanning");
+    static inline const QString kSearch = QStringLiteral("search=");
 
     std::unique_ptr<FixtureApp> app_;
     Shell* shell_;
