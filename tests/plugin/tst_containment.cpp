@@ -491,11 +491,13 @@ export const big = () => 'x'.repeat(33 * 1024 * 1024);
 export const many = (p) => ({ tracks: Array.from({ length: p.n }, (_, i) => ({ id: String(i), name: 'Track ' + i })) });
 )"}});
         plugin::WorkerLimits limits = shortLimits();
-        limits.entry = 10s;
-        limits.call = 20s;
+        // Building and measuring 33 MB takes seconds on a busy machine; the
+        // limits leave it room, the check is about the size alone.
+        limits.entry = 60s;
+        limits.call = 90s;
         WorkerProbe probe(folder, limits);
         QVERIFY(!probe.waitFor("ready").is_null());
-        QCOMPARE(dumped(probe.call("big")[3]),
+        QCOMPARE(dumped(probe.call("big", Json(), 90000)[3]),
                  dumped(Json::array({"", json::toStd(en().pluginErrResultTooLarge(
                                              "Big", "big", plugin::FrameChannel::maxResultBytes / 1024 / 1024))})));
 

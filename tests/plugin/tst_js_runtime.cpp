@@ -218,7 +218,9 @@ private slots:
     void outOfMemoryIsReported()
     {
         Host host;
-        JsRuntime runtime(host.function());
+        // Filling the memory limit can outlast the usual budget on a busy
+        // machine; this is about memory, not time.
+        JsRuntime runtime(host.function(), 120s);
         try {
             runtime.eval("(() => { const a = []; for (;;) a.push(new Array(65536).fill(a.length)) })()");
             QFAIL("memory limit not reached");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <clocale>
 
@@ -59,6 +60,9 @@ namespace {
 
 // Time for the fonts to settle and the entry animations to finish.
 constexpr int kShotDelayMs = 700;
+// The longest wait for pictures still being decoded, and how often to look.
+constexpr int kDecodeWaitMs = 10000;
+constexpr int kDecodePollMs = 50;
 
 int fail(const QString& message)
 {
@@ -138,9 +142,16 @@ int main(int argc, char** argv)
 
     const QString file = args.value(2);
     int result = 1;
+    // Pictures are decoded on the worker pool: on a busy machine they may
+    // still be on their way when the pages have settled.
+    QDeadlineTimer decodeDeadline(kDecodeWaitMs);
     std::function<void()> take = [&] {
         if (const qint64 hold = gallery::shotHold(view); hold > 0) {
             QTimer::singleShot(int(hold), view, take);
+            return;
+        }
+        if (QThreadPool::globalInstance()->activeThreadCount() > 0 && !decodeDeadline.hasExpired()) {
+            QTimer::singleShot(kDecodePollMs, view, take);
             return;
         }
         result = view->grab().save(file, "PNG") ? 0 : 1;
@@ -148,7 +159,10 @@ int main(int argc, char** argv)
         view->close();
         application.quit();
     };
-    QTimer::singleShot(kShotDelayMs, view, take);
+    // MELVANTO_GALLERY_SETTLE_MS gives a busy machine longer to settle.
+    bool settleGiven = false;
+    const int settleMs = qEnvironmentVariableIntValue("MELVANTO_GALLERY_SETTLE_MS", &settleGiven);
+    QTimer::singleShot(settleGiven && settleMs > 0 ? settleMs : kShotDelayMs, view, take);
     application.exec();
     return result;
 }
