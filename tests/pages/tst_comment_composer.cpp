@@ -25,8 +25,8 @@
 #include "ui/overlay_host.h"
 #include "ui/theme.h"
 
-using comments::_Composer;
 using comments::CommentsPanel;
+using comments::Composer;
 
 namespace {
 
@@ -43,9 +43,9 @@ struct Pane {
     CommentsPanel* panel = nullptr;
 };
 
-_Composer* composerOf(QWidget& window)
+Composer* composerOf(QWidget& window)
 {
-    return qobject_cast<_Composer*>(OverlayHost::of(&window)->entry(OverlayHost::Kind::composer));
+    return qobject_cast<Composer*>(OverlayHost::of(&window)->entry(OverlayHost::Kind::composer));
 }
 
 void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); }
@@ -78,7 +78,7 @@ private slots:
         Pane pane(f);
         QTRY_VERIFY(pane.panel->writeButton());
         click(pane.panel->writeButton());
-        _Composer* composer = composerOf(pane.window);
+        Composer* composer = composerOf(pane.window);
         QVERIFY(composer);
         QCOMPARE(composer->geometry(), pane.window.rect());
         QVERIFY(!composer->replyTo());
@@ -110,7 +110,7 @@ private slots:
         FixtureApp f;
         Pane pane(f);
         QTRY_VERIFY(pane.panel->feed() && !pane.panel->feed()->comments().isEmpty());
-        _Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
+        Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
         QTest::keyClicks(composer->field(), QStringLiteral("   "));
         QVERIFY(!composer->postButton()->isEnabled());
@@ -137,7 +137,7 @@ private slots:
         Pane pane(f);
         QTRY_COMPARE(pane.panel->countText(), QStringLiteral("45 comments"));
         click(pane.panel->writeButton());
-        _Composer* composer = composerOf(pane.window);
+        Composer* composer = composerOf(pane.window);
         clock_.advance(200);
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
         QTest::keyClicks(composer->field(), QStringLiteral("  Lovely bridge "));
@@ -160,7 +160,7 @@ private slots:
                  QStringList{"postComment tr-harbour-1 Lovely bridge "});
         QVERIFY(composer->state().closing);
         // It fades out, then leaves the overlay.
-        QPointer<_Composer> gone(composer);
+        QPointer<Composer> gone(composer);
         clock_.advance(100);
         QVERIFY(composerOf(pane.window));
         clock_.advance(100);
@@ -190,7 +190,7 @@ private slots:
         QTRY_VERIFY(pane.panel->writeButton());
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
         click(pane.panel->writeButton());
-        _Composer* composer = composerOf(pane.window);
+        Composer* composer = composerOf(pane.window);
         clock_.advance(200);
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
         QTest::keyClicks(composer->field(), QStringLiteral("First!"));
@@ -213,11 +213,11 @@ private slots:
         FixtureApp f;
         Pane pane(f);
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
-        comments::_CommentRow* row = pane.panel->list()->rows().at(1);
+        comments::CommentRow* row = pane.panel->list()->rows().at(1);
         const Comment target = row->comment();
         QVERIFY(row->replyControl());
         click(row->replyControl());
-        _Composer* composer = composerOf(pane.window);
+        Composer* composer = composerOf(pane.window);
         QVERIFY(composer);
         QCOMPARE(composer->replyTo()->id, target.id);
         QCOMPARE(composer->field()->placeholderText(), "Reply to " + target.userName + "\u2026");
@@ -258,7 +258,7 @@ private slots:
         FixtureApp f;
         Pane pane(f);
         QTRY_VERIFY(pane.panel->feed());
-        _Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
+        Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
         const QString text = unit.repeated(repeat);
         QGuiApplication::clipboard()->setText(text);
@@ -285,7 +285,7 @@ private slots:
         Pane pane(f);
         QTRY_VERIFY(pane.panel->writeButton());
         click(pane.panel->writeButton());
-        _Composer* composer = composerOf(pane.window);
+        Composer* composer = composerOf(pane.window);
         clock_.advance(200);
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
         QTest::keyClicks(composer->field(), QStringLiteral("Leaving now"));
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(composer->state().posting);
         ToastRecorder toasts;
 
-        QPointer<_Composer> gone(composer);
+        QPointer<Composer> gone(composer);
         if (byEscape) {
             composer->field()->setFocus();
             QTest::keyClick(composer->field(), Qt::Key_Escape);

@@ -133,7 +133,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        const comments::_Quote quote(CommentQuote{name, text}, 13);
+        const comments::Quote quote(CommentQuote{name, text}, 13);
         QCOMPARE(quote.shownText(), shown);
         QCOMPARE(quote.lines(600).join(QString()), shown);
         QCOMPARE(quote.prefixLength(), name.isEmpty() ? 0 : name.size() + 2);
@@ -142,13 +142,13 @@ private slots:
     void longQuoteIsCutAfterTwoLines()
     {
         const QString text = QStringLiteral("The lyrics in the second verse hit different. ").repeated(20);
-        const comments::_Quote quote(CommentQuote{QStringLiteral("Mira Holm"), text}, 13);
+        const comments::Quote quote(CommentQuote{QStringLiteral("Mira Holm"), text}, 13);
         const QStringList lines = quote.lines(300);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.first().startsWith(QStringLiteral("@Mira Holm\uFF1AThe")));
         QVERIFY(lines.last().endsWith(QStringLiteral("\u2026")));
         // Two lines take more height than one.
-        const comments::_Quote twoLines(
+        const comments::Quote twoLines(
             CommentQuote{QStringLiteral("Mira"),
                          QStringLiteral("The second verse hits different, the bridge even more.")},
             13);
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(twoLines.lines(3000).size(), 1);
         QVERIFY(twoLines.heightFor(200) > twoLines.heightFor(3000));
         // A short one takes one line.
-        QCOMPARE(comments::_Quote(CommentQuote{QString(), QStringLiteral("Underrated.")}, 13).lines(300).size(), 1);
+        QCOMPARE(comments::Quote(CommentQuote{QString(), QStringLiteral("Underrated.")}, 13).lines(300).size(), 1);
     }
 
     void quoteIsDrawnInsideItsHeight_data()
@@ -171,7 +171,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        const comments::_Quote quote(CommentQuote{name, text}, 13);
+        const comments::Quote quote(CommentQuote{name, text}, 13);
         constexpr int kWidth = 400;
         const int height = int(std::ceil(quote.heightFor(kWidth)));
         QImage image(kWidth, height + 40, QImage::Format_ARGB32_Premultiplied);
@@ -183,7 +183,7 @@ private slots:
         // The text lies beside the bar and within the quote's height.
         int textPixels = 0;
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = int(comments::_Quote::kBarWidth) + 1; x < kWidth; ++x) {
+            for (int x = int(comments::Quote::kBarWidth) + 1; x < kWidth; ++x) {
                 if (qAlpha(image.pixel(x, y)) == 0) continue;
                 QVERIFY2(y < height, qPrintable(QStringLiteral("text drawn at y %1 below %2").arg(y).arg(height)));
                 ++textPixels;

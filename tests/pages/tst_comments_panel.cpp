@@ -20,7 +20,7 @@
 #include "ui/motion.h"
 #include "ui/theme.h"
 
-using comments::_CommentRow;
+using comments::CommentRow;
 using comments::CommentsPanel;
 
 namespace {
@@ -56,7 +56,7 @@ struct Pane {
 QStringList idsOf(const CommentsPanel& panel)
 {
     QStringList ids;
-    for (const _CommentRow* row : panel.list()->rows()) ids << row->comment().id;
+    for (const CommentRow* row : panel.list()->rows()) ids << row->comment().id;
     return ids;
 }
 
@@ -79,9 +79,9 @@ void wheelDown(QWidget* target)
 }
 
 // The first row of a comment that is not liked and has likes.
-_CommentRow* unlikedRow(const CommentsPanel& panel)
+CommentRow* unlikedRow(const CommentsPanel& panel)
 {
-    for (_CommentRow* row : panel.list()->rows())
+    for (CommentRow* row : panel.list()->rows())
         if (!row->comment().liked && row->comment().likes > 0) return row;
     return nullptr;
 }
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(pane.panel->sortTab(CommentSort::hot)->active());
         QVERIFY(!pane.panel->sortTab(CommentSort::new_)->active());
         qint64 previous = std::numeric_limits<qint64>::max();
-        for (const _CommentRow* row : pane.panel->list()->rows()) {
+        for (const CommentRow* row : pane.panel->list()->rows()) {
             QVERIFY(row->comment().likes <= previous);
             previous = row->comment().likes;
         }
@@ -167,7 +167,7 @@ private slots:
         QTest::qWait(20);
         // The end is far away: nothing more is asked for yet.
         QCOMPARE(commentCalls(*f.fixture.source).size(), 1);
-        const QList<_CommentRow*> firstPage = pane.panel->list()->rows();
+        const QList<CommentRow*> firstPage = pane.panel->list()->rows();
 
         QWidget* viewport = pane.panel->list()->viewport();
         QScrollBar* bar = pane.panel->list()->verticalScrollBar();
@@ -212,7 +212,7 @@ private slots:
         FixtureApp f;
         Pane pane(f, f.fixture.entry(view_fixture::kCommentTrack));
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
-        _CommentRow* row = unlikedRow(*pane.panel);
+        CommentRow* row = unlikedRow(*pane.panel);
         QVERIFY(row);
         const Comment before = row->comment();
         ToastRecorder toasts;
@@ -291,7 +291,7 @@ private slots:
         Pane pane(f, quietFixture.entry(view_fixture::kCommentTrack));
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
         QVERIFY(!pane.panel->writeButton());
-        _CommentRow* row = unlikedRow(*pane.panel);
+        CommentRow* row = unlikedRow(*pane.panel);
         QVERIFY(row);
         QVERIFY(!row->replyControl());
         QVERIFY(!row->likeControl()->hasOnTap());
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(!row->comment().liked);
         QVERIFY(commentCalls(*quiet, QStringLiteral("likeComment")).isEmpty());
         // The count still shows.
-        QVERIFY(row->likeControl()->sizeHint().width() > comments::_LikeControl::kIcon);
+        QVERIFY(row->likeControl()->sizeHint().width() > comments::LikeControl::kIcon);
     }
 
     void aSourceWithoutCommentsLeavesThePaneEmpty()

@@ -33,7 +33,7 @@
 #include "ui/overlay_host.h"
 
 using namespace std::chrono_literals;
-using plugin_install::_InstallFlowState;
+using plugin_install::InstallFlowState;
 
 namespace {
 
@@ -108,24 +108,24 @@ struct Fixture {
     QString codeHost() const { return QStringLiteral("127.0.0.1:%1").arg(web.port()); }
     void load() { waitTask(app->loadPlugins()); }
 
-    _InstallFlowState* open(std::optional<QString> link = std::nullopt)
+    InstallFlowState* open(std::optional<QString> link = std::nullopt)
     {
         plugin_install::showInstallPlugin(&window, *app, std::move(link));
         return shown();
     }
-    static _InstallFlowState* shown()
+    static InstallFlowState* shown()
     {
         plugin_ui::PluginDialogLayer* layer = plugin_ui::shownPluginDialog();
-        return layer ? qobject_cast<_InstallFlowState*>(layer->card()->content()) : nullptr;
+        return layer ? qobject_cast<InstallFlowState*>(layer->card()->content()) : nullptr;
     }
-    static void type(_InstallFlowState* flow, const QString& text)
+    static void type(InstallFlowState* flow, const QString& text)
     {
         QLineEdit* field = flow->linkStep()->field();
         field->setFocus();
         QTest::keyClicks(field, text);
     }
     // Types the link, presses Next and waits for the review.
-    static bool fetch(_InstallFlowState* flow, const QString& link)
+    static bool fetch(InstallFlowState* flow, const QString& link)
     {
         type(flow, link);
         click(flow->linkStep()->nextButton());
@@ -168,7 +168,7 @@ private slots:
                         "application/json"));
         f.api.route("/dl/player.zip", HttpTestResponse::ok(zipArchive(playerFiles(
                                           "", "1.2.0", R"(,"permissions":{"network":["api.example.org","*"]})"))));
-        _InstallFlowState* flow = f.open();
+        InstallFlowState* flow = f.open();
         QVERIFY(flow);
         QVERIFY(flow->linkStep());
         QCOMPARE(flow->sizeHint().width(), plugin_install::kLinkWidth);
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(bool(f.running("player")), copy == "running");
         f.api.route("/files/player-1.1.zip", HttpTestResponse::ok(zipArchive(playerFiles("player/", "1.1.0"))));
 
-        _InstallFlowState* flow = f.open();
+        InstallFlowState* flow = f.open();
         QVERIFY(Fixture::fetch(flow, f.api.url("/files/player-1.1.zip")));
         plugin_install::ReviewStep* review = flow->reviewStep();
         // A plain zip link: its host and path, and no source line.
@@ -276,7 +276,7 @@ private slots:
         } else {
             link = f.api.url(path);
         }
-        _InstallFlowState* flow = f.open();
+        InstallFlowState* flow = f.open();
         Fixture::type(flow, link);
         ToastRecorder toasts;
         click(flow->linkStep()->nextButton());
@@ -321,7 +321,7 @@ private slots:
         HttpTestResponse held = HttpTestResponse::ok(zipArchive(playerFiles("", "1.0.0")));
         held.hold = true;
         f.api.route("/files/slow.zip", held);
-        _InstallFlowState* flow = f.open(f.api.url("/files/slow.zip"));
+        InstallFlowState* flow = f.open(f.api.url("/files/slow.zip"));
         QVERIFY(flow);
         // Opened with a link: the fetch starts at once and the field keeps its focus to itself.
         QVERIFY(flow->busy());
@@ -357,7 +357,7 @@ private slots:
         ChosenFolder chooser;
         chooser.folder = folder;
         platform::setFolderPicker(chooser.picker());
-        _InstallFlowState* flow = f.open();
+        InstallFlowState* flow = f.open();
         Fixture::type(flow, "  ");
         QVERIFY(!flow->linkStep()->nextButton()->isEnabled());
         QVERIFY(flow->linkStep()->clearControl()->isHidden());
@@ -390,7 +390,7 @@ private slots:
     {
         Fixture f;
         f.api.route("/files/player.zip", HttpTestResponse::ok(zipArchive(playerFiles("", "1.0.0"))));
-        _InstallFlowState* flow = f.open(f.api.url("/files/player.zip"));
+        InstallFlowState* flow = f.open(f.api.url("/files/player.zip"));
         QTRY_VERIFY_WITH_TIMEOUT(flow->reviewStep(), 20000);
         QCOMPARE(flow->reviewStep()->leftButton()->label(), QString("Cancel"));
         const QString root = flow->package()->root;
@@ -430,7 +430,7 @@ private slots:
         QFETCH(qint64, hours);
         QFETCH(QString, expected);
         const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
-        QCOMPARE(_InstallFlowState::_ago(now.addSecs(-hours * 3600), now, en()), expected);
+        QCOMPARE(InstallFlowState::_ago(now.addSecs(-hours * 3600), now, en()), expected);
     }
 
     // The source line: a release with and without its time, the code of a
@@ -474,7 +474,7 @@ private slots:
         package.label = label;
         package.release = release;
         if (published) package.published = now.addDays(-3);
-        QCOMPARE(_InstallFlowState::sourceLine(package, "github.com", now, en()), expected);
+        QCOMPARE(InstallFlowState::sourceLine(package, "github.com", now, en()), expected);
     }
 };
 

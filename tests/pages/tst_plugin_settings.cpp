@@ -37,7 +37,7 @@
 
 using namespace std::chrono_literals;
 using plugin::PluginSource;
-using plugin_settings::_PluginSettingsState;
+using plugin_settings::PluginSettingsState;
 
 namespace {
 
@@ -101,25 +101,25 @@ struct Fixture {
     }
     QString dataFile() const { return AppState::supportDir() + "/plugin-data/harbour/settings.json"; }
 
-    _PluginSettingsState* open(bool running)
+    PluginSettingsState* open(bool running)
     {
         plugin_settings::showPluginSettings(&window, *app, plugin::PluginManifest::read(folder), folder,
                                             running ? plugin() : nullptr);
         return shown();
     }
-    static _PluginSettingsState* shown()
+    static PluginSettingsState* shown()
     {
         plugin_ui::PluginDialogLayer* layer = plugin_ui::shownPluginDialog();
-        return layer ? qobject_cast<_PluginSettingsState*>(layer->card()->content()) : nullptr;
+        return layer ? qobject_cast<PluginSettingsState*>(layer->card()->content()) : nullptr;
     }
-    static void type(_PluginSettingsState* dialog, const QString& key, const QString& text)
+    static void type(PluginSettingsState* dialog, const QString& key, const QString& text)
     {
         QLineEdit* editor = dialog->field(key);
         editor->clear();
         QTest::keyClicks(editor, text);
     }
     // Picks an entry of a choice's menu by its label.
-    static bool choose(_PluginSettingsState* dialog, const QString& key, const QString& label)
+    static bool choose(PluginSettingsState* dialog, const QString& key, const QString& label)
     {
         click(dialog->choiceOf(key));
         QWidget* layer = menu::openMenu();
@@ -135,7 +135,7 @@ struct Fixture {
         }
         return false;
     }
-    static bool saveAndWaitClosed(_PluginSettingsState* dialog)
+    static bool saveAndWaitClosed(PluginSettingsState* dialog)
     {
         click(dialog->saveButton());
         return QTest::qWaitFor([] { return !plugin_ui::shownPluginDialog(); }, 20000);
@@ -169,11 +169,11 @@ private slots:
         const std::shared_ptr<PluginSource> plugin = f.plugin();
         QVERIFY(plugin);
         f.app->setSource(kId);
-        _PluginSettingsState* dialog = f.open(true);
+        PluginSettingsState* dialog = f.open(true);
         QVERIFY(dialog);
         QStringList keys;
         for (const Setting& item : dialog->items())
-            keys << item.key + (_PluginSettingsState::_isText(item) ? "=text" : "");
+            keys << item.key + (PluginSettingsState::_isText(item) ? "=text" : "");
         QCOMPARE(keys, (QStringList{"server=text", "token=text", "lossless", "quality", "region=text"}));
         QCOMPARE(dialog->header()->badges().size(), 2);
         QCOMPARE(static_cast<UiBadge*>(dialog->header()->badges()[1])->text(), QString("Active"));
@@ -217,7 +217,7 @@ private slots:
     {
         Fixture f;
         f.load();
-        _PluginSettingsState* dialog = f.open(true);
+        PluginSettingsState* dialog = f.open(true);
         QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         QVERIFY(Fixture::saveAndWaitClosed(dialog));
         QCOMPARE(notified.count(), 0);
@@ -232,7 +232,7 @@ private slots:
         Fixture f(R"({"disabledPlugins":["harbour"]})");
         // Ordinary literals: moc reads the slashes of a link in a raw one as a comment.
         writeBytes(f.dataFile(), "{\"server\":\"https://a.example \",\"extra\":true,\"quality\":\"nope\",\"n\":5}");
-        _PluginSettingsState* dialog = f.open(false);
+        PluginSettingsState* dialog = f.open(false);
         QVERIFY(dialog);
         QCOMPARE(dialog->field("server")->text(), QString("https://a.example "));
         QCOMPARE(dialog->choiceOf("quality")->text(), QString("Select"));
@@ -268,7 +268,7 @@ private slots:
         QFETCH(QByteArray, content);
         Fixture f(R"({"disabledPlugins":["harbour"]})");
         if (!content.isEmpty()) writeBytes(f.dataFile(), content);
-        _PluginSettingsState* dialog = f.open(false);
+        PluginSettingsState* dialog = f.open(false);
         QVERIFY(dialog->saved().isEmpty());
         QCOMPARE(dialog->field("server")->text(), QString());
         QCOMPARE(dialog->choiceOf("quality")->text(), QString("High"));
@@ -284,7 +284,7 @@ private slots:
     {
         Fixture f(R"({"disabledPlugins":["harbour"]})");
         writeBytes(AppState::supportDir() + "/plugin-data/harbour", "a file where the folder goes");
-        _PluginSettingsState* dialog = f.open(false);
+        PluginSettingsState* dialog = f.open(false);
         Fixture::type(dialog, "server", "https://b.example");
         ToastRecorder toasts;
         click(dialog->saveButton());
@@ -320,7 +320,7 @@ private slots:
         const QString folder =
             writePlugin(AppState::pluginsDir() + "/bare", json::parse(manifest.toUtf8()), {{"index.js", ""}});
         plugin_settings::showPluginSettings(&f.window, *f.app, plugin::PluginManifest::read(folder), folder);
-        _PluginSettingsState* dialog = Fixture::shown();
+        PluginSettingsState* dialog = Fixture::shown();
         QStringList shown;
         if (dialog->doneButton()) shown << "done";
         if (dialog->cancelButton()) shown << "cancel";
@@ -339,7 +339,7 @@ private slots:
         const std::shared_ptr<PluginSource> before = f.plugin();
         QCOMPARE(waitTask(before->invoke("tryProgram", Json::object())),
                  Json("spawn: starting programs is not allowed: allow it for this plugin in Settings"));
-        _PluginSettingsState* dialog = f.open(true);
+        PluginSettingsState* dialog = f.open(true);
         QVERIFY(!dialog->programsSwitch()->value());
         QVERIFY(Fixture::saveAndWaitClosed(dialog));
         QCOMPARE(f.plugin(), before);
@@ -360,7 +360,7 @@ private slots:
     {
         Fixture f;
         f.load();
-        _PluginSettingsState* dialog = f.open(true);
+        PluginSettingsState* dialog = f.open(true);
         auto* card = qobject_cast<plugin_settings::AccountCard*>(dialog->accountCard());
         QVERIFY(card);
         QCOMPARE(card->name(), QString("Not signed in"));
@@ -391,7 +391,7 @@ private slots:
         writeBytes(f.dataFile(), R"({"server":"x"})");
         f.load();
         QCOMPARE(workerCount(), 1);
-        _PluginSettingsState* dialog = f.open(true);
+        PluginSettingsState* dialog = f.open(true);
         click(dialog->uninstallButton());
         QVERIFY(!plugin_ui::shownPluginDialog());
         QTRY_VERIFY(common::openActionDialog());

@@ -56,7 +56,7 @@ struct Idle {
     QStringList titles() const
     {
         QStringList texts;
-        for (const search_idle::_Title* title : shown<search_idle::_Title>()) texts << title->title();
+        for (const search_idle::Title* title : shown<search_idle::Title>()) texts << title->title();
         return texts;
     }
     QStringList tags() const
@@ -95,12 +95,12 @@ private slots:
         Idle idle;
         idle.source->answers[QStringLiteral("hotSearches")] = hotWords(12);
         idle.show();
-        QTRY_COMPARE(idle.shown<search_idle::_HotRow>().size(), 10);
+        QTRY_COMPARE(idle.shown<search_idle::HotRow>().size(), 10);
         QVERIFY(idle.source->calls.contains(QStringLiteral("hotSearches ")));
         QCOMPARE(idle.titles(), QStringList{en().searchHot()});
         // Ranks 1 to 10, the first three bright.
         QList<int> ranks;
-        for (const search_idle::_HotRow* row : idle.shown<search_idle::_HotRow>()) {
+        for (const search_idle::HotRow* row : idle.shown<search_idle::HotRow>()) {
             ranks << row->rank();
             QCOMPARE(row->rankColor(), row->rank() <= 3 ? theme::search::rankTop : theme::search::rank);
         }
@@ -109,18 +109,18 @@ private slots:
         // Two columns: ranks 1 to 5 on the left.
         auto* left = idle.body->content()->findChild<QWidget*>(QStringLiteral("left_column"));
         QVERIFY(left);
-        QCOMPARE(left->findChildren<search_idle::_HotRow*>().size(), 5);
+        QCOMPARE(left->findChildren<search_idle::HotRow*>().size(), 5);
 
         // A tap on a word searches it.
-        search_idle::_HotRow* third = nullptr;
-        for (search_idle::_HotRow* row : idle.shown<search_idle::_HotRow>())
+        search_idle::HotRow* third = nullptr;
+        for (search_idle::HotRow* row : idle.shown<search_idle::HotRow>())
             if (row->rank() == 3) third = row;
         QTest::mouseClick(third, Qt::LeftButton);
         QCOMPARE(idle.words, QStringList{QStringLiteral("word 3")});
 
         // With history the hot words become tags, at most ten.
         idle.f->rememberQuery(QStringLiteral("earlier"));
-        QTRY_VERIFY(idle.shown<search_idle::_HotRow>().isEmpty());
+        QTRY_VERIFY(idle.shown<search_idle::HotRow>().isEmpty());
         QTRY_COMPARE(idle.tags().size(), 11);
         QCOMPARE(idle.tags().first(), QStringLiteral("earlier"));
         QVERIFY(!idle.tags().contains(QStringLiteral("word 11")));
@@ -165,9 +165,9 @@ private slots:
         QCOMPARE(idle.titles(), QStringList{en().searchRecentResults()});
         QWidget* content = idle.body->content();
         const auto leftRows =
-            content->findChild<QWidget*>(QStringLiteral("left_column"))->findChildren<search_idle::_HitRow*>();
+            content->findChild<QWidget*>(QStringLiteral("left_column"))->findChildren<search_idle::HitRow*>();
         const auto rightRows =
-            content->findChild<QWidget*>(QStringLiteral("right_column"))->findChildren<search_idle::_HitRow*>();
+            content->findChild<QWidget*>(QStringLiteral("right_column"))->findChildren<search_idle::HitRow*>();
         QCOMPARE(leftRows.size(), left);
         QCOMPARE(rightRows.size(), hits - left);
         QCOMPARE(leftRows.first()->hit().id, QStringLiteral("1"));
@@ -189,8 +189,8 @@ private slots:
         (*app)->rememberHit(odd);
         (*app)->rememberHit(hitOf(QStringLiteral("artist"), QStringLiteral("a1")));
         idle.show();
-        const auto rowOf = [&idle](const QString& id) -> search_idle::_HitRow* {
-            for (search_idle::_HitRow* row : idle.shown<search_idle::_HitRow>())
+        const auto rowOf = [&idle](const QString& id) -> search_idle::HitRow* {
+            for (search_idle::HitRow* row : idle.shown<search_idle::HitRow>())
                 if (row->hit().id == id) return row;
             return nullptr;
         };
@@ -212,7 +212,7 @@ private slots:
 
         // The remove button shows while the row is hovered and forgets the hit.
         QTRY_VERIFY(rowOf(QStringLiteral("a1")));
-        search_idle::_HitRow* artist = rowOf(QStringLiteral("a1"));
+        search_idle::HitRow* artist = rowOf(QStringLiteral("a1"));
         QVERIFY(!artist->removeButton()->isVisible());
         hoverWidget(artist, true);
         QVERIFY(artist->removeButton()->isVisible());
@@ -240,14 +240,14 @@ private slots:
         QCOMPARE(idle.words, QStringList{QStringLiteral("first")});
 
         // The heading's link clears the queries, and the heading goes.
-        search_idle::_Title* recent = idle.shown<search_idle::_Title>().first();
+        search_idle::Title* recent = idle.shown<search_idle::Title>().first();
         QCOMPARE(recent->title(), en().searchRecent());
         QVERIFY(recent->link());
         QTest::mouseClick(recent->link(), Qt::LeftButton);
         QVERIFY(idle.f->searchQueries().isEmpty());
         QTRY_COMPARE(idle.titles(), QStringList{en().searchHot()});
         // Without history the hot words are the numbered list again.
-        QTRY_COMPARE(idle.shown<search_idle::_HotRow>().size(), 2);
+        QTRY_COMPARE(idle.shown<search_idle::HotRow>().size(), 2);
     }
 
     // What a person sees: the hovered row's fill on the body's pixels.
@@ -257,14 +257,14 @@ private slots:
         idle.f->rememberHit(hitOf(QStringLiteral("album"), QStringLiteral("1")));
         idle.show();
         QVERIFY(QTest::qWaitForWindowExposed(&idle.window));
-        search_idle::_HitRow* row = idle.shown<search_idle::_HitRow>().first();
+        search_idle::HitRow* row = idle.shown<search_idle::HitRow>().first();
         hoverWidget(row, true);
         clock_.advance(500);
         QCOMPARE(row->fill(), theme::search::rowFill);
         const QImage image = row->grab().toImage();
         QCOMPARE(QColor(image.pixel(row->width() / 2, 4)), theme::search::rowFill);
         // The margin below the face stays unfilled.
-        QVERIFY(QColor(image.pixel(row->width() / 2, search_idle::_HitRow::kHeight + 2)) != theme::search::rowFill);
+        QVERIFY(QColor(image.pixel(row->width() / 2, search_idle::HitRow::kHeight + 2)) != theme::search::rowFill);
     }
 
 private:

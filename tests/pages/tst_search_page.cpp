@@ -191,7 +191,7 @@ private slots:
         internals(*p.f).searchQueries.clear();
         auto* songs = p.page->results()->findChild<search_results::SongList*>();
         QVERIFY(songs);
-        const search_results::_SongRow row = songs->rowAt(1);
+        const search_results::SongRow row = songs->rowAt(1);
         QTRY_VERIFY(songs->rowRect(1).height() > 0);
         const QRectF rect = songs->rowRect(1);
         QTest::mouseDClick(songs->viewport(), Qt::LeftButton, {}, QPoint(int(rect.left() + 70), int(rect.top() + 16)));
@@ -206,8 +206,8 @@ private slots:
         Page p;
         SearchIdle* idle = p.page->idle();
         QVERIFY(idle);
-        QTRY_VERIFY(!idle->findChildren<search_idle::_HotRow*>().isEmpty());
-        search_idle::_HotRow* first = idle->findChildren<search_idle::_HotRow*>().first();
+        QTRY_VERIFY(!idle->findChildren<search_idle::HotRow*>().isEmpty());
+        search_idle::HotRow* first = idle->findChildren<search_idle::HotRow*>().first();
         const QString word = first->hot().word;
         QTest::mouseClick(first, Qt::LeftButton);
         QCOMPARE(p.editor()->text(), word);

@@ -51,7 +51,7 @@ private:
         Comment target = feed->comments().at(3);
         for (const Comment& comment : feed->comments())
             if (comment.replyTo && !comment.userImageUrl.isEmpty()) target = comment;
-        comments::_Composer* composer = comments::openComposer(panel_, panel_->track(), feed, target);
+        comments::Composer* composer = comments::openComposer(panel_, panel_->track(), feed, target);
         composer->field()->insertPlainText(
             QStringLiteral("Same here \U0001F30A the second verse gets me every time.\nSaving this one."));
     }

@@ -58,7 +58,7 @@ private:
         co_await std::move(loading);
         plugin_install::showInstallPlugin(this, app);
         plugin_ui::PluginDialogLayer* layer = plugin_ui::shownPluginDialog();
-        auto* flow = layer ? qobject_cast<plugin_install::_InstallFlowState*>(layer->card()->content()) : nullptr;
+        auto* flow = layer ? qobject_cast<plugin_install::InstallFlowState*>(layer->card()->content()) : nullptr;
         if (!flow) co_return;
         flow->_load(app.fetchPluginFolder(folder));
         // The fetch, then the step's cross-fade and the card's new height.

@@ -16,14 +16,14 @@ QString avatarInitial(const QString& name)
     return name.left(length).toUpper();
 }
 
-void _Avatar::set(const QString& name, const QString& imageUrl, double size)
+void Avatar::set(const QString& name, const QString& imageUrl, double size)
 {
     name_ = name;
     size_ = size;
     art_.setUrl(imageUrl);
 }
 
-void _Avatar::paint(QPainter& painter, QPointF topLeft)
+void Avatar::paint(QPainter& painter, QPointF topLeft)
 {
     const QRectF box(topLeft, QSizeF(size_, size_));
     if (!art_.url().isEmpty()) {

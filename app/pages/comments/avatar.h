@@ -14,10 +14,10 @@ namespace comments {
 // code point) in upper case, "?" for an empty name.
 QString avatarInitial(const QString& name);
 
-class _Avatar {
+class Avatar {
 public:
     // Painted by the owner, which repaints when the image arrives.
-    explicit _Avatar(QWidget* owner) : art_(owner) {}
+    explicit Avatar(QWidget* owner) : art_(owner) {}
 
     void set(const QString& name, const QString& imageUrl, double size);
     double size() const { return size_; }

@@ -16,21 +16,21 @@ namespace look = theme::comments;
 
 theme::Tx likeText(qint64 likes, QColor color)
 {
-    return theme::tx(countText(likes), _LikeControl::kFont, theme::Ts().w(600).c(color).tnum(),
+    return theme::tx(countText(likes), LikeControl::kFont, theme::Ts().w(600).c(color).tnum(),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 
 theme::Tx replyText(QColor color)
 {
-    return theme::tx(l10n::L().commentReply(), _ReplyControl::kFont, theme::Ts().w(600).c(color),
+    return theme::tx(l10n::L().commentReply(), ReplyControl::kFont, theme::Ts().w(600).c(color),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 
 }  // namespace
 
-_LikeControl::_LikeControl(QWidget* parent) : Tap(parent) {}
+LikeControl::LikeControl(QWidget* parent) : Tap(parent) {}
 
-void _LikeControl::set(bool liked, qint64 likes, std::function<void()> onLike)
+void LikeControl::set(bool liked, qint64 likes, std::function<void()> onLike)
 {
     liked_ = liked;
     likes_ = likes;
@@ -43,18 +43,18 @@ void _LikeControl::set(bool liked, qint64 likes, std::function<void()> onLike)
     update();
 }
 
-QColor _LikeControl::color() const { return liked_ ? theme::accent : look::likeRest; }
+QColor LikeControl::color() const { return liked_ ? theme::accent : look::likeRest; }
 
-double _LikeControl::opacity() const { return hasOnTap() && hovered() ? look::likeHoverOpacity : look::likeOpacity; }
+double LikeControl::opacity() const { return hasOnTap() && hovered() ? look::likeHoverOpacity : look::likeOpacity; }
 
-QSize _LikeControl::sizeHint() const
+QSize LikeControl::sizeHint() const
 {
     double width = kIcon;
     if (likes_ > 0) width += kGap + likeText(likes_, look::likeRest).sizeFor(1e6).width();
     return {int(std::ceil(width)), kHeight};
 }
 
-void _LikeControl::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+void LikeControl::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     painter.save();
     painter.setOpacity(painter.opacity() * opacity());
@@ -66,21 +66,21 @@ void _LikeControl::paintContent(QPainter& painter, const QRectF& rect, bool, boo
     painter.restore();
 }
 
-_ReplyControl::_ReplyControl(std::function<void()> onReply, QWidget* parent) : Tap(parent)
+ReplyControl::ReplyControl(std::function<void()> onReply, QWidget* parent) : Tap(parent)
 {
     setOnTap(std::move(onReply));
     setCursorShape(Qt::PointingHandCursor);
     setAccessibleName(l10n::L().commentReply());
 }
 
-QColor _ReplyControl::color() const { return hovered() ? look::replyHover : look::replyRest; }
+QColor ReplyControl::color() const { return hovered() ? look::replyHover : look::replyRest; }
 
-QSize _ReplyControl::sizeHint() const
+QSize ReplyControl::sizeHint() const
 {
     return {int(std::ceil(replyText(look::replyRest).sizeFor(1e6).width())), kHeight};
 }
 
-void _ReplyControl::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+void ReplyControl::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     replyText(color()).paint(painter, rect);
 }

@@ -9,7 +9,7 @@ namespace comments {
 // The thumb and, above zero, the count, in the accent colour when liked.
 // With an action it reacts (brighter while hovered); without one it only
 // shows the count.
-class _LikeControl : public Tap {
+class LikeControl : public Tap {
     Q_OBJECT
 
 public:
@@ -18,7 +18,7 @@ public:
     static constexpr double kFont = 12;
     static constexpr int kHeight = 20;
 
-    explicit _LikeControl(QWidget* parent = nullptr);
+    explicit LikeControl(QWidget* parent = nullptr);
 
     void set(bool liked, qint64 likes, std::function<void()> onLike);
     bool liked() const { return liked_; }
@@ -37,14 +37,14 @@ private:
     qint64 likes_ = 0;
 };
 
-class _ReplyControl : public Tap {
+class ReplyControl : public Tap {
     Q_OBJECT
 
 public:
     static constexpr double kFont = 12;
     static constexpr int kHeight = 20;
 
-    explicit _ReplyControl(std::function<void()> onReply, QWidget* parent = nullptr);
+    explicit ReplyControl(std::function<void()> onReply, QWidget* parent = nullptr);
 
     QColor color() const;
     QSize sizeHint() const override;

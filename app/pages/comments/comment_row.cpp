@@ -18,33 +18,33 @@ namespace look = theme::comments;
 
 theme::Tx nameText(const QString& name)
 {
-    return theme::tx(name, _CommentRow::kNameFont, theme::Ts().w(700).c(look::author));
+    return theme::tx(name, CommentRow::kNameFont, theme::Ts().w(700).c(look::author));
 }
 
 theme::Tx bodyText(QString text)
 {
     // Outside text, drawn plain; its own line breaks are kept.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return theme::tx(text, _CommentRow::kTextFont, theme::Ts().w(500).c(look::text).h(1.5),
+    return theme::tx(text, CommentRow::kTextFont, theme::Ts().w(500).c(look::text).h(1.5),
                      theme::TxOptions(std::nullopt));
 }
 
 theme::Tx timeLabel(const QString& time)
 {
-    return theme::tx(time, _CommentRow::kTimeFont, theme::Ts().w(500).c(look::time),
+    return theme::tx(time, CommentRow::kTimeFont, theme::Ts().w(500).c(look::time),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 
 }  // namespace
 
-_CommentRow::_CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply, QWidget* parent)
-    : QWidget(parent), avatar_(this), like_(new _LikeControl(this)), onLike_(std::move(like))
+CommentRow::CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply, QWidget* parent)
+    : QWidget(parent), avatar_(this), like_(new LikeControl(this)), onLike_(std::move(like))
 {
-    if (reply) reply_ = new _ReplyControl(std::move(reply), this);
+    if (reply) reply_ = new ReplyControl(std::move(reply), this);
     setComment(comment);
 }
 
-void _CommentRow::setComment(const Comment& comment)
+void CommentRow::setComment(const Comment& comment)
 {
     comment_ = comment;
     time_ = commentTime(comment_.time, l10n::L());
@@ -56,32 +56,32 @@ void _CommentRow::setComment(const Comment& comment)
     update();
 }
 
-QString _CommentRow::authorText() const
+QString CommentRow::authorText() const
 {
     return comment_.userName.isEmpty() ? l10n::L().commentAnonymous() : comment_.userName;
 }
 
-double _CommentRow::columnWidth(double width) const { return std::max(1.0, width - kAvatar - kAvatarGap); }
+double CommentRow::columnWidth(double width) const { return std::max(1.0, width - kAvatar - kAvatarGap); }
 
-double _CommentRow::controlsTop(double width) const
+double CommentRow::controlsTop(double width) const
 {
     const double column = columnWidth(width);
     double y = nameText(authorText()).lineHeight() + kTextGap + bodyText(comment_.text).sizeFor(column).height();
-    if (comment_.replyTo) y += kQuoteGap + _Quote(*comment_.replyTo, kQuoteFont).heightFor(column);
+    if (comment_.replyTo) y += kQuoteGap + Quote(*comment_.replyTo, kQuoteFont).heightFor(column);
     return y + kControlsGap;
 }
 
-int _CommentRow::heightForWidth(int width) const
+int CommentRow::heightForWidth(int width) const
 {
     const double w = std::max(1, width);
     return int(std::ceil(std::max(kAvatar, controlsTop(w) + kControlsHeight) + kBottom));
 }
 
-QSize _CommentRow::sizeHint() const { return {int(kWidth), heightForWidth(int(kWidth))}; }
+QSize CommentRow::sizeHint() const { return {int(kWidth), heightForWidth(int(kWidth))}; }
 
-void _CommentRow::resizeEvent(QResizeEvent*) { placeControls(); }
+void CommentRow::resizeEvent(QResizeEvent*) { placeControls(); }
 
-void _CommentRow::placeControls()
+void CommentRow::placeControls()
 {
     const double top = controlsTop(width());
     double right = width();
@@ -95,7 +95,7 @@ void _CommentRow::placeControls()
     like_->setGeometry(int(std::round(right - size.width())), int(std::round(top)), size.width(), int(kControlsHeight));
 }
 
-void _CommentRow::paintEvent(QPaintEvent*)
+void CommentRow::paintEvent(QPaintEvent*)
 {
     if (width() < 1 || height() < 1) return;
     QPainter p(this);
@@ -112,7 +112,7 @@ void _CommentRow::paintEvent(QPaintEvent*)
     body.paint(p, QRectF(left, y, column, bodyHeight));
     y += bodyHeight;
     if (comment_.replyTo) {
-        const _Quote quote(*comment_.replyTo, kQuoteFont);
+        const Quote quote(*comment_.replyTo, kQuoteFont);
         const double quoteHeight = quote.heightFor(column);
         quote.paint(p, QRectF(left, y + kQuoteGap, column, quoteHeight));
         y += kQuoteGap + quoteHeight;

@@ -13,10 +13,10 @@
 
 namespace comments {
 
-class _LikeControl;
-class _ReplyControl;
+class LikeControl;
+class ReplyControl;
 
-class _CommentRow : public QWidget {
+class CommentRow : public QWidget {
     Q_OBJECT
 
 public:
@@ -36,15 +36,15 @@ public:
 
     // like: runs the like of this comment (none: the thumb only shows the
     // count); reply: opens the composer for a reply (none: no Reply).
-    _CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply, QWidget* parent = nullptr);
+    CommentRow(Comment comment, std::function<void()> like, std::function<void()> reply, QWidget* parent = nullptr);
 
     const Comment& comment() const { return comment_; }
     // Takes a new state of the same comment (a like flipped or undone).
     void setComment(const Comment& comment);
 
-    _LikeControl* likeControl() const { return like_; }
+    LikeControl* likeControl() const { return like_; }
     // Null without a reply action.
-    _ReplyControl* replyControl() const { return reply_; }
+    ReplyControl* replyControl() const { return reply_; }
     // The author line as shown.
     QString authorText() const;
     QString timeText() const { return time_; }
@@ -65,9 +65,9 @@ private:
 
     Comment comment_;
     QString time_;
-    _Avatar avatar_;
-    _LikeControl* like_;
-    _ReplyControl* reply_ = nullptr;
+    Avatar avatar_;
+    LikeControl* like_;
+    ReplyControl* reply_ = nullptr;
     std::function<void()> onLike_;
 };
 

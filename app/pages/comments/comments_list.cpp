@@ -18,7 +18,7 @@
 namespace comments {
 
 // The rows' parent; it paints the loading row under the last one.
-class _CommentsList::Content : public QWidget {
+class CommentsList::Content : public QWidget {
 public:
     explicit Content(QWidget* parent) : QWidget(parent) {}
 
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-_CommentsList::_CommentsList(QWidget* parent) : QScrollArea(parent), content_(new Content(this))
+CommentsList::CommentsList(QWidget* parent) : QScrollArea(parent), content_(new Content(this))
 {
     theme::NoBars::apply(this);
     setWidgetResizable(false);
@@ -45,40 +45,40 @@ _CommentsList::_CommentsList(QWidget* parent) : QScrollArea(parent), content_(ne
     viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     setGraphicsEffect(new BottomFadeEffect(theme::comments::fadeFrom, this));
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &_CommentsList::checkLoadMore);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &_CommentsList::checkLoadMore);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CommentsList::checkLoadMore);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CommentsList::checkLoadMore);
 }
 
-QList<_CommentRow*> _CommentsList::rows() const
+QList<CommentRow*> CommentsList::rows() const
 {
-    QList<_CommentRow*> result;
+    QList<CommentRow*> result;
     for (const Entry& entry : entries_) result << entry.row;
     return result;
 }
 
-_CommentRow* _CommentsList::rowOf(const QString& commentId) const
+CommentRow* CommentsList::rowOf(const QString& commentId) const
 {
     for (const Entry& entry : entries_)
         if (entry.id == commentId) return entry.row;
     return nullptr;
 }
 
-_CommentRow* _CommentsList::makeRow(const Comment& comment) const
+CommentRow* CommentsList::makeRow(const Comment& comment) const
 {
     std::function<void()> like;
     std::function<void()> reply;
     if (canLike_ && actions_.like)
         like = [this, id = comment.id] {
-            if (_CommentRow* row = rowOf(id)) actions_.like(row->comment());
+            if (CommentRow* row = rowOf(id)) actions_.like(row->comment());
         };
     if (canReply_ && actions_.reply)
         reply = [this, id = comment.id] {
-            if (_CommentRow* row = rowOf(id)) actions_.reply(row->comment());
+            if (CommentRow* row = rowOf(id)) actions_.reply(row->comment());
         };
-    return new _CommentRow(comment, std::move(like), std::move(reply));
+    return new CommentRow(comment, std::move(like), std::move(reply));
 }
 
-void _CommentsList::clear()
+void CommentsList::clear()
 {
     for (const Entry& entry : std::as_const(entries_)) delete entry.wrap;
     entries_.clear();
@@ -87,7 +87,7 @@ void _CommentsList::clear()
     relayout();
 }
 
-void _CommentsList::setComments(const QList<Comment>& comments, bool hasMore, bool canLike, bool canReply)
+void CommentsList::setComments(const QList<Comment>& comments, bool hasMore, bool canLike, bool canReply)
 {
     if (canLike != canLike_ || canReply != canReply_) {
         // Rows carry their controls from the start: a change of what the
@@ -121,12 +121,12 @@ void _CommentsList::setComments(const QList<Comment>& comments, bool hasMore, bo
         if (entry.wrap->isHidden()) entry.wrap->show();
     // Whenever the loading row stands, the next page is asked for once this
     // build is done (nothing happens while one loads).
-    if (showsLoadingRow()) QTimer::singleShot(0, this, &_CommentsList::checkLoadMore);
+    if (showsLoadingRow()) QTimer::singleShot(0, this, &CommentsList::checkLoadMore);
 }
 
-void _CommentsList::relayout()
+void CommentsList::relayout()
 {
-    const int width = std::max(1, std::min(int(_CommentRow::kWidth), viewport()->width()));
+    const int width = std::max(1, std::min(int(CommentRow::kWidth), viewport()->width()));
     int y = 0;
     for (const Entry& entry : std::as_const(entries_)) {
         const int height = entry.row->heightForWidth(width);
@@ -142,13 +142,13 @@ void _CommentsList::relayout()
     content_->update();
 }
 
-void _CommentsList::resizeEvent(QResizeEvent* event)
+void CommentsList::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     relayout();
 }
 
-void _CommentsList::checkLoadMore()
+void CommentsList::checkLoadMore()
 {
     if (!showsLoadingRow() || !actions_.loadMore) return;
     const QScrollBar* bar = verticalScrollBar();

@@ -17,9 +17,9 @@ class FadeIn;
 
 namespace comments {
 
-class _CommentRow;
+class CommentRow;
 
-class _CommentsList : public QScrollArea {
+class CommentsList : public QScrollArea {
     Q_OBJECT
 
 public:
@@ -39,7 +39,7 @@ public:
         std::function<void()> loadMore;
     };
 
-    explicit _CommentsList(QWidget* parent = nullptr);
+    explicit CommentsList(QWidget* parent = nullptr);
 
     // Shows the comments in this order; rows of comments already shown are
     // kept (and updated), the others made or dropped. `canLike` and
@@ -49,8 +49,8 @@ public:
     void clear();
     void setActions(Actions actions) { actions_ = std::move(actions); }
 
-    QList<_CommentRow*> rows() const;
-    _CommentRow* rowOf(const QString& commentId) const;
+    QList<CommentRow*> rows() const;
+    CommentRow* rowOf(const QString& commentId) const;
     bool showsLoadingRow() const { return hasMore_ && !entries_.isEmpty(); }
     // Asks for the next page when the end is within reach and more are expected.
     void checkLoadMore();
@@ -62,12 +62,12 @@ private:
     struct Entry {
         QString id;
         FadeIn* wrap = nullptr;
-        _CommentRow* row = nullptr;
+        CommentRow* row = nullptr;
     };
     class Content;
 
     void relayout();
-    _CommentRow* makeRow(const Comment& comment) const;
+    CommentRow* makeRow(const Comment& comment) const;
 
     Content* content_;
     QList<Entry> entries_;

@@ -39,12 +39,12 @@ CommentsPanel::CommentsPanel(AppState& app, data::Track track, QWidget* parent)
     : QWidget(parent),
       app_(app),
       track_(std::move(track)),
-      hot_(new _SortTab(
+      hot_(new SortTab(
           l10n::L().commentSortHot(), true, [this] { choose(CommentSort::hot); }, this)),
-      latest_(new _SortTab(
+      latest_(new SortTab(
           l10n::L().commentSortLatest(), false, [this] { choose(CommentSort::new_); }, this)),
       write_(new Btn(l10n::L().commentWrite(), BtnSize::s, BtnKind::secondary, this)),
-      list_(new _CommentsList(this))
+      list_(new CommentsList(this))
 {
     write_->setIcon(QStringLiteral("edit"));
     write_->setOnTap([this] {
@@ -76,7 +76,7 @@ void CommentsPanel::choose(CommentSort sort)
     refresh();
 }
 
-_SortTab* CommentsPanel::sortTab(CommentSort sort) const { return sort == CommentSort::hot ? hot_ : latest_; }
+SortTab* CommentsPanel::sortTab(CommentSort sort) const { return sort == CommentSort::hot ? hot_ : latest_; }
 
 Btn* CommentsPanel::writeButton() const { return write_->isHidden() ? nullptr : write_; }
 

@@ -18,11 +18,11 @@ class Btn;
 
 namespace comments {
 
-class _CommentsList;
-class _SortTab;
+class CommentsList;
+class SortTab;
 
 // What the pane remembers while it is shown: the chosen sort.
-struct _CommentsPanelState {
+struct CommentsPanelState {
     CommentSort sort = CommentSort::hot;
 };
 
@@ -41,15 +41,15 @@ public:
     CommentsPanel(AppState& app, data::Track track, QWidget* parent = nullptr);
 
     const data::Track& track() const { return track_; }
-    const _CommentsPanelState& state() const { return state_; }
+    const CommentsPanelState& state() const { return state_; }
     const std::shared_ptr<CommentFeed>& feed() const { return feed_; }
     // Chooses a sort, as its tab does.
     void choose(CommentSort sort);
 
-    _SortTab* sortTab(CommentSort sort) const;
+    SortTab* sortTab(CommentSort sort) const;
     // Null while the source cannot post.
     Btn* writeButton() const;
-    _CommentsList* list() const { return list_; }
+    CommentsList* list() const { return list_; }
     // The count shown at the header's right end ("" when hidden).
     QString countText() const { return count_; }
     // The text shown in place of the list ("" while the list shows).
@@ -67,13 +67,13 @@ private:
 
     AppState& app_;
     data::Track track_;
-    _CommentsPanelState state_;
+    CommentsPanelState state_;
     std::shared_ptr<CommentFeed> feed_;
     QMetaObject::Connection feedConnection_;
-    _SortTab* hot_;
-    _SortTab* latest_;
+    SortTab* hot_;
+    SortTab* latest_;
     Btn* write_;
-    _CommentsList* list_;
+    CommentsList* list_;
     QString count_;
     QString status_;
 };

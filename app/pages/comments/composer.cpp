@@ -24,31 +24,31 @@ namespace look = theme::comments;
 
 theme::Tx captionText(const QString& text)
 {
-    return theme::tx(text, _Composer::kCaptionFont, theme::Ts().w(600).c(look::caption));
+    return theme::tx(text, Composer::kCaptionFont, theme::Ts().w(600).c(look::caption));
 }
 
 theme::Tx titleText(const QString& text)
 {
-    return theme::tx(text, _Composer::kTitleFont, theme::Ts().w(700).f(theme::F::wide).c(look::title));
+    return theme::tx(text, Composer::kTitleFont, theme::Ts().w(700).f(theme::F::wide).c(look::title));
 }
 
 theme::Tx counterLabel(const QString& text)
 {
-    return theme::tx(text, _Composer::kCounterFont, theme::Ts().w(600).c(look::counter).tnum(),
+    return theme::tx(text, Composer::kCounterFont, theme::Ts().w(600).c(look::counter).tnum(),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 
 }  // namespace
 
-_Composer::_Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::optional<Comment> replyTo,
-                     QWidget* parent)
+Composer::Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::optional<Comment> replyTo,
+                   QWidget* parent)
     : QWidget(parent),
       track_(std::move(track)),
       feed_(std::move(feed)),
       replyTo_(std::move(replyTo)),
       cover_(this),
       avatar_(this),
-      field_(new _ComposerField(this)),
+      field_(new ComposerField(this)),
       cancel_(new Btn(l10n::L().actionCancel(), BtnSize::l, BtnKind::secondary, this)),
       post_(new Btn(QString(), BtnSize::l, BtnKind::primary, this)),
       anim_(this, 0.0, [this] { applyFade(); })
@@ -61,21 +61,21 @@ _Composer::_Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::
     setFocusProxy(field_);
     cancel_->setOnTap([this] { close(); });
     post_->setOnTap([this] { send(); });
-    connect(field_, &QPlainTextEdit::textChanged, this, &_Composer::rebuild);
+    connect(field_, &QPlainTextEdit::textChanged, this, &Composer::rebuild);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     applyFade();
     rebuild();
     anim_.animateTo(1.0, look::composerFadeMs, motion::Curve::linear());
 }
 
-QString _Composer::counterText() const
+QString Composer::counterText() const
 {
-    return QString::number(field_->count()) + QStringLiteral(" / ") + QString::number(_ComposerField::kLimit);
+    return QString::number(field_->count()) + QStringLiteral(" / ") + QString::number(ComposerField::kLimit);
 }
 
-bool _Composer::ready() const { return !field_->toPlainText().trimmed().isEmpty() && !state_.posting; }
+bool Composer::ready() const { return !field_->toPlainText().trimmed().isEmpty() && !state_.posting; }
 
-void _Composer::rebuild()
+void Composer::rebuild()
 {
     const QString label = state_.posting ? l10n::L().commentPosting()
                           : replyTo_     ? l10n::L().commentReply()
@@ -86,7 +86,7 @@ void _Composer::rebuild()
     update();
 }
 
-void _Composer::applyFade()
+void Composer::applyFade()
 {
     const double opacity = motion::Curve::easeOutCubic()(anim_.value());
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
@@ -106,7 +106,7 @@ void _Composer::applyFade()
     }
 }
 
-void _Composer::close()
+void Composer::close()
 {
     if (state_.closing) return;
     state_.closing = true;
@@ -116,7 +116,7 @@ void _Composer::close()
     applyFade();
 }
 
-void _Composer::send()
+void Composer::send()
 {
     if (!ready()) return;
     state_.posting = true;
@@ -124,7 +124,7 @@ void _Composer::send()
     async::start(post(field_->toPlainText().trimmed()), QStringLiteral("comments: "));
 }
 
-QCoro::Task<void> _Composer::post(QString text)
+QCoro::Task<void> Composer::post(QString text)
 {
     const lifetime::Guard alive(this);
     // Kept in the frame: the composer may close and go while the source answers.
@@ -149,25 +149,25 @@ QCoro::Task<void> _Composer::post(QString text)
     close();
 }
 
-QRect _Composer::content() const
+QRect Composer::content() const
 {
     const QRect area = rect().adjusted(kSide, kTop, -kSide, -kBottom);
     return QRect(area.topLeft(), QSize(std::max(1, area.width()), std::max(1, area.height())));
 }
 
-int _Composer::fieldTop() const
+int Composer::fieldTop() const
 {
     double y = content().top() + kHeaderArt;
     if (replyTo_) {
         const double width = std::min<double>(kFieldWidth, content().width());
-        y += kQuoteGap + _Quote(CommentQuote{replyTo_->userName, replyTo_->text}, kQuoteFont).heightFor(width);
+        y += kQuoteGap + Quote(CommentQuote{replyTo_->userName, replyTo_->text}, kQuoteFont).heightFor(width);
     }
     return int(std::ceil(y)) + kFieldGap;
 }
 
-void _Composer::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void Composer::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
-void _Composer::layoutChildren()
+void Composer::layoutChildren()
 {
     const QRect area = content();
     const int top = fieldTop();
@@ -182,7 +182,7 @@ void _Composer::layoutChildren()
                          cancel.width(), cancel.height());
 }
 
-void _Composer::paintEvent(QPaintEvent*)
+void Composer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -207,7 +207,7 @@ void _Composer::paintEvent(QPaintEvent*)
 
     if (replyTo_) {
         const double width = std::min<double>(kFieldWidth, area.width());
-        const _Quote quote(CommentQuote{replyTo_->userName, replyTo_->text}, kQuoteFont);
+        const Quote quote(CommentQuote{replyTo_->userName, replyTo_->text}, kQuoteFont);
         quote.paint(p, QRectF(area.left(), art.bottom() + kQuoteGap, width, quote.heightFor(width)));
     }
 
@@ -216,16 +216,16 @@ void _Composer::paintEvent(QPaintEvent*)
         .paint(p, QRectF(area.left(), actionsTop, std::max(1, cancel_->x() - area.left()), kActionsHeight));
 }
 
-void _Composer::mousePressEvent(QMouseEvent* event)
+void Composer::mousePressEvent(QMouseEvent* event)
 {
     // The backdrop takes every click and does not close the composer.
     event->accept();
     field_->setFocus(Qt::MouseFocusReason);
 }
 
-void _Composer::wheelEvent(QWheelEvent* event) { event->accept(); }
+void Composer::wheelEvent(QWheelEvent* event) { event->accept(); }
 
-void _Composer::keyPressEvent(QKeyEvent* event)
+void Composer::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (event->key() == Qt::Key_Escape) {

@@ -24,14 +24,14 @@ class Btn;
 
 namespace comments {
 
-class _ComposerField;
+class ComposerField;
 
-struct _ComposerState {
+struct ComposerState {
     bool posting = false;
     bool closing = false;
 };
 
-class _Composer : public QWidget {
+class Composer : public QWidget {
     Q_OBJECT
 
 public:
@@ -51,15 +51,15 @@ public:
     static constexpr int kButtonGap = 8;
     static constexpr double kCounterFont = 13;
 
-    _Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::optional<Comment> replyTo,
-              QWidget* parent = nullptr);
+    Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::optional<Comment> replyTo,
+             QWidget* parent = nullptr);
 
     // What closing runs once the fade-out ends (it removes the overlay entry).
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 
-    const _ComposerState& state() const { return state_; }
+    const ComposerState& state() const { return state_; }
     const std::optional<Comment>& replyTo() const { return replyTo_; }
-    _ComposerField* field() const { return field_; }
+    ComposerField* field() const { return field_; }
     Btn* cancelButton() const { return cancel_; }
     Btn* postButton() const { return post_; }
     QString counterText() const;
@@ -92,10 +92,10 @@ private:
     std::shared_ptr<CommentFeed> feed_;
     std::optional<Comment> replyTo_;
     std::function<void()> onClose_;
-    _ComposerState state_;
+    ComposerState state_;
     CoverArt cover_;
-    _Avatar avatar_;
-    _ComposerField* field_;
+    Avatar avatar_;
+    ComposerField* field_;
     Btn* cancel_;
     Btn* post_;
     motion::AnimatedValue<double> anim_;

@@ -12,7 +12,7 @@ namespace comments {
 
 namespace look = theme::comments;
 
-_ComposerField::_ComposerField(QWidget* parent) : QPlainTextEdit(parent)
+ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent)
 {
     theme::NoBars::apply(this);
     setFrameShape(QFrame::NoFrame);
@@ -31,10 +31,10 @@ _ComposerField::_ComposerField(QWidget* parent) : QPlainTextEdit(parent)
     colours.setColor(QPalette::Highlight, theme::withAlpha(theme::accent, float(look::selectionAlpha)));
     setPalette(colours);
     document()->setDocumentMargin(0);
-    connect(document(), &QTextDocument::contentsChanged, this, &_ComposerField::enforceLimit);
+    connect(document(), &QTextDocument::contentsChanged, this, &ComposerField::enforceLimit);
 }
 
-void _ComposerField::enforceLimit()
+void ComposerField::enforceLimit()
 {
     if (cutting_) return;
     const QString text = toPlainText();
@@ -50,7 +50,7 @@ void _ComposerField::enforceLimit()
     count_ = kLimit;
 }
 
-void _ComposerField::keyPressEvent(QKeyEvent* event)
+void ComposerField::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (event->key() == Qt::Key_Escape || (enter && (event->modifiers() & Qt::MetaModifier))) {
@@ -60,7 +60,7 @@ void _ComposerField::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void _ComposerField::paintEvent(QPaintEvent* event)
+void ComposerField::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
     if (!hasFocus() || isReadOnly()) return;

@@ -9,14 +9,14 @@
 
 namespace comments {
 
-class _ComposerField : public QPlainTextEdit {
+class ComposerField : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     static constexpr int kLimit = 1000;
     static constexpr double kFont = 18;
 
-    explicit _ComposerField(QWidget* parent = nullptr);
+    explicit ComposerField(QWidget* parent = nullptr);
 
     // The number of user-perceived characters of the text.
     int count() const { return count_; }

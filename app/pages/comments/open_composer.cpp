@@ -7,11 +7,11 @@
 
 namespace comments {
 
-_Composer* openComposer(QWidget* context, const data::Track& track, std::shared_ptr<CommentFeed> feed,
-                        std::optional<Comment> replyTo)
+Composer* openComposer(QWidget* context, const data::Track& track, std::shared_ptr<CommentFeed> feed,
+                       std::optional<Comment> replyTo)
 {
     OverlayHost* host = OverlayHost::of(context);
-    auto* composer = new _Composer(track, std::move(feed), std::move(replyTo));
+    auto* composer = new Composer(track, std::move(feed), std::move(replyTo));
     const QPointer<OverlayHost> hostAlive(host);
     const QPointer<QWidget> self(composer);
     composer->setOnClose([hostAlive, self] {

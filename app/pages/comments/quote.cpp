@@ -51,25 +51,25 @@ double singleLineWidth(const QString& text, qsizetype bold, double size)
 
 }  // namespace
 
-_Quote::_Quote(CommentQuote quote, double fontSize) : quote_(std::move(quote)), fontSize_(fontSize)
+Quote::Quote(CommentQuote quote, double fontSize) : quote_(std::move(quote)), fontSize_(fontSize)
 {
     // Line breaks of the quoted text read as blanks in its two lines.
     quote_.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-QString _Quote::shownText() const
+QString Quote::shownText() const
 {
     if (quote_.name.isEmpty()) return quote_.text;
     return QStringLiteral("@") + quote_.name + QStringLiteral("\uFF1A") + quote_.text;
 }
 
-qsizetype _Quote::prefixLength() const { return quote_.name.isEmpty() ? 0 : quote_.name.size() + 2; }
+qsizetype Quote::prefixLength() const { return quote_.name.isEmpty() ? 0 : quote_.name.size() + 2; }
 
-double _Quote::textWidth(double width) const { return std::max(1.0, width - kBarWidth - kGap); }
+double Quote::textWidth(double width) const { return std::max(1.0, width - kBarWidth - kGap); }
 
-double _Quote::lineHeight() const { return QFontMetricsF(textFont(fontSize_)).lineSpacing(); }
+double Quote::lineHeight() const { return QFontMetricsF(textFont(fontSize_)).lineSpacing(); }
 
-QStringList _Quote::lines(double width) const
+QStringList Quote::lines(double width) const
 {
     const double w = textWidth(width);
     const QString text = shownText();
@@ -114,9 +114,9 @@ QStringList _Quote::lines(double width) const
     return result;
 }
 
-double _Quote::heightFor(double width) const { return 2 * kPad + lineHeight() * double(lines(width).size()); }
+double Quote::heightFor(double width) const { return 2 * kPad + lineHeight() * double(lines(width).size()); }
 
-void _Quote::paint(QPainter& painter, const QRectF& box) const
+void Quote::paint(QPainter& painter, const QRectF& box) const
 {
     if (box.width() < 1 || box.height() < 1) return;
     painter.save();

@@ -12,14 +12,14 @@
 
 namespace comments {
 
-class _Quote {
+class Quote {
 public:
     static constexpr double kBarWidth = 2;
     static constexpr double kGap = 10;
     static constexpr double kPad = 2;
     static constexpr int kMaxLines = 2;
 
-    _Quote(CommentQuote quote, double fontSize);
+    Quote(CommentQuote quote, double fontSize);
 
     // The text as shown: the prefix with the name, then the quoted text.
     QString shownText() const;

@@ -13,12 +13,12 @@ namespace look = theme::comments;
 
 theme::Tx tabText(const QString& label, QColor color)
 {
-    return theme::tx(label, _SortTab::kFont, theme::Ts().w(700).c(color), theme::TxOptions(1, Qt::AlignVCenter));
+    return theme::tx(label, SortTab::kFont, theme::Ts().w(700).c(color), theme::TxOptions(1, Qt::AlignVCenter));
 }
 
 }  // namespace
 
-_SortTab::_SortTab(QString label, bool active, std::function<void()> onTap, QWidget* parent)
+SortTab::SortTab(QString label, bool active, std::function<void()> onTap, QWidget* parent)
     : Tap(parent),
       label_(std::move(label)),
       active_(active),
@@ -29,26 +29,26 @@ _SortTab::_SortTab(QString label, bool active, std::function<void()> onTap, QWid
     setAccessibleName(label_);
 }
 
-void _SortTab::setActive(bool active)
+void SortTab::setActive(bool active)
 {
     if (active_ == active) return;
     active_ = active;
     onStatesChanged();
 }
 
-QSize _SortTab::sizeHint() const
+QSize SortTab::sizeHint() const
 {
     const theme::Tx text = tabText(label_, look::tabActive);
     return {int(std::ceil(text.sizeFor(1e6).width())), int(std::ceil(text.lineHeight()))};
 }
 
-void _SortTab::onStatesChanged()
+void SortTab::onStatesChanged()
 {
     color_.follow({.hovered = hovered(), .selected = active_});
     update();
 }
 
-void _SortTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
+void SortTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     tabText(label_, color_.value()).paint(painter, rect);
 }

@@ -8,13 +8,13 @@
 
 namespace comments {
 
-class _SortTab : public Tap {
+class SortTab : public Tap {
     Q_OBJECT
 
 public:
     static constexpr double kFont = 14;
 
-    _SortTab(QString label, bool active, std::function<void()> onTap, QWidget* parent = nullptr);
+    SortTab(QString label, bool active, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const QString& label() const { return label_; }
     bool active() const { return active_; }

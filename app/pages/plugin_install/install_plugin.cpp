@@ -40,11 +40,11 @@ void showInstallPlugin(QWidget* context, AppState& app, std::optional<QString> l
 {
     AppState* state = &app;
     plugin_ui::showPluginDialog(context, [state, link](const plugin_ui::CloseDialog& close) -> QWidget* {
-        return new _InstallFlowState(*state, _InstallFlow{close, link});
+        return new InstallFlowState(*state, InstallFlow{close, link});
     });
 }
 
-_InstallFlowState::_InstallFlowState(AppState& app, _InstallFlow widget, QWidget* parent)
+InstallFlowState::InstallFlowState(AppState& app, InstallFlow widget, QWidget* parent)
     : QWidget(parent),
       app_(app),
       widget_(std::move(widget)),
@@ -60,19 +60,19 @@ _InstallFlowState::_InstallFlowState(AppState& app, _InstallFlow widget, QWidget
     if (widget_.link) _fetch();
 }
 
-_InstallFlowState::~_InstallFlowState()
+InstallFlowState::~InstallFlowState()
 {
     ++generation_;
     if (package_ && !installed_ && !installing_) discardLater(*package_);
 }
 
-bool _InstallFlowState::isClosed() const
+bool InstallFlowState::isClosed() const
 {
     plugin_ui::PluginDialogLayer* layer = plugin_ui::shownPluginDialog();
     return !layer || layer->card()->content() != this;
 }
 
-void _InstallFlowState::showStep(bool animate)
+void InstallFlowState::showStep(bool animate)
 {
     QWidget* step = nullptr;
     if (package_) {
@@ -115,56 +115,56 @@ void _InstallFlowState::showStep(bool animate)
     refresh();
 }
 
-void _InstallFlowState::refresh()
+void InstallFlowState::refresh()
 {
     if (link_) link_->follow(url_, busy_, error_);
     if (review_ && package_) review_->follow(_installedVersion(package_->manifest), installing_);
     updateGeometry();
 }
 
-int _InstallFlowState::heightForWidth(int width) const
+int InstallFlowState::heightForWidth(int width) const
 {
     if (review_) return review_->heightForWidth(width);
     if (link_) return link_->heightForWidth(width);
     return 1;
 }
 
-QSize _InstallFlowState::sizeHint() const
+QSize InstallFlowState::sizeHint() const
 {
     const int width = package_ ? kReviewWidth : kLinkWidth;
     return {width, heightForWidth(width)};
 }
 
-void _InstallFlowState::resizeEvent(QResizeEvent*) { switcher_->setGeometry(rect()); }
+void InstallFlowState::resizeEvent(QResizeEvent*) { switcher_->setGeometry(rect()); }
 
-void _InstallFlowState::_fetch()
+void InstallFlowState::_fetch()
 {
     const QString text = url_.trimmed();
     if (text.isEmpty() || busy_) return;
     _load(app_.fetchPluginPackage(text));
 }
 
-void _InstallFlowState::_pickFolder()
+void InstallFlowState::_pickFolder()
 {
     if (busy_) return;
-    const QPointer<_InstallFlowState> self(this);
+    const QPointer<InstallFlowState> self(this);
     platform::pickFolder(window(), AppLocalizations::of(this).actionSelect(), [self](QString folder) {
         if (!self || self->isClosed() || self->busy_) return;
         self->_load(self->app_.fetchPluginFolder(folder));
     });
 }
 
-void _InstallFlowState::_load(QCoro::Task<plugin::PluginPackage> loader)
+void InstallFlowState::_load(QCoro::Task<plugin::PluginPackage> loader)
 {
     const int generation = ++generation_;
     busy_ = true;
     error_.reset();
     refresh();
-    async::start(loadTask(QPointer<_InstallFlowState>(this), std::move(loader), generation), kPrefix);
+    async::start(loadTask(QPointer<InstallFlowState>(this), std::move(loader), generation), kPrefix);
 }
 
-QCoro::Task<void> _InstallFlowState::loadTask(QPointer<_InstallFlowState> self,
-                                              QCoro::Task<plugin::PluginPackage> loader, int generation)
+QCoro::Task<void> InstallFlowState::loadTask(QPointer<InstallFlowState> self, QCoro::Task<plugin::PluginPackage> loader,
+                                             int generation)
 {
     std::optional<QString> failure;
     try {
@@ -188,7 +188,7 @@ QCoro::Task<void> _InstallFlowState::loadTask(QPointer<_InstallFlowState> self,
     self->refresh();
 }
 
-std::optional<QString> _InstallFlowState::_installedVersion(const plugin::PluginManifest& manifest) const
+std::optional<QString> InstallFlowState::_installedVersion(const plugin::PluginManifest& manifest) const
 {
     const QString id = manifest.info.id;
     for (const std::shared_ptr<plugin::PluginSource>& source : app_.plugins())
@@ -198,21 +198,21 @@ std::optional<QString> _InstallFlowState::_installedVersion(const plugin::Plugin
     return std::nullopt;
 }
 
-void _InstallFlowState::_install()
+void InstallFlowState::_install()
 {
     if (!package_ || installing_) return;
     const bool isUpdate = _installedVersion(package_->manifest).has_value();
     const QString name = plugin_ui::pluginTr(package_->root, package_->manifest.info.name);
     installing_ = true;
     refresh();
-    async::start(installTask(QPointer<_InstallFlowState>(this), QPointer<AppState>(&app_), *package_, isUpdate, name,
+    async::start(installTask(QPointer<InstallFlowState>(this), QPointer<AppState>(&app_), *package_, isUpdate, name,
                              widget_.onClose),
                  kPrefix);
 }
 
-QCoro::Task<void> _InstallFlowState::installTask(QPointer<_InstallFlowState> self, QPointer<AppState> app,
-                                                 plugin::PluginPackage package, bool isUpdate, QString name,
-                                                 plugin_ui::CloseDialog onClose)
+QCoro::Task<void> InstallFlowState::installTask(QPointer<InstallFlowState> self, QPointer<AppState> app,
+                                                plugin::PluginPackage package, bool isUpdate, QString name,
+                                                plugin_ui::CloseDialog onClose)
 {
     if (!app) co_return;
     std::optional<QString> failure;
@@ -238,7 +238,7 @@ QCoro::Task<void> _InstallFlowState::installTask(QPointer<_InstallFlowState> sel
     if (onClose) onClose();
 }
 
-void _InstallFlowState::_back()
+void InstallFlowState::_back()
 {
     // The package belongs to a running install until it ends.
     if (!package_ || installing_) return;
@@ -249,7 +249,7 @@ void _InstallFlowState::_back()
     showStep(true);
 }
 
-QString _InstallFlowState::_ago(const QDateTime& time, const QDateTime& now, const AppLocalizations& l)
+QString InstallFlowState::_ago(const QDateTime& time, const QDateTime& now, const AppLocalizations& l)
 {
     const qint64 micros = time.msecsTo(now) * 1000;
     const qint64 days = micros / kMicrosPerDay;
@@ -259,8 +259,8 @@ QString _InstallFlowState::_ago(const QDateTime& time, const QDateTime& now, con
     return l.timeYearsAgo(days / 365);
 }
 
-QString _InstallFlowState::sourceLine(const plugin::PluginPackage& package, const QString& codeHost,
-                                      const QDateTime& now, const AppLocalizations& l)
+QString InstallFlowState::sourceLine(const plugin::PluginPackage& package, const QString& codeHost,
+                                     const QDateTime& now, const AppLocalizations& l)
 {
     if (!package.release.isEmpty()) {
         QString line = QStringLiteral("Release ") + package.release;

@@ -29,20 +29,20 @@ namespace plugin_install {
 void showInstallPlugin(QWidget* context, AppState& app, std::optional<QString> link = std::nullopt);
 
 // The dialog's inputs.
-struct _InstallFlow {
+struct InstallFlow {
     plugin_ui::CloseDialog onClose;
     std::optional<QString> link;
 };
 
 // The dialog's content and what it keeps while it is open.
-class _InstallFlowState : public QWidget {
+class InstallFlowState : public QWidget {
     Q_OBJECT
 
 public:
-    _InstallFlowState(AppState& app, _InstallFlow widget, QWidget* parent = nullptr);
+    InstallFlowState(AppState& app, InstallFlow widget, QWidget* parent = nullptr);
     // Disposal: a fetch still running finds a closed dialog, and a staged
     // package no install took is deleted.
-    ~_InstallFlowState() override;
+    ~InstallFlowState() override;
 
     // Fetches the field's trimmed text; nothing when it is empty or a fetch runs.
     void _fetch();
@@ -66,7 +66,7 @@ public:
     static QString sourceLine(const plugin::PluginPackage& package, const QString& codeHost, const QDateTime& now,
                               const AppLocalizations& l);
 
-    const _InstallFlow& widget() const { return widget_; }
+    const InstallFlow& widget() const { return widget_; }
     const QString& url() const { return url_; }
     const std::optional<plugin::PluginPackage>& package() const { return package_; }
     const std::optional<QString>& error() const { return error_; }
@@ -91,14 +91,14 @@ protected:
 private:
     void showStep(bool animate);
     void refresh();
-    static QCoro::Task<void> loadTask(QPointer<_InstallFlowState> self, QCoro::Task<plugin::PluginPackage> loader,
+    static QCoro::Task<void> loadTask(QPointer<InstallFlowState> self, QCoro::Task<plugin::PluginPackage> loader,
                                       int generation);
-    static QCoro::Task<void> installTask(QPointer<_InstallFlowState> self, QPointer<AppState> app,
+    static QCoro::Task<void> installTask(QPointer<InstallFlowState> self, QPointer<AppState> app,
                                          plugin::PluginPackage package, bool isUpdate, QString name,
                                          plugin_ui::CloseDialog onClose);
 
     AppState& app_;
-    _InstallFlow widget_;
+    InstallFlow widget_;
     QString url_;
     std::optional<plugin::PluginPackage> package_;
     std::optional<QString> error_;

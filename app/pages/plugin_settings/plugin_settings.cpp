@@ -96,12 +96,12 @@ void showPluginSettings(QWidget* context, AppState& app, const plugin::PluginMan
     plugin_ui::showPluginDialog(
         context,
         [state, manifest, folder, running](const plugin_ui::CloseDialog& close) -> QWidget* {
-            return new _PluginSettingsState(*state, _PluginSettings{manifest, folder, running, close});
+            return new PluginSettingsState(*state, PluginSettings{manifest, folder, running, close});
         },
         kWidth);
 }
 
-_PluginSettingsState::_PluginSettingsState(AppState& app, _PluginSettings widget, QWidget* parent)
+PluginSettingsState::PluginSettingsState(AppState& app, PluginSettings widget, QWidget* parent)
     : QWidget(parent), app_(app), widget_(std::move(widget))
 {
     for (const Setting& setting : widget_.manifest.info.settings)
@@ -119,22 +119,22 @@ _PluginSettingsState::_PluginSettingsState(AppState& app, _PluginSettings widget
     binding->refreshNow();
 }
 
-_PluginSettingsState::~_PluginSettingsState() = default;
+PluginSettingsState::~PluginSettingsState() = default;
 
-bool _PluginSettingsState::_isText(const Setting& setting)
+bool PluginSettingsState::_isText(const Setting& setting)
 {
     if (setting.type == kBoolean) return false;
     if (setting.type == kSelect && !setting.options.isEmpty()) return false;
     return true;
 }
 
-QString _PluginSettingsState::_dataFile() const
+QString PluginSettingsState::_dataFile() const
 {
     return AppState::supportDir() + QStringLiteral("/plugin-data/") + widget_.manifest.info.id +
            QStringLiteral("/settings.json");
 }
 
-SavedValues _PluginSettingsState::_readSaved() const
+SavedValues PluginSettingsState::_readSaved() const
 {
     SavedValues saved;
     if (widget_.running) {
@@ -152,7 +152,7 @@ SavedValues _PluginSettingsState::_readSaved() const
     return saved;
 }
 
-void _PluginSettingsState::build()
+void PluginSettingsState::build()
 {
     const AppLocalizations& l = AppLocalizations::of(this);
     rebuildHeader();
@@ -244,7 +244,7 @@ void _PluginSettingsState::build()
     }
 }
 
-QWidget* _PluginSettingsState::_item(const Setting& setting)
+QWidget* PluginSettingsState::_item(const Setting& setting)
 {
     const AppLocalizations& l = AppLocalizations::of(this);
     const QString folder = widget_.folder;
@@ -359,7 +359,7 @@ QWidget* _PluginSettingsState::_item(const Setting& setting)
     return view;
 }
 
-void _PluginSettingsState::setChoice(const Setting& setting)
+void PluginSettingsState::setChoice(const Setting& setting)
 {
     ChoiceButton* choice = choices_.value(setting.key);
     if (!choice) return;
@@ -372,13 +372,13 @@ void _PluginSettingsState::setChoice(const Setting& setting)
     choice->setText(AppLocalizations::of(this).statePleaseSelect(), true);
 }
 
-QWidget* _PluginSettingsState::_account()
+QWidget* PluginSettingsState::_account()
 {
     account_ = new AccountCard(app_, widget_.running, widget_.close);
     return account_;
 }
 
-void _PluginSettingsState::rebuildHeader()
+void PluginSettingsState::rebuildHeader()
 {
     const bool active = app_.sourceId() == widget_.manifest.info.id;
     if (header_ && active == active_) return;
@@ -391,23 +391,23 @@ void _PluginSettingsState::rebuildHeader()
     layoutParts();
 }
 
-void _PluginSettingsState::refresh() { rebuildHeader(); }
+void PluginSettingsState::refresh() { rebuildHeader(); }
 
-int _PluginSettingsState::bodyHeight(int width) const
+int PluginSettingsState::bodyHeight(int width) const
 {
     if (!bodyContent_) return 0;
     QLayout* layout = bodyContent_->layout();
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
 }
 
-int _PluginSettingsState::heightForWidth(int width) const
+int PluginSettingsState::heightForWidth(int width) const
 {
     return kTop + plugin_ui::PluginDialogHeader::kIcon + kHeaderGap + bodyHeight(width) + 1 + kFooterHeight;
 }
 
-void _PluginSettingsState::resizeEvent(QResizeEvent*) { layoutParts(); }
+void PluginSettingsState::resizeEvent(QResizeEvent*) { layoutParts(); }
 
-void _PluginSettingsState::layoutParts()
+void PluginSettingsState::layoutParts()
 {
     if (!scroll_ || !footer_) {
         if (header_)
@@ -423,14 +423,14 @@ void _PluginSettingsState::layoutParts()
     update();
 }
 
-void _PluginSettingsState::paintEvent(QPaintEvent*)
+void PluginSettingsState::paintEvent(QPaintEvent*)
 {
     if (!footer_ || width() < 1) return;
     QPainter painter(this);
     painter.fillRect(QRectF(0, footer_->geometry().top() - 1, width(), 1), look::rule);
 }
 
-void _PluginSettingsState::setSaving(bool saving)
+void PluginSettingsState::setSaving(bool saving)
 {
     saving_ = saving;
     if (!save_) return;
@@ -439,7 +439,7 @@ void _PluginSettingsState::setSaving(bool saving)
     save_->setEnabled(!saving);
 }
 
-QMap<QString, QString> _PluginSettingsState::valuesToSave() const
+QMap<QString, QString> PluginSettingsState::valuesToSave() const
 {
     QMap<QString, QString> values = values_;
     for (const Setting& item : items_)
@@ -447,20 +447,20 @@ QMap<QString, QString> _PluginSettingsState::valuesToSave() const
     return values;
 }
 
-void _PluginSettingsState::_save()
+void PluginSettingsState::_save()
 {
     if (saving_) return;
     setSaving(true);
     QStringList order;
     for (const Setting& item : items_) order << item.key;
-    async::start(saveTask(QPointer<_PluginSettingsState>(this), QPointer<AppState>(&app_), widget_, _dataFile(), saved_,
+    async::start(saveTask(QPointer<PluginSettingsState>(this), QPointer<AppState>(&app_), widget_, _dataFile(), saved_,
                           valuesToSave(), order, programs_),
                  QStringLiteral("[plugin settings]"));
 }
 
-QCoro::Task<void> _PluginSettingsState::saveTask(QPointer<_PluginSettingsState> self, QPointer<AppState> app,
-                                                 _PluginSettings widget, QString dataFile, SavedValues saved,
-                                                 QMap<QString, QString> values, QStringList order, bool programs)
+QCoro::Task<void> PluginSettingsState::saveTask(QPointer<PluginSettingsState> self, QPointer<AppState> app,
+                                                PluginSettings widget, QString dataFile, SavedValues saved,
+                                                QMap<QString, QString> values, QStringList order, bool programs)
 {
     const QString id = widget.manifest.info.id;
     try {
@@ -494,7 +494,7 @@ QCoro::Task<void> _PluginSettingsState::saveTask(QPointer<_PluginSettingsState> 
     }
 }
 
-void _PluginSettingsState::_uninstall()
+void PluginSettingsState::_uninstall()
 {
     // The dialog's own context ends with it: the question goes to the window.
     QPointer<QWidget> context(window());
@@ -506,8 +506,8 @@ void _PluginSettingsState::_uninstall()
     async::start(uninstallTask(context, app, id, folder, name), QStringLiteral("[plugin settings]"));
 }
 
-QCoro::Task<void> _PluginSettingsState::uninstallTask(QPointer<QWidget> context, QPointer<AppState> app, QString id,
-                                                      QString folder, QString name)
+QCoro::Task<void> PluginSettingsState::uninstallTask(QPointer<QWidget> context, QPointer<AppState> app, QString id,
+                                                     QString folder, QString name)
 {
     if (!context) co_return;
     const AppLocalizations& l = l10n::L();

@@ -48,7 +48,7 @@ void showPluginSettings(QWidget* context, AppState& app, const plugin::PluginMan
                         std::shared_ptr<plugin::PluginSource> running = nullptr);
 
 // What the dialog shows.
-struct _PluginSettings {
+struct PluginSettings {
     plugin::PluginManifest manifest;
     QString folder;
     std::shared_ptr<plugin::PluginSource> running;
@@ -59,12 +59,12 @@ struct _PluginSettings {
 using SavedValues = QList<std::pair<QString, QString>>;
 
 // The dialog's content and what it keeps while it is open.
-class _PluginSettingsState : public QWidget {
+class PluginSettingsState : public QWidget {
     Q_OBJECT
 
 public:
-    _PluginSettingsState(AppState& app, _PluginSettings widget, QWidget* parent = nullptr);
-    ~_PluginSettingsState() override;
+    PluginSettingsState(AppState& app, PluginSettings widget, QWidget* parent = nullptr);
+    ~PluginSettingsState() override;
 
     // Whether the setting is edited in a text field: everything but a switch
     // and a choice that has options.
@@ -84,7 +84,7 @@ public:
     // Closes the dialog, asks, then uninstalls.
     void _uninstall();
 
-    const _PluginSettings& widget() const { return widget_; }
+    const PluginSettings& widget() const { return widget_; }
     const QList<Setting>& items() const { return items_; }
     const SavedValues& saved() const { return saved_; }
     const QMap<QString, QString>& values() const { return values_; }
@@ -124,14 +124,14 @@ private:
     void setChoice(const Setting& setting);
     QMap<QString, QString> valuesToSave() const;
     int bodyHeight(int width) const;
-    static QCoro::Task<void> saveTask(QPointer<_PluginSettingsState> self, QPointer<AppState> app,
-                                      _PluginSettings widget, QString dataFile, SavedValues saved,
-                                      QMap<QString, QString> values, QStringList order, bool programs);
+    static QCoro::Task<void> saveTask(QPointer<PluginSettingsState> self, QPointer<AppState> app, PluginSettings widget,
+                                      QString dataFile, SavedValues saved, QMap<QString, QString> values,
+                                      QStringList order, bool programs);
     static QCoro::Task<void> uninstallTask(QPointer<QWidget> context, QPointer<AppState> app, QString id,
                                            QString folder, QString name);
 
     AppState& app_;
-    _PluginSettings widget_;
+    PluginSettings widget_;
     QList<Setting> items_;
     SavedValues saved_;
     QMap<QString, QString> values_;

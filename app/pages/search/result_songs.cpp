@@ -65,7 +65,7 @@ class SongList::Delegate : public PaintedListDelegate {
 public:
     Delegate(AppState& app, PaintedList* list) : app_(app), list_(list) {}
 
-    QList<_SongRow> rows;
+    QList<SongRow> rows;
 
     int rowCount() const override { return int(rows.size()); }
 
@@ -277,7 +277,7 @@ SongList::SongList(AppState& app, QList<data::Track> tracks, int n, QString queu
             const SearchHit searchHit = SearchHit::ofTrack(*track.track);
             hit = [onHit, searchHit] { onHit(searchHit); };
         }
-        delegate_->rows.append(_SongRow{track, all, queueName, std::move(hit)});
+        delegate_->rows.append(SongRow{track, all, queueName, std::move(hit)});
     }
     setDelegate(std::move(delegate));
     setFadeIn(true, FadeIn::kDy, theme::search::songStepMs);
@@ -308,7 +308,7 @@ SongList::~SongList() = default;
 
 int SongList::shownRows() const { return int(delegate_->rows.size()); }
 
-const _SongRow& SongList::rowAt(int index) const { return delegate_->rows[index]; }
+const SongRow& SongList::rowAt(int index) const { return delegate_->rows[index]; }
 
 int SongList::heightForWidth(int) const { return int(std::ceil(contentHeight())); }
 
@@ -330,7 +330,7 @@ void SongList::refresh() { delegate_->setStates(app_.track().key(), app_.liked()
 void SongList::play(int index)
 {
     if (index < 0 || index >= delegate_->rows.size() || delegate_->unavailable(index)) return;
-    const _SongRow row = delegate_->rows[index];
+    const SongRow row = delegate_->rows[index];
     if (row.track.key() == app_.track().key()) {
         app_.togglePlay();
         return;

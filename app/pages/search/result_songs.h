@@ -20,7 +20,7 @@ class StateBinding;
 
 namespace search_results {
 
-struct _SongRow {
+struct SongRow {
     data::Track track;
     // The whole list the row belongs to.
     std::shared_ptr<const QList<data::Track>> list;
@@ -50,7 +50,7 @@ public:
     ~SongList() override;
 
     int shownRows() const;
-    const _SongRow& rowAt(int index) const;
+    const SongRow& rowAt(int index) const;
     // The row's play action: nothing when unavailable, play or pause when
     // current, else the list's available tracks from this one and the hit.
     void play(int index);

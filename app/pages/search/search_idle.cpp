@@ -70,9 +70,9 @@ std::optional<QString> kindLabel(const QString& kind)
     return std::nullopt;
 }
 
-// ---- _Title ------------------------------------------------------------------
+// ---- Title ------------------------------------------------------------------
 
-_Title::_Title(QString title, std::optional<QString> link, std::function<void()> onLink, QWidget* parent)
+Title::Title(QString title, std::optional<QString> link, std::function<void()> onLink, QWidget* parent)
     : QWidget(parent), title_(std::move(title))
 {
     setFixedHeight(kHeight);
@@ -93,12 +93,12 @@ _Title::_Title(QString title, std::optional<QString> link, std::function<void()>
     link_->setFixedSize(int(std::ceil(metrics.horizontalAdvance(text))), kHeight);
 }
 
-void _Title::resizeEvent(QResizeEvent*)
+void Title::resizeEvent(QResizeEvent*)
 {
     if (link_) link_->move(width() - link_->width(), 0);
 }
 
-void _Title::paintEvent(QPaintEvent*)
+void Title::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const double room = width() - (link_ ? link_->width() + kBleed : 0);
@@ -107,9 +107,9 @@ void _Title::paintEvent(QPaintEvent*)
         .paint(painter, QRectF(0, (kHeight - lineHeight(style)) / 2, std::max(1.0, room), lineHeight(style)));
 }
 
-// ---- _HitRow -----------------------------------------------------------------
+// ---- HitRow -----------------------------------------------------------------
 
-_HitRow::_HitRow(AppState& app, SearchHit hit, std::optional<QString> label, QWidget* parent)
+HitRow::HitRow(AppState& app, SearchHit hit, std::optional<QString> label, QWidget* parent)
     : Tap(parent), app_(app), hit_(std::move(hit)), cover_(this), fill_(this, rowColors(), theme::search::idleRowFillMs)
 {
     cover_.setUrl(hit_.cover);
@@ -128,9 +128,9 @@ _HitRow::_HitRow(AppState& app, SearchHit hit, std::optional<QString> label, QWi
     setFixedHeight(kHeight + kMargin);
 }
 
-QSize _HitRow::sizeHint() const { return QSize(300, kHeight + kMargin); }
+QSize HitRow::sizeHint() const { return QSize(300, kHeight + kMargin); }
 
-void _HitRow::open()
+void HitRow::open()
 {
     AppState& app = app_;
     const SearchHit hit = hit_;
@@ -141,7 +141,7 @@ void _HitRow::open()
         app.playTrack(data::Track::of(*hit.track));
 }
 
-void _HitRow::onStatesChanged()
+void HitRow::onStatesChanged()
 {
     fill_.follow({.hovered = hovered()});
     const bool show = pointerInside() || remove_->pointerInside();
@@ -152,7 +152,7 @@ void _HitRow::onStatesChanged()
     Tap::onStatesChanged();
 }
 
-void _HitRow::resizeEvent(QResizeEvent*)
+void HitRow::resizeEvent(QResizeEvent*)
 {
     double right = width() - kInset;
     if (remove_->isVisible()) {
@@ -166,7 +166,7 @@ void _HitRow::resizeEvent(QResizeEvent*)
     update();
 }
 
-void _HitRow::paintContent(QPainter& painter, const QRectF&, bool, bool)
+void HitRow::paintContent(QPainter& painter, const QRectF&, bool, bool)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face(0, 0, width(), kHeight);
@@ -188,9 +188,9 @@ void _HitRow::paintContent(QPainter& painter, const QRectF&, bool, bool)
     paintTwoLines(painter, hit_.title, hit_.sub, left, right - left, kHeight);
 }
 
-// ---- _HotRow -----------------------------------------------------------------
+// ---- HotRow -----------------------------------------------------------------
 
-_HotRow::_HotRow(int index, HotSearch hot, std::function<void()> onTap, QWidget* parent)
+HotRow::HotRow(int index, HotSearch hot, std::function<void()> onTap, QWidget* parent)
     : Tap(parent), index_(index), hot_(std::move(hot)), fill_(this, rowColors(), theme::search::idleRowFillMs)
 {
     setOnTap(std::move(onTap));
@@ -198,17 +198,17 @@ _HotRow::_HotRow(int index, HotSearch hot, std::function<void()> onTap, QWidget*
     setFixedHeight(kHeight + kMargin);
 }
 
-QSize _HotRow::sizeHint() const { return QSize(300, kHeight + kMargin); }
+QSize HotRow::sizeHint() const { return QSize(300, kHeight + kMargin); }
 
-QColor _HotRow::rankColor() const { return index_ < 3 ? theme::search::rankTop : theme::search::rank; }
+QColor HotRow::rankColor() const { return index_ < 3 ? theme::search::rankTop : theme::search::rank; }
 
-void _HotRow::onStatesChanged()
+void HotRow::onStatesChanged()
 {
     fill_.follow({.hovered = hovered()});
     Tap::onStatesChanged();
 }
 
-void _HotRow::paintContent(QPainter& painter, const QRectF&, bool, bool)
+void HotRow::paintContent(QPainter& painter, const QRectF&, bool, bool)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face(0, 0, width(), kHeight);
@@ -289,27 +289,27 @@ void SearchIdle::build()
     };
 
     if (!queries.isEmpty()) {
-        inset(new _Title(l.searchRecent(), l.actionClearShort(), [this] { app_.clearSearchQueries(); }));
+        inset(new Title(l.searchRecent(), l.actionClearShort(), [this] { app_.clearSearchQueries(); }));
         layout->addSpacing(14);
-        inset(_Tags(queries));
+        inset(tagsView(queries));
         layout->addSpacing(36);
     }
     if (!hits.isEmpty()) {
-        inset(new _Title(l.searchRecentResults()));
+        inset(new Title(l.searchRecentResults()));
         layout->addSpacing(10);
-        layout->addWidget(_Hits(hits));
+        layout->addWidget(hitsView(hits));
         layout->addSpacing(32);
     }
     if (!hot_.isEmpty()) {
-        inset(new _Title(l.searchHot()));
+        inset(new Title(l.searchHot()));
         layout->addSpacing(14);
         const QList<HotSearch> first = hot_.mid(0, kMaxHot);
         if (history) {
             QStringList words;
             for (const HotSearch& hot : first) words << hot.word;
-            inset(_Tags(words));
+            inset(tagsView(words));
         } else {
-            layout->addWidget(_HotList(first));
+            layout->addWidget(hotListView(first));
         }
     }
     layout->addStretch(1);
@@ -324,7 +324,7 @@ void SearchIdle::build()
     column->setAutoFillBackground(false);
 }
 
-QWidget* SearchIdle::_Tags(const QStringList& words)
+QWidget* SearchIdle::tagsView(const QStringList& words)
 {
     auto* wrap = new WrapBox(kTagGap, kTagGap);
     for (const QString& word : words) {
@@ -336,7 +336,7 @@ QWidget* SearchIdle::_Tags(const QStringList& words)
     return wrap;
 }
 
-QWidget* SearchIdle::_Columns(const QList<QWidget*>& items)
+QWidget* SearchIdle::columnsView(const QList<QWidget*>& items)
 {
     auto* pair = new QWidget;
     auto* layout = new QHBoxLayout(pair);
@@ -358,22 +358,22 @@ QWidget* SearchIdle::_Columns(const QList<QWidget*>& items)
     return pair;
 }
 
-QWidget* SearchIdle::_Hits(const QList<SearchHit>& hits)
+QWidget* SearchIdle::hitsView(const QList<SearchHit>& hits)
 {
     QList<QWidget*> rows;
-    for (const SearchHit& hit : hits) rows << new _HitRow(app_, hit, kindLabel(hit.kind));
-    return _Columns(rows);
+    for (const SearchHit& hit : hits) rows << new HitRow(app_, hit, kindLabel(hit.kind));
+    return columnsView(rows);
 }
 
-QWidget* SearchIdle::_HotList(const QList<HotSearch>& hot)
+QWidget* SearchIdle::hotListView(const QList<HotSearch>& hot)
 {
     QList<QWidget*> rows;
     for (int i = 0; i < hot.size(); ++i) {
         const std::function<void(const QString&)> onWord = onWord_;
         const QString word = hot[i].word;
-        rows << new _HotRow(i, hot[i], [onWord, word] {
+        rows << new HotRow(i, hot[i], [onWord, word] {
             if (onWord) onWord(word);
         });
     }
-    return _Columns(rows);
+    return columnsView(rows);
 }

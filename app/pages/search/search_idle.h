@@ -26,14 +26,14 @@ class UiBadge;
 namespace search_idle {
 
 // A heading row: the title and, when given, a link at its right end.
-class _Title : public QWidget {
+class Title : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kHeight = 28;
 
-    _Title(QString title, std::optional<QString> link = std::nullopt, std::function<void()> onLink = {},
-           QWidget* parent = nullptr);
+    Title(QString title, std::optional<QString> link = std::nullopt, std::function<void()> onLink = {},
+          QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
     // The link, or null.
@@ -50,7 +50,7 @@ private:
 
 // One recent result: its picture, title and sub line, its kind's badge and,
 // while hovered, the remove button.
-class _HitRow : public Tap {
+class HitRow : public Tap {
     Q_OBJECT
 
 public:
@@ -61,7 +61,7 @@ public:
     static constexpr double kGap = 12;
     static constexpr double kRemove = 16;
 
-    _HitRow(AppState& app, SearchHit hit, std::optional<QString> kindLabel, QWidget* parent = nullptr);
+    HitRow(AppState& app, SearchHit hit, std::optional<QString> kindLabel, QWidget* parent = nullptr);
 
     const SearchHit& hit() const { return hit_; }
     // The kind's badge, or null.
@@ -88,7 +88,7 @@ private:
 };
 
 // One hot search: its rank (the first three bright), the word and its hint.
-class _HotRow : public Tap {
+class HotRow : public Tap {
     Q_OBJECT
 
 public:
@@ -98,7 +98,7 @@ public:
     static constexpr double kRankBox = 36;
     static constexpr double kRankGap = 4;
 
-    _HotRow(int index, HotSearch hot, std::function<void()> onTap, QWidget* parent = nullptr);
+    HotRow(int index, HotSearch hot, std::function<void()> onTap, QWidget* parent = nullptr);
 
     int rank() const { return index_ + 1; }
     const HotSearch& hot() const { return hot_; }
@@ -150,10 +150,10 @@ private:
     void build();
     QCoro::Task<void> loadHot();
 
-    QWidget* _Tags(const QStringList& words);
-    QWidget* _Columns(const QList<QWidget*>& items);
-    QWidget* _Hits(const QList<SearchHit>& hits);
-    QWidget* _HotList(const QList<HotSearch>& hot);
+    QWidget* tagsView(const QStringList& words);
+    QWidget* columnsView(const QList<QWidget*>& items);
+    QWidget* hitsView(const QList<SearchHit>& hits);
+    QWidget* hotListView(const QList<HotSearch>& hot);
 
     AppState& app_;
     QString source_;
