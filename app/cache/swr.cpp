@@ -38,6 +38,8 @@ SwrStore::~SwrStore()
 {
     // Values already handed to put() still reach the disk.
     runDiskJobs();
+    disposed_ = true;
+    fetchTurns_.endAll();
 }
 
 QString SwrStore::filePath(const QString& key) const
@@ -152,8 +154,8 @@ std::shared_ptr<SwrStore::Request> SwrStore::join(const QString& key, Loader loa
 
 QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> request, Loader loader)
 {
-    const lifetime::Guard alive(this);
-    co_await QCoro::sleepFor(0ms);  // callers get the request before the loader runs
+    const lifetime::Guard alive(this, &SwrStore::disposed);
+    co_await fetchTurns_.sleepFor(0ms);  // callers get the request before the loader runs
     if (!alive) {
         request->fail(std::make_exception_ptr(StateError(QStringLiteral("the cache store was closed"))));
         co_return;
@@ -378,4 +380,5 @@ void SwrStore::dispose()
     disposed_ = true;
     trimTimer_.stop();
     runDiskJobs();
+    fetchTurns_.endAll();
 }

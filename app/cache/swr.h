@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "cache/cache_files.h"
+#include "core/delays.h"
 #include "core/json.h"
 #include "core/shared_result.h"
 
@@ -150,6 +151,7 @@ private:
         quint64 order = 0;  // first insertion, so drops are announced in that order
     };
 
+    bool disposed() const { return disposed_; }
     QDateTime now() const { return clock_(); }
     qint64 ageMs(const CacheEntry& entry) const { return cache::msBetween(entry.at, now()); }
     CacheEntryPtr memoryEntry(const QString& key) const;
@@ -191,4 +193,7 @@ private:
     bool trimming_ = false;
     bool disposed_ = false;
     QTimer trimTimer_;
+    // The turn a fetch waits before its loader runs: ended with the store, so
+    // a fetch still waiting then ends instead of staying parked for good.
+    async::Delays fetchTurns_;
 };

@@ -514,6 +514,35 @@ private slots:
         QCOMPARE(decodeCalls, 4);
     }
 
+    // A fetch that has not started its loader when the store goes (or is
+    // disposed) ends there: its callers get the failure, the loader never
+    // runs and nothing the loader holds is kept alive.
+    void fetchesWaitingForTheirTurnEndWithTheStore_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("store destroyed") << true;
+        QTest::newRow("store disposed") << false;
+    }
+    void fetchesWaitingForTheirTurnEndWithTheStore()
+    {
+        QFETCH(bool, destroy);
+        auto store = std::make_unique<SwrStore>(root(), clock_.fn(), quietLimits());
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        int calls = 0;
+        auto fetched = outcomeOf(store->fetch(QStringLiteral("s@g/k"), [held = std::move(held), &calls] {
+            ++calls;
+            return []() -> QCoro::Task<Json> { co_return Json(1); }();
+        }));
+        if (destroy)
+            store.reset();
+        else
+            store->dispose();
+        QCOMPARE(waitTask(fetched).error, QStringLiteral("Bad state: the cache store was closed"));
+        QCOMPARE(calls, 0);
+        QVERIFY(watch.expired());
+    }
+
     void disposeEndsTheChangeStream()
     {
         SwrStore store(root(), clock_.fn(), quietLimits());
