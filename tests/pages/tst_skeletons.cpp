@@ -61,7 +61,7 @@ QString describe(const home_skeleton::Section& section, int width)
     if (auto* modes = dynamic_cast<const Modes*>(&section))
         return QStringLiteral("heroes %1, tile rows %2").arg(modes->heroes()).arg(modes->tileRows());
     if (auto* shelf = dynamic_cast<const home_skeleton::Shelf*>(&section)) {
-        const Shelf::Layout l = shelf->layoutFor(width);
+        const home_skeleton::Shelf::Layout l = shelf->layoutFor(width);
         return QStringLiteral("columns %1, side %2, rows %3, needed %4, shown %5, fade %6")
             .arg(l.columns)
             .arg(l.side)
@@ -259,8 +259,8 @@ private slots:
         QTest::newRow("thirteen on a shelf take two rows")
             << "shelf:13" << 1000 << "columns 5, side 160, rows 2, needed 7, shown 6, fade 104";
         QTest::newRow("three on a shelf fit") << "shelf:3" << 1000 << "columns 5, side 160, rows 1, needed 3, shown 3, fade 0";
-        QTest::newRow("a narrow shelf keeps three columns")
-            << "shelf:10" << 300 << "columns 3, side 65, rows 1, needed 10, shown 4, fade 56.5";
+        QTest::newRow("a narrow shelf keeps three columns, two rows")
+            << "shelf:10" << 300 << "columns 3, side 65, rows 2, needed 5, shown 4, fade 56.5";
         QTest::newRow("a grid shows two rows at most") << "grid:40" << 1000 << "columns 5, side 180, shown 10, rows 2";
         QTest::newRow("a wide grid") << "grid+:7" << 2100 << "columns 10, side 188, shown 7, rows 1";
         QTest::newRow("three songs: one bar per column") << "songs:3" << 1000 << "bars 3, per column 1";
@@ -397,7 +397,7 @@ private slots:
         QTest::addColumn<int>("groups");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        // Ten chips need 680 px on one line.
+        // Ten chips need 672 px on one line.
         QTest::newRow("nothing") << false << 0 << 1000 << 0;
         QTest::newRow("tabs only") << true << 0 << 1000 << 32 + 48;
         QTest::newRow("tabs and two groups") << true << 2 << 1000 << 32 + 48 + 16 + 36 + 8 + 36;
