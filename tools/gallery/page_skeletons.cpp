@@ -28,8 +28,6 @@ public:
         QWidget* skeleton = make(*app_);
         skeleton->setParent(this);
         skeleton->setGeometry(0, 0, gallery::kWidth, gallery::kHeight);
-        // The sweeps start when shown; one step then brings them all to the middle.
-        QTimer::singleShot(0, this, [this] { clock_.advance(kMidSweepMs); });
         gallery::delayShot(this, 300);
     }
     ~SkeletonPage() override
@@ -39,7 +37,17 @@ public:
         motion::setClock(nullptr);
     }
 
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        // The sweeps start when shown; one step then brings them all to the middle.
+        if (stepped_) return;
+        stepped_ = true;
+        QTimer::singleShot(0, this, [this] { clock_.advance(kMidSweepMs); });
+    }
+
 private:
+    bool stepped_ = false;
     motion::ManualClock clock_;
     FixtureApp app_;
 };
