@@ -156,7 +156,7 @@ private slots:
             for (QWidget* view : page.sections()) drawn << kindOf(view);
             QVERIFY(!drawn.isEmpty());
             QTRY_VERIFY(page.sections().first()->width() > 0);
-            firstTop = page.sections().first()->mapTo(&page, QPoint(0, 0)).y();
+            firstTop = page.sections().first()->y();
             key = page.layoutKey();
         }
 
