@@ -9,6 +9,7 @@
 #include "pages/remote/loaded.h"
 #include "pages/remote/notice.h"
 #include "pages/remote/page_scroll.h"
+#include "pages/skeletons/home_skeleton.h"
 #include "pages/source/discover_bars.h"
 
 namespace {
@@ -145,10 +146,23 @@ DiscoverBars* RemoteHomePage::bars() const { return bars_.data(); }
 
 QWidget* RemoteHomePage::waiting()
 {
-    if (!route_.discover || !lastBrowse_) return new QWidget;
-    DiscoverBars* bars = makeBars(*lastBrowse_, true);
-    if (!bars) return new QWidget;
-    return new remote::Scroll({bars});
+    // The sections' placeholders in the shape the page had when last shown.
+    const std::optional<QString> family = familyKey();
+    const QStringList sections = home_layout::layoutOf(app_, layoutKey(), family);
+    if (!route_.discover) return new home_skeleton::HomeSkeleton({}, sections);
+    // A category loading under the bars of the last result.
+    if (lastBrowse_) {
+        QList<QWidget*> head;
+        if (DiscoverBars* bars = makeBars(*lastBrowse_, true)) head << bars;
+        return new home_skeleton::HomeSkeleton(head, sections);
+    }
+    // The first load: as many chip rows as the bars held. Whether the source
+    // has tabs is not known before its first answer.
+    const QStringList bars = home_layout::layoutOf(
+        app_, home_layout::barsKey(layoutKey()), family ? std::optional(home_layout::barsKey(*family)) : std::nullopt);
+    QList<QWidget*> head;
+    if (const int chips = home_layout::chipsOf(bars); chips > 0) head << new home_skeleton::CategoryBones(false, chips);
+    return new home_skeleton::HomeSkeleton(head, sections);
 }
 
 QString RemoteHomePage::layoutKey() const

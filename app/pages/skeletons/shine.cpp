@@ -1,0 +1,138 @@
+#include "pages/skeletons/shine.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "pages/skeletons/theme_skeleton_tokens.h"
+#include "ui/layer.h"
+#include "ui/motion.h"
+
+namespace skeleton {
+
+ShineController::ShineController(QWidget* owner) : QObject(owner), owner_(owner)
+{
+    owner->installEventFilter(this);
+    if (owner->isVisible()) start();
+}
+
+ShineController::~ShineController() { stop(); }
+
+double ShineController::value() const
+{
+    constexpr qint64 period = theme::skeleton::sweepMs;
+    return double(((elapsedMs_ % period) + period) % period) / period;
+}
+
+bool ShineController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == owner_) {
+        switch (event->type()) {
+        case QEvent::Show: start(); break;
+        case QEvent::Hide: stop(); break;
+        case QEvent::ParentChange:
+            // Another window has another ticker.
+            if (running()) {
+                stop();
+                if (owner_->isVisible()) start();
+            }
+            break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ShineController::start()
+{
+    if (running() || !owner_) return;
+    // Resumes where it stopped.
+    originMs_ = motion::clock().nowMs() - elapsedMs_;
+    ticker_ = motion::Ticker::of(owner_);
+    listenId_ = ticker_->listen([this](qint64 now) {
+        elapsedMs_ = now - originMs_;
+        emit changed();
+    });
+}
+
+void ShineController::stop()
+{
+    if (listenId_ && ticker_) ticker_->unlisten(listenId_);
+    listenId_ = 0;
+}
+
+Slide Slide::at(double value) { return {1.4 * motion::Curve::easeInOut()(value) - 0.7}; }
+
+QTransform Slide::transform(const QRectF& bounds) const { return QTransform::fromTranslate(shift * bounds.width(), 0); }
+
+Shine::Shine(ChildPainter child, ShineController* follow, QWidget* parent)
+    : QWidget(parent), child_(std::move(child)), controller_(follow ? follow : new ShineController(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(controller_, &ShineController::changed, this, qOverload<>(&QWidget::update));
+}
+
+Slide Shine::slide() const { return Slide::at(controller_ ? controller_->value() : 0.0); }
+
+void Shine::rebuild()
+{
+    bones_ = QImage();
+    update();
+}
+
+void Shine::resizeEvent(QResizeEvent*) { bones_ = QImage(); }
+
+void Shine::paintEvent(QPaintEvent*)
+{
+    if (width() < 1 || height() < 1) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (bones_.size() != pixels || bones_.devicePixelRatio() != ratio) paintBones(pixels, ratio);
+
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), bones_);
+    // The band, cut to where the bones are and laid over them: it lights the
+    // bones and never the space between them.
+    const QRectF bounds(rect());
+    theme::Layer band(painter, bounds);
+    band.painter().drawImage(QPointF(0, 0), cover_);
+    const Slide place = slide();
+    band.composite(QPainter::CompositionMode_SourceIn, [&](QPainter& p) {
+        QLinearGradient ramp(bounds.left(), 0, bounds.right(), 0);
+        ramp.setColorAt(0.0, theme::skeleton::shineEdge);
+        ramp.setColorAt(0.4, theme::skeleton::shineEdge);
+        ramp.setColorAt(0.5, theme::skeleton::shine);
+        ramp.setColorAt(0.6, theme::skeleton::shineEdge);
+        ramp.setColorAt(1.0, theme::skeleton::shineEdge);
+        QBrush brush(ramp);
+        brush.setTransform(place.transform(bounds));
+        p.fillRect(bounds, brush);
+    });
+}
+
+void Shine::paintBones(const QSize& pixels, qreal ratio)
+{
+    bones_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    bones_.setDevicePixelRatio(ratio);
+    bones_.fill(theme::colors::clear);
+    {
+        QPainter bones(&bones_);
+        bones.setRenderHint(QPainter::Antialiasing);
+        if (child_) child_(bones, QSizeF(size()));
+    }
+    // The bones' coverage: opaque wherever a bone is, however faint its fill
+    // (the band laid "atop" faint white bones would not show otherwise),
+    // soft only at their antialiased edges.
+    cover_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    cover_.setDevicePixelRatio(ratio);
+    const int faintest = std::max(1, theme::skeleton::card.alpha());
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(bones_.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(cover_.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) to[x] = qRgba(0, 0, 0, std::min(255, qAlpha(from[x]) * 255 / faintest));
+    }
+}
+
+}  // namespace skeleton
