@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTest>
 
 #include "pages/home/card_grid.h"
@@ -11,6 +12,7 @@
 #include "pages/skeletons/page_skeletons.h"
 #include "pages/skeletons/shine.h"
 #include "pages/source/remote_home_page.h"
+#include "support/app_state_test_access.h"
 #include "support/test_files.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
@@ -160,9 +162,12 @@ private slots:
             key = page.layoutKey();
         }
 
-        // The next start: the state reads what the page remembered; no data yet.
+        // The next start: the state reads what the page remembered; no data
+        // yet (the stored answers of the first run are dropped).
+        const QString answers = AppStateTestAccess(app()).store->root();
         app_->app->dispose();
         app_->app.reset();
+        QVERIFY(QDir(answers).removeRecursively());
         app_->app = std::make_unique<AppState>();
         useViewFixture(app(), app_->fixture);
         // (The source answers on a later turn of the event loop.)
