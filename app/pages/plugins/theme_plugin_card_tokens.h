@@ -36,4 +36,28 @@ inline constexpr QColor folderPath = colors::text2;
 inline constexpr QColor folderPathHover = colors::text;
 inline constexpr QColor noFolders = colors::text3;
 
+// The source picker: its label, the pills' fills, the selection mark.
+inline constexpr QColor pickerLabel = colors::text2;
+inline const QColor pillFill = wa(0.06);
+inline const QColor pillSelected = wa(0.12);
+inline const QColor pillRing = wa(0.35);
+inline constexpr QColor pillMark = colors::text;
+inline constexpr QColor pillTick = colors::ink;
+inline constexpr int pillMs = timing::fillMs;
+inline constexpr double pillPressScale = 0.92;
+
+// The card that installs from a link: outlined, filled while hovered.
+inline constexpr QColor linkRest = rgba(0x00FFFFFF);
+inline const QColor linkHover = wa(0.04);
+inline const QColor linkDisc = colors::softFill;
+inline constexpr int linkMs = timing::fillMs;
+inline constexpr double linkPressScale = 0.92;
+
+// The Plugins tab: the switch's text tabs and the footer.
+inline constexpr QColor tabLabel = colors::text3;
+inline constexpr QColor tabLabelOn = colors::text;
+inline constexpr QColor tabCountOn = colors::text3;
+inline constexpr int tabMs = timing::fillMs;
+inline constexpr QColor footerHint = colors::text3;
+
 }  // namespace theme::plugin_card
