@@ -85,7 +85,7 @@ bool choose(const QString& label)
     return false;
 }
 
-// The labels of the open menu, group by group ("|" between groups).
+// The labels of the open menu's entries, every group in order.
 QStringList menuLabels()
 {
     QStringList labels;
