@@ -10,6 +10,7 @@
 // "/search#search=<query>" opens the search page with that query searched.
 // The MCP tab shows its server listening on a free port with a token.
 #include <QPainter>
+#include <QTimer>
 #include <memory>
 
 #include "core/async.h"
@@ -32,6 +33,7 @@ namespace gallery {
 namespace {
 
 constexpr int kSettleMs = 1800;
+constexpr int kOfficialAfterMs = 200;
 
 class RoutePage : public QWidget {
 public:
@@ -71,9 +73,12 @@ public:
         }
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
-        // "/settings#plugins=official" shows the tab's official side.
+        // "/settings#plugins=official" shows the tab's official side, once the
+        // page host has made the page.
         if (route == QLatin1String("/settings") && view == QLatin1String("plugins=official")) {
-            if (auto* tab = shell_->findChild<settings::PluginsTab*>()) tab->_setOfficial(true);
+            QTimer::singleShot(kOfficialAfterMs, this, [this] {
+                if (auto* tab = shell_->findChild<settings::PluginsTab*>()) tab->_setOfficial(true);
+            });
         }
         if (view.startsWith(kNowPlaying)) {
             const QString tab = view.mid(kNowPlaying.size());
