@@ -3,7 +3,7 @@
 # shoots its window, then has the gallery shoot the whole shell on six
 # routes, with the now-playing view open on each of its four tabs, the
 # library of the local source without music (empty and while it scans) and
-# the settings page on its MCP tab;
+# the settings page on its MCP tab and on both sides of its Plugins tab;
 # gallery_probe checks every picture against shell_probes.txt. The
 # pictures are kept in <shots folder> for a look.
 # Usage: shell_shots.sh <folder of the programs> <x11_window_shot> <gallery_probe> <probes.txt> <shots folder>
@@ -53,7 +53,7 @@ for route in /library/albums /library/songs /library/playlists /library/artists 
   "/library/albums#now-playing=lyrics" "/library/albums#now-playing=comments" \
   "/library/albums#now-playing=queue" "/library/albums#now-playing=similar" \
   "/library/albums#library=empty" "/library/albums#library=scanning" \
-  /search "/search#search=a" "/settings#mcp" /discover; do
+  /search "/search#search=a" "/settings#mcp" "/settings#plugins" "/settings#plugins=official" /discover; do
   echo "-- the gallery on $route"
   file="$shots/route$(tr '/#=' ___ <<<"$route").png"
   "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||

@@ -3,18 +3,21 @@
 // player shows. Pages that are not built yet show their stand-in. A route
 // followed by "#now-playing=<tab>" (lyrics, comments, queue or similar)
 // opens the now-playing view on that tab over it; "/settings#<tab>" opens
-// that tab of the settings page. MELVANTO_GALLERY_LANG picks the language.
+// that tab of the settings page ("/settings#plugins=official" with the
+// Plugins tab on its official side). MELVANTO_GALLERY_LANG picks the language.
 // "#library=empty" and "#library=scanning" show the local source without a
 // library: the first-run view, or a folder scan under way.
 // "/search#search=<query>" opens the search page with that query searched.
 // The MCP tab shows its server listening on a free port with a token.
 #include <QPainter>
+#include <QTimer>
 #include <memory>
 
 #include "core/async.h"
 #include "gallery.h"
 #include "mcp/mcp_server.h"
 #include "pages/search/search_memory.h"
+#include "pages/settings/plugins_tab.h"
 #include "pages/settings/settings_page.h"
 #include "pages/settings/settings_tab.h"
 #include "shell/shell.h"
@@ -30,6 +33,7 @@ namespace gallery {
 namespace {
 
 constexpr int kSettleMs = 1800;
+constexpr int kOfficialAfterMs = 200;
 
 class RoutePage : public QWidget {
 public:
@@ -53,7 +57,7 @@ public:
         // "/settings#<tab>" opens that tab of the settings page.
         if (route == QLatin1String("/settings") && !view.isEmpty()) {
             for (int tab = 0; tab < SettingsPage::kTabs; ++tab)
-                if (SettingsPage::contentKey(tab) == view) settings::rememberTab(tab);
+                if (SettingsPage::contentKey(tab) == view.section(u'=', 0, 0)) settings::rememberTab(tab);
         }
         if (view == kLibraryEmpty || view == kLibraryScanning) {
             // The local source of a fresh home has no library; a scan is shown
@@ -69,6 +73,13 @@ public:
         }
         if (!route.isEmpty() && route != f->path()) f->go(route);
         shell_ = new Shell(*f, this);
+        // "/settings#plugins=official" shows the tab's official side, once the
+        // page host has made the page.
+        if (route == QLatin1String("/settings") && view == QLatin1String("plugins=official")) {
+            QTimer::singleShot(kOfficialAfterMs, this, [this] {
+                if (auto* tab = shell_->findChild<settings::PluginsTab*>()) tab->_setOfficial(true);
+            });
+        }
         if (view.startsWith(kNowPlaying)) {
             const QString tab = view.mid(kNowPlaying.size());
             for (NpTab t : {NpTab::lyrics, NpTab::comments, NpTab::queue, NpTab::similar})

@@ -7,10 +7,10 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
-#include "pages/placeholder_page.h"
 #include "pages/settings/about_tab.h"
 #include "pages/settings/general_tab.h"
 #include "pages/settings/mcp_tab.h"
+#include "pages/settings/plugins_tab.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_tab.h"
 #include "pages/settings/shortcuts_tab.h"
@@ -145,9 +145,9 @@ void SettingsPage::showContent(bool animate)
     switch (tab) {
         case 0: content = new settings::GeneralTab(app_); break;
         case 1: content = new settings::ShortcutsTab(app_); break;
+        case 2: content = new settings::PluginsTab(app_); break;
         case 3: content = new settings::McpTab(app_); break;
-        case 4: content = new settings::AboutTab(app_); break;
-        default: content = new PlaceholderPage(labelOf(tab, l10n::L()), {}, false); break;
+        default: content = new settings::AboutTab(app_); break;
     }
     content_ = content;
     switcher_->showWidget(contentKey(tab), content, animate);
