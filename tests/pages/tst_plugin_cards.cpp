@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(actionLabels(echo), QStringList{});
         click(harbour->actionButtons().value(0));
         QTRY_VERIFY(shownPluginDialog());
-        auto* install = qobject_cast<plugin_install::_InstallFlowState*>(shownPluginDialog()->card()->content());
+        auto* install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
         QCOMPARE(install->widget().link, std::optional<QString>("http://127.0.0.1:9/harbour.zip"));
         OverlayHost::of(&f.window)->closeEntry(OverlayHost::Kind::pluginDialog);
@@ -361,7 +361,7 @@ private slots:
         // The Settings button opens the plug-in's settings with the running source.
         click(harbour->settingsButton());
         QTRY_VERIFY(shownPluginDialog());
-        auto* settings = qobject_cast<plugin_settings::_PluginSettingsState*>(shownPluginDialog()->card()->content());
+        auto* settings = qobject_cast<plugin_settings::PluginSettingsState*>(shownPluginDialog()->card()->content());
         QVERIFY(settings);
         QCOMPARE(settings->widget().running, f.app->plugins()[1]);
     }
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(empty->installButton()->label(), QString("Install Plugin"));
         click(empty->installButton());
         QTRY_VERIFY(shownPluginDialog());
-        auto* install = qobject_cast<plugin_install::_InstallFlowState*>(shownPluginDialog()->card()->content());
+        auto* install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
         QVERIFY(!install->widget().link);
     }

@@ -243,7 +243,7 @@ private slots:
         auto* jellyfin = qobject_cast<OfficialCard*>(grid->cards()[0]);
         click(jellyfin->installButton());
         QTRY_VERIFY(shownPluginDialog());
-        auto* install = qobject_cast<plugin_install::_InstallFlowState*>(shownPluginDialog()->card()->content());
+        auto* install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
         QCOMPARE(install->widget().link, std::optional<QString>("github.com/melvanto/mlv-plugin-jellyfin"));
         OverlayHost::of(&f.window)->closeEntry(OverlayHost::Kind::pluginDialog);
@@ -251,7 +251,7 @@ private slots:
 
         click(grid->cards()[4]);
         QTRY_VERIFY(shownPluginDialog());
-        install = qobject_cast<plugin_install::_InstallFlowState*>(shownPluginDialog()->card()->content());
+        install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
         QCOMPARE(install->widget().link, std::nullopt);
         OverlayHost::of(&f.window)->closeEntry(OverlayHost::Kind::pluginDialog);

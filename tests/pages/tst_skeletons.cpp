@@ -79,7 +79,11 @@ QString describe(const home_skeleton::Section& section, int width)
             .arg(songs->paged() ? QStringLiteral(", pager") : QString());
     if (auto* grid = dynamic_cast<const Grid*>(&section)) {
         const Grid::Layout l = grid->layoutFor(width);
-        return QStringLiteral("columns %1, side %2, shown %3, rows %4").arg(l.columns).arg(l.side).arg(l.shown).arg(l.rows);
+        return QStringLiteral("columns %1, side %2, shown %3, rows %4")
+            .arg(l.columns)
+            .arg(l.side)
+            .arg(l.shown)
+            .arg(l.rows);
     }
     return QStringLiteral("charts");
 }
@@ -220,12 +224,11 @@ private slots:
             << QByteArray(
                    R"({"homeLayout":{"src":["modes:0","shelf","shelf:","shelf:x","shelf:-2","lists:4","chips:3",7,"songs:3"]}})")
             << "src" << QStringList{"songs:3"};
-        QTest::newRow("every kind") << QByteArray(
-            R"({"homeLayout":{"src":["grid:40","grid+:2","charts:10","modes:1","shelf:13","songs:20"]}})")
-                                    << "src"
-                                    << QStringList{"grid:40", "grid+:2", "charts:10", "modes:1", "shelf:13", "songs:20"};
-        QTest::newRow("an empty list draws only the head") << QByteArray(R"({"homeLayout":{"src":[]}})") << "src"
-                                                           << QStringList{};
+        QTest::newRow("every kind")
+            << QByteArray(R"({"homeLayout":{"src":["grid:40","grid+:2","charts:10","modes:1","shelf:13","songs:20"]}})")
+            << "src" << QStringList{"grid:40", "grid+:2", "charts:10", "modes:1", "shelf:13", "songs:20"};
+        QTest::newRow("an empty list draws only the head")
+            << QByteArray(R"({"homeLayout":{"src":[]}})") << "src" << QStringList{};
     }
 
     void aMissingOrMalformedLayoutFallsBack()
@@ -245,7 +248,8 @@ private slots:
         skeleton.show();
         QVERIFY(QTest::qWaitForWindowExposed(&skeleton));
         // The head comes first, the sections below it.
-        QTRY_COMPARE(head->geometry(), QRect(HomeSkeleton::kSide, HomeSkeleton::kTop, 1000 - 2 * HomeSkeleton::kSide, 30));
+        QTRY_COMPARE(head->geometry(),
+                     QRect(HomeSkeleton::kSide, HomeSkeleton::kTop, 1000 - 2 * HomeSkeleton::kSide, 30));
         QCOMPARE(skeleton.sections()->y(), HomeSkeleton::kTop + 30);
         QVERIFY(skeleton.sections()->height() >= skeleton.sections()->heightForWidth(skeleton.sections()->width()));
         app.dispose();
@@ -263,7 +267,8 @@ private slots:
             << "shelf:10" << 1000 << "columns 5, side 160, rows 1, needed 10, shown 6, fade 104";
         QTest::newRow("thirteen on a shelf take two rows")
             << "shelf:13" << 1000 << "columns 5, side 160, rows 2, needed 7, shown 6, fade 104";
-        QTest::newRow("three on a shelf fit") << "shelf:3" << 1000 << "columns 5, side 160, rows 1, needed 3, shown 3, fade 0";
+        QTest::newRow("three on a shelf fit")
+            << "shelf:3" << 1000 << "columns 5, side 160, rows 1, needed 3, shown 3, fade 0";
         QTest::newRow("a narrow shelf keeps three columns, two rows")
             << "shelf:10" << 300 << "columns 3, side 65, rows 2, needed 5, shown 4, fade 56.5";
         QTest::newRow("a grid shows two rows at most") << "grid:40" << 1000 << "columns 5, side 180, shown 10, rows 2";

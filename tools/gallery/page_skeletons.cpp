@@ -60,9 +60,8 @@ using home_skeleton::HomeSkeleton;
     QStringLiteral("the home page loading for the first time: two hero cards and a row of tiles, a shelf, the song "
                    "bars, the highlight halfway across"),
     [] {
-        return new SkeletonPage([](AppState& app) {
-            return new HomeSkeleton({}, app.homeLayout(QStringLiteral("gallery")));
-        });
+        return new SkeletonPage(
+            [](AppState& app) { return new HomeSkeleton({}, app.homeLayout(QStringLiteral("gallery"))); });
     });
 
 [[maybe_unused]] const bool discoverRegistered = gallery::addPage(
@@ -71,8 +70,9 @@ using home_skeleton::HomeSkeleton;
                    "charts and a titled grid, the highlight halfway across"),
     [] {
         return new SkeletonPage([](AppState&) {
-            return new HomeSkeleton({new CategoryBones(true, 2)},
-                                    {QStringLiteral("shelf:13"), QStringLiteral("charts:3"), QStringLiteral("grid+:8")});
+            return new HomeSkeleton(
+                {new CategoryBones(true, 2)},
+                {QStringLiteral("shelf:13"), QStringLiteral("charts:3"), QStringLiteral("grid+:8")});
         });
     });
 

@@ -197,8 +197,8 @@ void Songs::paint(QPainter& painter, const QRectF& area) const
     for (int k = 0; k < 3; ++k)
         for (int i = k * per; i < std::min((k + 1) * per, shown()); ++i)
             _box(painter,
-                 QRectF(area.left() + k * (column + kSongColumnGap), top + (i - k * per) * (kBar + 2 * kBarPad) + kBarPad,
-                        column, kBar),
+                 QRectF(area.left() + k * (column + kSongColumnGap),
+                        top + (i - k * per) * (kBar + 2 * kBarPad) + kBarPad, column, kBar),
                  kBarRadius);
 }
 
@@ -291,8 +291,8 @@ std::unique_ptr<Section> _section(const QString& entry)
 SkeletonSections::SkeletonSections(const QStringList& entries, QWidget* parent)
     : QWidget(parent), controller_(new skeleton::ShineController(this))
 {
-    shine_ = new skeleton::Shine([this](QPainter& p, const QSizeF& size) { paintSections(p, size); }, controller_,
-                                 this);
+    shine_ =
+        new skeleton::Shine([this](QPainter& p, const QSizeF& size) { paintSections(p, size); }, controller_, this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

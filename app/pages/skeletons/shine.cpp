@@ -30,16 +30,16 @@ bool ShineController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == owner_) {
         switch (event->type()) {
-        case QEvent::Show: start(); break;
-        case QEvent::Hide: stop(); break;
-        case QEvent::ParentChange:
-            // Another window has another ticker.
-            if (running()) {
-                stop();
-                if (owner_->isVisible()) start();
-            }
-            break;
-        default: break;
+            case QEvent::Show: start(); break;
+            case QEvent::Hide: stop(); break;
+            case QEvent::ParentChange:
+                // Another window has another ticker.
+                if (running()) {
+                    stop();
+                    if (owner_->isVisible()) start();
+                }
+                break;
+            default: break;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -131,7 +131,8 @@ void Shine::paintBones(const QSize& pixels, qreal ratio)
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(bones_.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(cover_.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) to[x] = qRgba(0, 0, 0, std::min(255, qAlpha(from[x]) * 255 / faintest));
+        for (int x = 0; x < pixels.width(); ++x)
+            to[x] = QRgb(std::min(255, qAlpha(from[x]) * 255 / faintest)) << 24;  // alpha alone: a mask
     }
 }
 
