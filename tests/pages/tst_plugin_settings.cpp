@@ -43,23 +43,6 @@ namespace {
 
 const QString kId = QStringLiteral("harbour");
 
-// Worker processes of this test program that are still there.
-int workerCount()
-{
-    int count = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
-        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty()) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
-        }
-    }
-    return count;
-}
-
 void click(QWidget* widget)
 {
     QVERIFY(widget);
@@ -158,7 +141,7 @@ private slots:
         plugin::workerLimits() = plugin::WorkerLimits();
     }
 
-    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(workerCount(), 0, 20000); }
+    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(pluginWorkerCount(), 0, 20000); }
 
     // A running plug-in: every kind is edited, the values reach the worker
     // and the owner-only file; a secret is masked until revealed.
@@ -390,7 +373,7 @@ private slots:
         Fixture f(R"({"allowPrograms":["harbour"]})");
         writeBytes(f.dataFile(), R"({"server":"x"})");
         f.load();
-        QCOMPARE(workerCount(), 1);
+        QCOMPARE(pluginWorkerCount(), 1);
         PluginSettingsState* dialog = f.open(true);
         click(dialog->uninstallButton());
         QVERIFY(!plugin_ui::shownPluginDialog());
@@ -410,7 +393,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(AppState::supportDir() + "/plugin-data/harbour"));
         QVERIFY(f.app->plugins().isEmpty());
         QCOMPARE(dumped(AppState::_prefs().value("allowPrograms", Json())), QString("[]"));
-        QTRY_COMPARE_WITH_TIMEOUT(workerCount(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginWorkerCount(), 0, 20000);
     }
 };
 

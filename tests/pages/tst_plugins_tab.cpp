@@ -38,22 +38,6 @@ using settings::PluginsTab;
 
 namespace {
 
-int workerCount()
-{
-    int count = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
-        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty()) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
-        }
-    }
-    return count;
-}
-
 void click(QWidget* widget)
 {
     QVERIFY(widget);
@@ -143,7 +127,7 @@ private slots:
         plugin::workerLimits() = plugin::WorkerLimits();
     }
 
-    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(workerCount(), 0, 20000); }
+    void cleanup() { QTRY_COMPARE_WITH_TIMEOUT(pluginWorkerCount(), 0, 20000); }
 
     // Installed counts the local source, running, switched-off and failed
     // plug-ins; Official stays 4. The counts follow installs and removals.

@@ -37,23 +37,6 @@ QString pluginFolder(const QString& name) { return AppState::pluginsDir() + QLat
 
 void writePrefs(const QByteArray& json) { writeBytes(AppState::_prefsPath(), json); }
 
-// Worker processes of this test program that are still there.
-int workerCount()
-{
-    int count = 0;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
-        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty()) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
-        }
-    }
-    return count;
-}
-
 // The events of sources and plug-ins (not the pages opened).
 QStringList eventNames(const EventRecorder& recorder)
 {
@@ -107,7 +90,7 @@ private slots:
         plugin::workerLimits() = shortLimits();
     }
 
-    void cleanup() { QTRY_COMPARE(workerCount(), 0); }
+    void cleanup() { QTRY_COMPARE(pluginWorkerCount(), 0); }
 
     void aSavedPluginCountsUntilTheLoadSaysOtherwise()
     {
@@ -168,7 +151,7 @@ private slots:
         f.load();
         QCOMPARE(app.plugins().size(), 1);
         QVERIFY(app.plugins()[0] != first);
-        QTRY_COMPARE(workerCount(), 1);
+        QTRY_COMPARE(pluginWorkerCount(), 1);
         QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(app.plugins()[0]));
         QCOMPARE(internals(app).pluginGeneration, 2);
     }
@@ -203,7 +186,7 @@ private slots:
         QCOMPARE(app.plugins().size(), 1);
         QVERIFY(app.sources().get("echo") == std::static_pointer_cast<Source>(app.plugins()[0]));
         QCOMPARE(app.sources().all().size(), 1);
-        QTRY_COMPARE(workerCount(), 1);
+        QTRY_COMPARE(pluginWorkerCount(), 1);
     }
 
     void setSourceChangesOnlyAnotherSource()
@@ -495,12 +478,12 @@ private slots:
         AppState& app = *f.app;
         f.load();
         QCOMPARE(app.plugins().size(), 2);
-        QTRY_COMPARE(workerCount(), 2);
+        QTRY_COMPARE(pluginWorkerCount(), 2);
         const QList<std::shared_ptr<PluginSource>> running = app.plugins();
         app.dispose();
         QVERIFY(shutdown_work::pending() > 0);
         QVERIFY(shutdown_work::drain(10s));
-        QTRY_COMPARE(workerCount(), 0);
+        QTRY_COMPARE(pluginWorkerCount(), 0);
         // A load that ends after the shut-down registers nothing.
         waitTask(app.loadPlugins());
         QVERIFY(app.plugins() == running);

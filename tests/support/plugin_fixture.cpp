@@ -1,8 +1,10 @@
 #include "support/plugin_fixture.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -108,4 +110,20 @@ bool WorkerProbe::waitEnded(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     while (!ended_ && !deadline.hasExpired()) QTest::qWait(5);
     return ended_;
+}
+
+int pluginWorkerCount()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
+        if (!children.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty()) continue;
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
+        }
+    }
+    return count;
 }

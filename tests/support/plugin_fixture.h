@@ -23,6 +23,9 @@ QString copyFixturePlugin(const QString& name, const QString& into);
 // Limits short enough for tests; the watchdog and every time-out are tight.
 plugin::WorkerLimits shortLimits();
 
+// Plug-in worker processes of this test program that are still there.
+int pluginWorkerCount();
+
 // One real worker process on the program's side of the channel, recording
 // what it says.
 class WorkerProbe : public QObject {

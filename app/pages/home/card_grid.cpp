@@ -5,21 +5,13 @@
 
 #include "l10n/l10n.h"
 #include "pages/home/section_parts.h"
+#include "pages/home/shelf.h"
 #include "state/app_state.h"
 
 namespace grid_layout {
 
-namespace {
-constexpr double kColumnPitch = 204;
-constexpr int kMinColumns = 3;
-constexpr int kMaxColumns = 10;
-}  // namespace
-
-int columns(double width)
-{
-    const double fit = std::floor((width + kGap) / kColumnPitch);
-    return int(std::clamp(fit, double(kMinColumns), double(kMaxColumns)));
-}
+// A grid takes as many columns as a shelf of the same width.
+int columns(double width) { return shelf_layout::columns(width); }
 
 double cardWidth(double width, int columns)
 {
