@@ -211,18 +211,11 @@ void Layer::paintEvent(QPaintEvent*)
                             v_.value());
 }
 
-void Layer::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    pressedOnBarrier_ = !card_->geometry().contains(event->position().toPoint());
-}
+void Layer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }
 
 void Layer::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool tap = pressedOnBarrier_ && !card_->geometry().contains(event->position().toPoint());
-    pressedOnBarrier_ = false;
-    if (tap && onDismiss_) onDismiss_();
+    if (barrierTap_.release(event, card_->geometry()) && onDismiss_) onDismiss_();
 }
 
 void Layer::wheelEvent(QWheelEvent* event) { event->accept(); }

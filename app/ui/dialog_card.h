@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/entrance_effect.h"
 #include "ui/motion.h"
 
 namespace dialog {
@@ -60,7 +61,7 @@ private:
 
     Card* card_;
     std::function<void()> onDismiss_;
-    bool pressedOnBarrier_ = false;
+    entrance::BarrierTap barrierTap_;
     motion::AnimatedValue<double> v_;
 };
 

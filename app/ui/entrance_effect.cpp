@@ -1,5 +1,6 @@
 #include "ui/entrance_effect.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -47,6 +48,20 @@ void paintBackdrop(QPainter& painter, const QRectF& area, const QColor& barrier,
     painter.translate(-card.center());
     for (const theme::BoxShadow& shadow : shadows) theme::drawShadow(painter, card, radius, shadow);
     painter.restore();
+}
+
+void BarrierTap::press(QMouseEvent* event, const QRect& card)
+{
+    event->accept();
+    pressedOnBarrier_ = !card.contains(event->position().toPoint());
+}
+
+bool BarrierTap::release(QMouseEvent* event, const QRect& card)
+{
+    event->accept();
+    const bool tap = pressedOnBarrier_ && !card.contains(event->position().toPoint());
+    pressedOnBarrier_ = false;
+    return tap;
 }
 
 }  // namespace entrance

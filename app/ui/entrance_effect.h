@@ -5,9 +5,11 @@
 
 #include <QGraphicsEffect>
 #include <QList>
+#include <QRect>
 
 #include "ui/squircle.h"
 
+class QMouseEvent;
 class QWidget;
 
 class EntranceEffect : public QGraphicsEffect {
@@ -41,5 +43,18 @@ void applyTo(QWidget* card, double v);
 // over the whole area, then the card's shadows scaled with the card.
 void paintBackdrop(QPainter& painter, const QRectF& area, const QColor& barrier, const QRectF& card, double radius,
                    const QList<theme::BoxShadow>& shadows, double v);
+
+// A tap on the barrier around a modal card: pressed and released outside the
+// card. The layer hands it its mouse presses and releases (it takes them all,
+// so nothing under the barrier sees them).
+class BarrierTap {
+public:
+    void press(QMouseEvent* event, const QRect& card);
+    // True when the release ends a tap on the barrier.
+    bool release(QMouseEvent* event, const QRect& card);
+
+private:
+    bool pressedOnBarrier_ = false;
+};
 
 }  // namespace entrance

@@ -131,18 +131,11 @@ void PluginDialogLayer::paintEvent(QPaintEvent*)
                             entrance_.value());
 }
 
-void PluginDialogLayer::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    pressedOnBarrier_ = !card_->geometry().contains(event->position().toPoint());
-}
+void PluginDialogLayer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }
 
 void PluginDialogLayer::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool tap = pressedOnBarrier_ && !card_->geometry().contains(event->position().toPoint());
-    pressedOnBarrier_ = false;
-    if (tap && onDismiss_) onDismiss_();
+    if (barrierTap_.release(event, card_->geometry()) && onDismiss_) onDismiss_();
 }
 
 void PluginDialogLayer::wheelEvent(QWheelEvent* event) { event->accept(); }

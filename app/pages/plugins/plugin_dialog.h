@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/entrance_effect.h"
 #include "ui/motion.h"
 
 namespace plugin_ui {
@@ -80,7 +81,7 @@ private:
     std::optional<int> width_;
     PluginDialogCard* card_;
     std::function<void()> onDismiss_;
-    bool pressedOnBarrier_ = false;
+    entrance::BarrierTap barrierTap_;
     bool measured_ = false;
     motion::AnimatedValue<double> entrance_;
     motion::AnimatedValue<double> height_;
