@@ -19,6 +19,14 @@
 # the program and in every test.
 include(RerunMocOnNewFiles)
 
+# A library compiles its sources a few at a time as one translation unit:
+# most of a source's compile time is parsing and instantiating the same Qt,
+# standard and JSON headers, which a batch then does once. File-local names
+# therefore must differ between the sources of one library (a clash is a
+# compile error, never a silent mix-up). MELVANTO_UNITY=OFF compiles each
+# source alone, which rebuilds less after a one-file change.
+option(MELVANTO_UNITY "Compile each library's sources in batches" ON)
+
 function(melvanto_library target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "EXCLUDE_FROM_ALL" "" "FILES;EXCLUDE;DEPENDS")
   if(arg_FILES)
@@ -60,5 +68,11 @@ function(melvanto_library target)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
   melvanto_warnings(${target})
   melvanto_precompiled_headers(${target})
+  if(MELVANTO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Inside a batch every source counts as included, and GCC then warns of
+    # each coroutine frame that holds a file-local type.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   rerun_moc_when_sources_change(${target} "${sources}")
 endfunction()

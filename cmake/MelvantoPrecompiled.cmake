@@ -6,10 +6,13 @@
 #                 includes what it uses)
 option(MELVANTO_PCH "Precompile the headers most sources include" ON)
 
+#   melvanto_precompiled_headers(<target> [<header>...])
+#     the common headers, and the target's own most included ones after them
 function(melvanto_precompiled_headers target)
   if(MELVANTO_PCH)
-    target_precompile_headers(${target} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/precompiled.h>")
+    foreach(header ${PROJECT_SOURCE_DIR}/cmake/precompiled.h ${ARGN})
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
   endif()
 endfunction()
 

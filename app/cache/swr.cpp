@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kWriteLog = QStringLiteral("swr write: ");
-const QString kTrimLog = QStringLiteral("swr trim: ");
-const QString kInvalidateLog = QStringLiteral("swr invalidate: ");
-const QString kClearLog = QStringLiteral("swr clear: ");
+const QString kSwrTrimLog = QStringLiteral("swr trim: ");
+const QString kSwrInvalidateLog = QStringLiteral("swr invalidate: ");
+const QString kSwrClearLog = QStringLiteral("swr clear: ");
 
 void logFailure(const QString& prefix, const std::exception& error)
 {
@@ -31,7 +31,7 @@ SwrStore::SwrStore(QString root, cache::Clock clock, SwrLimits limits, QObject* 
 {
     trimTimer_.setSingleShot(true);
     trimTimer_.setInterval(limits_.trimDelay);
-    connect(&trimTimer_, &QTimer::timeout, this, [this] { async::start(trim(), kTrimLog); });
+    connect(&trimTimer_, &QTimer::timeout, this, [this] { async::start(trim(), kSwrTrimLog); });
 }
 
 SwrStore::~SwrStore()
@@ -296,7 +296,7 @@ void SwrStore::dropOnDisk(const QString& prefix)
     try {
         cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { files::removeFile(path); });
     } catch (const std::exception& error) {
-        logFailure(kInvalidateLog, error);
+        logFailure(kSwrInvalidateLog, error);
     }
 }
 
@@ -310,7 +310,7 @@ QCoro::Task<void> SwrStore::clear()
     try {
         files::removeTree(root_);
     } catch (const std::exception& error) {
-        logFailure(kClearLog, error);
+        logFailure(kSwrClearLog, error);
     }
     size_ = 0;
     for (const QString& key : dropped) announce(key);
@@ -370,7 +370,7 @@ QCoro::Task<void> SwrStore::trim()
         }
         size_ = total;
     } catch (const std::exception& error) {
-        logFailure(kTrimLog, error);
+        logFailure(kSwrTrimLog, error);
     }
     trimming_ = false;
 }

@@ -270,7 +270,7 @@ QCoro::Task<Json> navigateTo(Json arguments, McpCallContext context)
     co_return result;
 }
 
-const Prop kSource{.name = "source", .type = "string"};
+const Prop kNavSource{.name = "source", .type = "string"};
 const Prop kTrackId{.name = "id", .type = "string"};
 
 }  // namespace
@@ -286,7 +286,7 @@ QList<McpTool> stationAndNavigationTools()
                            .requiredOp = QStringLiteral("station"),
                            .readOnly = false,
                            .idempotent = false},
-                          schema({kSource,
+                          schema({kNavSource,
                                   {.name = "id", .type = "string", .description = "Station ID."},
                                   {.name = "name", .type = "string", .description = "Optional display name."},
                                   {.name = "seed", .type = "string", .description = "Optional seed track ID."}},
@@ -300,35 +300,35 @@ QList<McpTool> stationAndNavigationTools()
                   .readOnly = false,
                   .idempotent = false,
                   .mutates = true},
-                 schema({kSource, kTrackId, {.name = "station", .type = "string"}}), dislikeTrack));
+                 schema({kNavSource, kTrackId, {.name = "station", .type = "string"}}), dislikeTrack));
     tools.append(lazyTool({.name = "get_comments",
                            .category = "comments",
                            .description = "Get comments for a track (defaults to currently playing track).",
                            .requiredOp = QStringLiteral("comments")},
-                          schema({kSource,
+                          schema({kNavSource,
                                   kTrackId,
                                   {.name = "sort", .type = "string", .values = {"hot", "new"}, .fallback = Json("hot")},
                                   {.name = "offset", .type = "integer", .fallback = Json(0), .minimum = 0}}),
                           getComments));
-    tools.append(
-        lazyTool({.name = "post_comment",
-                  .category = "comments",
-                  .description = "Post a comment on a track (or reply to an existing comment).",
-                  .requiredOp = QStringLiteral("postComment"),
-                  .readOnly = false,
-                  .destructive = true,
-                  .idempotent = false,
-                  .mutates = true},
-                 schema({kSource, kTrackId, {.name = "text", .type = "string"}, {.name = "replyTo", .type = "string"}},
-                        {"text"}),
-                 postComment));
+    tools.append(lazyTool(
+        {.name = "post_comment",
+         .category = "comments",
+         .description = "Post a comment on a track (or reply to an existing comment).",
+         .requiredOp = QStringLiteral("postComment"),
+         .readOnly = false,
+         .destructive = true,
+         .idempotent = false,
+         .mutates = true},
+        schema({kNavSource, kTrackId, {.name = "text", .type = "string"}, {.name = "replyTo", .type = "string"}},
+               {"text"}),
+        postComment));
     tools.append(lazyTool({.name = "like_comment",
                            .category = "comments",
                            .description = "Like or unlike a track comment.",
                            .requiredOp = QStringLiteral("likeComment"),
                            .readOnly = false,
                            .mutates = true},
-                          schema({kSource,
+                          schema({kNavSource,
                                   kTrackId,
                                   {.name = "commentId", .type = "string"},
                                   {.name = "liked", .type = "boolean", .fallback = Json(true)}},

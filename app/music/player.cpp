@@ -24,7 +24,7 @@ QCoro::Task<void> inOrder(std::optional<QCoro::Task<void>> first, QCoro::Task<vo
     co_await std::move(second);
 }
 
-const QString kDisposed = QStringLiteral("the audio engine is closed");
+const QString kEngineClosed = QStringLiteral("the audio engine is closed");
 
 // The libmpv settings every engine starts with.
 QList<MpvPlayer::Option> playerOptions()
@@ -110,7 +110,7 @@ AudioEngine::~AudioEngine()
 
 QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional<Duration> start)
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     MpvPlayer::FileSettings settings;
     for (auto it = stream.headers.cbegin(); it != stream.headers.cend(); ++it)
         settings.headerFields << it.key() + QStringLiteral(": ") + it.value();
@@ -127,7 +127,7 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
 
 QCoro::Task<void> AudioEngine::play()
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     started_ = true;
     // libmpv keeps a finished file open at its end; playing it again starts
     // over, which is reported at once. Until libmpv says it left the end, what
@@ -143,13 +143,13 @@ QCoro::Task<void> AudioEngine::play()
 
 QCoro::Task<void> AudioEngine::pause()
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     return player_->setFlag(QByteArrayLiteral("pause"), true);
 }
 
 QCoro::Task<void> AudioEngine::stop()
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     started_ = false;
     lastPosition_ = Duration{0};
     atEnd_ = false;
@@ -158,14 +158,14 @@ QCoro::Task<void> AudioEngine::stop()
 
 QCoro::Task<void> AudioEngine::seek(Duration position)
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     const QString seconds = QString::number(double(position.count()) / 1e6, 'f', 6);
     return player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute")});
 }
 
 QCoro::Task<void> AudioEngine::setVolume(double level)
 {
-    if (!player_) return failedPlayerTask(kDisposed);
+    if (!player_) return failedPlayerTask(kEngineClosed);
     return player_->setProperty(QByteArrayLiteral("volume"), mpvVolume(level));
 }
 

@@ -16,6 +16,9 @@
 #include "core/errors.h"
 #include "music/models.h"
 
+// The id of the source that plays the music folders of this computer.
+inline const QString kLocalSourceId = QStringLiteral("local");
+
 enum class SearchKind { tracks, albums, artists, playlists, shows };
 
 // "albums": the text plug-ins receive as "kind".

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "l10n/l10n.h"
+#include "music/source.h"
 #include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
@@ -19,14 +20,12 @@
 
 namespace {
 
-const QString kLocal = QStringLiteral("local");
-
 // The source of the home and discover pages: while the plug-ins load, the
 // chosen plug-in is not registered yet and the current source reads "local".
 QString pageSource(const AppState& app)
 {
     const QString current = app.sourceId();
-    if (current != kLocal || app.pluginsLoaded()) return current;
+    if (current != kLocalSourceId || app.pluginsLoaded()) return current;
     return app.savedSourceId();
 }
 

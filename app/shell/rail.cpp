@@ -7,6 +7,7 @@
 
 #include "core/system.h"
 #include "l10n/l10n.h"
+#include "music/source.h"
 #include "pages/plugins/music_sources.h"
 #include "pages/source_switcher/source_switcher.h"
 #include "shell/drag_window.h"
@@ -19,8 +20,6 @@
 namespace shell {
 
 namespace {
-
-const QString kLocal = QStringLiteral("local");
 
 // The logo mark tinted, at the device pixel ratio.
 QPixmap logoMark(double size, const QColor& color, double ratio)

@@ -4,6 +4,7 @@
 
 #include "music/local/local_source.h"
 #include "music/raw_call_source.h"
+#include "music/source.h"
 #include "state/app_state.h"
 #include "state/local_library.h"
 
@@ -11,8 +12,6 @@
 // the local one): every part is asked from the source and kept in memory.
 
 namespace {
-
-const QString kLocal = QStringLiteral("local");
 
 template <typename T>
 struct Page {
@@ -105,7 +104,7 @@ QCoro::Task<void> loadTracks(std::shared_ptr<Load> load)
 
 QCoro::Task<void> loadAlbums(std::shared_ptr<Load> load)
 {
-    if (load->sourceId == kLocal) {
+    if (load->sourceId == kLocalSourceId) {
         load->library->albums = freeze(load->app.localAlbums());
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "l10n/l10n.h"
 #include "music/local/cache_folder.h"
 #include "music/local/local_source.h"
+#include "music/source.h"
 #include "state/app_state.h"
 #include "state/local_library.h"
 
@@ -19,8 +20,6 @@
 // local source, and the sorted album list with each album's tracks.
 
 namespace {
-
-const QString kLocal = QStringLiteral("local");
 
 // Whether `child` lies strictly inside `parent`, by their texts.
 bool isWithin(const QString& parent, const QString& child)
@@ -127,13 +126,13 @@ QCoro::Task<void> AppState::_scanLocal()
     co_await alive;
 
     // Source, albums and track lists change together, in one step.
-    QCoro::Task<void> removal = sources_.remove(kLocal);
+    QCoro::Task<void> removal = sources_.remove(kLocalSourceId);
     sources_.add(fresh);
     localSource_ = fresh;
     // The previous library is freed on a pool thread.
     async::releaseInBackground(std::exchange(_albumTracks, std::move(built.albumTracks)));
     async::releaseInBackground(std::exchange(localAlbums_, std::move(built.albums)));
-    if (std::shared_ptr<SourceLibrary> snapshot = _libraries.take(kLocal))
+    if (std::shared_ptr<SourceLibrary> snapshot = _libraries.take(kLocalSourceId))
         async::releaseInBackground(std::move(snapshot));
     co_await std::move(removal);
     co_await alive;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 kSpineBase = 42;
+constexpr qint64 kLocalSpineBase = 42;
 constexpr qint64 kSpineTracksCap = 22;
 
 // One copy of each distinct text made per track or album (joined artist
@@ -48,7 +48,7 @@ data::Album viewAlbum(const Album& album, qsizetype trackCount, qint64 newest, T
     }
     view.imageUrl = album.imageUrl;
     view.year = album.year().value_or(0);
-    view.spineWidth = double(kSpineBase + std::min<qint64>(trackCount, kSpineTracksCap));
+    view.spineWidth = double(kLocalSpineBase + std::min<qint64>(trackCount, kSpineTracksCap));
     // The album's added text is the time of its newest file.
     view.added = local::localDateTime(newest);
     view.released = data::parseTime(album.released);

@@ -10,6 +10,7 @@
 #include "core/lifetime.h"
 #include "core/shutdown_work.h"
 #include "l10n/l10n.h"
+#include "music/source.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_locale.h"
 #include "state/app_state.h"
@@ -19,8 +20,6 @@
 using plugin::PluginSource;
 
 namespace {
-
-const QString kLocal = QStringLiteral("local");
 
 // A settings list of ids; anything but a list counts as none.
 QSet<QString> idSet(const Json& value)
@@ -143,7 +142,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
     localData_.clear();
     _scheduleRefresh(kRefreshAfterPluginLoad);
     for (auto it = _libraries.begin(); it != _libraries.end();) {
-        if (it.key() != kLocal)
+        if (it.key() != kLocalSourceId)
             it = _libraries.erase(it);
         else
             ++it;
@@ -157,7 +156,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
     const data::Track current = track();
     const bool anyDomainTrack =
         std::any_of(queue_.cbegin(), queue_.cend(), [](const data::Track& t) { return t.track.has_value(); });
-    if (anyDomainTrack && current.track && current.track->source != kLocal) {
+    if (anyDomainTrack && current.track && current.track->source != kLocalSourceId) {
         checkLiked({current});
         if (loadedLyrics_.isEmpty()) _loadLyrics(current);
     }

@@ -1,21 +1,18 @@
 #include "core/async.h"
 #include "core/lifetime.h"
 #include "music/raw_call_source.h"
+#include "music/source.h"
 #include "state/app_state.h"
 
 // The library snapshots of the sources: which one is shown, when it is built,
 // refreshed or dropped, and how likes and saves reach a shown one.
 
-namespace {
-
-const QString kLocal = QStringLiteral("local");
-
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<SourceLibrary> AppState::library()
 {
     const QString id = sourceId();
-    if (id == kLocal && !hasLibrary()) return nullptr;
+    if (id == kLocalSourceId && !hasLibrary()) return nullptr;
     std::shared_ptr<Source> source = sources_.get(id);
     if (!source) return nullptr;
     if (std::shared_ptr<SourceLibrary> known = _libraries.value(id)) return known;

@@ -7,6 +7,7 @@
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/player_error.h"
+#include "music/source.h"
 #include "state/app_state.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
@@ -19,14 +20,13 @@
 
 namespace {
 
-const QString kLocalSource = QStringLiteral("local");
 constexpr double kMinStartOffset = 0.5;  // seconds; below this a track opens at its start
 
 }  // namespace
 
 std::optional<QString> AppState::audioCacheKey(const Track& t) const
 {
-    if (t.source == kLocalSource) return std::nullopt;
+    if (t.source == kLocalSourceId) return std::nullopt;
     return cacheSpace(t.source) + u'/' + t.id;
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<void> AppState::_sync()
     }
     std::optional<AudioStream> preloadedStream;
     if (!cached) preloadedStream = _takePreloadedStream(key);
-    if (sourceId != kLocalSource && !cached && !preloadedStream) {
+    if (sourceId != kLocalSourceId && !cached && !preloadedStream) {
         // Quick skipping: only the track the user stays on asks its source.
         QCoro::Task<void> delay =
             options_.streamDelayWait ? options_.streamDelayWait() : syncDelays_.sleepFor(options_.streamDelay);

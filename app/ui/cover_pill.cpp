@@ -11,17 +11,19 @@
 namespace {
 
 using theme::Ts;
-namespace look = theme::cover_pill;
+namespace cover_pill_look = theme::cover_pill;
 
 theme::Tx labelText(const QString& label, bool selected)
 {
-    return theme::tx(label, 14, Ts().w(700).f(theme::F::semi).c(selected ? look::selectedLabel : look::label),
-                     theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
+    return theme::tx(
+        label, 14, Ts().w(700).f(theme::F::semi).c(selected ? cover_pill_look::selectedLabel : cover_pill_look::label),
+        theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 theme::Tx countText(const QString& count, bool selected)
 {
-    return theme::tx(count, 12, Ts().w(700).tnum().c(selected ? look::selectedCount : look::count),
+    return theme::tx(count, 12,
+                     Ts().w(700).tnum().c(selected ? cover_pill_look::selectedCount : cover_pill_look::count),
                      theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
@@ -34,10 +36,12 @@ CoverPill::CoverPill(QString label, std::optional<QString> count, bool selected,
       count_(std::move(count)),
       selected_(selected),
       scale_(this, 0.95),
-      fill_(
-          this,
-          {.rest = look::fill, .hover = look::hoverFill, .pressed = look::pressedFill, .selected = look::selectedFill},
-          look::fillMs)
+      fill_(this,
+            {.rest = cover_pill_look::fill,
+             .hover = cover_pill_look::hoverFill,
+             .pressed = cover_pill_look::pressedFill,
+             .selected = cover_pill_look::selectedFill},
+            cover_pill_look::fillMs)
 {
     fill_.jumpTo({.selected = selected_});
     setOnTap(std::move(onTap));
@@ -88,7 +92,7 @@ void CoverPill::onStatesChanged()
 void CoverPill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     scale_.apply(painter, rect);
-    theme::squircle(look::radius).fill(fill_.value()).paint(painter, rect);
+    theme::squircle(cover_pill_look::radius).fill(fill_.value()).paint(painter, rect);
     // The row keeps its natural width, centred; the label gives way when the pill is too narrow.
     const double available = std::max(1.0, rect.width() - 2 * kInset);
     const double countWidth = count_ ? kGap + countText(*count_, selected_).sizeFor(1e6).width() : 0.0;

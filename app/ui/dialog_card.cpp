@@ -24,7 +24,7 @@ namespace {
 
 using theme::Ts;
 
-namespace look = theme::dialog_card;
+namespace dialog_card_look = theme::dialog_card;
 
 theme::Tx titleText(const QString& title)
 {
@@ -33,7 +33,7 @@ theme::Tx titleText(const QString& title)
 
 theme::Tx bodyText(const QString& text)
 {
-    return theme::tx(text, 14, Ts().w(500).c(look::body).h(24.0 / 14.0), theme::TxOptions(std::nullopt));
+    return theme::tx(text, 14, Ts().w(500).c(dialog_card_look::body).h(24.0 / 14.0), theme::TxOptions(std::nullopt));
 }
 
 // A long text that wraps to the width it is given.
@@ -165,7 +165,10 @@ void Card::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::radius).fill(look::fill).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
+    theme::squircle(dialog_card_look::radius)
+        .fill(dialog_card_look::fill)
+        .outline(theme::Side(dialog_card_look::outline))
+        .paint(painter, QRectF(rect()));
     const int buttonWidth = closeButton_ ? closeButton_->sizeHint().width() + 12 : 0;
     titleText(title_).paint(painter,
                             QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth), headerHeight()));
@@ -195,7 +198,8 @@ void Layer::resizeEvent(QResizeEvent*) { layoutCard(); }
 
 void Layer::showEvent(QShowEvent*)
 {
-    if (v_.value() == 0 && !v_.running()) v_.animateTo(1.0, look::entranceMs, motion::Curve::easeOutCubic());
+    if (v_.value() == 0 && !v_.running())
+        v_.animateTo(1.0, dialog_card_look::entranceMs, motion::Curve::easeOutCubic());
 }
 
 void Layer::applyEntrance()
@@ -207,8 +211,8 @@ void Layer::applyEntrance()
 void Layer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), look::barrier, card_->geometry(), look::radius, {look::shadow},
-                            v_.value());
+    entrance::paintBackdrop(painter, rect(), dialog_card_look::barrier, card_->geometry(), dialog_card_look::radius,
+                            {dialog_card_look::shadow}, v_.value());
 }
 
 void Layer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }

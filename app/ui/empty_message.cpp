@@ -10,17 +10,19 @@
 namespace {
 
 using theme::Ts;
-namespace look = theme::empty_message;
+namespace empty_message_look = theme::empty_message;
 
 theme::Tx titleText(const QString& title, bool onCover)
 {
-    return theme::tx(title, 30, Ts().w(900).f(theme::F::wide).c(onCover ? look::coverTitle : look::title),
-                     theme::TxOptions(1, Qt::AlignHCenter | Qt::AlignTop));
+    return theme::tx(
+        title, 30,
+        Ts().w(900).f(theme::F::wide).c(onCover ? empty_message_look::coverTitle : empty_message_look::title),
+        theme::TxOptions(1, Qt::AlignHCenter | Qt::AlignTop));
 }
 
 theme::Tx bodyText(const QString& text, bool onCover)
 {
-    return theme::tx(text, 15, Ts().w(600).c(onCover ? look::coverBody : look::body),
+    return theme::tx(text, 15, Ts().w(600).c(onCover ? empty_message_look::coverBody : empty_message_look::body),
                      theme::TxOptions(2, Qt::AlignHCenter | Qt::AlignTop));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace look = theme::line_tab;
+namespace line_tab_look = theme::line_tab;
 
 theme::Tx labelText(const QString& label, QColor color)
 {
@@ -28,8 +28,10 @@ LineTab::LineTab(LineTabSpec spec, bool selected, bool underlined, QWidget* pare
       spec_(std::move(spec)),
       selected_(selected),
       underlined_(underlined),
-      color_(this, {.rest = look::label, .hover = look::hoverLabel, .selected = look::selectedLabel}, look::labelMs,
-             motion::Curve::linear()),
+      color_(
+          this,
+          {.rest = line_tab_look::label, .hover = line_tab_look::hoverLabel, .selected = line_tab_look::selectedLabel},
+          line_tab_look::labelMs, motion::Curve::linear()),
       bar_(this, 0.0)
 {
     color_.jumpTo({.selected = selected_});
@@ -41,15 +43,16 @@ void LineTab::setSelected(bool selected)
 {
     if (selected_ == selected) return;
     selected_ = selected;
-    bar_.animateTo(selected_ ? 1.0 : 0.0, look::barMs, motion::Curve::linear());
+    bar_.animateTo(selected_ ? 1.0 : 0.0, line_tab_look::barMs, motion::Curve::linear());
     onStatesChanged();
 }
 
 QSize LineTab::sizeHint() const
 {
-    double width = std::ceil(labelText(spec_.label, look::selectedLabel).sizeFor(1e6).width());
+    double width = std::ceil(labelText(spec_.label, line_tab_look::selectedLabel).sizeFor(1e6).width());
     if (spec_.count)
-        width += kCountGap + std::ceil(theme::tabularWidth(countStyle(look::selectedCount).font, *spec_.count));
+        width +=
+            kCountGap + std::ceil(theme::tabularWidth(countStyle(line_tab_look::selectedCount).font, *spec_.count));
     return QSize(int(width), underlined_ ? kLabelRow + kBarGap + kBar : kLabelRow);
 }
 
@@ -67,7 +70,7 @@ void LineTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const double lineHeight = label.lineHeight();
     label.paint(painter, QRectF(row.left(), row.center().y() - lineHeight / 2, labelWidth, lineHeight));
     if (spec_.count) {
-        const QColor color = selected_ ? look::selectedCount : look::count;
+        const QColor color = selected_ ? line_tab_look::selectedCount : line_tab_look::count;
         const theme::TextStyle style = countStyle(color);
         const QFontMetricsF metrics(style.font);
         // On the label's baseline.
@@ -81,7 +84,7 @@ void LineTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     if (!underlined_ || bar_.value() <= 0) return;
     painter.save();
     painter.setOpacity(bar_.value());
-    painter.fillRect(QRectF(rect.left(), row.bottom() + kBarGap, rect.width(), kBar), look::bar);
+    painter.fillRect(QRectF(rect.left(), row.bottom() + kBarGap, rect.width(), kBar), line_tab_look::bar);
     painter.restore();
 }
 
@@ -156,5 +159,5 @@ void LineTabs::paintEvent(QPaintEvent*)
     if (!underlined_ || width() < 1 || height() < 1) return;
     // The hairline under the whole row; the tabs' bars are drawn over it.
     QPainter painter(this);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), look::hairline);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), line_tab_look::hairline);
 }

@@ -20,7 +20,7 @@ constexpr double kLyricSize = 14;
 constexpr double kTimeSize = 12;
 // The lyric line starts this share of its height below its place.
 constexpr double kLyricDrop = 0.4;
-namespace look = theme::lyric_seg;
+namespace lyric_seg_look = theme::lyric_seg;
 
 }  // namespace
 
@@ -58,11 +58,14 @@ QString LyricSeg::elapsedText() const
     return data::fmtTime(view_.position);
 }
 
-QColor LyricSeg::elapsedColor() const { return motion::lerp(look::elapsed, look::elapsedUnderLyric, show_.value()); }
+QColor LyricSeg::elapsedColor() const
+{
+    return motion::lerp(lyric_seg_look::elapsed, lyric_seg_look::elapsedUnderLyric, show_.value());
+}
 
 void LyricSeg::sync()
 {
-    show_.animateTo(showsLyric() ? 1.0 : 0.0, look::showMs, motion::Curve::easeOutCubic());
+    show_.animateTo(showsLyric() ? 1.0 : 0.0, lyric_seg_look::showMs, motion::Curve::easeOutCubic());
     const std::optional<double> h = scrubber_->hover();
     const bool tip = h && !scrubber_->dragging();
     const double at = h.value_or(0.0);
@@ -78,23 +81,24 @@ void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<dou
     const double w = rect.width();
     const double p = std::clamp(view_.progress, 0.0, 1.0);
 
-    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), look::played);
+    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), lyric_seg_look::played);
     if (hover && !dragging && *hover > p)
-        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), look::hoverBand);
+        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()),
+                         lyric_seg_look::hoverBand);
     painter.setPen(Qt::NoPen);
     if (dragging) {
         painter.setBrush(theme::accent);
         painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kHandleInset, 2,
                                        std::max(0.0, rect.height() - 2 * kHandleInset)),
-                                look::handleRadius, look::handleRadius);
+                                lyric_seg_look::handleRadius, lyric_seg_look::handleRadius);
     } else if (hover) {
-        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), look::hoverLine);
+        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), lyric_seg_look::hoverLine);
     }
 
     const double s = show_.value();
     const double inner = std::max(1.0, w - 2 * kInset);
     if (s > 0 && !view_.lyric.isEmpty()) {
-        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(look::lyric));
+        const theme::Tx line = theme::tx(view_.lyric, kLyricSize, theme::Ts().w(600).c(lyric_seg_look::lyric));
         const double drop = (1.0 - s) * kLyricDrop * line.lineHeight();
         painter.save();
         painter.setOpacity(painter.opacity() * s);
@@ -102,7 +106,7 @@ void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<dou
         painter.restore();
     }
 
-    const theme::Tx total = theme::tx(totalText(), kTimeSize, theme::Ts().w(600).tnum().c(look::total),
+    const theme::Tx total = theme::tx(totalText(), kTimeSize, theme::Ts().w(600).tnum().c(lyric_seg_look::total),
                                       theme::TxOptions(1, Qt::AlignRight));
     const theme::Tx elapsed = theme::tx(elapsedText(), kTimeSize, theme::Ts().w(600).tnum().c(elapsedColor()));
     const double lh = total.lineHeight();

@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace look = theme::menu_panel;
+namespace menu_panel_look = theme::menu_panel;
 
 constexpr double kHeaderLeft = 12;
 constexpr double kHeaderTop = 16;
@@ -24,7 +24,10 @@ constexpr double kIconSize = 20;
 constexpr double kMarkSize = 16;
 
 theme::Tx titleText(const QString& text) { return theme::tx(text, 14, theme::Ts().w(700)); }
-theme::Tx subtitleText(const QString& text) { return theme::tx(text, 12, theme::Ts().w(500).c(look::subtitle)); }
+theme::Tx subtitleText(const QString& text)
+{
+    return theme::tx(text, 12, theme::Ts().w(500).c(menu_panel_look::subtitle));
+}
 
 }  // namespace
 
@@ -39,7 +42,7 @@ MenuPanel::MenuPanel(const MenuSpec& spec, QWidget* layer, MenuPanel* parentPane
         cover_->setUrl(*spec_.cover);
     }
     rebuild();
-    appear_.animateTo(1.0, look::enterMs, motion::Curve::easeOutCubic());
+    appear_.animateTo(1.0, menu_panel_look::enterMs, motion::Curve::easeOutCubic());
     if (spec_.extra) awaitExtra(this, spec_.extra);
 }
 
@@ -159,7 +162,7 @@ void MenuPanel::syncHighlights()
 {
     for (int i = 0; i < rowCount(); ++i) {
         const bool on = hovered_ == i || openIndex_ == i;
-        rows_[size_t(i)].highlight->animateTo(on ? 1.0 : 0.0, look::hoverMs, motion::Curve::linear());
+        rows_[size_t(i)].highlight->animateTo(on ? 1.0 : 0.0, menu_panel_look::hoverMs, motion::Curve::linear());
     }
 }
 
@@ -272,10 +275,10 @@ void MenuPanel::paintEvent(QPaintEvent*)
     p.translate(boxOrigin());
     p.scale(0.96 + 0.04 * v, 0.96 + 0.04 * v);
     const QRectF box(QPointF(0, 0), QSizeF(kWidth, height_));
-    theme::squircle(look::radius)
-        .fill(look::fill)
-        .outline(theme::Side(look::outline))
-        .shadow(look::shadow)
+    theme::squircle(menu_panel_look::radius)
+        .fill(menu_panel_look::fill)
+        .outline(theme::Side(menu_panel_look::outline))
+        .shadow(menu_panel_look::shadow)
         .paint(p, box);
 
     if (header_) {
@@ -284,7 +287,7 @@ void MenuPanel::paintEvent(QPaintEvent*)
         const double top = kInset + kHeaderTop;
         if (cover_) {
             cover_->paint(p, QRectF(x, top + (contentHeight - kHeaderCover) / 2, kHeaderCover, kHeaderCover),
-                          look::coverRadius);
+                          menu_panel_look::coverRadius);
             x += kHeaderCover + kHeaderGap;
         }
         const auto title = titleText(*spec_.title);
@@ -297,19 +300,20 @@ void MenuPanel::paintEvent(QPaintEvent*)
     }
 
     for (double top : dividers_)
-        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, kWidth - 2 * kDividerMargin, 1), look::divider);
+        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, kWidth - 2 * kDividerMargin, 1),
+                   menu_panel_look::divider);
 
     for (const Row& row : rows_) {
         const QRectF face(kRowMargin, row.top, kWidth - 2 * kRowMargin, kRowHeight);
         const double h = row.highlight->value();
         if (h > 0) {
-            QColor fill = look::rowHover;
+            QColor fill = menu_panel_look::rowHover;
             fill.setAlphaF(float(std::clamp(h, 0.0, 1.0)));
-            theme::squircle(look::rowRadius).fill(fill).paint(p, face);
+            theme::squircle(menu_panel_look::rowRadius).fill(fill).paint(p, face);
         }
         const MenuItem& item = row.item;
-        const QColor labelColor = item.danger ? look::danger : look::label;
-        const QColor iconColor = item.danger ? look::danger : look::icon;
+        const QColor labelColor = item.danger ? menu_panel_look::danger : menu_panel_look::label;
+        const QColor iconColor = item.danger ? menu_panel_look::danger : menu_panel_look::icon;
         double left = face.left() + kRowInset;
         double right = face.right() - kRowInset;
         const double cy = face.center().y();
@@ -323,7 +327,8 @@ void MenuPanel::paintEvent(QPaintEvent*)
         }
         if (item.hasSubmenu()) {
             right -= kMarkSize;
-            Ico(QStringLiteral("chevron-right"), kMarkSize, look::chevron).paint(p, QPointF(right, cy - kMarkSize / 2));
+            Ico(QStringLiteral("chevron-right"), kMarkSize, menu_panel_look::chevron)
+                .paint(p, QPointF(right, cy - kMarkSize / 2));
         }
         const auto label = theme::tx(item.label, 14, theme::Ts().w(600).c(labelColor));
         const double lh = label.lineHeight();

@@ -9,11 +9,12 @@
 
 namespace shell {
 
-namespace look = theme::player_bar;
+namespace player_bar_look = theme::player_bar;
 
 Seg::Seg(QWidget* owner, bool highlighted)
     : highlighted_(highlighted),
-      color_(owner, {.rest = look::tile, .hover = look::highlightedTile}, look::tileMs, motion::Curve::linear())
+      color_(owner, {.rest = player_bar_look::tile, .hover = player_bar_look::highlightedTile}, player_bar_look::tileMs,
+             motion::Curve::linear())
 {
     color_.jumpTo({.hovered = highlighted});
 }
@@ -27,7 +28,7 @@ void Seg::setHighlighted(bool highlighted)
 
 void Seg::paint(QPainter& painter, const QRectF& rect) const
 {
-    theme::squircle(look::tileRadius).fill(color_.value()).paint(painter, rect);
+    theme::squircle(player_bar_look::tileRadius).fill(color_.value()).paint(painter, rect);
 }
 
 // ---- IconSeg ----------------------------------------------------------------
@@ -35,7 +36,7 @@ void Seg::paint(QPainter& painter, const QRectF& rect) const
 IconSeg::IconSeg(QString icon, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
-      color_(look::icon),
+      color_(player_bar_look::icon),
       tile_(this),
       press_(this, kIconPressScale),
       dot_(this, 0.0)
@@ -53,7 +54,7 @@ void IconSeg::setState(const QString& label, const QColor& color, bool on)
         on_ = on;
         // The first state is shown as it is; later changes spring.
         if (built_)
-            dot_.animateTo(on ? 1.0 : 0.0, look::dotMs, SpringCurve{look::dotBounce});
+            dot_.animateTo(on ? 1.0 : 0.0, player_bar_look::dotMs, SpringCurve{player_bar_look::dotBounce});
         else
             dot_.set(on ? 1.0 : 0.0);
     }
@@ -90,9 +91,9 @@ TransportButton::TransportButton(QString icon, double iconSize, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       iconSize_(iconSize),
-      face_(this, {.rest = theme::colors::clear, .hover = look::highlightedTile}, look::tileMs,
+      face_(this, {.rest = theme::colors::clear, .hover = player_bar_look::highlightedTile}, player_bar_look::tileMs,
             motion::Curve::linear()),
-      icons_(this, {.durationMs = look::swapMs, .transition = motion::switch_transition::fadeScale()}),
+      icons_(this, {.durationMs = player_bar_look::swapMs, .transition = motion::switch_transition::fadeScale()}),
       press_(this, kIconPressScale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -103,7 +104,7 @@ TransportButton::TransportButton(QString icon, double iconSize, QWidget* parent)
 motion::KeyedSwitcher::Painter TransportButton::iconPainter(const QString& icon) const
 {
     return [icon, size = iconSize_](QPainter& painter, const QRectF& rect) {
-        Ico(icon, size, look::icon).paintCentered(painter, rect);
+        Ico(icon, size, player_bar_look::icon).paintCentered(painter, rect);
     };
 }
 
@@ -124,7 +125,8 @@ void TransportButton::onStatesChanged()
 
 void TransportButton::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
-    if (face_.value().alpha() > 0) theme::squircle(look::tileRadius).fill(face_.value()).paint(painter, rect);
+    if (face_.value().alpha() > 0)
+        theme::squircle(player_bar_look::tileRadius).fill(face_.value()).paint(painter, rect);
     press_.apply(painter, rect);
     icons_.paint(painter, rect);
 }

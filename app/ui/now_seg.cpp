@@ -19,7 +19,7 @@ constexpr double kChevronDrop = 0.3;
 constexpr double kNameSize = 15;
 constexpr double kArtistSize = 13;
 constexpr double kTextGap = 4;
-namespace look = theme::now_seg;
+namespace now_seg_look = theme::now_seg;
 
 }  // namespace
 
@@ -28,10 +28,10 @@ NowSeg::NowSeg(std::function<void()> onOpen, std::function<void(QPoint)> onMenu,
     : Tap(parent),
       tile_(this),
       cover_(std::make_shared<CoverArt>(this)),
-      covers_(this, {.durationMs = look::coverFadeMs}),
+      covers_(this, {.durationMs = now_seg_look::coverFadeMs}),
       veil_(this, 0.0),
       chevron_(this, 0.0),
-      mask_(look::coverRadius),
+      mask_(now_seg_look::coverRadius),
       heart_(new HeartButton(false, std::move(onLike), 20, kHeartBox, theme::heart::idle, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -69,8 +69,8 @@ void NowSeg::setLiked(bool liked) { heart_->setLiked(liked); }
 void NowSeg::onStatesChanged()
 {
     tile_.setHighlighted(hovered());
-    veil_.animateTo(pointerInside() ? 1.0 : 0.0, look::veilMs, motion::Curve::linear());
-    chevron_.animateTo(pointerInside() ? 1.0 : 0.0, look::chevronMs, motion::Curve::linear());
+    veil_.animateTo(pointerInside() ? 1.0 : 0.0, now_seg_look::veilMs, motion::Curve::linear());
+    chevron_.animateTo(pointerInside() ? 1.0 : 0.0, now_seg_look::chevronMs, motion::Curve::linear());
     update();
 }
 
@@ -81,9 +81,10 @@ void NowSeg::paintCover(QPainter& painter, const QRectF& box)
     if (v <= 0) return;
     painter.save();
     painter.setOpacity(painter.opacity() * v);
-    painter.fillRect(box, look::veil);
+    painter.fillRect(box, now_seg_look::veil);
     const double drop = (1.0 - chevron_.value()) * kChevronDrop * kChevronSize;
-    Ico(QStringLiteral("chevron-up"), kChevronSize, look::chevron).paintCentered(painter, box.translated(0, drop));
+    Ico(QStringLiteral("chevron-up"), kChevronSize, now_seg_look::chevron)
+        .paintCentered(painter, box.translated(0, drop));
     painter.restore();
 }
 
@@ -96,8 +97,8 @@ void NowSeg::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const double left = cover.right() + kCoverGap;
     const double right = rect.left() + kWidth - kInset - kInset - kHeartBox;
     const double width = std::max(1.0, right - left);
-    const theme::Tx title = theme::tx(name_, kNameSize, theme::Ts().w(700).c(look::title));
-    const theme::Tx artist = theme::tx(artists_, kArtistSize, theme::Ts().w(500).c(look::artist));
+    const theme::Tx title = theme::tx(name_, kNameSize, theme::Ts().w(700).c(now_seg_look::title));
+    const theme::Tx artist = theme::tx(artists_, kArtistSize, theme::Ts().w(500).c(now_seg_look::artist));
     const double block = title.lineHeight() + kTextGap + artist.lineHeight();
     const double top = rect.center().y() - block / 2;
     title.paint(painter, QRectF(left, top, width, title.lineHeight()));

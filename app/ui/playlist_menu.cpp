@@ -11,7 +11,7 @@ namespace menus {
 
 namespace {
 
-const QString kLog = QStringLiteral("menus: ");
+const QString kPlaylistMenuLog = QStringLiteral("menus: ");
 
 QCoro::Task<void> shufflePlaylist(QPointer<AppState> app, PlayAction play)
 {
@@ -30,13 +30,13 @@ MenuSpec playlistMenu(QWidget* context, AppState& app, const QString& cover, con
     start.icon = QStringLiteral("play");
     start.label = l.actionPlay();
     start.onTap = [play] {
-        if (play) async::start(play(), kLog);
+        if (play) async::start(play(), kPlaylistMenuLog);
     };
     MenuItem shuffled;
     shuffled.icon = QStringLiteral("shuffle");
     shuffled.label = l.actionShuffle();
     shuffled.onTap = [state, play] {
-        if (play) async::start(shufflePlaylist(state, play), kLog);
+        if (play) async::start(shufflePlaylist(state, play), kPlaylistMenuLog);
     };
     MenuSpec spec;
     spec.title = title;

@@ -18,7 +18,7 @@ theme::Tx linkText(const QString& text, QColor color)
                      theme::TxOptions(1, Qt::AlignRight | Qt::AlignVCenter));
 }
 
-theme::Tx titleText(const QString& title)
+theme::Tx sectionTitleText(const QString& title)
 {
     return theme::tx(title, 20, Ts().w(700).f(theme::F::semi), theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
@@ -61,7 +61,7 @@ SectionTitle::SectionTitle(QString title, std::function<void()> onTap, std::opti
 
 QSize SectionTitle::sizeHint() const
 {
-    int width = int(std::ceil(titleText(title_).sizeFor(1e6).width()));
+    int width = int(std::ceil(sectionTitleText(title_).sizeFor(1e6).width()));
     if (link_) width += 16 + link_->sizeHint().width();
     return {width, kHeight};
 }
@@ -79,5 +79,5 @@ void SectionTitle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double right = link_ ? link_->geometry().left() - 16.0 : double(width());
-    titleText(title_).paint(painter, QRectF(0, 0, std::max(1.0, right), height()));
+    sectionTitleText(title_).paint(painter, QRectF(0, 0, std::max(1.0, right), height()));
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace look = theme::text_tab;
+namespace text_tab_look = theme::text_tab;
 
 theme::Tx tabText(const QString& label, QColor color)
 {
@@ -24,7 +24,10 @@ TextTab::TextTab(QString label, bool selected, QWidget* parent)
     : Tap(parent),
       label_(std::move(label)),
       selected_(selected),
-      color_(this, {.rest = look::label, .hover = look::hoverLabel, .selected = look::selectedLabel}, look::labelMs),
+      color_(
+          this,
+          {.rest = text_tab_look::label, .hover = text_tab_look::hoverLabel, .selected = text_tab_look::selectedLabel},
+          text_tab_look::labelMs),
       underline_(this, 0.0)
 {
     color_.jumpTo({.selected = selected_});
@@ -36,13 +39,13 @@ void TextTab::setSelected(bool selected)
 {
     if (selected_ == selected) return;
     selected_ = selected;
-    underline_.animateTo(selected_ ? 1.0 : 0.0, look::underlineMs);
+    underline_.animateTo(selected_ ? 1.0 : 0.0, text_tab_look::underlineMs);
     onStatesChanged();
 }
 
 QSize TextTab::sizeHint() const
 {
-    const theme::Tx text = tabText(label_, look::selectedLabel);
+    const theme::Tx text = tabText(label_, text_tab_look::selectedLabel);
     return {int(std::ceil(text.sizeFor(1e6).width())),
             int(std::ceil(text.lineHeight())) + TextTabs::kUnderlineGap + TextTabs::kUnderline};
 }
@@ -61,7 +64,7 @@ void TextTab::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     if (underline_.value() <= 0) return;
     painter.save();
     painter.setOpacity(underline_.value());
-    theme::squircle(look::underlineRadius).fill(look::underline).paint(painter, line);
+    theme::squircle(text_tab_look::underlineRadius).fill(text_tab_look::underline).paint(painter, line);
     painter.restore();
 }
 

@@ -16,7 +16,7 @@ namespace menus {
 
 namespace {
 
-const QString kLog = QStringLiteral("menus: ");
+const QString kTrackMenuLog = QStringLiteral("menus: ");
 
 MenuItem item(const QString& icon, const QString& label, std::optional<QString> id, std::function<void()> onTap)
 {
@@ -33,7 +33,7 @@ template <typename Op>
 std::function<void()> run(QPointer<AppState> app, Op op)
 {
     return [app, op] {
-        if (app) async::start(op(*app), kLog);
+        if (app) async::start(op(*app), kTrackMenuLog);
     };
 }
 
@@ -54,7 +54,8 @@ QCoro::Task<std::vector<MenuItem>> playlistItems(QPointer<QWidget> context, QPoi
         items.push_back(item(QStringLiteral("plus"), l.menuCreatePlaylist(), std::nullopt,
                              [context, app, track, action = l.menuCreateAndAdd(),
                               placeholder = l.menuPlaylistNamePlaceholder(), title = l.menuCreatePlaylist()] {
-                                 async::start(createAndAdd(context, app, track, action, placeholder, title), kLog);
+                                 async::start(createAndAdd(context, app, track, action, placeholder, title),
+                                              kTrackMenuLog);
                              }));
     }
     if (!app) co_return items;
@@ -95,7 +96,7 @@ MenuExtraResult extraOf(std::shared_ptr<Source> source, AppState& app, const dat
     QTimer::singleShot(pluginMenuLimit(), qApp, [result] {
         result->fail(std::make_exception_ptr(StateError(QStringLiteral("the plug-in's menu came too late"))));
     });
-    async::start(fetchExtra(std::move(source), &app, track, playlist, result), kLog);
+    async::start(fetchExtra(std::move(source), &app, track, playlist, result), kTrackMenuLog);
     return result;
 }
 
@@ -234,7 +235,7 @@ MenuSpec trackMenu(QWidget* context, AppState& app, const data::Track& track, co
     if (!playlist.isEmpty() && can("removeFromPlaylist")) {
         MenuItem row = item(QStringLiteral("close"), l.menuRemoveFromPlaylist(), QStringLiteral("remove"),
                             [state, track, playlist, onRemoved] {
-                                async::start(removeTrack(state, track, playlist, onRemoved), kLog);
+                                async::start(removeTrack(state, track, playlist, onRemoved), kTrackMenuLog);
                             });
         row.danger = true;
         remove << row;

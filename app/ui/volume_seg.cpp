@@ -17,20 +17,21 @@
 
 namespace {
 
-constexpr double kIconSize = 24;
+constexpr double kVolumeIconSize = 24;
 constexpr double kHandleInset = 12;
-namespace look = theme::volume;
+namespace volume_look = theme::volume;
 
 }  // namespace
 
 VolumeSeg::Look VolumeSeg::Look::mini()
 {
-    return Look{52, 64, look::miniRadius, look::miniTile, look::miniFill, false, true};
+    return Look{52, 64, volume_look::miniRadius, volume_look::miniTile, volume_look::miniFill, false, true};
 }
 
 VolumeSeg::Look VolumeSeg::Look::nowPlaying()
 {
-    return Look{58, 72, look::nowPlayingRadius, look::nowPlayingTile, look::nowPlayingFill, true, false};
+    return Look{58,   72,   volume_look::nowPlayingRadius, volume_look::nowPlayingTile, volume_look::nowPlayingFill,
+                true, false};
 }
 
 VolumeSeg::VolumeSeg(AppState& app, Look look, QWidget* parent)
@@ -95,8 +96,9 @@ QString VolumeSeg::labelText() const
 
 QColor VolumeSeg::labelColor() const
 {
-    if (look_.lightStyle) return fillHeight() > height_.value() - kLabelDarkBelow ? look::ink : look::lightLabel;
-    return dragging_ ? look::draggingLabel : look::label;
+    if (look_.lightStyle)
+        return fillHeight() > height_.value() - kLabelDarkBelow ? volume_look::ink : volume_look::lightLabel;
+    return dragging_ ? volume_look::draggingLabel : volume_look::label;
 }
 
 QString VolumeSeg::iconName() const
@@ -123,7 +125,7 @@ void VolumeSeg::paintEvent(QPaintEvent*)
                             2);
         painter.setPen(Qt::NoPen);
         painter.setBrush(theme::accent);
-        painter.drawRoundedRect(handle, look::handleRadius, look::handleRadius);
+        painter.drawRoundedRect(handle, volume_look::handleRadius, volume_look::handleRadius);
     }
 
     const double o = labelOpacity();
@@ -137,13 +139,15 @@ void VolumeSeg::paintEvent(QPaintEvent*)
 
     // The icon sits centred in the resting band at the tile's bottom.
     const double band = look_.restHeight;
-    const QRectF iconBox(tile.center().x() - kIconSize / 2, tile.bottom() - (band - kIconSize) / 2 - kIconSize,
-                         kIconSize, kIconSize);
+    const QRectF iconBox(tile.center().x() - kVolumeIconSize / 2,
+                         tile.bottom() - (band - kVolumeIconSize) / 2 - kVolumeIconSize, kVolumeIconSize,
+                         kVolumeIconSize);
     const QString icon = iconName();
-    Ico(icon, kIconSize, look_.lightStyle ? look::lightIcon : look::icon).paint(painter, iconBox.topLeft());
+    Ico(icon, kVolumeIconSize, look_.lightStyle ? volume_look::lightIcon : volume_look::icon)
+        .paint(painter, iconBox.topLeft());
     if (look_.lightStyle && f > 0) {
         painter.setClipRect(fill, Qt::IntersectClip);
-        Ico(icon, kIconSize, look::ink).paint(painter, iconBox.topLeft());
+        Ico(icon, kVolumeIconSize, volume_look::ink).paint(painter, iconBox.topLeft());
     }
 }
 
@@ -173,7 +177,7 @@ void VolumeSeg::setDragging(bool dragging)
 void VolumeSeg::retarget()
 {
     const double target = hovered_ || dragging_ ? kExpandedHeight : look_.restHeight;
-    height_.animateTo(target, look::growMs, SpringCurve{look::growBounce});
+    height_.animateTo(target, volume_look::growMs, SpringCurve{volume_look::growBounce});
 }
 
 void VolumeSeg::mousePressEvent(QMouseEvent* event)

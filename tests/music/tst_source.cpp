@@ -12,9 +12,9 @@ namespace {
 
 // A source with only the required operations; it records its close() calls
 // into a shared log and can be told to close slowly or fail its close.
-class FakeSource : public Source {
+class ClosingSource : public Source {
 public:
-    FakeSource(QString id, QString name, QStringList* closeLog = nullptr, QSet<QString> ops = {})
+    ClosingSource(QString id, QString name, QStringList* closeLog = nullptr, QSet<QString> ops = {})
         : id_(std::move(id)), name_(std::move(name)), closeLog_(closeLog), ops_(std::move(ops))
     {}
 
@@ -125,7 +125,7 @@ private slots:
 
     void canFollowsOps()
     {
-        FakeSource source(QStringLiteral("demo"), QStringLiteral("Demo"), nullptr, {QStringLiteral("home")});
+        ClosingSource source(QStringLiteral("demo"), QStringLiteral("Demo"), nullptr, {QStringLiteral("home")});
         QCOMPARE(source.id(), QStringLiteral("demo"));
         QVERIFY(source.can(QStringLiteral("home")));
         QVERIFY(!source.can(QStringLiteral("similar")));
@@ -133,7 +133,7 @@ private slots:
 
     void optionalOperationsFailThroughTheirTask()
     {
-        FakeSource source(QStringLiteral("demo"), QStringLiteral("Demo FM"));
+        ClosingSource source(QStringLiteral("demo"), QStringLiteral("Demo FM"));
         // Calling must not throw: the failure is inside the returned task.
         auto similar = source.similar(QStringLiteral("t1"));
         const SourceError error = errorOf(std::move(similar));
@@ -158,7 +158,7 @@ private slots:
 
     void unsupportedTextFollowsTheCallingThreadsTable()
     {
-        FakeSource source(QStringLiteral("demo"), QStringLiteral("Demo FM"));
+        ClosingSource source(QStringLiteral("demo"), QStringLiteral("Demo FM"));
         l10n::setL(l10n::l10nForTag(QStringLiteral("de")));
         QCOMPARE(errorOf(source.recent()).message(), QStringLiteral("Demo FM unterstützt recent nicht"));
         l10n::setL(l10n::l10nForTag(QStringLiteral("ko")));
@@ -169,8 +169,8 @@ private slots:
     void addingATakenIdFailsAndKeepsTheFirst()
     {
         Sources sources;
-        auto first = std::make_shared<FakeSource>(QStringLiteral("x"), QStringLiteral("First"));
-        auto second = std::make_shared<FakeSource>(QStringLiteral("x"), QStringLiteral("Second"));
+        auto first = std::make_shared<ClosingSource>(QStringLiteral("x"), QStringLiteral("First"));
+        auto second = std::make_shared<ClosingSource>(QStringLiteral("x"), QStringLiteral("Second"));
         sources.add(first);
         try {
             sources.add(second);
@@ -186,7 +186,7 @@ private slots:
     {
         Sources sources;
         const QStringList ids{"local", "b", "a"};
-        for (const QString& id : ids) sources.add(std::make_shared<FakeSource>(id, id.toUpper()));
+        for (const QString& id : ids) sources.add(std::make_shared<ClosingSource>(id, id.toUpper()));
         QStringList seen;
         for (const auto& source : sources.all()) seen << source->id();
         QCOMPARE(seen, ids);
@@ -205,7 +205,7 @@ private slots:
     {
         QFETCH(QString, sourceId);
         Sources sources;
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("local"), QStringLiteral("Local")));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("local"), QStringLiteral("Local")));
         try {
             sources.of(trackOf(sourceId, QStringLiteral("t1")));
             QFAIL("of() did not fail");
@@ -223,8 +223,8 @@ private slots:
     void streamAsksTheTracksSource()
     {
         Sources sources;
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A")));
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("b"), QStringLiteral("B")));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("a"), QStringLiteral("A")));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("b"), QStringLiteral("B")));
         const AudioStream stream = waitTask(sources.stream(trackOf(QStringLiteral("b"), QStringLiteral("t7"))));
         QCOMPARE(stream.url, QStringLiteral("https://media.example/b/t7"));
     }
@@ -232,7 +232,7 @@ private slots:
     void streamSurvivesRemovalOfItsSource()
     {
         Sources sources;
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A")));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("a"), QStringLiteral("A")));
         auto pending = sources.stream(trackOf(QStringLiteral("a"), QStringLiteral("t1")));
         waitTask(sources.remove(QStringLiteral("a")));
         QCOMPARE(waitTask(std::move(pending)).url, QStringLiteral("https://media.example/a/t1"));
@@ -242,10 +242,10 @@ private slots:
     {
         QStringList log;
         Sources sources;
-        auto slow = std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A"), &log);
+        auto slow = std::make_shared<ClosingSource>(QStringLiteral("a"), QStringLiteral("A"), &log);
         slow->slowClose = true;
         sources.add(slow);
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("b"), QStringLiteral("B"), &log));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("b"), QStringLiteral("B"), &log));
 
         auto removal = sources.remove(QStringLiteral("a"));
         // The entry goes at once; the task completes after close().
@@ -264,7 +264,7 @@ private slots:
         QStringList log;
         Sources sources;
         for (const QString& id : {QStringLiteral("local"), QStringLiteral("z"), QStringLiteral("m")}) {
-            auto source = std::make_shared<FakeSource>(id, id, &log);
+            auto source = std::make_shared<ClosingSource>(id, id, &log);
             source->slowClose = id == u"local";  // a slow first close must not let the others overtake it
             sources.add(source);
         }
@@ -280,10 +280,10 @@ private slots:
     {
         QStringList log;
         Sources sources;
-        auto broken = std::make_shared<FakeSource>(QStringLiteral("a"), QStringLiteral("A"), &log);
+        auto broken = std::make_shared<ClosingSource>(QStringLiteral("a"), QStringLiteral("A"), &log);
         broken->failClose = true;
         sources.add(broken);
-        sources.add(std::make_shared<FakeSource>(QStringLiteral("b"), QStringLiteral("B"), &log));
+        sources.add(std::make_shared<ClosingSource>(QStringLiteral("b"), QStringLiteral("B"), &log));
         QTest::ignoreMessage(QtWarningMsg, "sources: close a: SourceError(failed): stuck");
         waitTask(sources.closeAll());
         QCOMPARE(log, (QStringList{"closed a", "closed b"}));
@@ -295,7 +295,7 @@ private slots:
         QStringList log;
         auto sources = std::make_unique<Sources>();
         for (const QString& id : {QStringLiteral("a"), QStringLiteral("b")}) {
-            auto source = std::make_shared<FakeSource>(id, id, &log);
+            auto source = std::make_shared<ClosingSource>(id, id, &log);
             source->slowClose = true;
             sources->add(source);
         }

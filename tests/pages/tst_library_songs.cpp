@@ -310,9 +310,9 @@ private slots:
         QCOMPARE(track, 2);
 
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
-        QCOMPARE(s.f->queue(), model.sorted);
-        QCOMPARE(s.f->track().key(), model.sorted[track].key());
-        QCOMPARE(s.f->upNext().size(), model.sorted.size() - 3);
+        QCOMPARE(s.f->queue(), model.sorted());
+        QCOMPARE(s.f->track().key(), model.sortedAt(track).key());
+        QCOMPARE(s.f->upNext().size(), qsizetype(model.order.size()) - 3);
         QTRY_VERIFY(s.f->playing());
 
         // The current row sits on the raised fill once it has faded in.
@@ -328,18 +328,18 @@ private slots:
 
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
         QTRY_VERIFY(!s.f->playing());
-        QCOMPARE(s.f->track().key(), model.sorted[track].key());
+        QCOMPARE(s.f->track().key(), model.sortedAt(track).key());
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
         QTRY_VERIFY(s.f->playing());
 
         // Play and shuffle take the whole list in the same order.
         QTest::mouseClick(s.body->shufflePill(), Qt::LeftButton);
         QVERIFY(s.f->shuffle());
-        QCOMPARE(s.f->queue().size(), model.sorted.size());
+        QCOMPARE(s.f->queue().size(), qsizetype(model.order.size()));
         QTest::mouseClick(s.body->playPill(), Qt::LeftButton);
         QVERIFY(!s.f->shuffle());
-        QCOMPARE(s.f->queue(), model.sorted);
-        QCOMPARE(s.f->track().key(), model.sorted[0].key());
+        QCOMPARE(s.f->queue(), model.sorted());
+        QCOMPARE(s.f->track().key(), model.sortedAt(0).key());
     }
 
     // The heart of a hovered row likes the song through the state; when the

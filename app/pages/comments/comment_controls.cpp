@@ -12,7 +12,7 @@ namespace comments {
 
 namespace {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 theme::Tx likeText(qint64 likes, QColor color)
 {
@@ -43,14 +43,17 @@ void LikeControl::set(bool liked, qint64 likes, std::function<void()> onLike)
     update();
 }
 
-QColor LikeControl::color() const { return liked_ ? theme::accent : look::likeRest; }
+QColor LikeControl::color() const { return liked_ ? theme::accent : comments_look::likeRest; }
 
-double LikeControl::opacity() const { return hasOnTap() && hovered() ? look::likeHoverOpacity : look::likeOpacity; }
+double LikeControl::opacity() const
+{
+    return hasOnTap() && hovered() ? comments_look::likeHoverOpacity : comments_look::likeOpacity;
+}
 
 QSize LikeControl::sizeHint() const
 {
     double width = kIcon;
-    if (likes_ > 0) width += kGap + likeText(likes_, look::likeRest).sizeFor(1e6).width();
+    if (likes_ > 0) width += kGap + likeText(likes_, comments_look::likeRest).sizeFor(1e6).width();
     return {int(std::ceil(width)), kHeight};
 }
 
@@ -73,11 +76,11 @@ ReplyControl::ReplyControl(std::function<void()> onReply, QWidget* parent) : Tap
     setAccessibleName(l10n::L().commentReply());
 }
 
-QColor ReplyControl::color() const { return hovered() ? look::replyHover : look::replyRest; }
+QColor ReplyControl::color() const { return hovered() ? comments_look::replyHover : comments_look::replyRest; }
 
 QSize ReplyControl::sizeHint() const
 {
-    return {int(std::ceil(replyText(look::replyRest).sizeFor(1e6).width())), kHeight};
+    return {int(std::ceil(replyText(comments_look::replyRest).sizeFor(1e6).width())), kHeight};
 }
 
 void ReplyControl::paintContent(QPainter& painter, const QRectF& rect, bool, bool)

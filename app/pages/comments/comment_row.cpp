@@ -14,24 +14,24 @@ namespace comments {
 
 namespace {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 theme::Tx nameText(const QString& name)
 {
-    return theme::tx(name, CommentRow::kNameFont, theme::Ts().w(700).c(look::author));
+    return theme::tx(name, CommentRow::kNameFont, theme::Ts().w(700).c(comments_look::author));
 }
 
 theme::Tx bodyText(QString text)
 {
     // Outside text, drawn plain; its own line breaks are kept.
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return theme::tx(text, CommentRow::kTextFont, theme::Ts().w(500).c(look::text).h(1.5),
+    return theme::tx(text, CommentRow::kTextFont, theme::Ts().w(500).c(comments_look::text).h(1.5),
                      theme::TxOptions(std::nullopt));
 }
 
 theme::Tx timeLabel(const QString& time)
 {
-    return theme::tx(time, CommentRow::kTimeFont, theme::Ts().w(500).c(look::time),
+    return theme::tx(time, CommentRow::kTimeFont, theme::Ts().w(500).c(comments_look::time),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 

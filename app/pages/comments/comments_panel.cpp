@@ -20,17 +20,17 @@ namespace comments {
 
 namespace {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 theme::Tx countLabel(const QString& text)
 {
-    return theme::tx(text, CommentsPanel::kCountFont, theme::Ts().w(600).c(look::count),
+    return theme::tx(text, CommentsPanel::kCountFont, theme::Ts().w(600).c(comments_look::count),
                      theme::TxOptions(1, Qt::AlignRight | Qt::AlignVCenter));
 }
 
 theme::Tx statusLabel(const QString& text)
 {
-    return theme::tx(text, CommentsPanel::kStatusFont, theme::Ts().w(500).c(look::status));
+    return theme::tx(text, CommentsPanel::kStatusFont, theme::Ts().w(500).c(comments_look::status));
 }
 
 }  // namespace

@@ -20,21 +20,21 @@ namespace comments {
 
 namespace {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 theme::Tx captionText(const QString& text)
 {
-    return theme::tx(text, Composer::kCaptionFont, theme::Ts().w(600).c(look::caption));
+    return theme::tx(text, Composer::kCaptionFont, theme::Ts().w(600).c(comments_look::caption));
 }
 
 theme::Tx titleText(const QString& text)
 {
-    return theme::tx(text, Composer::kTitleFont, theme::Ts().w(700).f(theme::F::wide).c(look::title));
+    return theme::tx(text, Composer::kTitleFont, theme::Ts().w(700).f(theme::F::wide).c(comments_look::title));
 }
 
 theme::Tx counterLabel(const QString& text)
 {
-    return theme::tx(text, Composer::kCounterFont, theme::Ts().w(600).c(look::counter).tnum(),
+    return theme::tx(text, Composer::kCounterFont, theme::Ts().w(600).c(comments_look::counter).tnum(),
                      theme::TxOptions(1, Qt::AlignVCenter));
 }
 
@@ -65,7 +65,7 @@ Composer::Composer(data::Track track, std::shared_ptr<CommentFeed> feed, std::op
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
     applyFade();
     rebuild();
-    anim_.animateTo(1.0, look::composerFadeMs, motion::Curve::linear());
+    anim_.animateTo(1.0, comments_look::composerFadeMs, motion::Curve::linear());
 }
 
 QString Composer::counterText() const
@@ -111,7 +111,7 @@ void Composer::close()
     if (state_.closing) return;
     state_.closing = true;
     // Back the way it came, in the time the way in took so far.
-    const int ms = int(std::round(look::composerFadeMs * anim_.value()));
+    const int ms = int(std::round(comments_look::composerFadeMs * anim_.value()));
     anim_.animateTo(0.0, ms, motion::Curve::linear());
     applyFade();
 }
@@ -186,14 +186,14 @@ void Composer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), look::backdrop);
+    p.fillRect(rect(), comments_look::backdrop);
     if (width() < 1 || height() < 1) return;
     const QRect area = content();
     const QRectF art(area.left(), area.top(), kHeaderArt, kHeaderArt);
     if (replyTo_)
         avatar_.paint(p, art.topLeft());
     else
-        cover_.paint(p, art, look::coverRadius);
+        cover_.paint(p, art, comments_look::coverRadius);
 
     const double textLeft = art.right() + kHeaderGap;
     const double textWidth = std::max(1.0, area.right() + 1 - textLeft);

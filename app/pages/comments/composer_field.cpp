@@ -10,7 +10,7 @@
 
 namespace comments {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -25,10 +25,10 @@ ComposerField::ComposerField(QWidget* parent) : QPlainTextEdit(parent)
     setBackgroundVisible(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, theme::colors::clear);
-    colours.setColor(QPalette::Text, look::fieldText);
-    colours.setColor(QPalette::PlaceholderText, look::placeholder);
-    colours.setColor(QPalette::HighlightedText, look::fieldText);
-    colours.setColor(QPalette::Highlight, theme::withAlpha(theme::accent, float(look::selectionAlpha)));
+    colours.setColor(QPalette::Text, comments_look::fieldText);
+    colours.setColor(QPalette::PlaceholderText, comments_look::placeholder);
+    colours.setColor(QPalette::HighlightedText, comments_look::fieldText);
+    colours.setColor(QPalette::Highlight, theme::withAlpha(theme::accent, float(comments_look::selectionAlpha)));
     setPalette(colours);
     document()->setDocumentMargin(0);
     connect(document(), &QTextDocument::contentsChanged, this, &ComposerField::enforceLimit);
@@ -69,8 +69,8 @@ void ComposerField::paintEvent(QPaintEvent* event)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(theme::accent);
-    p.drawRoundedRect(QRectF(at.left(), at.top(), look::cursorWidth, at.height()), look::cursorRadius,
-                      look::cursorRadius);
+    p.drawRoundedRect(QRectF(at.left(), at.top(), comments_look::cursorWidth, at.height()), comments_look::cursorRadius,
+                      comments_look::cursorRadius);
 }
 
 }  // namespace comments

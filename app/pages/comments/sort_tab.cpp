@@ -9,7 +9,7 @@ namespace comments {
 
 namespace {
 
-namespace look = theme::comments;
+namespace comments_look = theme::comments;
 
 theme::Tx tabText(const QString& label, QColor color)
 {
@@ -22,7 +22,9 @@ SortTab::SortTab(QString label, bool active, std::function<void()> onTap, QWidge
     : Tap(parent),
       label_(std::move(label)),
       active_(active),
-      color_(this, {.rest = look::tabRest, .hover = look::tabHover, .selected = look::tabActive}, look::tabMs)
+      color_(this,
+             {.rest = comments_look::tabRest, .hover = comments_look::tabHover, .selected = comments_look::tabActive},
+             comments_look::tabMs)
 {
     color_.jumpTo({.selected = active_});
     setOnTap(std::move(onTap));
@@ -38,7 +40,7 @@ void SortTab::setActive(bool active)
 
 QSize SortTab::sizeHint() const
 {
-    const theme::Tx text = tabText(label_, look::tabActive);
+    const theme::Tx text = tabText(label_, comments_look::tabActive);
     return {int(std::ceil(text.sizeFor(1e6).width())), int(std::ceil(text.lineHeight()))};
 }
 

@@ -18,14 +18,14 @@
 
 namespace coverflow {
 
-namespace look = theme::coverflow;
+namespace coverflow_look = theme::coverflow;
 
 // CoverPlayButton
 
 CoverPlayButton::CoverPlayButton(QWidget* parent)
     : Tap(parent),
       press_(this, kPressScale, kHoverScale),
-      swap_(this, {.durationMs = look::playSwapMs,
+      swap_(this, {.durationMs = coverflow_look::playSwapMs,
                    .in = motion::Curve::linear(),
                    .out = motion::Curve::linear(),
                    .transition = [](double t, bool, QSizeF) {
@@ -55,7 +55,9 @@ void CoverPlayButton::setIcon(const QString& icon)
     icon_ = icon;
     swap_.show(
         icon,
-        [icon, this](QPainter& p, const QRectF& box) { Ico(icon, iconSize_, look::playGlyph).paintCentered(p, box); },
+        [icon, this](QPainter& p, const QRectF& box) {
+            Ico(icon, iconSize_, coverflow_look::playGlyph).paintCentered(p, box);
+        },
         animate);
 }
 
@@ -76,7 +78,7 @@ void CoverPlayButton::paintContent(QPainter& painter, const QRectF&, bool, bool)
     painter.translate(-centre_);
     const QRectF disc(centre_.x() - diameter_ / 2, centre_.y() - diameter_ / 2, diameter_, diameter_);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::playFill);
+    painter.setBrush(coverflow_look::playFill);
     painter.drawEllipse(disc);
     swap_.paint(painter, disc);
 }
@@ -93,7 +95,7 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
                         placeButton();
                         update();
                     }),
-      layerScale_(this, look::hoverRestScale, [this] { placeButton(); }),
+      layerScale_(this, coverflow_look::hoverRestScale, [this] { placeButton(); }),
       play_(new CoverPlayButton(this))
 {
     setObjectName(QStringLiteral("coverflow_stage"));
@@ -216,9 +218,9 @@ void CoverStage::setHovered(bool hovered)
 {
     if (hovered == hovered_) return;
     hovered_ = hovered;
-    layerOpacity_.animateTo(hovered ? 1.0 : 0.0, look::hoverFadeMs, motion::Curve::linear());
-    layerScale_.animateTo(hovered ? 1.0 : look::hoverRestScale, look::hoverScaleMs,
-                          SpringCurve{look::hoverScaleBounce});
+    layerOpacity_.animateTo(hovered ? 1.0 : 0.0, coverflow_look::hoverFadeMs, motion::Curve::linear());
+    layerScale_.animateTo(hovered ? 1.0 : coverflow_look::hoverRestScale, coverflow_look::hoverScaleMs,
+                          SpringCurve{coverflow_look::hoverScaleBounce});
     play_->setAttribute(Qt::WA_TransparentForMouseEvents, !hovered);
     placeButton();
     update();
@@ -327,7 +329,7 @@ void CoverStage::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::Antialiasing);
         if (layer) {
             p.setOpacity(layerOpacity_.value());
-            p.fillPath(shape, theme::ba(look::hoverDim));
+            p.fillPath(shape, theme::ba(coverflow_look::hoverDim));
         }
         p.setRenderHint(QPainter::Antialiasing, false);
     }

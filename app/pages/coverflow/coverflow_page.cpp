@@ -29,7 +29,7 @@ using coverflow::Item;
 
 namespace {
 
-namespace look = theme::coverflow;
+namespace coverflow_look = theme::coverflow;
 
 // The loading notice of an empty tab: one line of dimmed text.
 class LoadingText : public QWidget {
@@ -56,7 +56,7 @@ protected:
 private:
     theme::Tx line() const
     {
-        return theme::tx(text_, 15, theme::Ts().w(600).c(theme::wa(look::subtitleAlpha)),
+        return theme::tx(text_, 15, theme::Ts().w(600).c(theme::wa(coverflow_look::subtitleAlpha)),
                          theme::TxOptions(1, Qt::AlignHCenter));
     }
     QString text_;
@@ -208,7 +208,7 @@ void CoverflowPage::refresh()
                     if (a != index_) {
                         direction_ = sign(a - index_);
                         index_ = a;
-                        move_.animateTo(index_, look::springMs, SpringCurve{look::springBounce});
+                        move_.animateTo(index_, coverflow_look::springMs, SpringCurve{coverflow_look::springBounce});
                     }
                     break;
                 }
@@ -235,7 +235,7 @@ void CoverflowPage::_goTo(int i)
         index_ = target;
     }
     drag_.reset();
-    move_.animateTo(index_, look::springMs, SpringCurve{look::springBounce});
+    move_.animateTo(index_, coverflow_look::springMs, SpringCurve{coverflow_look::springBounce});
     refresh();
 }
 
@@ -431,27 +431,28 @@ void CoverflowPage::keyPressEvent(QKeyEvent* event)
 void CoverflowPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor deep = current() ? tone_->palette().deep : look::idleTop;
+    const QColor deep = current() ? tone_->palette().deep : coverflow_look::idleTop;
     // An opaque wash covers the page: the black under it is laid only when
     // the wash lets it through.
-    if (deep.alpha() < 255 || height() < 1) p.fillRect(rect(), look::stage);
+    if (deep.alpha() < 255 || height() < 1) p.fillRect(rect(), coverflow_look::stage);
     if (height() < 1) return;
     QLinearGradient wash(0, 0, 0, height());
     if (current()) {
         wash.setColorAt(0, deep);
-        wash.setColorAt(look::washMiddle, motion::lerp(deep, look::stage, look::deepToBlack));
-        wash.setColorAt(look::washBlack, look::stage);
+        wash.setColorAt(coverflow_look::washMiddle,
+                        motion::lerp(deep, coverflow_look::stage, coverflow_look::deepToBlack));
+        wash.setColorAt(coverflow_look::washBlack, coverflow_look::stage);
     } else {
-        wash.setColorAt(0, look::idleTop);
-        wash.setColorAt(look::idleBlack, look::stage);
+        wash.setColorAt(0, coverflow_look::idleTop);
+        wash.setColorAt(coverflow_look::idleBlack, coverflow_look::stage);
     }
-    wash.setColorAt(1, look::stage);
+    wash.setColorAt(1, coverflow_look::stage);
     // Below its last colour stop the wash is plain black, which is cheaper
     // to lay as such.
-    const int plain =
-        std::clamp(int(std::ceil((current() ? look::washBlack : look::idleBlack) * height())), 0, height());
+    const int plain = std::clamp(
+        int(std::ceil((current() ? coverflow_look::washBlack : coverflow_look::idleBlack) * height())), 0, height());
     p.fillRect(QRect(0, 0, width(), plain), wash);
-    p.fillRect(QRect(0, plain, width(), height() - plain), look::stage);
+    p.fillRect(QRect(0, plain, width(), height() - plain), coverflow_look::stage);
 }
 
 void CoverflowPage::resizeEvent(QResizeEvent*) { layoutParts(); }

@@ -8,11 +8,11 @@
 
 namespace coverflow {
 
-namespace look = theme::coverflow;
+namespace coverflow_look = theme::coverflow;
 
 StageFloor::StageFloor(QWidget* parent)
     : QWidget(parent),
-      caption_(this, {.durationMs = look::captionMs,
+      caption_(this, {.durationMs = coverflow_look::captionMs,
                       .in = motion::Curve::easeOutCubic(),
                       .out = motion::Curve::easeInCubic(),
                       .transition = motion::switch_transition::fade()})
@@ -40,10 +40,11 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
         key,
         [title, subtitle](QPainter& p, const QRectF& box) {
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
-            const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(look::title),
+            const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
                                              theme::TxOptions(1, Qt::AlignHCenter));
-            const theme::Tx sub = theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(look::subtitleAlpha)),
-                                            theme::TxOptions(1, Qt::AlignHCenter));
+            const theme::Tx sub =
+                theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(coverflow_look::subtitleAlpha)),
+                          theme::TxOptions(1, Qt::AlignHCenter));
             const double headHeight = head.lineHeight();
             head.paint(p, QRectF(box.left() + kTitleInset, box.top(), width, headHeight));
             sub.paint(p, QRectF(box.left() + kTitleInset, box.top() + headHeight + kTitleGap, width, sub.lineHeight()));
@@ -65,10 +66,10 @@ void StageFloor::paintEvent(QPaintEvent*)
     QPainter p(this);
     const double w = width();
     QLinearGradient floor(0, metrics_.floorTop, 0, metrics_.floorTop + metrics_.floorHeight);
-    floor.setColorAt(0, theme::withAlpha(look::stage, 0));
-    floor.setColorAt(1, look::stage);
+    floor.setColorAt(0, theme::withAlpha(coverflow_look::stage, 0));
+    floor.setColorAt(1, coverflow_look::stage);
     p.fillRect(QRectF(0, metrics_.floorTop, w, metrics_.floorHeight), floor);
-    p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), look::stage);
+    p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), coverflow_look::stage);
     p.setRenderHint(QPainter::Antialiasing);
     caption_.paint(p, QRectF(0, metrics_.titleTop, w, std::max(0.0, height() - metrics_.titleTop)));
 }

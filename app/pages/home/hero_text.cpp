@@ -12,7 +12,7 @@ namespace home_sections {
 
 namespace {
 
-constexpr double kTitleSize = 30;
+constexpr double kHeroTitleSize = 30;
 constexpr double kTitleLineHeight = 1.2;
 constexpr double kSubtitleSize = 14;
 
@@ -71,7 +71,7 @@ HeroText::HeroText(AppState& app, QWidget* label, QString title, QString subtitl
 
 theme::TextStyle HeroText::titleStyle()
 {
-    return theme::ts(kTitleSize, theme::Ts().w(900).f(theme::F::wide).h(kTitleLineHeight));
+    return theme::ts(kHeroTitleSize, theme::Ts().w(900).f(theme::F::wide).h(kTitleLineHeight));
 }
 
 theme::TextStyle HeroText::subtitleStyle()

@@ -19,8 +19,8 @@ namespace home_sections {
 
 namespace {
 
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 12;
+constexpr double kModeTitleSize = 15;
+constexpr double kModeSubtitleSize = 12;
 constexpr double kLineGap = 4;
 constexpr double kGlyph = 20;
 constexpr double kBroadcast = 16;
@@ -28,7 +28,7 @@ constexpr double kBroadcastGap = 5;
 
 theme::Tx subtitleText(const QString& text)
 {
-    return theme::tx(text, kSubtitleSize, theme::Ts().w(500).c(theme::hero::muted));
+    return theme::tx(text, kModeSubtitleSize, theme::Ts().w(500).c(theme::hero::muted));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ QRectF ModeRow::coverRect() const { return QRectF(kInset, (height() - kCover) / 
 
 double ModeRow::textTop() const
 {
-    const double title = theme::tx(mode_.title, kTitleSize, theme::Ts().w(700).f(theme::F::semi)).lineHeight();
+    const double title = theme::tx(mode_.title, kModeTitleSize, theme::Ts().w(700).f(theme::F::semi)).lineHeight();
     const double line = std::max(isStation() ? kBroadcast : 0.0, subtitleText(mode_.subtitle).lineHeight());
     return (height() - title - kLineGap - line) / 2;
 }
@@ -76,7 +76,7 @@ QRectF ModeRow::titleRect() const
 {
     const double left = coverRect().right() + kCoverGap;
     const double right = play_->geometry().left() - kButtonGap;
-    const double h = theme::tx(mode_.title, kTitleSize, theme::Ts().w(700).f(theme::F::semi)).lineHeight();
+    const double h = theme::tx(mode_.title, kModeTitleSize, theme::Ts().w(700).f(theme::F::semi)).lineHeight();
     return QRectF(left, textTop(), std::max(0.0, right - left), h);
 }
 
@@ -111,7 +111,7 @@ void ModeRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const QRectF title = titleRect();
     if (title.width() < 1) return;
     const QColor titleColor = current_ ? theme::accent : QColor::fromRgba(theme::P.text);
-    theme::tx(mode_.title, kTitleSize, theme::Ts().w(700).f(theme::F::semi).c(titleColor)).paint(painter, title);
+    theme::tx(mode_.title, kModeTitleSize, theme::Ts().w(700).f(theme::F::semi).c(titleColor)).paint(painter, title);
 
     const theme::Tx subtitle = subtitleText(mode_.subtitle);
     const double lineTop = title.bottom() + kLineGap;

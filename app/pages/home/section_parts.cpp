@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kSubtitleGap = 12;
 
-theme::Tx titleText(const QString& text) { return theme::tx(text, 20, theme::Ts().w(700).f(theme::F::semi)); }
+theme::Tx sectionTitleText(const QString& text) { return theme::tx(text, 20, theme::Ts().w(700).f(theme::F::semi)); }
 
 theme::Tx subtitleText(const QString& text)
 {
@@ -83,7 +83,7 @@ double Head::textWidth() const
 
 QRectF Head::titleRect() const
 {
-    const theme::Tx title = titleText(title_);
+    const theme::Tx title = sectionTitleText(title_);
     const double w = std::min(title.sizeFor(1e6).width(), textWidth());
     const double h = title.lineHeight();
     return w <= 0 ? QRectF() : QRectF(0, (height() - h) / 2, w, h);
@@ -102,7 +102,7 @@ QRectF Head::subtitleRect() const
 
 QSize Head::sizeHint() const
 {
-    double w = titleText(title_).sizeFor(1e6).width();
+    double w = sectionTitleText(title_).sizeFor(1e6).width();
     if (!subtitle_.isEmpty()) w += kSubtitleGap + subtitleText(subtitle_).sizeFor(1e6).width();
     for (QWidget* action : actions_) w += action->sizeHint().width();
     return QSize(int(std::ceil(w)), kHeight);
@@ -112,7 +112,7 @@ void Head::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const QRectF r = titleRect(); !r.isEmpty()) titleText(title_).paint(painter, r);
+    if (const QRectF r = titleRect(); !r.isEmpty()) sectionTitleText(title_).paint(painter, r);
     if (const QRectF r = subtitleRect(); !r.isEmpty()) subtitleText(subtitle_).paint(painter, r);
 }
 

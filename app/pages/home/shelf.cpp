@@ -49,7 +49,7 @@ qsizetype itemCount(const Section& section)
     return section.playlists.size() + section.albums.size() + section.tracks.size() + section.artists.size();
 }
 
-QString joinedArtists(const QList<Artist>& artists)
+QString shelfArtistsText(const QList<Artist>& artists)
 {
     QStringList names;
     for (const Artist& a : artists) names << a.name;
@@ -112,7 +112,7 @@ QList<ShelfCardData> Shelf::_cards(double width)
         out << data;
     }
     for (const Album& a : section_.albums) {
-        ShelfCardData data = card(false, a.imageUrl, a.name, joinedArtists(a.artists));
+        ShelfCardData data = card(false, a.imageUrl, a.name, shelfArtistsText(a.artists));
         data.onTap = goTo(AppState::remoteRoute(QStringLiteral("album"), sourceId_, a.id));
         out << data;
     }

@@ -17,20 +17,20 @@ namespace home_sections {
 
 namespace {
 
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 13;
+constexpr double kCardTitleSize = 15;
+constexpr double kCardSubtitleSize = 13;
 
 Qt::Alignment alignFor(const ShelfCardData& data) { return data.circular ? Qt::AlignHCenter : Qt::AlignLeft; }
 
 theme::Tx titleText(const ShelfCardData& data, bool hovered)
 {
     const QColor color = hovered ? theme::accent : QColor::fromRgba(theme::P.text);
-    return theme::tx(data.title, kTitleSize, theme::Ts().w(700).c(color), {ShelfCard::kTitleLines, alignFor(data)});
+    return theme::tx(data.title, kCardTitleSize, theme::Ts().w(700).c(color), {ShelfCard::kTitleLines, alignFor(data)});
 }
 
 theme::Tx subtitleText(const ShelfCardData& data)
 {
-    return theme::tx(data.subtitle, kSubtitleSize, theme::Ts().w(500).c(theme::shelf_card::subtitle),
+    return theme::tx(data.subtitle, kCardSubtitleSize, theme::Ts().w(500).c(theme::shelf_card::subtitle),
                      {1, alignFor(data)});
 }
 

@@ -23,20 +23,23 @@ namespace home_sections {
 
 namespace {
 
-constexpr double kNameSize = 14;
-constexpr double kArtistsSize = 12;
+constexpr double kCellNameSize = 14;
+constexpr double kCellArtistsSize = 12;
 constexpr double kDurationSize = 13;
-constexpr double kGlyph = 20;
+constexpr double kCellGlyph = 20;
 
-theme::Tx nameText(const QString& name, bool current)
+theme::Tx cellNameText(const QString& name, bool current)
 {
     const QColor color = current ? theme::accent : QColor::fromRgba(theme::P.text);
-    return theme::tx(name, kNameSize, theme::Ts().w(700).c(color));
+    return theme::tx(name, kCellNameSize, theme::Ts().w(700).c(color));
 }
 
-theme::Ts artistsStyle() { return theme::Ts().w(500).c(theme::song_cell::artists); }
+theme::Ts cellArtistsStyle() { return theme::Ts().w(500).c(theme::song_cell::artists); }
 
-double artistsLineHeight() { return theme::tx(QStringLiteral("A"), kArtistsSize, artistsStyle()).lineHeight(); }
+double cellArtistsLineHeight()
+{
+    return theme::tx(QStringLiteral("A"), kCellArtistsSize, cellArtistsStyle()).lineHeight();
+}
 
 theme::Tx durationTx(const QString& text)
 {
@@ -76,7 +79,7 @@ SongCell::SongCell(AppState& app, data::Track track, std::function<void()> play,
     heart_->hide();
 
     artists_ = new LinkText(app_, links::joinLinks({links::artistLinks(app_, track_)}),
-                            theme::ts(kArtistsSize, artistsStyle()), std::nullopt, this);
+                            theme::ts(kCellArtistsSize, cellArtistsStyle()), std::nullopt, this);
 
     if (unavailable()) {
         auto* faint = new QGraphicsOpacityEffect(this);
@@ -132,8 +135,8 @@ QRectF SongCell::nameRect() const
     const double left = kInset + kCover + kCoverGap;
     double right = width() - kInset - kDuration - kGap;
     if (heart_->isVisibleTo(this)) right = heart_->geometry().left() - kGap;
-    const theme::Tx name = nameText(track_.name, current_);
-    const double top = (height() - name.lineHeight() - kNameGap - artistsLineHeight()) / 2;
+    const theme::Tx name = cellNameText(track_.name, current_);
+    const double top = (height() - name.lineHeight() - kNameGap - cellArtistsLineHeight()) / 2;
     return QRectF(left, top, std::max(0.0, right - left), name.lineHeight());
 }
 
@@ -145,7 +148,7 @@ void SongCell::layoutParts()
     heart_->setGeometry(QRectF(heartLeft, (height() - kHeart) / 2, kHeart, kHeart).toRect());
     heart_->setVisible(heartShown);
     const QRectF name = nameRect();
-    const double h = std::ceil(artistsLineHeight());
+    const double h = std::ceil(cellArtistsLineHeight());
     artists_->setGeometry(QRectF(name.left(), name.bottom() + kNameGap, name.width(), h).toRect());
 }
 
@@ -171,7 +174,7 @@ void SongCell::paintCover(QPainter& painter, const QRectF& rect)
         return;
     }
     const QString icon = current_ && playing_ ? QStringLiteral("pause") : QStringLiteral("play");
-    Ico(icon, kGlyph, theme::song_cell::overlayInk).paintCentered(painter, rect);
+    Ico(icon, kCellGlyph, theme::song_cell::overlayInk).paintCentered(painter, rect);
 }
 
 void SongCell::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
@@ -180,7 +183,7 @@ void SongCell::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     painter.setRenderHint(QPainter::Antialiasing);
     theme::squircle(theme::song_cell::radius).fill(fill_.value()).paint(painter, rect);
     const QRectF name = nameRect();
-    if (name.width() >= 1) nameText(track_.name, current_).paint(painter, name);
+    if (name.width() >= 1) cellNameText(track_.name, current_).paint(painter, name);
     if (const QRectF box = durationRect(); !box.isEmpty()) {
         const theme::Tx text = durationTx(durationText());
         const double h = text.lineHeight();

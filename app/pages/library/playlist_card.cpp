@@ -18,7 +18,7 @@ namespace library {
 
 namespace {
 
-const QString kLog = QStringLiteral("library: ");
+const QString kPlaylistCardLog = QStringLiteral("library: ");
 
 CoverPaletteRef paletteOf(const QString& cover)
 {
@@ -85,7 +85,7 @@ PlaylistCardView::PlaylistCardView(AppState& app, PlaylistCard card, QString rou
     setOnTap([this] { app_.go(route_); });
     setOnSecondaryTap([this](QPoint at) { openMenu(at); });
     play_->setOnTap([this] {
-        if (playAction_) async::start(playAction_(), kLog);
+        if (playAction_) async::start(playAction_(), kPlaylistCardLog);
     });
     play_->setOnSecondaryTap([this](QPoint at) { openMenu(at); });
     resize(sizeHint());

@@ -23,7 +23,7 @@ namespace library {
 
 namespace {
 
-const QString kLog = QStringLiteral("library: ");
+const QString kShelfItemLog = QStringLiteral("library: ");
 
 // The gap between the title and the artists on a spine.
 constexpr double kSpineTextGap = 10;
@@ -230,7 +230,7 @@ void ShelfItem::syncButtons()
     }
     if (!play_) {
         play_ = new ShelfPlayButton(this);
-        play_->setOnTap([this] { async::start(app_.playAlbumById(album_.id), kLog); });
+        play_->setOnTap([this] { async::start(app_.playAlbumById(album_.id), kShelfItemLog); });
         more_ = new ShelfMoreButton(this);
         more_->setOnCover(true, palette_->darkText());
         more_->setOnTap([this] { common::menuBelow(more_, menus::albumMenu(more_, app_, album_)); });

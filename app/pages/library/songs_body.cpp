@@ -45,9 +45,9 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
     const AppLocalizations& l = AppLocalizations::of(this);
     play_ = new PlayPill(
         l.actionPlay(), QStringLiteral("play"), kBarHeight,
-        [this] { app_.playList(model_->sorted, QStringLiteral("library"), {}, false); }, false, content_);
+        [this] { app_.playList(model_->sorted(), QStringLiteral("library"), {}, false); }, false, content_);
     shuffle_ = new SoftPill(
-        l.actionShuffle(), [this] { app_.playList(model_->sorted, QStringLiteral("library"), {}, true); }, content_);
+        l.actionShuffle(), [this] { app_.playList(model_->sorted(), QStringLiteral("library"), {}, true); }, content_);
 
     list_ = new PaintedList(SongRowView::kHeight, content_);
     list_->setContentInsets(kListTop, kListBottom);
@@ -64,7 +64,7 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
             app_.togglePlay();
             return;
         }
-        app_.playList(model_->sorted, QStringLiteral("library"), {}, std::nullopt,
+        app_.playList(model_->sorted(), QStringLiteral("library"), {}, std::nullopt,
                       model_->trackOf(model_->entries[entry]));
     };
     list_->setOnDoubleTap([this, playAt](int entry) {
@@ -75,14 +75,14 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
         if (route == SongRowView::kPlayRoute) {
             playAt(entry);
         } else if (route == SongRowView::kLikeRoute) {
-            app_.toggleLike(model_->sorted[model_->trackOf(model_->entries[entry])]);
+            app_.toggleLike(model_->sortedAt(model_->trackOf(model_->entries[entry])));
         } else {
             app_.open(route);
         }
     });
     list_->setOnSecondaryTap([this](int entry, QPoint at) {
         if (model_->entries[entry].heading()) return;
-        const data::Track& track = model_->sorted[model_->trackOf(model_->entries[entry])];
+        const data::Track& track = model_->sortedAt(model_->trackOf(model_->entries[entry]));
         menu::showMenu(list_, at, menus::trackMenu(list_, app_, track));
     });
 

@@ -137,7 +137,7 @@ std::unique_ptr<RowLayout> SongsDelegate::layoutRow(int index, QSizeF size)
         return layout;
     }
     const int track = model_->trackOf(entry);
-    auto layout = SongRowView::layout(app_, model_->rowOf(entry), model_->sorted[track], size, list_->viewport());
+    auto layout = SongRowView::layout(app_, model_->rowOf(entry), model_->sortedAt(track), size, list_->viewport());
     // A liked heart pops as its row first shows.
     if (liked_.contains(model_->keys[track])) {
         sync(index, true);

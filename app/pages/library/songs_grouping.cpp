@@ -9,30 +9,18 @@
 
 #include "l10n/app_localizations.h"
 #include "pages/library/added_text.h"
+#include "pages/library/wall_clock.h"
 
 namespace library {
 
 namespace {
 
-QDateTime localOf(const QDateTime& time) { return time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime(); }
-
-QDate localDateOf(const QDateTime& time) { return localOf(time).date(); }
-
-// The local wall-clock time in milliseconds: orders local times as their
-// instants do (but for the repeated hour when clocks go back) without asking
-// the time zone for each one.
-qint64 wallClockMs(const QDateTime& time)
-{
-    const QDateTime local = localOf(time);
-    return local.date().toJulianDay() * 86'400'000 + local.time().msecsSinceStartOfDay();
-}
-
 // Halves away from zero.
-qint64 near(double x) { return qint64(std::round(x)); }
+qint64 nearestWhole(double x) { return qint64(std::round(x)); }
 
 }  // namespace
 
-QList<data::Track> _byAdded(const QList<data::Track>& tracks)
+std::vector<qsizetype> _byAddedOrder(const QList<data::Track>& tracks)
 {
     // Each time is read once; the sort compares numbers.
     struct Key {
@@ -42,19 +30,28 @@ QList<data::Track> _byAdded(const QList<data::Track>& tracks)
     };
     std::vector<Key> keys;
     keys.reserve(size_t(tracks.size()));
+    WallClock clock;
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const std::optional<QDateTime>& added = tracks[i].added;
         const bool dated = added && added->isValid();
-        keys.push_back({dated, dated ? wallClockMs(*added) : 0, i});
+        keys.push_back({dated, dated ? clock.ms(*added) : 0, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.dated != b.dated) return a.dated;
         if (a.dated) return a.ms > b.ms;
         return a.at < b.at;
     });
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys) order.push_back(key.at);
+    return order;
+}
+
+QList<data::Track> _byAdded(const QList<data::Track>& tracks)
+{
     QList<data::Track> sorted;
     sorted.reserve(tracks.size());
-    for (const Key& key : keys) sorted << tracks[key.at];
+    for (const qsizetype at : _byAddedOrder(tracks)) sorted << tracks[at];
     return sorted;
 }
 
@@ -64,6 +61,14 @@ QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalization
 }
 
 QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalizations& l10n, const QDate& today)
+{
+    std::vector<qsizetype> order(size_t(sorted.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    return _months(sorted, order, l10n, today);
+}
+
+QList<SongGroup> _months(const QList<data::Track>& tracks, const std::vector<qsizetype>& order,
+                         const AppLocalizations& l10n, const QDate& today)
 {
     QList<SongGroup> groups;
     std::optional<SongGroup> open;
@@ -83,9 +88,11 @@ QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalization
     // Durations repeat too: one text per length.
     QHash<qint64, QString> durations;
     int index = 1;
-    for (const data::Track& track : sorted) {
+    WallClock clock;
+    for (const qsizetype at : order) {
+        const data::Track& track = tracks[at];
         const bool dated = track.added && track.added->isValid();
-        const QDate date = dated ? localDateOf(*track.added) : QDate();
+        const QDate date = dated ? clock.date(*track.added) : QDate();
         const qint64 key = dated ? qint64(date.year()) * 12 + date.month() : kUndated;
         if (!open || key != openKey) {
             close();
@@ -112,8 +119,8 @@ QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalization
 
 QString _hours(qint64 seconds, const AppLocalizations& l10n)
 {
-    if (seconds < 3600) return l10n.durationMinutes(near(double(seconds) / 60));
-    return l10n.durationHours(near(double(seconds) / 3600));
+    if (seconds < 3600) return l10n.durationMinutes(nearestWhole(double(seconds) / 60));
+    return l10n.durationHours(nearestWhole(double(seconds) / 3600));
 }
 
 }  // namespace library

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "state/data.h"
 
@@ -41,10 +42,16 @@ struct SongGroup {
 // The tracks newest addition first; dated before undated; undated in their
 // library order.
 QList<data::Track> _byAdded(const QList<data::Track>& tracks);
+// The same order as places in the list: a long list is ordered without
+// copying its tracks.
+std::vector<qsizetype> _byAddedOrder(const QList<data::Track>& tracks);
 
 // The groups of sorted tracks, with "added" texts against today's date.
 QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalizations& l10n);
 QList<SongGroup> _months(const QList<data::Track>& sorted, const AppLocalizations& l10n, const QDate& today);
+// The groups of the tracks taken in the given order.
+QList<SongGroup> _months(const QList<data::Track>& tracks, const std::vector<qsizetype>& order,
+                         const AppLocalizations& l10n, const QDate& today);
 
 // The total time of the seconds: whole minutes below an hour, else whole hours.
 QString _hours(qint64 seconds, const AppLocalizations& l10n);

@@ -13,14 +13,16 @@ SongsModel buildSongs(FrozenList<data::Track> tracks, const AppLocalizations& l1
     model.l10n = &l10n;
     model.today = today;
     if (!tracks) return model;
-    model.sorted = _byAdded(*tracks);
-    model.groups = _months(model.sorted, l10n, today);
-    model.keys.reserve(model.sorted.size());
-    for (const data::Track& track : std::as_const(model.sorted)) {
+    // The tracks stay where they are: only their places are sorted.
+    model.order = _byAddedOrder(*tracks);
+    model.groups = _months(*tracks, model.order, l10n, today);
+    model.keys.reserve(qsizetype(model.order.size()));
+    for (const qsizetype at : model.order) {
+        const data::Track& track = (*tracks)[at];
         model.keys << track.key();
         model.seconds += track.seconds;
     }
-    model.entries.reserve(model.sorted.size() + model.groups.size());
+    model.entries.reserve(qsizetype(model.order.size()) + model.groups.size());
     std::optional<int> lastYear;
     for (int g = 0; g < model.groups.size(); ++g) {
         const SongGroup& group = model.groups[g];
@@ -31,6 +33,14 @@ SongsModel buildSongs(FrozenList<data::Track> tracks, const AppLocalizations& l1
         if (group.year) lastYear = group.year;
     }
     return model;
+}
+
+QList<data::Track> SongsModel::sorted() const
+{
+    QList<data::Track> list;
+    list.reserve(qsizetype(order.size()));
+    for (const qsizetype at : order) list << (*tracks)[at];
+    return list;
 }
 
 QString SongsModel::labelAt(double fraction) const

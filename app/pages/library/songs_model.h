@@ -29,7 +29,8 @@ struct SongsModel {
     const AppLocalizations* l10n = nullptr;
     QDate today;
 
-    QList<data::Track> sorted;
+    // Places in the list, newest addition first.
+    std::vector<qsizetype> order;
     QStringList keys;
     QList<SongGroup> groups;
     QList<SongEntry> entries;
@@ -38,6 +39,10 @@ struct SongsModel {
     qint64 seconds = 0;
 
     const SongRow& rowOf(const SongEntry& entry) const { return groups[entry.group].month.rows[entry.row]; }
+    // The track at a sorted position.
+    const data::Track& sortedAt(int position) const { return (*tracks)[order[size_t(position)]]; }
+    // The tracks in their sorted order, for a queue.
+    QList<data::Track> sorted() const;
     // The sorted position of a song entry.
     int trackOf(const SongEntry& entry) const { return rowOf(entry).index - 1; }
     // The scrubber's label of the entry nearest to the fraction of the list.

@@ -15,7 +15,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 namespace {
 
@@ -50,7 +50,7 @@ Art::Art(AppState& app, QWidget* parent)
     : QWidget(parent),
       app_(app),
       covers_(this,
-              {.durationMs = look::coverSwapMs,
+              {.durationMs = now_playing_look::coverSwapMs,
                .in = motion::Curve::easeOutCubic(),
                .out = motion::Curve::linear(),
                .transition =
@@ -94,7 +94,8 @@ void Art::setTrack(const data::Track& track, bool playing)
         scale_.set(playing ? 1.0 : kPausedScale);
     } else if (playing != playing_) {
         playing_ = playing;
-        scale_.animateTo(playing ? 1.0 : kPausedScale, look::pauseMs, SpringCurve{look::pauseBounce});
+        scale_.animateTo(playing ? 1.0 : kPausedScale, now_playing_look::pauseMs,
+                         SpringCurve{now_playing_look::pauseBounce});
     }
 }
 
@@ -143,7 +144,7 @@ void Art::paintEvent(QPaintEvent* event)
         painter.save();
         painter.setOpacity(opacity);
         painter.setTransform(transformAt(t));
-        theme::drawShadow(painter, g.rect, g.radius, look::coverShadow);
+        theme::drawShadow(painter, g.rect, g.radius, now_playing_look::coverShadow);
         art->paint(painter, g.rect, g.radius);
         painter.restore();
     }

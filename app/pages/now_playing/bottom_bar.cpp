@@ -13,7 +13,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 BottomBar::BottomBar(AppState& app, QWidget* parent)
     : QWidget(parent),
@@ -42,17 +42,17 @@ BottomBar::BottomBar(AppState& app, QWidget* parent)
 void BottomBar::refresh()
 {
     const AppLocalizations& l = AppLocalizations::of(this);
-    const QColor white = look::segIcon;
+    const QColor white = now_playing_look::segIcon;
     collapse_->setView({QStringLiteral("chevron-down"), l.actionCollapse(), white, false, std::nullopt});
     const bool shuffle = app_.shuffle();
     shuffle_->setView(
         {QStringLiteral("shuffle"), l.actionShuffle(), shuffle ? theme::accent : white, shuffle, std::nullopt});
     const bool repeat = app_.repeat();
     repeat_->setView({QStringLiteral("repeat"), repeat ? l.miniRepeatOn() : l.miniRepeatOff(),
-                      repeat ? white : look::segIconOff, repeat, std::nullopt});
+                      repeat ? white : now_playing_look::segIconOff, repeat, std::nullopt});
     const bool liked = app_.isLiked();
     like_->setView({liked ? QStringLiteral("heart-filled") : QStringLiteral("heart"),
-                    liked ? l.actionUnlike() : l.actionLike(), liked ? look::liked : white, false, liked});
+                    liked ? l.actionUnlike() : l.actionLike(), liked ? now_playing_look::liked : white, false, liked});
 }
 
 void BottomBar::resizeEvent(QResizeEvent*) { relayout(); }

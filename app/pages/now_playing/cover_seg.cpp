@@ -8,11 +8,12 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 CoverSeg::CoverSeg(QWidget* parent)
     : Tap(parent),
-      tile_(this, {.rest = look::segTile, .hover = look::segTileHover}, look::segHoverMs, motion::Curve::linear()),
+      tile_(this, {.rest = now_playing_look::segTile, .hover = now_playing_look::segTileHover},
+            now_playing_look::segHoverMs, motion::Curve::linear()),
       press_(this, kPressScale),
       dot_(this, 0.0),
       pop_(this, 1.0)
@@ -32,7 +33,7 @@ void CoverSeg::setView(const View& view)
     if (!built_)
         dot_.set(view.dot ? 1.0 : 0.0);
     else if (view.dot != before.dot)
-        dot_.animateTo(view.dot ? 1.0 : 0.0, look::dotMs, SpringCurve{look::dotBounce});
+        dot_.animateTo(view.dot ? 1.0 : 0.0, now_playing_look::dotMs, SpringCurve{now_playing_look::dotBounce});
     if (built_ && view.bounceKey && view.bounceKey != before.bounceKey) startPop();
     built_ = true;
     update();
@@ -49,7 +50,7 @@ void CoverSeg::startPop()
 {
     popped_ = true;
     pop_.set(*view_.bounceKey ? kPopOn : kPopOff);
-    pop_.animateTo(1.0, look::bounceMs, SpringCurve{look::bounceBounce});
+    pop_.animateTo(1.0, now_playing_look::bounceMs, SpringCurve{now_playing_look::bounceBounce});
 }
 
 void CoverSeg::onStatesChanged()
@@ -61,7 +62,7 @@ void CoverSeg::onStatesChanged()
 
 void CoverSeg::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
-    theme::squircle(look::segRadius).fill(tile_.value()).paint(painter, rect);
+    theme::squircle(now_playing_look::segRadius).fill(tile_.value()).paint(painter, rect);
     painter.save();
     press_.apply(painter, rect);
     const double pop = pop_.value();

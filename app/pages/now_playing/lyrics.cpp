@@ -14,7 +14,7 @@
 
 namespace now_playing {
 
-namespace look = theme::lyrics;
+namespace lyrics_look = theme::lyrics;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr double kPanFactor = -2;
 
 const motion::Curve& followCurve()
 {
-    static const motion::Curve curve(SpringCurve{look::followBounce});
+    static const motion::Curve curve(SpringCurve{lyrics_look::followBounce});
     return curve;
 }
 const motion::Curve& easeOut()
@@ -109,13 +109,13 @@ void Lyrics::rebuild()
     const bool manual = state_->manual();
     const double offset = manual ? state_->manualOffset() : autoTops.at(index_) - bounds_.anchor;
 
-    int moveMs = look::followMs;
+    int moveMs = lyrics_look::followMs;
     const motion::Curve* moveCurve = &followCurve();
-    if (manual && now - state_->manualStart() < look::manualEnterMs) {
-        moveMs = look::manualEnterMs;
+    if (manual && now - state_->manualStart() < lyrics_look::manualEnterMs) {
+        moveMs = lyrics_look::manualEnterMs;
         moveCurve = &easeOut();
     } else if (manual) {
-        moveMs = state_->wheel() ? look::wheelMs : 0;
+        moveMs = state_->wheel() ? lyrics_look::wheelMs : 0;
         moveCurve = &linear();
     }
 
@@ -143,8 +143,8 @@ void Lyrics::rebuild()
         // Lines far out of view keep no drawn images.
         if (top < -height() || top > 2 * height()) row.release();
         row.top.animateTo(top, moveMs, *moveCurve, now);
-        row.opacity.animateTo(row.targetOpacity(), look::opacityMs, linear(), now);
-        row.emphasis.animateTo(emphasis, look::emphasisMs, easeOut(), now);
+        row.opacity.animateTo(row.targetOpacity(), lyrics_look::opacityMs, linear(), now);
+        row.emphasis.animateTo(emphasis, lyrics_look::emphasisMs, easeOut(), now);
         movesEnd_ = std::max({movesEnd_, row.top.end(), row.opacity.end(), row.emphasis.end()});
     }
     syncTicking();
@@ -194,7 +194,7 @@ void Lyrics::setHovered(std::optional<qsizetype> row)
         if (!i || *i >= qsizetype(rows_.size())) continue;
         LyricRow& r = rows_[size_t(*i)];
         r.hovered = hovered_ == *i;
-        r.opacity.animateTo(r.targetOpacity(), look::opacityMs, linear(), now);
+        r.opacity.animateTo(r.targetOpacity(), lyrics_look::opacityMs, linear(), now);
         movesEnd_ = std::max(movesEnd_, r.opacity.end());
     }
     if (row)
@@ -237,8 +237,8 @@ void Lyrics::paintEvent(QPaintEvent* event)
     // The pane fades out towards both edges. Only the two edge bands go
     // through a masked layer; the opaque middle is drawn directly, which
     // keeps the per-frame cost to the lines themselves.
-    const QRectF top(0, 0, width(), look::edgeTopStop * h);
-    const QRectF middle(0, top.bottom(), width(), (look::edgeBottomStop - look::edgeTopStop) * h);
+    const QRectF top(0, 0, width(), lyrics_look::edgeTopStop * h);
+    const QRectF middle(0, top.bottom(), width(), (lyrics_look::edgeBottomStop - lyrics_look::edgeTopStop) * h);
     const QRectF bottom(0, middle.bottom(), width(), h - middle.bottom());
     QPainter painter(this);
     painter.save();
@@ -254,7 +254,7 @@ void Lyrics::paintEvent(QPaintEvent* event)
             layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             layer.setDevicePixelRatio(ratio);
         }
-        layer.fill(look::edgeClear);
+        layer.fill(lyrics_look::edgeClear);
         {
             QPainter lp(&layer);
             lp.translate(-band.topLeft());
@@ -262,8 +262,8 @@ void Lyrics::paintEvent(QPaintEvent* event)
             lp.setClipping(false);
             QLinearGradient fade(0, band.top(), 0, band.bottom());
             const bool fadesIn = band.top() == 0;
-            fade.setColorAt(0, fadesIn ? look::edgeClear : look::edgeOpaque);
-            fade.setColorAt(1, fadesIn ? look::edgeOpaque : look::edgeClear);
+            fade.setColorAt(0, fadesIn ? lyrics_look::edgeClear : lyrics_look::edgeOpaque);
+            fade.setColorAt(1, fadesIn ? lyrics_look::edgeOpaque : lyrics_look::edgeClear);
             lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             lp.fillRect(band, fade);
         }

@@ -18,7 +18,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 namespace {
 
@@ -64,7 +64,7 @@ NowPlayingPage::NowPlayingPage(AppState& app, QWidget* parent)
       tone_(new CoverTone(app.track().imageUrl, this)),
       art_(new Art(app, this)),
       column_(new QWidget(this)),
-      panes_(new KeyedWidgetSwitcher({.durationMs = look::paneMs,
+      panes_(new KeyedWidgetSwitcher({.durationMs = now_playing_look::paneMs,
                                       .in = paneCurve(motion::Curve::easeOutCubic()),
                                       .out = paneCurve(motion::Curve::easeInCubic()),
                                       .transition = motion::switch_transition::fade()},

@@ -10,7 +10,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 Link::Link(AppState& app, QString text, QString prefix, std::optional<QString> route, theme::TextStyle style,
            int maxLines, QWidget* parent)
@@ -31,7 +31,7 @@ theme::TextStyle Link::textStyle() const
 {
     theme::TextStyle style = style_;
     if (hovered_ && linked()) {
-        style.color = look::linkHover;
+        style.color = now_playing_look::linkHover;
         style.font.setUnderline(true);
     }
     return style;
@@ -54,7 +54,7 @@ void Link::paintEvent(QPaintEvent*)
     }
     // One line: the prefix, then the text cut to what is left.
     theme::TextStyle prefixStyle = style_;
-    prefixStyle.color = look::prefix;
+    prefixStyle.color = now_playing_look::prefix;
     const theme::Tx prefix(prefix_, prefixStyle, theme::TxOptions(1));
     const double prefixWidth = std::min<double>(width(), prefix.sizeFor(width()).width());
     prefix.paint(painter, QRectF(0, 0, prefixWidth, height()));
@@ -104,7 +104,7 @@ Link* fromLink(AppState& app, double size, QWidget* parent)
     const QString name = app.queueName();
     if (name.isEmpty()) return nullptr;
     return new Link(app, name, AppLocalizations::of(parent).npFromPrefix(), app.queueFromRoute(),
-                    theme::ts(size, theme::Ts().w(600).c(look::secondary)), 1, parent);
+                    theme::ts(size, theme::Ts().w(600).c(now_playing_look::secondary)), 1, parent);
 }
 
 }  // namespace now_playing

@@ -23,7 +23,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 namespace {
 
@@ -61,7 +61,8 @@ public:
         const QFont nameFont = theme::ts(kNameSize, theme::Ts().w(600)).font;
         layout->name = QFontMetricsF(nameFont).elidedText(track.name, Qt::ElideRight, textWidth);
         layout->artists = LinkLine(links::artistLinks(app_, track),
-                                   theme::ts(kArtistSize, theme::Ts().w(500).c(look::secondary)), look::linkHover);
+                                   theme::ts(kArtistSize, theme::Ts().w(500).c(now_playing_look::secondary)),
+                                   now_playing_look::linkHover);
         layout->artists.layout(textWidth);
         layout->artistsAt = QPointF(NpList::kTextLeft, 35);
         layout->duration = duration;
@@ -75,21 +76,24 @@ public:
     {
         const auto* layout = static_cast<const NpRowLayout*>(row.layout);
         const data::Track& track = items_.at(row.index);
-        if (row.hovered) theme::squircle(look::rowRadius).fill(look::rowHover).paint(p, QRectF(QPointF(), row.size));
+        if (row.hovered)
+            theme::squircle(now_playing_look::rowRadius)
+                .fill(now_playing_look::rowHover)
+                .paint(p, QRectF(QPointF(), row.size));
         const QRectF cover = NpList::plateRect();
         CoverArt& art = artOf(row.index);
         art.setUrl(track.imageUrl);
-        art.paint(p, cover, look::rowCoverRadius);
+        art.paint(p, cover, now_playing_look::rowCoverRadius);
         const double plate = plate_(row.index);
         if (plate > 0) {
             p.save();
             p.setOpacity(p.opacity() * plate);
-            theme::squircle(look::rowCoverRadius).fill(look::plate).paint(p, cover);
-            Ico(QStringLiteral("play"), kPlateIcon, look::plateIcon).paintCentered(p, cover);
+            theme::squircle(now_playing_look::rowCoverRadius).fill(now_playing_look::plate).paint(p, cover);
+            Ico(QStringLiteral("play"), kPlateIcon, now_playing_look::plateIcon).paintCentered(p, cover);
             p.restore();
         }
         p.setFont(theme::ts(kNameSize, theme::Ts().w(600)).font);
-        p.setPen(look::title);
+        p.setPen(now_playing_look::title);
         p.drawText(QPointF(NpList::kTextLeft, 28), layout->name);
         // The plate's span comes first; the artists' follow.
         const int hovered = row.hoveredLink >= 1 ? layout->links.at(row.hoveredLink).index : -1;
@@ -97,7 +101,7 @@ public:
         if (!layout->duration.isEmpty()) {
             const theme::TextStyle digits = theme::ts(kDurationSize, theme::Ts().w(600).tnum());
             const double w = theme::tabularWidth(digits.font, layout->duration);
-            p.setPen(look::secondary);
+            p.setPen(now_playing_look::secondary);
             theme::drawTabular(p, QPointF(row.size.width() - kDurationRight - w, row.size.height() / 2 + 5),
                                digits.font, layout->duration);
         }
@@ -158,7 +162,7 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
     connect(list_, &PaintedList::hoveredRowChanged, this, [this](int, int now) {
         plateRow_ = now;
         plate_.set(0.0);
-        if (now >= 0) plate_.animateTo(1.0, look::plateMs, motion::Curve::linear());
+        if (now >= 0) plate_.animateTo(1.0, now_playing_look::plateMs, motion::Curve::linear());
     });
     // Opaque down to 85 % of the height, then fading out at the bottom.
     auto* mask = new QGraphicsOpacityEffect(list_);
@@ -186,10 +190,10 @@ void NpList::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::tx(title_, kTitleSize, theme::Ts().w(700).f(theme::F::semi).c(look::title))
+    theme::tx(title_, kTitleSize, theme::Ts().w(700).f(theme::F::semi).c(now_playing_look::title))
         .paint(painter, QRectF(0, 0, width(), kTitleHeight));
     if (!list_)
-        theme::tx(emptyText_, 15, theme::Ts().w(500).c(look::emptyText))
+        theme::tx(emptyText_, 15, theme::Ts().w(500).c(now_playing_look::emptyText))
             .paint(painter, QRectF(0, kListTop, width(), 24));
 }
 

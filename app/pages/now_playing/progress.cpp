@@ -13,7 +13,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 Progress::Progress(AppState& app, QWidget* parent)
     : QWidget(parent),
@@ -64,23 +64,25 @@ void Progress::sync()
 
 void Progress::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging) const
 {
-    const QPainterPath outline = theme::squirclePath(rect, look::segRadius);
-    painter.fillPath(outline, look::track);
+    const QPainterPath outline = theme::squirclePath(rect, now_playing_look::segRadius);
+    painter.fillPath(outline, now_playing_look::track);
     painter.setClipPath(outline);
     const double w = rect.width();
     const double p = std::clamp(progress_, 0.0, 1.0);
     const QRectF filled(rect.left(), rect.top(), w * p, rect.height());
-    if (p > 0) painter.fillRect(filled, look::fill);
+    if (p > 0) painter.fillRect(filled, now_playing_look::fill);
     if (hover && !dragging && *hover > p)
-        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()), look::hoverBand);
+        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()),
+                         now_playing_look::hoverBand);
     painter.setPen(Qt::NoPen);
     if (dragging) {
         painter.setBrush(theme::accent);
         painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kMarkerInset, 2,
                                        std::max(0.0, rect.height() - 2 * kMarkerInset)),
-                                look::markerRadius, look::markerRadius);
+                                now_playing_look::markerRadius, now_playing_look::markerRadius);
     } else if (hover) {
-        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), look::hoverMarker);
+        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()),
+                         now_playing_look::hoverMarker);
     }
 
     // The labels: white, then dark once more where the fill lies under them.
@@ -94,11 +96,11 @@ void Progress::paintBar(QPainter& painter, const QRectF& rect, std::optional<dou
         position.paint(painter, QRectF(rect.left() + kLeftInset, y, inner, lh));
         duration.paint(painter, QRectF(rect.left() + kLeftInset, y, inner, lh));
     };
-    labels(look::label);
+    labels(now_playing_look::label);
     if (p > 0) {
         painter.save();
         painter.setClipRect(filled, Qt::IntersectClip);
-        labels(look::labelOnFill);
+        labels(now_playing_look::labelOnFill);
         painter.restore();
     }
 }

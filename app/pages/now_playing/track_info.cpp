@@ -13,16 +13,19 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 namespace {
 
 constexpr int kLineGap = 6;
 constexpr int kDividerGap = 18;
 
-theme::TextStyle nameStyle(double size) { return theme::ts(size, theme::Ts().w(800).f(theme::F::wide).c(look::title)); }
+theme::TextStyle nameStyle(double size)
+{
+    return theme::ts(size, theme::Ts().w(800).f(theme::F::wide).c(now_playing_look::title));
+}
 
-theme::TextStyle artistStyle(double size) { return theme::ts(size, theme::Ts().w(600).c(look::secondary)); }
+theme::TextStyle artistStyle(double size) { return theme::ts(size, theme::Ts().w(600).c(now_playing_look::secondary)); }
 
 }  // namespace
 
@@ -53,7 +56,7 @@ void TrackInfo::rebuild()
     from_ = fromLink(app_, kFromSize, this);
     name_ = new Link(app_, track_.name, QString(), app_.albumRouteOf(track_), nameStyle(kNameSize), 1, this);
     artists_ = new LinkText(app_, links::joinLinks({links::artistLinks(app_, track_)}), artistStyle(kArtistSize),
-                            look::linkHover, this);
+                            now_playing_look::linkHover, this);
     for (QWidget* w : {static_cast<QWidget*>(from_), static_cast<QWidget*>(name_), static_cast<QWidget*>(artists_)})
         if (w) w->show();
     relayout();
@@ -88,7 +91,7 @@ void TrackInfo::relayout()
 void TrackInfo::setHiddenByBigInfo(bool hidden)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, hidden);
-    opacity_.animateTo(hidden ? 0.0 : 1.0, look::trackInfoMs, motion::Curve::linear());
+    opacity_.animateTo(hidden ? 0.0 : 1.0, now_playing_look::trackInfoMs, motion::Curve::linear());
 }
 
 void TrackInfo::applyOpacity()
@@ -114,7 +117,7 @@ void TrackInfo::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::divider);
+    painter.setBrush(now_playing_look::divider);
     painter.drawRoundedRect(QRectF(divider_), kDividerHeight / 2.0, kDividerHeight / 2.0);
 }
 
@@ -126,7 +129,7 @@ BigInfo::BigInfo(AppState& app, const data::Track& track, QWidget* parent) : QWi
     name_ = new Link(app, track.name, QString(), app.albumRouteOf(track), nameStyle(kNameSize), 2, nullptr);
     lines_ << new FadeIn(name_, 60, FadeIn::kDy, this);
     artists_ = new LinkText(app, links::joinLinks({links::artistLinks(app, track)}), artistStyle(kArtistSize),
-                            look::linkHover, nullptr);
+                            now_playing_look::linkHover, nullptr);
     lines_ << new FadeIn(artists_, 120, FadeIn::kDy, this);
 }
 

@@ -11,7 +11,7 @@
 
 namespace now_playing {
 
-namespace look = theme::now_playing;
+namespace now_playing_look = theme::now_playing;
 
 namespace {
 constexpr double kPressScale = 0.86;
@@ -21,8 +21,9 @@ WhiteButton::WhiteButton(QString icon, double iconSize, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       iconSize_(iconSize),
-      face_(this, {.rest = theme::colors::clear, .hover = look::blockHover}, look::segHoverMs, motion::Curve::linear()),
-      icons_(this, {.durationMs = look::swapMs, .transition = motion::switch_transition::fadeScale()}),
+      face_(this, {.rest = theme::colors::clear, .hover = now_playing_look::blockHover}, now_playing_look::segHoverMs,
+            motion::Curve::linear()),
+      icons_(this, {.durationMs = now_playing_look::swapMs, .transition = motion::switch_transition::fadeScale()}),
       press_(this, kPressScale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -39,7 +40,7 @@ void WhiteButton::setIcon(const QString& icon)
     icons_.show(
         icon_,
         [icon, size = iconSize_](QPainter& painter, const QRectF& rect) {
-            Ico(icon, size, look::blockIcon).paintCentered(painter, rect);
+            Ico(icon, size, now_playing_look::blockIcon).paintCentered(painter, rect);
         },
         !first);
 }
@@ -53,7 +54,8 @@ void WhiteButton::onStatesChanged()
 
 void WhiteButton::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
-    if (face_.value().alpha() > 0) theme::squircle(look::segRadius).fill(face_.value()).paint(painter, rect);
+    if (face_.value().alpha() > 0)
+        theme::squircle(now_playing_look::segRadius).fill(face_.value()).paint(painter, rect);
     press_.apply(painter, rect);
     icons_.paint(painter, rect);
 }
@@ -95,7 +97,7 @@ void WhiteControls::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::segRadius).fill(look::block).paint(painter, QRectF(rect()));
+    theme::squircle(now_playing_look::segRadius).fill(now_playing_look::block).paint(painter, QRectF(rect()));
 }
 
 }  // namespace now_playing

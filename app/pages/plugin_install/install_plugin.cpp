@@ -19,7 +19,7 @@
 
 namespace plugin_install {
 
-namespace look = theme::plugin_install;
+namespace plugin_install_look = theme::plugin_install;
 
 namespace {
 
@@ -50,7 +50,7 @@ InstallFlowState::InstallFlowState(AppState& app, InstallFlow widget, QWidget* p
       widget_(std::move(widget)),
       url_(widget_.link.value_or(QString())),
       switcher_(
-          new KeyedWidgetSwitcher(motion::SwitchOptions{look::stepMs, -1, motion::Curve::linear(),
+          new KeyedWidgetSwitcher(motion::SwitchOptions{plugin_install_look::stepMs, -1, motion::Curve::linear(),
                                                         motion::Curve::linear(), motion::switch_transition::fade()},
                                   this))
 {

@@ -22,7 +22,7 @@
 
 namespace plugin_install {
 
-namespace look = theme::plugin_install;
+namespace plugin_install_look = theme::plugin_install;
 using theme::Ts;
 
 namespace {
@@ -115,7 +115,7 @@ QSize TextLink::sizeHint() const
 
 void TextLink::paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool)
 {
-    const QColor color = hovered && isEnabled() ? look::linkHover : look::link;
+    const QColor color = hovered && isEnabled() ? plugin_install_look::linkHover : plugin_install_look::link;
     const theme::Tx label = theme::tx(text_, size_, Ts().w(500).c(color));
     const QSizeF text = label.sizeFor(100000);
     const double icon = icon_ ? size_ + 6 : 0;
@@ -146,11 +146,11 @@ void StepDisc::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::disc);
+    painter.setBrush(plugin_install_look::disc);
     painter.drawEllipse(QRectF(rect()));
     if (spinner_) return;
     const QPixmap pixmap =
-        icons::pixmap(QStringLiteral("link"), 24, look::discIcon, painter.device()->devicePixelRatioF());
+        icons::pixmap(QStringLiteral("link"), 24, plugin_install_look::discIcon, painter.device()->devicePixelRatioF());
     painter.drawPixmap(QRectF((width() - 24) / 2.0, (height() - 24) / 2.0, 24, 24), pixmap, pixmap.rect());
 }
 
@@ -169,23 +169,23 @@ void SourceRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::sourceFill);
+    painter.setBrush(plugin_install_look::sourceFill);
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     constexpr double side = 16;
     constexpr double icon = 16;
     const QPixmap pixmap = icons::pixmap(fromLink_ ? QStringLiteral("link") : QStringLiteral("folder"), icon,
-                                         look::sourceIcon, painter.device()->devicePixelRatioF());
+                                         plugin_install_look::sourceIcon, painter.device()->devicePixelRatioF());
     painter.drawPixmap(QRectF(side, (height() - icon) / 2, icon, icon), pixmap, pixmap.rect());
     double right = width() - side;
     if (!line_.isEmpty()) {
-        const theme::Tx line = theme::tx(line_, 12, Ts().w(500).c(look::sourceLine));
+        const theme::Tx line = theme::tx(line_, 12, Ts().w(500).c(plugin_install_look::sourceLine));
         const double w = std::min(line.sizeFor(100000).width() + 1, width() * 0.5);
         const double h = line.lineHeight();
         line.paint(painter, QRectF(right - w, (height() - h) / 2, w, h));
         right -= w + 12;
     }
     const double left = side + icon + 10;
-    const theme::Tx label = theme::tx(label_, 13, Ts().w(500).c(look::sourceLabel));
+    const theme::Tx label = theme::tx(label_, 13, Ts().w(500).c(plugin_install_look::sourceLabel));
     const double h = label.lineHeight();
     label.paint(painter, QRectF(left, (height() - h) / 2, std::max(1.0, right - left), h));
 }
@@ -197,7 +197,10 @@ namespace {
 constexpr double kBlockedIcon = 16;
 constexpr double kBlockedGap = 8;
 
-theme::Tx blockedText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(look::blocked), {2}); }
+theme::Tx blockedText(const QString& text)
+{
+    return theme::tx(text, 13, Ts().w(500).c(plugin_install_look::blocked), {2});
+}
 
 }  // namespace
 
@@ -221,8 +224,8 @@ void BlockedLine::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const theme::Tx text = blockedText(text_);
     const double top = std::max(0.0, (text.lineHeight() - kBlockedIcon) / 2);
-    const QPixmap pixmap =
-        icons::pixmap(QStringLiteral("warning"), kBlockedIcon, look::blocked, painter.device()->devicePixelRatioF());
+    const QPixmap pixmap = icons::pixmap(QStringLiteral("warning"), kBlockedIcon, plugin_install_look::blocked,
+                                         painter.device()->devicePixelRatioF());
     painter.drawPixmap(QRectF(0, top, kBlockedIcon, kBlockedIcon), pixmap, pixmap.rect());
     text.paint(painter,
                QRectF(kBlockedIcon + kBlockedGap, 0, std::max(1.0, width() - kBlockedIcon - kBlockedGap), height()));
@@ -240,14 +243,15 @@ LinkStep::LinkStep(LinkStepModel model, QWidget* parent) : QWidget(parent), mode
     disc_ = new StepDisc(model_.busy);
     column->addWidget(disc_, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    column->addWidget(new Para(
-        theme::tx(l.pluginInstallTitle(), 20, Ts().w(700).f(theme::F::semi).c(look::title), {1, Qt::AlignHCenter})));
+    column->addWidget(
+        new Para(theme::tx(l.pluginInstallTitle(), 20, Ts().w(700).f(theme::F::semi).c(plugin_install_look::title),
+                           {1, Qt::AlignHCenter})));
     column->addSpacing(8);
     // The prompt's own line break: painted text breaks only at a line separator.
     QString prompt = l.pluginInstallPrompt();
     prompt.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    column->addWidget(
-        new Para(theme::tx(prompt, 14, Ts().w(500).c(look::prompt).h(1.4), {std::nullopt, Qt::AlignHCenter})));
+    column->addWidget(new Para(
+        theme::tx(prompt, 14, Ts().w(500).c(plugin_install_look::prompt).h(1.4), {std::nullopt, Qt::AlignHCenter})));
     column->addSpacing(24);
 
     auto* fieldRow = new QWidget;
@@ -275,7 +279,8 @@ LinkStep::LinkStep(LinkStepModel model, QWidget* parent) : QWidget(parent), mode
     clear_->setFixedSize(16, 16);
     clear_->setTooltip(l.actionClear());
     clear_->setBuilder([](QPainter& painter, const QRectF& rect, bool hovered, bool) {
-        const QPixmap pixmap = icons::pixmap(QStringLiteral("close"), 16, hovered ? look::clearHover : look::clear,
+        const QPixmap pixmap = icons::pixmap(QStringLiteral("close"), 16,
+                                             hovered ? plugin_install_look::clearHover : plugin_install_look::clear,
                                              painter.device()->devicePixelRatioF());
         painter.drawPixmap(rect, pixmap, pixmap.rect());
     });
@@ -285,7 +290,7 @@ LinkStep::LinkStep(LinkStepModel model, QWidget* parent) : QWidget(parent), mode
     fieldLayout->addWidget(clear_, 0, Qt::AlignVCenter);
     column->addWidget(new plugin_ui::FieldShell(editor, fieldRow, 48));
     column->addSpacing(10);
-    hint_ = new Para(theme::tx(QString(), 12, Ts().w(500).c(look::hint), {std::nullopt}));
+    hint_ = new Para(theme::tx(QString(), 12, Ts().w(500).c(plugin_install_look::hint), {std::nullopt}));
     column->addWidget(hint_);
     column->addSpacing(24);
 
@@ -320,9 +325,10 @@ void LinkStep::follow(const QString& text, bool busy, const std::optional<QStrin
     next_->setEnabled(!empty && !busy);
     local_->setCursorShape(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
     if (error)
-        hint_->setText(theme::tx(*error, 12, Ts().w(500).c(look::error), {std::nullopt}));
+        hint_->setText(theme::tx(*error, 12, Ts().w(500).c(plugin_install_look::error), {std::nullopt}));
     else
-        hint_->setText(theme::tx(l.pluginInstallSupportHint(), 12, Ts().w(500).c(look::hint), {std::nullopt}));
+        hint_->setText(
+            theme::tx(l.pluginInstallSupportHint(), 12, Ts().w(500).c(plugin_install_look::hint), {std::nullopt}));
     if ((disc_->spinner() != nullptr) != busy) {
         auto* disc = new StepDisc(busy);
         layout()->replaceWidget(disc_, disc);
@@ -375,7 +381,7 @@ void ReviewStep::buildBody(const AppLocalizations& l)
     if (!manifest.description.isEmpty()) {
         body->addSpacing(16);
         body->addWidget(new Para(theme::tx(plugin_ui::pluginTr(package.root, manifest.description), 13,
-                                           Ts().w(500).c(look::description).h(1.45), {std::nullopt})));
+                                           Ts().w(500).c(plugin_install_look::description).h(1.45), {std::nullopt})));
     }
     if (const std::optional<QString> blocked = package.blocked()) {
         body->addSpacing(16);
@@ -393,7 +399,7 @@ void ReviewStep::buildBody(const AppLocalizations& l)
     } else if (manifest.network.contains(QStringLiteral("*"))) {
         network.title = l.pluginPermAnyWebsite();
         network.detail = l.pluginPermAnyWebsiteDetail();
-        network.iconColor = look::caution;
+        network.iconColor = plugin_install_look::caution;
     } else {
         network.title = l.pluginPermNetwork();
         network.detail = plugin_ui::hostsText(manifest, l);
@@ -413,7 +419,7 @@ void ReviewStep::buildBody(const AppLocalizations& l)
                                     .title = l.pluginPermProcess(),
                                     .detail = l.pluginPermProcessDetail(plugin_ui::programsText(manifest.programs, l)),
                                     .badge = l.pluginPermProcessBadge(),
-                                    .iconColor = look::caution}));
+                                    .iconColor = plugin_install_look::caution}));
     }
     body->addSpacing(kPermGap);
     body->addWidget(new plugin_ui::PermRow(
@@ -431,15 +437,17 @@ void ReviewStep::buildBody(const AppLocalizations& l)
         body->addWidget(new plugin_settings::ChipFlow(chips));
         capabilities_ = labels + titles;
     } else {
-        body->addWidget(new Para(theme::tx(l.stateNone(), 13, Ts().w(500).c(look::note))));
+        body->addWidget(new Para(theme::tx(l.stateNone(), 13, Ts().w(500).c(plugin_install_look::note))));
         capabilities_ = {l.stateNone()};
     }
     if (!titles.isEmpty()) {
         body->addSpacing(10);
-        body->addWidget(new Para(theme::tx(l.pluginNavIconHint(), 12, Ts().w(500).c(look::note), {std::nullopt})));
+        body->addWidget(
+            new Para(theme::tx(l.pluginNavIconHint(), 12, Ts().w(500).c(plugin_install_look::note), {std::nullopt})));
     }
     body->addSpacing(kSectionGap);
-    body->addWidget(new Para(theme::tx(l.pluginTrustHint(), 12, Ts().w(500).c(look::note), {std::nullopt})));
+    body->addWidget(
+        new Para(theme::tx(l.pluginTrustHint(), 12, Ts().w(500).c(plugin_install_look::note), {std::nullopt})));
     body->addStretch(1);
     scroll_->setWidget(bodyContent_);
     bodyContent_->setAutoFillBackground(false);

@@ -30,7 +30,7 @@
 
 namespace plugin_settings {
 
-namespace look = theme::plugin_dialog;
+namespace plugin_dialog_look = theme::plugin_dialog;
 
 namespace {
 
@@ -427,7 +427,7 @@ void PluginSettingsState::paintEvent(QPaintEvent*)
 {
     if (!footer_ || width() < 1) return;
     QPainter painter(this);
-    painter.fillRect(QRectF(0, footer_->geometry().top() - 1, width(), 1), look::rule);
+    painter.fillRect(QRectF(0, footer_->geometry().top() - 1, width(), 1), plugin_dialog_look::rule);
 }
 
 void PluginSettingsState::setSaving(bool saving)

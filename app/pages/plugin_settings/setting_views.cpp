@@ -18,7 +18,7 @@
 
 namespace plugin_settings {
 
-namespace look = theme::plugin_dialog;
+namespace plugin_dialog_look = theme::plugin_dialog;
 using theme::Ts;
 
 namespace {
@@ -27,13 +27,13 @@ constexpr double kHelpGap = 2;
 
 theme::Tx labelText(const QString& text, ItemText::Kind kind)
 {
-    if (kind == ItemText::Kind::field) return theme::tx(text, 13, Ts().w(600).c(look::fieldLabel));
-    return theme::tx(text, 14, Ts().w(600).c(look::title));
+    if (kind == ItemText::Kind::field) return theme::tx(text, 13, Ts().w(600).c(plugin_dialog_look::fieldLabel));
+    return theme::tx(text, 14, Ts().w(600).c(plugin_dialog_look::title));
 }
 
 theme::Tx helpText(const QString& text)
 {
-    return theme::tx(text, 12, Ts().w(500).c(look::help).h(1.5), theme::TxOptions(3));
+    return theme::tx(text, 12, Ts().w(500).c(plugin_dialog_look::help).h(1.5), theme::TxOptions(3));
 }
 
 double naturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
@@ -121,13 +121,15 @@ QSize GetLink::sizeHint() const
 
 void GetLink::paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool)
 {
-    theme::tx(text_, 13, Ts().w(600).c(hovered ? look::linkHover : theme::accent)).paint(painter, rect);
+    theme::tx(text_, 13, Ts().w(600).c(hovered ? plugin_dialog_look::linkHover : theme::accent)).paint(painter, rect);
 }
 
 // ---- ChoiceButton ------------------------------------------------------------
 
 ChoiceButton::ChoiceButton(QWidget* parent)
-    : Tap(parent), fill_(this, {.rest = look::dropFill, .hover = look::dropHover}, look::fieldMs)
+    : Tap(parent),
+      fill_(this, {.rest = plugin_dialog_look::dropFill, .hover = plugin_dialog_look::dropHover},
+            plugin_dialog_look::fieldMs)
 {
     setFixedSize(sizeHint());
 }
@@ -150,12 +152,13 @@ void ChoiceButton::paintContent(QPainter& painter, const QRectF& rect, bool, boo
 {
     constexpr double inset = 14;
     constexpr double chevron = 16;
-    theme::squircle(look::dropRadius).fill(fill_.value()).paint(painter, rect);
-    const theme::Tx text = theme::tx(text_, 14, Ts().w(600).c(placeholder_ ? look::placeholder : look::input));
+    theme::squircle(plugin_dialog_look::dropRadius).fill(fill_.value()).paint(painter, rect);
+    const theme::Tx text =
+        theme::tx(text_, 14, Ts().w(600).c(placeholder_ ? plugin_dialog_look::placeholder : plugin_dialog_look::input));
     const double right = rect.right() - inset - chevron - 8;
     text.paint(painter, QRectF(rect.left() + inset, rect.center().y() - text.lineHeight() / 2,
                                std::max(1.0, right - rect.left() - inset), text.lineHeight()));
-    Ico(QStringLiteral("chevron-down"), chevron, look::fieldLabel)
+    Ico(QStringLiteral("chevron-down"), chevron, plugin_dialog_look::fieldLabel)
         .paint(painter, QPointF(rect.right() - inset - chevron, rect.center().y() - chevron / 2));
 }
 
@@ -260,24 +263,26 @@ void AccountCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     constexpr double inset = 14;
-    theme::squircle(look::accountRadius).fill(look::accountFill).paint(painter, QRectF(rect()));
+    theme::squircle(plugin_dialog_look::accountRadius)
+        .fill(plugin_dialog_look::accountFill)
+        .paint(painter, QRectF(rect()));
     const QRectF avatar(inset, (height() - kAvatar) / 2.0, kAvatar, kAvatar);
-    theme::squircle(kAvatar / 2.0).fill(look::avatarFill).paint(painter, avatar);
-    Ico(QStringLiteral("user"), 18, look::avatarIcon).paintCentered(painter, avatar);
+    theme::squircle(kAvatar / 2.0).fill(plugin_dialog_look::avatarFill).paint(painter, avatar);
+    Ico(QStringLiteral("user"), 18, plugin_dialog_look::avatarIcon).paintCentered(painter, avatar);
     const double left = avatar.right() + 12;
     double right = width() - inset;
     if (button_)
         right = button_->geometry().left() - 12;
     else if (signingIn_) {
-        const theme::Tx signing =
-            theme::tx(AppLocalizations::of(this).stateSigningInShort(), 13, Ts().w(600).c(look::accountHint));
+        const theme::Tx signing = theme::tx(AppLocalizations::of(this).stateSigningInShort(), 13,
+                                            Ts().w(600).c(plugin_dialog_look::accountHint));
         const double w = naturalWidth(signing);
         signing.paint(painter,
                       QRectF(width() - inset - w, (height() - signing.lineHeight()) / 2, w, signing.lineHeight()));
         right = width() - inset - w - 12;
     }
-    const theme::Tx name = theme::tx(name_, 15, Ts().w(700).c(look::accountName));
-    const theme::Tx status = theme::tx(status_, 12, Ts().w(500).c(look::accountHint));
+    const theme::Tx name = theme::tx(name_, 15, Ts().w(700).c(plugin_dialog_look::accountName));
+    const theme::Tx status = theme::tx(status_, 12, Ts().w(500).c(plugin_dialog_look::accountHint));
     const double top = (height() - name.lineHeight() - 2 - status.lineHeight()) / 2;
     const double w = std::max(1.0, right - left);
     name.paint(painter, QRectF(left, top, w, name.lineHeight()));

@@ -18,27 +18,33 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_dialog;
+namespace plugin_dialog_look = theme::plugin_dialog;
 using theme::Ts;
 
 namespace {
 
-theme::Tx nameText(const QString& name) { return theme::tx(name, 18, Ts().w(700).f(theme::F::semi).c(look::title)); }
+theme::Tx nameText(const QString& name)
+{
+    return theme::tx(name, 18, Ts().w(700).f(theme::F::semi).c(plugin_dialog_look::title));
+}
 
-theme::Tx subtitleText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(look::subtitle)); }
+theme::Tx subtitleText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(plugin_dialog_look::subtitle)); }
 
-theme::Tx chipText(const QString& text) { return theme::tx(text, 12, Ts().w(600).c(look::chipLabel)); }
+theme::Tx chipText(const QString& text) { return theme::tx(text, 12, Ts().w(600).c(plugin_dialog_look::chipLabel)); }
 
-theme::Tx permTitle(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(look::permTitle)); }
+theme::Tx permTitle(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(plugin_dialog_look::permTitle)); }
 
 theme::Tx permDetail(const QString& text)
 {
-    return theme::tx(text, 12, Ts().w(500).c(look::permDetail).h(1.45), theme::TxOptions(std::nullopt));
+    return theme::tx(text, 12, Ts().w(500).c(plugin_dialog_look::permDetail).h(1.45), theme::TxOptions(std::nullopt));
 }
 
-theme::Tx dangerText(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(look::danger)); }
+theme::Tx dangerText(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(plugin_dialog_look::danger)); }
 
-theme::Tx sectionText(const QString& text) { return theme::tx(text, 13, Ts().w(700).c(look::sectionLabel)); }
+theme::Tx sectionText(const QString& text)
+{
+    return theme::tx(text, 13, Ts().w(700).c(plugin_dialog_look::sectionLabel));
+}
 
 double naturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
 
@@ -141,10 +147,10 @@ void InfoChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    theme::squircle(look::chipRadius).fill(look::chipFill).paint(painter, box);
+    theme::squircle(plugin_dialog_look::chipRadius).fill(plugin_dialog_look::chipFill).paint(painter, box);
     double x = kChipInset;
     if (icon_) {
-        Ico(*icon_, kChipIcon, look::chipLabel).paint(painter, QPointF(x, (height() - kChipIcon) / 2));
+        Ico(*icon_, kChipIcon, plugin_dialog_look::chipLabel).paint(painter, QPointF(x, (height() - kChipIcon) / 2));
         x += kChipIcon + kChipGap;
     }
     chipText(label_).paint(painter, QRectF(x, 0, std::max(1.0, width() - x - kChipInset), height())
@@ -213,8 +219,8 @@ void PermRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(0, 0, kDisc, kDisc);
-    theme::squircle(kDisc / 2).fill(look::permDisc).paint(painter, disc);
-    Ico(spec_.icon, kPermIcon, spec_.iconColor.value_or(look::permIcon)).paintCentered(painter, disc);
+    theme::squircle(kDisc / 2).fill(plugin_dialog_look::permDisc).paint(painter, disc);
+    Ico(spec_.icon, kPermIcon, spec_.iconColor.value_or(plugin_dialog_look::permIcon)).paintCentered(painter, disc);
     const double width = textWidth(this->width());
     const theme::Tx title = permTitle(spec_.title);
     const double badge = badge_ ? badge_->width() + kPermBadgeGap : 0;
@@ -228,7 +234,7 @@ void PermRow::paintEvent(QPaintEvent*)
 // ---- FieldShell --------------------------------------------------------------
 
 FieldShell::FieldShell(QWidget* focusTarget, QWidget* row, int height, QWidget* parent)
-    : QWidget(parent), focusTarget_(focusTarget), row_(row), height_(height), fill_(this, look::fieldFill)
+    : QWidget(parent), focusTarget_(focusTarget), row_(row), height_(height), fill_(this, plugin_dialog_look::fieldFill)
 {
     row_->setParent(this);
     row_->show();
@@ -243,7 +249,9 @@ QSize FieldShell::sizeHint() const { return {320, height_}; }
 bool FieldShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == focusTarget_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        fill_.animateTo(event->type() == QEvent::FocusIn ? look::fieldFocusFill : look::fieldFill, look::fieldMs);
+        fill_.animateTo(
+            event->type() == QEvent::FocusIn ? plugin_dialog_look::fieldFocusFill : plugin_dialog_look::fieldFill,
+            plugin_dialog_look::fieldMs);
     return false;
 }
 
@@ -263,7 +271,7 @@ void FieldShell::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::fieldRadius).fill(fill_.value()).paint(painter, QRectF(rect()));
+    theme::squircle(plugin_dialog_look::fieldRadius).fill(fill_.value()).paint(painter, QRectF(rect()));
 }
 
 // ---- DangerTextBtn -----------------------------------------------------------
@@ -276,7 +284,8 @@ constexpr double kDangerGap = 8;
 DangerTextBtn::DangerTextBtn(QString label, std::function<void()> onTap, QWidget* parent)
     : Tap(parent),
       label_(std::move(label)),
-      fill_(this, {.rest = look::dangerRest, .hover = look::dangerHover}, look::dangerMs),
+      fill_(this, {.rest = plugin_dialog_look::dangerRest, .hover = plugin_dialog_look::dangerHover},
+            plugin_dialog_look::dangerMs),
       scale_(this, 0.95)
 {
     setOnTap(std::move(onTap));
@@ -300,8 +309,8 @@ void DangerTextBtn::onStatesChanged()
 void DangerTextBtn::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     scale_.apply(painter, rect);
-    theme::squircle(look::dangerRadius).fill(fill_.value()).paint(painter, rect);
-    Ico(QStringLiteral("trash"), kDangerIcon, look::danger)
+    theme::squircle(plugin_dialog_look::dangerRadius).fill(fill_.value()).paint(painter, rect);
+    Ico(QStringLiteral("trash"), kDangerIcon, plugin_dialog_look::danger)
         .paint(painter, QPointF(rect.left() + kInset, rect.center().y() - kDangerIcon / 2));
     const theme::Tx text = dangerText(label_);
     const double x = rect.left() + kInset + kDangerIcon + kDangerGap;

@@ -24,7 +24,7 @@
 
 namespace settings {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using theme::Ts;
 
 namespace {
@@ -41,11 +41,12 @@ constexpr double kPathGap = 12;
 
 theme::Tx labelText(const QString& text) { return theme::tx(text, 13, Ts().w(700).c(theme::colors::text2)); }
 
-theme::Tx noFoldersText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(look::noFolders)); }
+theme::Tx noFoldersText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::noFolders)); }
 
 theme::Tx pathText(const QString& text, bool hovered)
 {
-    return theme::tx(text, 13, Ts().w(500).c(hovered ? look::folderPathHover : look::folderPath));
+    return theme::tx(text, 13,
+                     Ts().w(500).c(hovered ? plugin_card_look::folderPathHover : plugin_card_look::folderPath));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void FolderRow::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Ico(QStringLiteral("folder"), kFolderIcon, look::folderIcon)
+    Ico(QStringLiteral("folder"), kFolderIcon, plugin_card_look::folderIcon)
         .paint(painter, QPointF(0, (height() - kFolderIcon) / 2));
 }
 

@@ -4,24 +4,21 @@
 
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "music/source.h"
 #include "pages/theme_source_tokens.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
 
 namespace plugin_ui {
 
-namespace {
-
-const QString kLocal = QStringLiteral("local");
-
-}  // namespace
+namespace {}  // namespace
 
 QList<std::shared_ptr<Source>> runningSources(const AppState& state)
 {
     QList<std::shared_ptr<Source>> running;
     for (const auto& plugin : state.plugins()) running << plugin;
     for (const auto& source : state.sources().all()) {
-        if (source->info().id == kLocal || std::dynamic_pointer_cast<plugin::PluginSource>(source)) continue;
+        if (source->info().id == kLocalSourceId || std::dynamic_pointer_cast<plugin::PluginSource>(source)) continue;
         running << source;
     }
     return running;
@@ -43,7 +40,7 @@ QString sourceName(const Source& source)
 
 QList<MusicSource> musicSources(const AppState& state)
 {
-    QList<MusicSource> list{{kLocal, l10n::L().sourceLocal()}};
+    QList<MusicSource> list{{kLocalSourceId, l10n::L().sourceLocal()}};
     const QString current = state.sourceId();
     for (const auto& source : runningSources(state)) {
         const QString id = source->info().id;
@@ -56,7 +53,7 @@ QList<MusicSource> musicSources(const AppState& state)
 SourceLine sourceLine(AppState& state, const QString& id)
 {
     const AppLocalizations& l = l10n::L();
-    if (id == kLocal) {
+    if (id == kLocalSourceId) {
         if (state.scanning()) return {std::nullopt, l.sourceScanning()};
         if (!state.musicFolders().isEmpty()) return {std::nullopt, l.countAlbums(state.localAlbums().size())};
         return {std::nullopt, l.sourceNoFolders()};

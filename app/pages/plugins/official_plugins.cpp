@@ -20,7 +20,7 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using theme::Ts;
 
 namespace {
@@ -33,23 +33,26 @@ OfficialPlugin entry(const char* id, const char* name)
                 QStringLiteral("/mlv-plugin-") + key};
 }
 
-theme::Tx nameText(const QString& text) { return theme::tx(text, 16, Ts().w(700).f(theme::F::semi).c(look::title)); }
+theme::Tx officialNameText(const QString& text)
+{
+    return theme::tx(text, 16, Ts().w(700).f(theme::F::semi).c(plugin_card_look::title));
+}
 
 theme::Tx descText(const QString& text)
 {
-    return theme::tx(text, 13, Ts().w(500).c(look::description).h(1.45), theme::TxOptions(2));
+    return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::description).h(1.45), theme::TxOptions(2));
 }
 
-theme::Tx installedText(const QString& text) { return theme::tx(text, 13, Ts().w(600).c(look::subtitle)); }
+theme::Tx installedText(const QString& text) { return theme::tx(text, 13, Ts().w(600).c(plugin_card_look::subtitle)); }
 
 theme::Tx linkTitle(const QString& text)
 {
-    return theme::tx(text, 15, Ts().w(700).c(look::title), theme::TxOptions(1, Qt::AlignHCenter));
+    return theme::tx(text, 15, Ts().w(700).c(plugin_card_look::title), theme::TxOptions(1, Qt::AlignHCenter));
 }
 
 theme::Tx linkHint(const QString& text)
 {
-    return theme::tx(text, 13, Ts().w(500).c(look::subtitle), theme::TxOptions(2, Qt::AlignHCenter));
+    return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::subtitle), theme::TxOptions(2, Qt::AlignHCenter));
 }
 
 constexpr double kNameGap = 20;
@@ -59,7 +62,7 @@ constexpr double kMarkGap = 6;
 constexpr double kLinkIcon = 24;
 constexpr double kLinkGap = 12;
 constexpr double kLinkHintGap = 4;
-constexpr int kDefaultWidth = 339;
+constexpr int kOfficialDefaultWidth = 339;
 
 }  // namespace
 
@@ -109,11 +112,11 @@ int OfficialCard::heightForWidth(int width) const
 {
     const double text = std::max(1, width - 2 * kInset);
     const QString desc = plugin_.descOf(l10n::L());
-    return int(std::ceil(kInset + kIcon + kNameGap + nameText(plugin_.name).lineHeight() + kDescGap +
+    return int(std::ceil(kInset + kIcon + kNameGap + officialNameText(plugin_.name).lineHeight() + kDescGap +
                          descText(desc).sizeFor(text).height() + kInset));
 }
 
-QSize OfficialCard::sizeHint() const { return {kDefaultWidth, heightForWidth(kDefaultWidth)}; }
+QSize OfficialCard::sizeHint() const { return {kOfficialDefaultWidth, heightForWidth(kOfficialDefaultWidth)}; }
 
 void OfficialCard::resizeEvent(QResizeEvent*)
 {
@@ -130,7 +133,10 @@ void OfficialCard::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::radius).fill(look::fill).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
+    theme::squircle(plugin_card_look::radius)
+        .fill(plugin_card_look::fill)
+        .outline(theme::Side(plugin_card_look::outline))
+        .paint(painter, QRectF(rect()));
     const AppLocalizations& l = l10n::L();
     if (installed_) {
         const theme::Tx mark = installedText(l.pluginTabInstalled());
@@ -138,12 +144,12 @@ void OfficialCard::paintEvent(QPaintEvent*)
         const double right = width() - kInset;
         const double middle = kInset + kIcon / 2.0;
         mark.paint(painter, QRectF(right - textWidth, middle - mark.lineHeight() / 2, textWidth, mark.lineHeight()));
-        Ico(QStringLiteral("check"), kMarkIcon, look::subtitle)
+        Ico(QStringLiteral("check"), kMarkIcon, plugin_card_look::subtitle)
             .paint(painter, QPointF(right - textWidth - kMarkGap - kMarkIcon, middle - kMarkIcon / 2));
     }
     const double text = std::max(1, width() - 2 * kInset);
     double y = kInset + kIcon + kNameGap;
-    const theme::Tx name = nameText(plugin_.name);
+    const theme::Tx name = officialNameText(plugin_.name);
     name.paint(painter, QRectF(kInset, y, text, name.lineHeight()));
     y += name.lineHeight() + kDescGap;
     const theme::Tx desc = descText(plugin_.descOf(l));
@@ -154,8 +160,8 @@ void OfficialCard::paintEvent(QPaintEvent*)
 
 LinkInstallCard::LinkInstallCard(AppState& app, QWidget* parent)
     : Tap(parent),
-      fill_(this, {.rest = look::linkRest, .hover = look::linkHover}, look::linkMs),
-      scale_(this, look::linkPressScale)
+      fill_(this, {.rest = plugin_card_look::linkRest, .hover = plugin_card_look::linkHover}, plugin_card_look::linkMs),
+      scale_(this, plugin_card_look::linkPressScale)
 {
     QPointer<QWidget> self(this);
     setOnTap([self, &app] {
@@ -176,7 +182,7 @@ int LinkInstallCard::heightForWidth(int width) const
                          linkHint(l.pluginInstallFromLinkHint()).sizeFor(text).height()));
 }
 
-QSize LinkInstallCard::sizeHint() const { return {kDefaultWidth, heightForWidth(kDefaultWidth)}; }
+QSize LinkInstallCard::sizeHint() const { return {kOfficialDefaultWidth, heightForWidth(kOfficialDefaultWidth)}; }
 
 void LinkInstallCard::onStatesChanged()
 {
@@ -190,7 +196,10 @@ void LinkInstallCard::paintContent(QPainter& painter, const QRectF& rect, bool, 
     if (rect.width() < 1 || rect.height() < 1) return;
     painter.setRenderHint(QPainter::Antialiasing);
     scale_.apply(painter, rect);
-    theme::squircle(look::radius).fill(fill_.value()).outline(theme::Side(look::outline)).paint(painter, rect);
+    theme::squircle(plugin_card_look::radius)
+        .fill(fill_.value())
+        .outline(theme::Side(plugin_card_look::outline))
+        .paint(painter, rect);
     const AppLocalizations& l = l10n::L();
     const double inset = OfficialCard::kInset;
     const double text = std::max(1.0, rect.width() - 2 * inset);
@@ -201,9 +210,9 @@ void LinkInstallCard::paintContent(QPainter& painter, const QRectF& rect, bool, 
     double y = rect.top() + (rect.height() - content) / 2;
     const QRectF disc(rect.center().x() - kDisc / 2, y, kDisc, kDisc);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::linkDisc);
+    painter.setBrush(plugin_card_look::linkDisc);
     painter.drawEllipse(disc);
-    Ico(QStringLiteral("link"), kLinkIcon, look::title).paintCentered(painter, disc);
+    Ico(QStringLiteral("link"), kLinkIcon, plugin_card_look::title).paintCentered(painter, disc);
     y += kDisc + kLinkGap;
     title.paint(painter, QRectF(rect.left() + inset, y, text, title.lineHeight()));
     y += title.lineHeight() + kLinkHintGap;

@@ -16,35 +16,40 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using theme::Ts;
 
 namespace {
 
 theme::Tx titleText(const QString& text, bool dimmed)
 {
-    return theme::tx(text, 16, Ts().w(700).f(theme::F::semi).c(dimmed ? look::dimmedTitle : look::title));
+    return theme::tx(text, 16,
+                     Ts().w(700).f(theme::F::semi).c(dimmed ? plugin_card_look::dimmedTitle : plugin_card_look::title));
 }
 
-theme::Tx subtitleText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(look::subtitle)); }
+theme::Tx cardSubtitleText(const QString& text)
+{
+    return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::subtitle));
+}
 
 theme::Tx descriptionText(const QString& text)
 {
-    return theme::tx(text, 13, Ts().w(500).c(look::description).h(1.45),
+    return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::description).h(1.45),
                      theme::TxOptions(PluginCard::kDescriptionLines));
 }
 
 theme::Tx errorText(const QString& text)
 {
-    return theme::tx(text, 12, Ts().w(500).c(look::error).h(1.45), theme::TxOptions(PluginCard::kErrorLines));
+    return theme::tx(text, 12, Ts().w(500).c(plugin_card_look::error).h(1.45),
+                     theme::TxOptions(PluginCard::kErrorLines));
 }
 
 theme::Tx statusText(const QString& text, const QColor& color) { return theme::tx(text, 13, Ts().w(600).c(color)); }
 
-double naturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
+double cardNaturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
 
 // The card's width when none is given yet.
-constexpr int kDefaultWidth = 508;
+constexpr int kCardDefaultWidth = 508;
 
 }  // namespace
 
@@ -117,7 +122,7 @@ double PluginCard::textWidth(int width) const { return std::max(1.0, width - kIn
 double PluginCard::headHeight() const
 {
     const double lines =
-        titleText(content_.title, false).lineHeight() + kLineGap + subtitleText(content_.subtitle).lineHeight();
+        titleText(content_.title, false).lineHeight() + kLineGap + cardSubtitleText(content_.subtitle).lineHeight();
     return std::max<double>(kIcon, lines);
 }
 
@@ -132,9 +137,9 @@ int PluginCard::heightForWidth(int width) const
     return int(std::ceil(height));
 }
 
-QSize PluginCard::sizeHint() const { return {kDefaultWidth, heightForWidth(kDefaultWidth)}; }
+QSize PluginCard::sizeHint() const { return {kCardDefaultWidth, heightForWidth(kCardDefaultWidth)}; }
 
-QSize PluginCard::minimumSizeHint() const { return {1, heightForWidth(kDefaultWidth)}; }
+QSize PluginCard::minimumSizeHint() const { return {1, heightForWidth(kCardDefaultWidth)}; }
 
 double PluginCard::dividerY() const { return std::max(0, height() - kBarHeight - 1); }
 
@@ -148,7 +153,7 @@ QRectF PluginCard::statusRect() const
     return {left, dividerY() + 1, std::max(1.0, right - kButtonGap - left), double(kBarHeight)};
 }
 
-QColor PluginCard::statusColor() const { return content_.status.color.value_or(look::status); }
+QColor PluginCard::statusColor() const { return content_.status.color.value_or(plugin_card_look::status); }
 
 QStringList PluginCard::descriptionLines() const
 {
@@ -171,13 +176,13 @@ void PluginCard::layoutChildren()
 
     // The title gives way before the badges.
     const theme::Tx title = titleText(content_.title, content_.dimmed);
-    const theme::Tx sub = subtitleText(content_.subtitle);
+    const theme::Tx sub = cardSubtitleText(content_.subtitle);
     const double lines = title.lineHeight() + kLineGap + sub.lineHeight();
     const double top = kInset + (head - lines) / 2;
     double badgesWidth = 0;
     for (const UiBadge* badge : badges_) badgesWidth += kBadgeGap + badge->sizeHint().width();
     const double available = textWidth(width());
-    const double titleWidth = std::max(1.0, std::min(naturalWidth(title), available - badgesWidth));
+    const double titleWidth = std::max(1.0, std::min(cardNaturalWidth(title), available - badgesWidth));
     titleRect_ = QRectF(textLeft(), top, titleWidth, title.lineHeight());
     double x = titleRect_.right();
     for (UiBadge* badge : badges_) {
@@ -207,10 +212,13 @@ void PluginCard::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::radius).fill(look::fill).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
+    theme::squircle(plugin_card_look::radius)
+        .fill(plugin_card_look::fill)
+        .outline(theme::Side(plugin_card_look::outline))
+        .paint(painter, QRectF(rect()));
 
     titleText(content_.title, content_.dimmed).paint(painter, titleRect_);
-    const theme::Tx sub = subtitleText(content_.subtitle);
+    const theme::Tx sub = cardSubtitleText(content_.subtitle);
     sub.paint(painter, QRectF(titleRect_.left(), titleRect_.bottom() + kLineGap, textWidth(width()), sub.lineHeight()));
 
     const double text = std::max(1, width() - 2 * kInset);
@@ -229,7 +237,7 @@ void PluginCard::paintEvent(QPaintEvent*)
     }
 
     const double divider = dividerY();
-    painter.fillRect(QRectF(0, divider, width(), 1), look::divider);
+    painter.fillRect(QRectF(0, divider, width(), 1), plugin_card_look::divider);
 
     const QColor color = statusColor();
     const double barMiddle = divider + 1 + kBarHeight / 2.0;

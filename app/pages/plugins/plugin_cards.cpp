@@ -10,6 +10,7 @@
 #include "core/toast.h"
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
+#include "music/source.h"
 #include "pages/plugin_install/install_plugin.h"
 #include "pages/plugin_settings/plugin_settings.h"
 #include "pages/plugins/local_settings_dialog.h"
@@ -29,13 +30,12 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using plugin::PluginSource;
 using theme::Ts;
 
 namespace {
 
-const QString kLocal = QStringLiteral("local");
 const QString kTag = QStringLiteral("[plugin cards]");
 
 constexpr StateAreas kAreas = StateArea::sources | StateArea::accounts | StateArea::library | StateArea::settings;
@@ -104,7 +104,7 @@ QString subtitleOf(const plugin::PluginManifest& manifest)
 // ---- LocalCard ---------------------------------------------------------------
 
 LocalCard::LocalCard(AppState& app, QWidget* parent)
-    : PluginCard(new SourceIconView(app, kLocal, l10n::L().sourceLocal(), kIcon), parent), app_(app)
+    : PluginCard(new SourceIconView(app, kLocalSourceId, l10n::L().sourceLocal(), kIcon), parent), app_(app)
 {
     (new StateBinding(this, app_, kAreas, [this] { refresh(); }))->refreshNow();
 }
@@ -117,7 +117,7 @@ PluginCardContent LocalCard::contentOf(AppState& app, QWidget* context)
     content.title = l.sourceLocal();
     content.subtitle = QStringLiteral("Melvanto");
     content.badges << CardBadge{l.sourceBuiltIn(), false};
-    if (app.sourceId() == kLocal) content.badges << CardBadge{l.sourceInUse(), true};
+    if (app.sourceId() == kLocalSourceId) content.badges << CardBadge{l.sourceInUse(), true};
     content.description = l.sourceLocalDesc();
     QString status;
     if (app.scanning())
@@ -170,7 +170,8 @@ CardStatus RunningCard::statusOf(AppState& app, const PluginSource& source)
         missingServer(manifest, [&source](const QString& key) { return source.setting(key); });
     if (missing) {
         const QString label = source.tr(missing->label);
-        return {look::warning, QStringLiteral("warning"), l.pluginNeedSetting(label.isEmpty() ? missing->key : label)};
+        return {plugin_card_look::warning, QStringLiteral("warning"),
+                l.pluginNeedSetting(label.isEmpty() ? missing->key : label)};
     }
     const auto account = app.accounts().constFind(id);
     if (account == app.accounts().cend()) {
@@ -346,7 +347,7 @@ void FailedCard::refresh()
     content.subtitle = folder_;
     content.badges << CardBadge{l.pluginNotLoadedBadge(), false};
     content.error = error_;
-    content.status = {look::failed, QStringLiteral("warning"), l.pluginNotLoadedStatus()};
+    content.status = {plugin_card_look::failed, QStringLiteral("warning"), l.pluginNotLoadedStatus()};
     content.actions << CardAction{l.actionReload(), reloadAction(app_)};
     const QPointer<QWidget> ctx(this);
     AppState& app = app_;
@@ -375,12 +376,12 @@ constexpr double kEmptyRadius = 24;
 
 theme::Tx emptyTitle(const QString& text)
 {
-    return theme::tx(text, 15, Ts().w(700).c(look::emptyTitle), theme::TxOptions(1, Qt::AlignHCenter));
+    return theme::tx(text, 15, Ts().w(700).c(plugin_card_look::emptyTitle), theme::TxOptions(1, Qt::AlignHCenter));
 }
 
 theme::Tx emptyHint(const QString& text)
 {
-    return theme::tx(text, 13, Ts().w(500).c(look::emptyHint), theme::TxOptions(1, Qt::AlignHCenter));
+    return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::emptyHint), theme::TxOptions(1, Qt::AlignHCenter));
 }
 
 }  // namespace
@@ -422,11 +423,12 @@ void EmptyCard::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(kEmptyRadius).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
+    theme::squircle(kEmptyRadius).outline(theme::Side(plugin_card_look::outline)).paint(painter, QRectF(rect()));
     const AppLocalizations& l = l10n::L();
     const double inner = std::max(1, width() - 2 * kInset);
     double y = (height() - contentHeight()) / 2;
-    Ico(QStringLiteral("plugin"), kIcon, look::emptyIcon).paint(painter, QPointF((width() - kIcon) / 2.0, y));
+    Ico(QStringLiteral("plugin"), kIcon, plugin_card_look::emptyIcon)
+        .paint(painter, QPointF((width() - kIcon) / 2.0, y));
     y += kIcon + kEmptyIconGap;
     const theme::Tx title = emptyTitle(l.pluginEmptyTitle());
     title.paint(painter, QRectF(kInset, y, inner, title.lineHeight()));

@@ -13,7 +13,7 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_dialog;
+namespace plugin_dialog_look = theme::plugin_dialog;
 
 namespace {
 
@@ -65,7 +65,10 @@ void PluginDialogCard::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::radius).fill(look::fill).outline(theme::Side(look::outline)).paint(painter, QRectF(rect()));
+    theme::squircle(plugin_dialog_look::radius)
+        .fill(plugin_dialog_look::fill)
+        .outline(theme::Side(plugin_dialog_look::outline))
+        .paint(painter, QRectF(rect()));
 }
 
 PluginDialogLayer::PluginDialogLayer(std::optional<int> width)
@@ -97,12 +100,12 @@ int PluginDialogLayer::cardWidth() const
 void PluginDialogLayer::relayout(bool animate)
 {
     const int width = cardWidth();
-    const int most = std::max(1, height() - look::windowMargin);
+    const int most = std::max(1, height() - plugin_dialog_look::windowMargin);
     const double target = std::min(card_->naturalHeight(width), most);
     if (!animate || !measured_ || height() < 1)
         height_.set(target);
     else
-        height_.animateTo(target, look::resizeMs, motion::Curve::easeOutCubic());
+        height_.animateTo(target, plugin_dialog_look::resizeMs, motion::Curve::easeOutCubic());
     measured_ = measured_ || height() > 0;
     if (QWidget* content = card_->content()) content->setGeometry(0, 0, width, int(target));
     placeCard();
@@ -121,14 +124,14 @@ void PluginDialogLayer::resizeEvent(QResizeEvent*) { relayout(false); }
 void PluginDialogLayer::showEvent(QShowEvent*)
 {
     if (entrance_.value() == 0 && !entrance_.running())
-        entrance_.animateTo(1.0, look::entranceMs, motion::Curve::easeOutCubic());
+        entrance_.animateTo(1.0, plugin_dialog_look::entranceMs, motion::Curve::easeOutCubic());
 }
 
 void PluginDialogLayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), look::barrier, card_->geometry(), look::radius, {look::shadow},
-                            entrance_.value());
+    entrance::paintBackdrop(painter, rect(), plugin_dialog_look::barrier, card_->geometry(), plugin_dialog_look::radius,
+                            {plugin_dialog_look::shadow}, entrance_.value());
 }
 
 void PluginDialogLayer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "music/source.h"
 #include "pages/theme_source_tokens.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
@@ -12,8 +13,6 @@
 #include "ui/text.h"
 
 namespace {
-
-const QString kLocal = QStringLiteral("local");
 
 // A hash of the id that is the same in every run.
 quint32 stableHash(const QString& text)
@@ -31,7 +30,7 @@ quint32 stableHash(const QString& text)
 SourceIconSpec sourceIconSpec(const AppState& state, const QString& id, const QString& name)
 {
     SourceIconSpec spec{id, name, {}};
-    if (id == kLocal) return spec;
+    if (id == kLocalSourceId) return spec;
     for (const auto& plugin : state.plugins()) {
         if (plugin->info().id != id) continue;
         const QString icon = plugin->manifest().icon;
@@ -62,7 +61,7 @@ void SourceIcon::paint(QPainter& painter, const QRectF& box, const SourceIconSpe
     const double radius = round ? size / 2 : theme::source_icon::squareRadiusShare * size;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (spec.id == kLocal) {
+    if (spec.id == kLocalSourceId) {
         theme::squircle(radius).fill(theme::source_icon::localTile).paint(painter, tile);
         Ico(QStringLiteral("music"), size >= 36 ? 20 : 16, theme::source_icon::localIcon).paintCentered(painter, tile);
         painter.restore();

@@ -15,19 +15,19 @@
 
 namespace plugin_ui {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using theme::Ts;
 
 namespace {
 
 theme::Tx pillTitle(const QString& text, bool selected)
 {
-    return theme::tx(text, 14, Ts().w(selected ? 700 : 500).c(look::title));
+    return theme::tx(text, 14, Ts().w(selected ? 700 : 500).c(plugin_card_look::title));
 }
 
-theme::Tx labelText(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(look::pickerLabel)); }
+theme::Tx labelText(const QString& text) { return theme::tx(text, 14, Ts().w(600).c(plugin_card_look::pickerLabel)); }
 
-double naturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
+double pillNaturalWidth(const theme::Tx& text) { return std::ceil(text.sizeFor(100000).width()); }
 
 }  // namespace
 
@@ -41,9 +41,13 @@ SourcePill::SourcePill(AppState& app, QString id, QString title, bool selected, 
       title_(std::move(title)),
       selected_(selected),
       iconPainter_(this),
-      fill_(this, {.rest = look::pillFill, .hover = look::pillSelected, .selected = look::pillSelected}, look::pillMs),
+      fill_(this,
+            {.rest = plugin_card_look::pillFill,
+             .hover = plugin_card_look::pillSelected,
+             .selected = plugin_card_look::pillSelected},
+            plugin_card_look::pillMs),
       mark_(this, selected ? 1.0 : 0.0),
-      scale_(this, look::pillPressScale)
+      scale_(this, plugin_card_look::pillPressScale)
 {
     setOnTap(std::move(onTap));
     fill_.jumpTo({.selected = selected_});
@@ -57,7 +61,7 @@ void SourcePill::refresh(bool selected)
     setTooltip(line_.text.isEmpty() ? std::nullopt : std::optional<QString>(line_.text));
     if (selected != selected_) {
         selected_ = selected;
-        mark_.animateTo(selected_ ? 1.0 : 0.0, look::pillMs, motion::Curve::easeOutCubic());
+        mark_.animateTo(selected_ ? 1.0 : 0.0, plugin_card_look::pillMs, motion::Curve::easeOutCubic());
     }
     fill_.follow({.hovered = hovered(), .selected = selected_});
     setFixedSize(sizeHint());
@@ -66,7 +70,7 @@ void SourcePill::refresh(bool selected)
 
 QSize SourcePill::sizeHint() const
 {
-    double width = kLeft + kMark + kGap + kIcon + kGap + naturalWidth(pillTitle(title_, true)) + kRight;
+    double width = kLeft + kMark + kGap + kIcon + kGap + pillNaturalWidth(pillTitle(title_, true)) + kRight;
     if (line_.color) width += kGap + kWarning;
     return {int(std::ceil(width)), kHeight};
 }
@@ -90,14 +94,14 @@ void SourcePill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const QRectF mark(x, rect.center().y() - kMark / 2, kMark, kMark);
     const double on = std::clamp(mark_.value(), 0.0, 1.0);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(look::pillRing, 1.5));
+    painter.setPen(QPen(plugin_card_look::pillRing, 1.5));
     painter.setOpacity(1.0 - on);
     painter.drawEllipse(mark.adjusted(0.75, 0.75, -0.75, -0.75));
     painter.setOpacity(on);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::pillMark);
+    painter.setBrush(plugin_card_look::pillMark);
     painter.drawEllipse(mark);
-    Ico(QStringLiteral("check"), 12, look::pillTick).paintCentered(painter, mark);
+    Ico(QStringLiteral("check"), 12, plugin_card_look::pillTick).paintCentered(painter, mark);
     painter.setOpacity(1.0);
     x += kMark + kGap;
 
@@ -149,7 +153,7 @@ void SourcePicker::refresh()
     update();
 }
 
-double SourcePicker::labelWidth() const { return naturalWidth(labelText(l10n::L().sourceMusicSource())); }
+double SourcePicker::labelWidth() const { return pillNaturalWidth(labelText(l10n::L().sourceMusicSource())); }
 
 int SourcePicker::flow(int width, bool place) const
 {

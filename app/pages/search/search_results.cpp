@@ -45,7 +45,7 @@ constexpr std::array<SearchKind, 4> kKinds{SearchKind::tracks, SearchKind::album
 
 // Rows whose hover fill reaches past the text edges stand this far out on
 // both sides; everything else keeps this much space inside its column.
-constexpr int kBleed = 8;
+constexpr int kResultsBleed = 8;
 constexpr int kContentTop = 24;
 constexpr int kContentBottom = 200;
 constexpr int kHeaderHeight = 32;
@@ -89,7 +89,7 @@ QCoro::Task<Outcome> searchKind(std::shared_ptr<Source> source, QString query, S
 theme::TextStyle headerStyle() { return theme::ts(18, Ts().w(700).f(theme::F::semi)); }
 theme::TextStyle seeAllStyle() { return theme::ts(13, Ts().w(700).f(theme::F::semi)); }
 
-// A column of parts; parts added with `inset` keep kBleed of space on both sides.
+// A column of parts; parts added with `inset` keep kResultsBleed of space on both sides.
 class Column : public QWidget {
 public:
     explicit Column(QWidget* parent = nullptr) : QWidget(parent), layout_(new QVBoxLayout(this))
@@ -106,7 +106,7 @@ public:
         }
         auto* box = new QWidget;
         auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(kBleed, 0, kBleed, 0);
+        layout->setContentsMargins(kResultsBleed, 0, kResultsBleed, 0);
         layout->setSpacing(0);
         layout->addWidget(part, 1, align);
         if (align & Qt::AlignLeft) layout->addStretch(0);
@@ -140,7 +140,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const double room = width() - (right_ ? right_->width() + kBleed : 0);
+        const double room = width() - (right_ ? right_->width() + kResultsBleed : 0);
         theme::Tx(title_, headerStyle()).paint(painter, QRectF(0, 0, std::max(1.0, room), height()));
     }
 
@@ -459,7 +459,7 @@ void SearchResults::rebuild()
 QWidget* SearchResults::_body()
 {
     auto* column = new Column;
-    column->layout()->setContentsMargins(kSide - kBleed, kContentTop, kSide - kBleed, kContentBottom);
+    column->layout()->setContentsMargins(kSide - kResultsBleed, kContentTop, kSide - kResultsBleed, kContentBottom);
     const auto list = [this](SearchKind kind) -> const SearchResult& {
         static const SearchResult none;
         const auto found = results_.find(kind);
@@ -480,7 +480,7 @@ QWidget* SearchResults::_body()
         }
         case 3: {
             auto* narrow = new Column;
-            narrow->setMaximumWidth(kNarrowColumn + 2 * kBleed);
+            narrow->setMaximumWidth(kNarrowColumn + 2 * kResultsBleed);
             const QList<Artist>& artists = list(SearchKind::artists).artists;
             narrow->add(_artists(artists, int(artists.size())));
             narrow->add(loadMoreFor(SearchKind::artists), true, Qt::AlignLeft);
@@ -489,7 +489,7 @@ QWidget* SearchResults::_body()
         }
         case 4: {
             auto* narrow = new Column;
-            narrow->setMaximumWidth(kNarrowColumn + 2 * kBleed);
+            narrow->setMaximumWidth(kNarrowColumn + 2 * kResultsBleed);
             const QList<Playlist>& playlists = list(SearchKind::playlists).playlists;
             narrow->add(_playlists(playlists, int(playlists.size())), false);
             narrow->add(loadMoreFor(SearchKind::playlists), true, Qt::AlignLeft);
@@ -517,7 +517,7 @@ QWidget* SearchResults::overview()
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kColumnGap - 2 * kBleed);
+    layout->setSpacing(kColumnGap - 2 * kResultsBleed);
 
     auto* left = new Column;
     if (!tracks.tracks.isEmpty()) {
@@ -546,7 +546,7 @@ QWidget* SearchResults::overview()
 
     if (!artists.artists.isEmpty() || !playlists.playlists.isEmpty()) {
         auto* right = new Column;
-        right->setFixedWidth(kRightColumn + 2 * kBleed);
+        right->setFixedWidth(kRightColumn + 2 * kResultsBleed);
         if (!artists.artists.isEmpty()) {
             right->add(_header(l.tabArtistSearch(),
                                _seeAll(

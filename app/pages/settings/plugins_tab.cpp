@@ -29,18 +29,18 @@
 
 namespace settings {
 
-namespace look = theme::plugin_card;
+namespace plugin_card_look = theme::plugin_card;
 using theme::Ts;
 
 namespace {
 
-const QString kTag = QStringLiteral("[plugins tab]");
+const QString kPluginsTabTag = QStringLiteral("[plugins tab]");
 constexpr char kCodeHostWeb[] = "https://github.com";
 constexpr char kProjectRepository[] = "/melvanto/melvanto";
 
 theme::Tx titleText(const QString& text)
 {
-    return theme::tx(text, 28, Ts().w(800).f(theme::F::semi).c(look::title),
+    return theme::tx(text, 28, Ts().w(800).f(theme::F::semi).c(plugin_card_look::title),
                      theme::TxOptions(1, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
@@ -51,7 +51,7 @@ theme::Tx tabLabelText(const QString& text, const QColor& color)
 
 QFont countFont() { return theme::ts(14, Ts().w(600)).font; }
 
-theme::Tx hintText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(look::footerHint)); }
+theme::Tx hintText(const QString& text) { return theme::tx(text, 13, Ts().w(500).c(plugin_card_look::footerHint)); }
 
 theme::Tx docsText(const QString& text) { return theme::tx(text, 13, Ts().w(600).c(theme::accent)); }
 
@@ -90,7 +90,11 @@ TextTab::TextTab(QString label, int count, bool selected, std::function<void()> 
       label_(std::move(label)),
       count_(count),
       selected_(selected),
-      color_(this, {.rest = look::tabLabel, .hover = look::tabLabelOn, .selected = look::tabLabelOn}, look::tabMs)
+      color_(this,
+             {.rest = plugin_card_look::tabLabel,
+              .hover = plugin_card_look::tabLabelOn,
+              .selected = plugin_card_look::tabLabelOn},
+             plugin_card_look::tabMs)
 {
     setOnTap(std::move(onTap));
     color_.jumpTo({.selected = selected_});
@@ -107,11 +111,11 @@ void TextTab::set(QString label, int count, bool selected)
     update();
 }
 
-QColor TextTab::countColor() const { return selected_ ? look::tabCountOn : color_.value(); }
+QColor TextTab::countColor() const { return selected_ ? plugin_card_look::tabCountOn : color_.value(); }
 
 QSize TextTab::sizeHint() const
 {
-    const theme::Tx label = tabLabelText(label_, look::tabLabel);
+    const theme::Tx label = tabLabelText(label_, plugin_card_look::tabLabel);
     const double count = QFontMetricsF(countFont()).horizontalAdvance(QString::number(count_));
     return {int(std::ceil(naturalWidth(label) + kCountGap + count)), int(std::ceil(label.lineHeight()))};
 }
@@ -149,7 +153,7 @@ PluginsTab::PluginsTab(AppState& app, QWidget* parent)
     // checks once per run, so a tab shown again asks for nothing new.
     QPointer<PluginsTab> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible()) async::start(self->app_.checkPluginUpdates(), kTag);
+        if (self && self->isVisible()) async::start(self->app_.checkPluginUpdates(), kPluginsTabTag);
     });
 }
 
@@ -228,7 +232,7 @@ PluginsTabBody::PluginsTabBody(AppState& app, QWidget* parent)
     openDir_->setIcon(QStringLiteral("folder"));
     openDir_->setOnTap([] { _openPluginsDir(); });
     reload_->setIcon(QStringLiteral("refresh"));
-    reload_->setOnTap([&app] { async::start(_reloadPlugins(app), kTag); });
+    reload_->setOnTap([&app] { async::start(_reloadPlugins(app), kPluginsTabTag); });
     docs_->setBuilder([](QPainter& painter, const QRectF& rect, bool, bool) {
         docsText(l10n::L().pluginDevDocs()).paint(painter, rect);
     });

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kTitleHeight = 24;
 constexpr int kTitleGap = 10;
-constexpr int kCardPadding = 24;
+constexpr int kBlockCardPadding = 24;
 constexpr int kColumnWidth = 512;
 constexpr int kNarrowestColumn = 360;
 constexpr int kColumnGap = 24;
@@ -74,7 +74,7 @@ protected:
 Section::Section(Text title, QWidget* child, QWidget* parent) : QWidget(parent), title_(std::move(title))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kCardPadding, kTitleHeight + kTitleGap, kCardPadding, 0);
+    layout->setContentsMargins(kBlockCardPadding, kTitleHeight + kTitleGap, kBlockCardPadding, 0);
     layout->setSpacing(0);
     layout->addWidget(child);
 }

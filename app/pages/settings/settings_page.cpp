@@ -26,9 +26,9 @@
 namespace {
 
 constexpr int kMargin = 32;
-constexpr int kTitleTop = 64;
+constexpr int kSettingsTitleTop = 64;
 constexpr int kTitleHeight = 56;
-constexpr int kNavTop = kTitleTop + kTitleHeight + 24;
+constexpr int kNavTop = kSettingsTitleTop + kTitleHeight + 24;
 constexpr int kNavWidth = 200;
 constexpr int kNavEntry = 40;
 constexpr int kNavGap = 8;
@@ -49,7 +49,7 @@ QString labelOf(int index, const AppLocalizations& l)
 }
 
 // The page's title line.
-class Title : public QWidget {
+class SettingsTitle : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -98,8 +98,8 @@ SettingsPage::SettingsPage(AppState& app, QWidget* parent) : QWidget(parent), ap
 {
     auto* back = new BackBtn([this] { app_.back(); }, this);
     back->move(kMargin, 16);
-    auto* title = new Title(this);
-    title->setGeometry(kMargin, kTitleTop, 600, kTitleHeight);
+    auto* title = new SettingsTitle(this);
+    title->setGeometry(kMargin, kSettingsTitleTop, 600, kTitleHeight);
 
     for (int i = 0; i < kTabs; ++i) {
         auto* entry = new settings::NavEntry(QString::fromLatin1(kIcons[i]), this);

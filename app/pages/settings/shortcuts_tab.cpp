@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRowHeight = 48;
 constexpr int kMediaRowHeight = 72;
-constexpr int kSectionGap = 28;
+constexpr int kShortcutSectionGap = 28;
 constexpr int kHintGap = 16;
 
 // The small grey line under the media keys.
@@ -75,7 +75,7 @@ ShortcutsTab::ShortcutsTab(AppState& app, QWidget* parent) : QWidget(parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(new Section(&AppLocalizations::shortcutGroupUi, groupList(ShortcutGroup::ui, interface_)));
-    rightLayout->addSpacing(kSectionGap);
+    rightLayout->addSpacing(kShortcutSectionGap);
     rightLayout->addWidget(new Section(&AppLocalizations::shortcutGroupMediaKeys,
                                        row(&AppLocalizations::shortcutMediaKeysLabel, media_, kMediaRowHeight)));
     rightLayout->addSpacing(kHintGap);

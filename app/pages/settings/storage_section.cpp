@@ -34,8 +34,8 @@ constexpr int kLegendLine = 16;
 constexpr int kLegendLineGap = 8;
 constexpr int kLegendGap = 16;
 constexpr int kButtonGap = 16;
-constexpr double kDot = 10;
-constexpr double kDotGap = 6;
+constexpr double kStorageDot = 10;
+constexpr double kStorageDotGap = 6;
 
 theme::TextStyle totalStyle() { return theme::ts(28, theme::Ts().w(800).tnum().c(theme::settings::total)); }
 theme::TextStyle limitStyle() { return theme::ts(13, theme::Ts().w(500).c(theme::settings::hint)); }
@@ -158,14 +158,14 @@ double Storage::_legend(QPainter* painter, QPointF topLeft, const QColor& colour
 {
     const theme::TextStyle style = legendStyle();
     const QFontMetricsF metrics(style.font);
-    const double width = kDot + kDotGap + metrics.horizontalAdvance(text);
+    const double width = kStorageDot + kStorageDotGap + metrics.horizontalAdvance(text);
     if (!painter) return width;
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
-    painter->drawEllipse(QRectF(topLeft.x(), topLeft.y() + (kLegendLine - kDot) / 2, kDot, kDot));
+    painter->drawEllipse(QRectF(topLeft.x(), topLeft.y() + (kLegendLine - kStorageDot) / 2, kStorageDot, kStorageDot));
     painter->setFont(style.font);
     painter->setPen(style.color);
-    painter->drawText(QRectF(topLeft.x() + kDot + kDotGap, topLeft.y(), width, kLegendLine),
+    painter->drawText(QRectF(topLeft.x() + kStorageDot + kStorageDotGap, topLeft.y(), width, kLegendLine),
                       Qt::AlignLeft | Qt::AlignVCenter, text);
     return width;
 }

@@ -17,7 +17,7 @@
 #include "ui/state_binding.h"
 #include "ui/text.h"
 
-namespace look = theme::sign_in;
+namespace sign_in_look = theme::sign_in;
 
 namespace {
 
@@ -34,7 +34,7 @@ theme::Tx titleText(const QString& title)
 
 theme::Tx statusText(const QString& status)
 {
-    return theme::tx(status, 14, Ts().w(500).c(look::status),
+    return theme::tx(status, 14, Ts().w(500).c(sign_in_look::status),
                      theme::TxOptions(SignInPromptLayer::kStatusLines, Qt::AlignHCenter));
 }
 
@@ -83,9 +83,9 @@ protected:
         if (!layer_->prompt_ || width() < 1 || height() < 1) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        theme::squircle(look::cardRadius)
-            .fill(look::card)
-            .outline(theme::Side(look::outline))
+        theme::squircle(sign_in_look::cardRadius)
+            .fill(sign_in_look::card)
+            .outline(theme::Side(sign_in_look::outline))
             .paint(painter, QRectF(rect()));
         const int buttonWidth = layer_->close_->sizeHint().width() + kTitleButtonGap;
         titleText(layer_->title())
@@ -100,12 +100,12 @@ private:
     void paintCode(QPainter& painter)
     {
         const QRect box = codeBox();
-        theme::squircle(look::codeBoxRadius).fill(look::codeBox).paint(painter, QRectF(box));
+        theme::squircle(sign_in_look::codeBoxRadius).fill(sign_in_look::codeBox).paint(painter, QRectF(box));
         const QRect place = box.adjusted(SignInPromptLayer::kCodePadding, SignInPromptLayer::kCodePadding,
                                          -SignInPromptLayer::kCodePadding, -SignInPromptLayer::kCodePadding);
         const std::optional<QrCode>& code = layer_->code_;
         if (!code) {
-            theme::tx(AppLocalizations::of(this).signInQrFailed(), 14, Ts().w(500).c(look::failedText),
+            theme::tx(AppLocalizations::of(this).signInQrFailed(), 14, Ts().w(500).c(sign_in_look::failedText),
                       theme::TxOptions(std::nullopt, Qt::AlignCenter))
                 .paint(painter, QRectF(place));
             return;
@@ -120,7 +120,7 @@ private:
                 if (code->dark(x, y))
                     painter.fillRect(QRect(place.left() + edge(x), place.top() + edge(y), edge(x + 1) - edge(x),
                                            edge(y + 1) - edge(y)),
-                                     look::codeInk);
+                                     sign_in_look::codeInk);
         painter.restore();
     }
 
@@ -187,7 +187,7 @@ void SignInPromptLayer::refresh()
         v_.set(0);
         show();
         setFocus(Qt::OtherFocusReason);
-        v_.animateTo(1.0, look::entranceMs, motion::Curve::easeOutCubic());
+        v_.animateTo(1.0, sign_in_look::entranceMs, motion::Curve::easeOutCubic());
     }
 }
 
@@ -213,7 +213,7 @@ void SignInPromptLayer::paintEvent(QPaintEvent*)
 {
     if (!prompt_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), look::barrier);
+    painter.fillRect(rect(), sign_in_look::barrier);
     // The card's shadow grows and fades in with the card.
     const double v = v_.value();
     const QRectF card(card_->geometry());
@@ -223,7 +223,7 @@ void SignInPromptLayer::paintEvent(QPaintEvent*)
     painter.translate(card.center());
     painter.scale(scale, scale);
     painter.translate(-card.center());
-    theme::drawShadow(painter, card, look::cardRadius, look::shadow);
+    theme::drawShadow(painter, card, sign_in_look::cardRadius, sign_in_look::shadow);
 }
 
 void SignInPromptLayer::keyPressEvent(QKeyEvent* event)

@@ -19,7 +19,7 @@ namespace source_switcher {
 
 namespace {
 
-namespace look = theme::source_switcher;
+namespace source_switcher_look = theme::source_switcher;
 
 constexpr double kHeadingInsetX = 10;
 constexpr double kHeadingInsetY = 8;
@@ -35,7 +35,7 @@ QPointer<Panel> openSwitcher;
 
 theme::Tx heading()
 {
-    return theme::Tx(l10n::L().sourceMusicSource(), theme::ts(13, theme::Ts().w(600).c(look::heading)));
+    return theme::Tx(l10n::L().sourceMusicSource(), theme::ts(13, theme::Ts().w(600).c(source_switcher_look::heading)));
 }
 
 void forget(const QPointer<Panel>& panel)
@@ -97,7 +97,7 @@ Panel::Panel(AppState& state, QRect anchor, QWidget* parent)
         settings::openPluginSettings(app);
     });
     binding_->refreshNow();
-    enter_.animateTo(1.0, look::enterMs, motion::Curve::easeOutCubic());
+    enter_.animateTo(1.0, source_switcher_look::enterMs, motion::Curve::easeOutCubic());
     entranceStep();
 }
 
@@ -199,10 +199,10 @@ void Panel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = shownBox();
-    theme::squircle(look::panelRadius)
-        .fill(look::panelFill)
-        .outline(theme::Side(look::panelOutline))
-        .shadow(look::panelShadow)
+    theme::squircle(source_switcher_look::panelRadius)
+        .fill(source_switcher_look::panelFill)
+        .outline(theme::Side(source_switcher_look::panelOutline))
+        .shadow(source_switcher_look::panelShadow)
         .paint(painter, panel);
     const theme::Tx title = heading();
     title.paint(painter, QRectF(panel.left() + kInset + kHeadingInsetX, panel.top() + kInset + kHeadingInsetY,
@@ -210,7 +210,7 @@ void Panel::paintEvent(QPaintEvent*)
     const double dividerY = panel.top() + kInset + headingHeight() + rows_.size() * SourceRow::kHeight + kDividerMargin;
     painter.fillRect(
         QRectF(panel.left() + kInset + kDividerMargin, dividerY, panel.width() - 2 * (kInset + kDividerMargin), 1),
-        look::divider);
+        source_switcher_look::divider);
 }
 
 // ---- SourceRow -------------------------------------------------------------
@@ -220,7 +220,11 @@ SourceRow::SourceRow(QString id, QString name, QWidget* parent)
       id_(std::move(id)),
       name_(std::move(name)),
       icon_(this),
-      fill_(this, {.rest = look::rowRest, .hover = look::rowFill, .selected = look::rowFill}, look::fillMs)
+      fill_(this,
+            {.rest = source_switcher_look::rowRest,
+             .hover = source_switcher_look::rowFill,
+             .selected = source_switcher_look::rowFill},
+            source_switcher_look::fillMs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(name_);
@@ -245,7 +249,7 @@ void SourceRow::onStatesChanged()
 void SourceRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::rowRadius).fill(fill_.value()).paint(painter, rect);
+    theme::squircle(source_switcher_look::rowRadius).fill(fill_.value()).paint(painter, rect);
     double left = rect.left() + kRowInset;
     double right = rect.right() - kRowInset;
     icon_.paint(painter, QRectF(left, rect.center().y() - kIconSize / 2, kIconSize, kIconSize), iconSpec_, false);
@@ -256,7 +260,7 @@ void SourceRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
         right -= kCheckSize + 8;
     }
     const double width = std::max(1.0, right - left);
-    const theme::Tx title(name_, theme::ts(14, theme::Ts().w(selected_ ? 600 : 500).c(look::name)));
+    const theme::Tx title(name_, theme::ts(14, theme::Ts().w(selected_ ? 600 : 500).c(source_switcher_look::name)));
     if (line_.isEmpty()) {
         title.paint(painter, QRectF(left, rect.center().y() - title.lineHeight() / 2, width, title.lineHeight()));
         return;
@@ -274,8 +278,10 @@ LinkRow::LinkRow(QString icon, QString label, QWidget* parent)
     : Tap(parent),
       icon_(std::move(icon)),
       label_(std::move(label)),
-      fill_(this, {.rest = look::rowRest, .hover = look::rowFill}, look::fillMs),
-      ink_(this, {.rest = look::linkIdle, .hover = look::linkHover}, look::fillMs)
+      fill_(this, {.rest = source_switcher_look::rowRest, .hover = source_switcher_look::rowFill},
+            source_switcher_look::fillMs),
+      ink_(this, {.rest = source_switcher_look::linkIdle, .hover = source_switcher_look::linkHover},
+           source_switcher_look::fillMs)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(label_);
@@ -291,7 +297,7 @@ void LinkRow::onStatesChanged()
 void LinkRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(look::linkRadius).fill(fill_.value()).paint(painter, rect);
+    theme::squircle(source_switcher_look::linkRadius).fill(fill_.value()).paint(painter, rect);
     const double left = rect.left() + kLinkInset;
     Ico(icon_, kLinkIconSize, ink_.value()).paint(painter, QPointF(left, rect.center().y() - kLinkIconSize / 2));
     const theme::Tx label(label_, theme::ts(13, theme::Ts().w(500).c(ink_.value())));
