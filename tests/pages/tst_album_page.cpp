@@ -421,6 +421,15 @@ private slots:
         s.clock->advance(800);
         QVERIFY(pixelsNear(s.shot(), box, theme::heart_small::liked, 60) > 30);
         QTRY_COMPARE(s.f.fixture.source->calls.filter(QStringLiteral("like ") + track.track->id).size(), 1);
+
+        // A double click on a heart is two taps on it; the row does not play.
+        const QList<data::Track> queue = s.f->queue();
+        const QString other = s.page->tracks().tracks()[2].key();
+        moveTo(s.viewport(), s.heartOf(2));
+        s.clock->advance(300);
+        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.heartOf(2));
+        QCOMPARE(s.f->queue(), queue);
+        QVERIFY(s.f->track().key() != other);
     }
 
     // Save flips at once; the source's answer keeps it, or its refusal

@@ -47,21 +47,21 @@ namespace {
 
 const QString kAlbumPageLog = QStringLiteral("album page: ");
 
-constexpr double kKindGap = 18;
-constexpr double kTitleGap = 10;
-constexpr double kArtistGap = 18;
-constexpr double kActionsGap = 24;
-constexpr double kTitleLineHeight = 1.05;
+constexpr double kAlbumKindGap = 18;
+constexpr double kAlbumTitleGap = 10;
+constexpr double kAlbumArtistGap = 18;
+constexpr double kAlbumActionsGap = 24;
+constexpr double kAlbumTitleLineHeight = 1.05;
 
-theme::TextStyle kindStyle() { return theme::ts(13, theme::Ts().w(600).c(theme::album::_muted)); }
+theme::TextStyle albumKindStyle() { return theme::ts(13, theme::Ts().w(600).c(theme::album::_muted)); }
 theme::Tx albumTitleText(const QString& title)
 {
     return theme::tx(title, titleSize(title),
-                     theme::Ts().w(800).f(theme::F::semi).c(theme::album::title).h(kTitleLineHeight), {2});
+                     theme::Ts().w(800).f(theme::F::semi).c(theme::album::title).h(kAlbumTitleLineHeight), {2});
 }
-theme::TextStyle tracksTitleStyle() { return theme::ts(20, theme::Ts().w(700).f(theme::F::semi)); }
-theme::TextStyle summaryStyle() { return theme::ts(13, theme::Ts().w(500).c(theme::album::_faint)); }
-theme::TextStyle notFoundStyle() { return theme::ts(20, theme::Ts().w(700).c(theme::album::notFound)); }
+theme::TextStyle albumTracksTitleStyle() { return theme::ts(20, theme::Ts().w(700).f(theme::F::semi)); }
+theme::TextStyle albumSummaryStyle() { return theme::ts(13, theme::Ts().w(500).c(theme::album::_faint)); }
+theme::TextStyle albumNotFoundStyle() { return theme::ts(20, theme::Ts().w(700).c(theme::album::notFound)); }
 
 }  // namespace
 
@@ -105,7 +105,12 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
     list_->setDelegate(std::move(tracks));
     connect(list_, &PaintedList::hoveredRowChanged, this,
             [this](int previous, int now) { tracks_->setHovered(previous, now); });
-    list_->setOnDoubleTap([this](int index) { _playRow(index); });
+    list_->setOnDoubleTap([this](int index) {
+        // A double click on the heart or the number cell is their own tap
+        // twice, not a row play as well.
+        if (list_->hoveredLink() >= 0) return;
+        _playRow(index);
+    });
     list_->setOnLinkTap([this](int index, const QString& route) {
         if (index < 0 || index >= tracks_->tracks().size()) return;
         if (route == AlbumTrackRow::kPlayRoute)
@@ -175,6 +180,7 @@ void AlbumPage::refresh()
     save_->setActive(saved);
     save_->setIcon(saved ? QStringLiteral("heart-filled") : QStringLiteral("heart"));
     save_->setTooltip(saved ? l.actionUnsave() : l.actionSaveAlbum());
+    play_->setLabel(l.actionPlay());
     shuffle_->setTooltip(l.actionShuffle());
     more_->setTooltip(l.actionMore());
 
@@ -207,15 +213,15 @@ void AlbumPage::place()
     const int room = AlbumCover::kShadowRoom;
     coverFade_->setGeometry(kSide - room, columnTop - room, cover_->sizeHint().width(), cover_->sizeHint().height());
 
-    const QFontMetricsF kindMetrics(kindStyle().font);
-    const double kindTop = columnTop + AlbumCover::kSide + kKindGap;
+    const QFontMetricsF kindMetrics(albumKindStyle().font);
+    const double kindTop = columnTop + AlbumCover::kSide + kAlbumKindGap;
     const theme::Tx title = albumTitleText(title_);
-    const double titleTop = kindTop + kindMetrics.height() + kTitleGap;
+    const double titleTop = kindTop + kindMetrics.height() + kAlbumTitleGap;
     titleBox_ = QRectF(kSide, titleTop, kColumn, title.sizeFor(kColumn).height());
-    const double artistTop = titleBox_.bottom() + kArtistGap;
+    const double artistTop = titleBox_.bottom() + kAlbumArtistGap;
     artist_->setGeometry(kSide, int(std::round(artistTop)), std::min(kColumn, artist_->sizeHint().width()),
                          int(ArtistLine::kHeight));
-    const int actionsTop = int(std::round(artistTop + ArtistLine::kHeight + kActionsGap));
+    const int actionsTop = int(std::round(artistTop + ArtistLine::kHeight + kAlbumActionsGap));
     int x = kSide;
     const QSize playSize = play_->sizeHint();
     play_->setGeometry(x, actionsTop + (kButton - playSize.height()) / 2, playSize.width(), playSize.height());
@@ -234,7 +240,7 @@ void AlbumPage::place()
 void AlbumPage::paintFace(QPainter& painter) const
 {
     if (!album_) {
-        const theme::TextStyle style = notFoundStyle();
+        const theme::TextStyle style = albumNotFoundStyle();
         const QFontMetricsF metrics(style.font);
         painter.setFont(style.font);
         painter.setPen(style.color);
@@ -244,11 +250,11 @@ void AlbumPage::paintFace(QPainter& painter) const
         return;
     }
 
-    const theme::TextStyle kind = kindStyle();
+    const theme::TextStyle kind = albumKindStyle();
     const QFontMetricsF kindMetrics(kind.font);
     painter.setFont(kind.font);
     painter.setPen(kind.color);
-    const double kindTop = titleBox_.top() - kTitleGap - kindMetrics.height();
+    const double kindTop = titleBox_.top() - kAlbumTitleGap - kindMetrics.height();
     painter.drawText(QPointF(kSide, kindTop + kindMetrics.ascent()),
                      kindMetrics.elidedText(kind_, Qt::ElideRight, kColumn));
     albumTitleText(title_).paint(painter, titleBox_);
@@ -256,9 +262,9 @@ void AlbumPage::paintFace(QPainter& painter) const
     // The header of the track list and its divider.
     const double right = kSide + kColumn + kColumnGap;
     const double width = std::max(1.0, this->width() - right - kSide);
-    const theme::TextStyle head = tracksTitleStyle();
+    const theme::TextStyle head = albumTracksTitleStyle();
     const QFontMetricsF headMetrics(head.font);
-    const theme::TextStyle summary = summaryStyle();
+    const theme::TextStyle summary = albumSummaryStyle();
     const QFontMetricsF summaryMetrics(summary.font);
     const double summaryWidth = std::min(width, summaryMetrics.horizontalAdvance(summary_));
     painter.setFont(summary.font);

@@ -6,13 +6,16 @@ namespace album {
 
 namespace {
 
-constexpr double kLargeTitle = 72;
-constexpr double kSmallTitle = 44;
-constexpr qsizetype kLargeTitleBelow = 10;
+constexpr double kAlbumLargeTitle = 72;
+constexpr double kAlbumSmallTitle = 44;
+constexpr qsizetype kAlbumLargeTitleBelow = 10;
 
 }  // namespace
 
-double titleSize(const QString& title) { return title.size() < kLargeTitleBelow ? kLargeTitle : kSmallTitle; }
+double titleSize(const QString& title)
+{
+    return title.size() < kAlbumLargeTitleBelow ? kAlbumLargeTitle : kAlbumSmallTitle;
+}
 
 QString kindLine(const AppLocalizations& l10n, qint64 year)
 {

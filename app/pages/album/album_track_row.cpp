@@ -13,8 +13,8 @@ namespace album {
 
 namespace {
 
-theme::TextStyle trackTitleStyle() { return theme::ts(15, theme::Ts().w(600)); }
-theme::TextStyle trackDurationStyle() { return theme::ts(13, theme::Ts().w(500).tnum()); }
+theme::TextStyle albumTrackTitleStyle() { return theme::ts(15, theme::Ts().w(600)); }
+theme::TextStyle albumTrackDurationStyle() { return theme::ts(13, theme::Ts().w(500).tnum()); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ std::unique_ptr<AlbumTrackLayout> AlbumTrackRow::layout(const data::Track& track
     layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (kHeight - heart_small::kBox) / 2,
                               heart_small::kBox, heart_small::kBox);
 
-    const theme::TextStyle title = trackTitleStyle();
+    const theme::TextStyle title = albumTrackTitleStyle();
     const QFontMetricsF titleMetrics(title.font);
     const double titleLeft = layout->indexBox.right() + kTitleGap;
     const double room = std::max(0.0, layout->heartBox.left() - kTrailingGap - titleLeft);
@@ -54,7 +54,7 @@ std::unique_ptr<AlbumTrackLayout> AlbumTrackRow::layout(const data::Track& track
     layout->titleRuns = theme::glyphRunsAt(
         title.font, layout->title, QPointF(titleLeft, (kHeight - titleMetrics.height()) / 2 + titleMetrics.ascent()));
 
-    const theme::TextStyle digits = trackDurationStyle();
+    const theme::TextStyle digits = albumTrackDurationStyle();
     const QFontMetricsF digitMetrics(digits.font);
     layout->duration = track.dur();
     layout->durationAt = QPointF(durationRight - theme::tabularWidth(digits.font, layout->duration),
@@ -94,7 +94,7 @@ void AlbumTrackRow::paint(QPainter& painter, const RowPaint& row, const AlbumTra
     }
 
     painter.setPen(theme::album::_faint);
-    theme::drawTabular(painter, layout.durationAt, trackDurationStyle().font, layout.duration);
+    theme::drawTabular(painter, layout.durationAt, albumTrackDurationStyle().font, layout.duration);
 }
 
 }  // namespace album

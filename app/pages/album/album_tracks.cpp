@@ -12,12 +12,12 @@ namespace album {
 
 namespace {
 
-constexpr double kFooterLineHeight = 1.67;
+constexpr double kAlbumFooterLineHeight = 1.67;
 
 // One line of the footer; each line is cut with an ellipsis rather than wrapped.
-theme::Tx footerLine(const QString& line)
+theme::Tx albumFooterLine(const QString& line)
 {
-    return theme::tx(line, 12, theme::Ts().w(500).c(theme::album::_faint).h(kFooterLineHeight));
+    return theme::tx(line, 12, theme::Ts().w(500).c(theme::album::_faint).h(kAlbumFooterLineHeight));
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ int AlbumTracks::rowCount() const { return int(tracks_.size()) + 1; }
 double AlbumTracks::footerHeight(const QString& footer)
 {
     const double lines = footer.isEmpty() ? 0 : double(footer.count(u'\n') + 1);
-    return kFooterGap - kRowGap + lines * footerLine(footer).lineHeight();
+    return kFooterGap - kRowGap + lines * albumFooterLine(footer).lineHeight();
 }
 
 double AlbumTracks::rowHeightAt(int index) const
@@ -127,7 +127,7 @@ void AlbumTracks::paintRow(QPainter& painter, const RowPaint& row)
         double top = kFooterGap - kRowGap;
         const double width = std::max(1.0, row.size.width() - 2 * AlbumTrackRow::kInset);
         for (const QString& line : footer_.split(u'\n')) {
-            const theme::Tx text = footerLine(line);
+            const theme::Tx text = albumFooterLine(line);
             text.paint(painter, QRectF(AlbumTrackRow::kInset, top, width, text.lineHeight()));
             top += text.lineHeight();
         }

@@ -10,7 +10,7 @@ namespace album {
 
 namespace {
 
-theme::TextStyle artistNameStyle() { return theme::ts(15, theme::Ts().w(600)); }
+theme::TextStyle albumArtistNameStyle() { return theme::ts(15, theme::Ts().w(600)); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void ArtistLine::setLine(const QString& names, const QString& coverUrl, std::fun
 
 QSize ArtistLine::sizeHint() const
 {
-    const double text = QFontMetricsF(artistNameStyle().font).horizontalAdvance(names_);
+    const double text = QFontMetricsF(albumArtistNameStyle().font).horizontalAdvance(names_);
     return QSize(int(std::ceil(kHeight + kGap + text)) + 1, int(kHeight));
 }
 
@@ -53,7 +53,7 @@ void ArtistLine::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const QRectF circle(rect.left(), rect.top() + (rect.height() - kHeight) / 2, kHeight, kHeight);
     cover_.paint(painter, circle, kHeight / 2);
 
-    const theme::TextStyle style = artistNameStyle();
+    const theme::TextStyle style = albumArtistNameStyle();
     const QFontMetricsF metrics(style.font);
     const double left = circle.right() + kGap;
     const QString shown = metrics.elidedText(names_, Qt::ElideRight, std::max(0.0, rect.right() - left));
