@@ -5,25 +5,34 @@
 // album-local: the local album "Harbour Lights (Home Demos)", scanned from
 // the generated files of the local fixture music, on its "/album/<key>" route.
 // album-source: the fixture source's album "Harbour Lights", stored as the
-// source's album route stores it, on the route of its stored key.
+// source's album route stores it, on the route of its stored key, with the
+// pointer resting on its fifth row.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "core/async.h"
 #include "gallery.h"
+#include "pages/album/album_page.h"
 #include "shell/shell.h"
 #include "state/routes.h"
 #include "support/fixture_local_music.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
+#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 namespace {
 
 // The scan, the cover pictures and tone, and the rows' entrance settle first.
 constexpr int kAlbumSettleMs = 2500;
+// The pointer comes to rest once the rows have risen in.
+constexpr int kAlbumHoverAfterMs = 1200;
+constexpr int kAlbumHoveredRow = 4;
 const QString kLocalAlbumName = QStringLiteral("Harbour Lights (Home Demos)");
 
 // Opens the album on its route with its second track current and paused.
@@ -62,6 +71,7 @@ public:
             openAlbum(*f, f->putAlbum(f.fixture.sourceId(), record));
         }
         shell_ = new Shell(*f, this);
+        if (!local) QTimer::singleShot(kAlbumHoverAfterMs, this, [this] { hoverRow(); });
         gallery::delayShot(this, kAlbumSettleMs);
     }
 
@@ -73,6 +83,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { shell_->setGeometry(rect()); }
+
+    // Rests the pointer on a row's title.
+    void hoverRow()
+    {
+        auto* page = shell_->findChild<album::AlbumPage*>();
+        if (!page) return;
+        QWidget* viewport = page->list()->viewport();
+        const QRectF row = page->list()->rowRect(kAlbumHoveredRow);
+        const QPoint at(int(row.left() + 80), int(row.top() + row.height() / 2));
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(theme::P.bg)); }
 
 private:
@@ -87,7 +109,7 @@ private:
                      [] { return new AlbumShotPage(true); });
     gallery::addPage(QStringLiteral("album-source"),
                      QStringLiteral("the album page of a source's album over its cover's wash: liked hearts, the "
-                                    "current row, the release date and copyright below the rows"),
+                                    "current row, a hovered row, the release date and copyright below the rows"),
                      [] { return new AlbumShotPage(false); });
     return true;
 }();
