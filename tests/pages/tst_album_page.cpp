@@ -304,7 +304,7 @@ private slots:
         s.clock->advance(1000);
         s.page = qobject_cast<album::AlbumPage*>(host.currentPage());
         QCOMPARE(s.page->key(), key);
-        QCOMPARE(s.page->geometry(), host.rect());
+        QTRY_COMPARE(s.page->geometry(), host.rect());
 
         const QStringList order{"Side A One", "Side A Two", "Side B One", "Side B Two"};
         QCOMPARE(namesOf(s.page->tracks().tracks()), order);
