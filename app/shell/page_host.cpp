@@ -5,6 +5,7 @@
 
 #include "l10n/l10n.h"
 #include "music/source.h"
+#include "pages/album/album_page.h"
 #include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
@@ -126,8 +127,8 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::remoteAlbum:
         case PageKind::remoteArtist:
         case PageKind::remotePlaylist:
-        case PageKind::album:
         case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::album: return new album::AlbumPage(app, route.albumKey);
         case PageKind::coverflow: {
             auto* page = new CoverflowPage(app, route);
             page->setDragStrip(new DragWindow);

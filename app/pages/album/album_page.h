@@ -1,0 +1,123 @@
+#pragma once
+
+// The page of one album, local or from a source, given only its key: on the
+// left the large cover, the kind and year, the title, the artist line and
+// the actions (play, shuffle, save, more); on the right the track list
+// under its duration summary, ending with the release date and the
+// copyright; behind it all a wash in the cover's colour. Everything shown is
+// read from AppState on each refresh; the page loads nothing itself.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "state/data.h"
+
+class AppState;
+class BackBtn;
+class CoverWash;
+class FadeIn;
+class PaintedList;
+class PlayPill;
+class RoundBtn;
+class StateBinding;
+
+namespace album {
+
+class AlbumCover;
+class AlbumTracks;
+class ArtistLine;
+
+class AlbumPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSide = 40;
+    static constexpr int kTop = 20;
+    static constexpr int kColumn = 400;
+    static constexpr int kColumnGap = 64;
+    static constexpr int kBelowBack = 36;
+    static constexpr int kNotFoundBelowBack = 48;
+    static constexpr int kHeaderTop = 96;
+    static constexpr int kHeaderHeight = 28;
+    static constexpr int kDividerGap = 12;
+    static constexpr int kButton = 48;
+    static constexpr int kButtonGap = 10;
+    static constexpr double kListTopRoom = 12;
+    static constexpr double kListBottomRoom = 200;
+    static constexpr double kCoverRise = 20;
+    static constexpr int kWashLeft = 96;
+    static constexpr int kWashRight = 24;
+    // The rows rise in one after another, at most 14 steps apart.
+    static constexpr int kRowStepMs = 20;
+    static constexpr int kRowSteps = 14;
+
+    AlbumPage(AppState& app, QString key, QWidget* parent = nullptr);
+    ~AlbumPage() override;
+
+    const QString& key() const { return key_; }
+    // The album shown; none when the key names no album.
+    const std::optional<data::Album>& album() const { return album_; }
+
+    BackBtn* backButton() const { return back_; }
+    PlayPill* playButton() const { return play_; }
+    RoundBtn* shuffleButton() const { return shuffle_; }
+    RoundBtn* saveButton() const { return save_; }
+    RoundBtn* moreButton() const { return more_; }
+    ArtistLine* artistLine() const { return artist_; }
+    AlbumCover* cover() const { return cover_; }
+    CoverWash* wash() const { return wash_; }
+    PaintedList* list() const { return list_; }
+    const AlbumTracks& tracks() const { return *tracks_; }
+
+    // The texts the page paints.
+    const QString& kindText() const { return kind_; }
+    const QString& titleText() const { return title_; }
+    double titlePixelSize() const;
+    const QString& summaryText() const { return summary_; }
+    // Where the title is drawn, in page coordinates.
+    QRectF titleBox() const { return titleBox_; }
+
+    // Row play of the track at the index: on the current track play and
+    // pause, else the album from that track.
+    void _playRow(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class AlbumFace;
+
+    void refresh();
+    void place();
+    void paintFace(QPainter& painter) const;
+
+    AppState& app_;
+    QString key_;
+    std::optional<data::Album> album_;
+    QList<data::Track> shownTracks_;
+    bool tracksShown_ = false;
+
+    QString kind_;
+    QString title_;
+    QString summary_;
+    QString tracksTitle_;
+    QString notFound_;
+    QRectF titleBox_;
+
+    CoverWash* wash_;
+    QWidget* face_;
+    AlbumCover* cover_;
+    FadeIn* coverFade_;
+    ArtistLine* artist_;
+    PlayPill* play_;
+    RoundBtn* shuffle_;
+    RoundBtn* save_;
+    RoundBtn* more_;
+    PaintedList* list_;
+    AlbumTracks* tracks_;
+    BackBtn* back_;
+    StateBinding* binding_;
+};
+
+}  // namespace album
