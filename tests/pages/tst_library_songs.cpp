@@ -387,6 +387,13 @@ private slots:
             hoverWidget(s.viewport(), false);
             clock_.advance(500);
             QVERIFY(pixelsNear(s.viewport()->grab().toImage(), heartBox, theme::heart_small::liked, 60) > 30);
+
+            // A double click on a heart is two taps on it; the row does not play.
+            moveTo(s.viewport(), heart);
+            clock_.advance(300);
+            QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, heart);
+            QVERIFY(s.f->queue().isEmpty());
+            QVERIFY(!s.f->playing());
             return;
         }
         QTRY_VERIFY(!s.f->liked().contains(key));
