@@ -687,6 +687,76 @@ private slots:
                  std::optional(QStringList{"grid+:1", "songs:1"}));
         waitTask(source->close());
     }
+
+    void aLoadingCategoryTakesItsRememberedShape_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("ownLayout");
+        QTest::addColumn<QStringList>("familyLayout");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<int>("chipRows");
+        const QStringList none;
+        QTest::newRow("the source's first visit") << "" << none << none << QStringList{"shelf:14", "songs:12"} << 0;
+        QTest::newRow("a tab page with its own layout")
+            << "rank:7" << QStringList{"songs:3"} << QStringList{"charts:4"} << QStringList{"songs:3"} << 2;
+        QTest::newRow("a tab page of a known family")
+            << "rank:7" << none << QStringList{"charts:4"} << QStringList{"charts:4"} << 2;
+        QTest::newRow("a tab page of an unknown family")
+            << "rank:7" << none << none << QStringList{"modes:5", "shelf:10", "songs:12"} << 0;
+    }
+
+    void aLoadingCategoryTakesItsRememberedShape()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, ownLayout);
+        QFETCH(QStringList, familyLayout);
+        QFETCH(QStringList, drawn);
+        QFETCH(int, chipRows);
+        const QString source = fixture().sourceId();
+        if (!ownLayout.isEmpty()) app().rememberHomeLayout(source + "/discover:" + tab, ownLayout);
+        if (!familyLayout.isEmpty()) {
+            app().rememberHomeLayout(source + "/discover:rank", familyLayout);
+            app().rememberHomeLayout(source + "/discover:rank#bars", {QStringLiteral("chips:%1").arg(chipRows)});
+        }
+        if (tab.isEmpty()) fixture().source->hold();
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (!tab.isEmpty()) {
+            QTRY_COMPARE(page.display(), LoadedView::Display::data);
+            fixture().source->hold();
+            page.discover()->_open(tab, false, tab);
+        }
+        QCOMPARE(page.display(), LoadedView::Display::waiting);
+        auto* skeleton = qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage());
+        QVERIFY(skeleton);
+        QStringList entries;
+        for (const auto& section : skeleton->sections()->sections())
+            entries << section->kind() + u':' + QString::number(section->count());
+        QCOMPARE(entries, drawn);
+        // Under the heading: before any result the placeholders of the tab
+        // strip; later the last result's bars with the picked tab marked, and
+        // the remembered chip rows of the category as placeholders.
+        QList<QWidget*> head;
+        for (const QPointer<QWidget>& view : skeleton->head()) head << view.data();
+        QVERIFY(qobject_cast<PageHeader*>(head.value(0)));
+        if (tab.isEmpty()) {
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(1));
+            QVERIFY(bones);
+            QVERIFY(bones->tabs());
+        } else {
+            auto* bars = qobject_cast<DiscoverBars*>(head.value(1));
+            QVERIFY(bars);
+            QCOMPARE(bars->cards()->selectedIndex(), 2);
+            QVERIFY(bars->chips().isEmpty());
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(2));
+            QCOMPARE(bones != nullptr, chipRows > 0);
+            if (bones) QCOMPARE(bones->groups(), chipRows);
+        }
+        fixture().source->release();
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+    }
 };
 
 QTEST_MAIN(TestRemoteHomePage)
