@@ -1,3 +1,5 @@
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "l10n/l10n.h"
@@ -756,6 +758,35 @@ private slots:
         }
         fixture().source->release();
         QTRY_COMPARE(page.display(), LoadedView::Display::data);
+    }
+
+    void aQuietRefreshKeepsTheCategoryAndItsScroll()
+    {
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        auto* scroll = qobject_cast<QScrollArea*>(page.shownPage());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 300);
+        scroll->verticalScrollBar()->setValue(300);
+
+        // The source's answer changes and a background load brings it: the
+        // page takes the new value quietly, in place and at the same offset.
+        const QString id = fixture().sourceId();
+        Json changed = view_fixture::browsePage(fixture().catalogue(), QString());
+        changed["sections"][0]["title"] = "Editor's picks, updated";
+        fixture().source->answers.insert(QStringLiteral("browse"), changed);
+        const int serial = page.discover()->serial();
+        waitTask(app().loadData(DataReq<>::browse(id, QString())));
+        QTRY_COMPARE(page.sections().value(0) ? qobject_cast<Shelf*>(page.sections()[0])->section().title : QString(),
+                     QStringLiteral("Editor's picks, updated"));
+        QCOMPARE(page.discover()->serial(), serial);
+        QCOMPARE(page.display(), LoadedView::Display::data);
+        auto* now = qobject_cast<QScrollArea*>(page.shownPage());
+        QVERIFY(now && now != scroll);
+        QTRY_COMPARE(now->verticalScrollBar()->value(), 300);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "pages/source/discover_view.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -224,8 +226,20 @@ void Discover::rebuild()
     }
     // The first page shows at once; a page of the same state replaces the old one in place.
     const bool animate = built_ && key != switcher_->currentKey();
+    // A quiet refresh of the shown category keeps the reader where they were.
+    int offset = 0;
+    if (!animate)
+        if (auto* old = qobject_cast<QScrollArea*>(switcher_->currentWidget()))
+            offset = old->verticalScrollBar()->value();
     built_ = true;
     switcher_->showWidget(key, page, animate);
+    if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && offset > 0) {
+        // The new page has its height once its layout has run.
+        QPointer<QScrollArea> kept(scroll);
+        QTimer::singleShot(0, this, [kept, offset] {
+            if (kept) kept->verticalScrollBar()->setValue(offset);
+        });
+    }
 }
 
 void Discover::onState()
