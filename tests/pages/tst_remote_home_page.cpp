@@ -1,3 +1,5 @@
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "l10n/l10n.h"
@@ -11,11 +13,24 @@
 #include "pages/home/shelf.h"
 #include "pages/home/song_grid.h"
 #include "pages/remote/loaded.h"
+#include "pages/remote/notice.h"
 #include "pages/remote/page_scroll.h"
+#include "pages/skeletons/home_skeleton.h"
+#include "pages/source/browse_sections.h"
 #include "pages/source/discover_bars.h"
+#include "pages/source/discover_view.h"
+#include "pages/source/generic_section.h"
+#include "pages/source/page_header.h"
 #include "pages/source/remote_home_page.h"
+#include "plugin/plugin_language.h"
+#include "plugin/plugin_source.h"
+#include "support/app_state_test_access.h"
 #include "support/fixture_pages.h"
+#include "support/gate.h"
+#include "support/plugin_fixture.h"
+#include "support/task_wait.h"
 #include "support/view_fixture.h"
+#include "ui/buttons.h"
 #include "ui/tag_badge.h"
 
 namespace {
@@ -31,6 +46,51 @@ QString kindOf(const QWidget* view)
     if (qobject_cast<const CardGrid*>(view)) return QStringLiteral("grid");
     return {};
 }
+
+// The fixture's source with the answers of chosen discover pages held at a
+// gate until the test lets them through.
+class HeldPagesSource : public FixtureSource {
+public:
+    using FixtureSource::FixtureSource;
+    QSet<QString> held;
+    Gate gate;
+
+protected:
+    QCoro::Task<Json> answer(QString op, QString argument) override
+    {
+        if (op == QLatin1String("browse") && held.contains(argument)) {
+            gate.closed = true;
+            co_await gate.pass();
+        }
+        QCoro::Task<Json> answered = FixtureSource::answer(op, argument);
+        co_return co_await std::move(answered);
+    }
+};
+
+// A plug-in whose home and discover pages are written in its script.
+const char* const kTunesScript = R"js(
+const track = (id, name) => ({ id, name, artists: [{ id: 'ar-sine', name: 'Sine' }] });
+const album = (id, name) => ({ id, name, artists: [{ id: 'ar-sine', name: 'Sine' }] });
+export const home = async () => ({
+  sections: [
+    { title: 'Fresh', style: 'shelf', albums: [album('al-1', 'One'), album('al-2', 'Two')] },
+    { title: 'Picks', style: 'songs', tracks: [track('t-1', 'Tone'), track('t-2', 'Hum'), track('t-3', 'Buzz')] },
+    { title: 'Also', style: 'list', tracks: [track('t-4', 'Drone')], artists: [{ id: 'ar-pulse', name: 'Pulse' }] },
+  ],
+});
+export const browse = async ({ page }) => {
+  const current = page || 'top';
+  const tabs = [
+    { title: 'Top', page: 'top', selected: current === 'top' },
+    { title: 'New', page: 'new', selected: current === 'new' },
+  ];
+  const sections = current === 'top'
+    ? [{ title: 'Top songs', style: 'songs', tracks: [track('t-1', 'Tone'), track('t-2', 'Hum')] }]
+    : [{ title: 'New albums', style: 'grid', albums: [album('al-3', 'Three')] },
+       { title: 'New songs', style: 'songs', tracks: [track('t-5', 'Chirp')] }];
+  return { tabs, filters: [], sections };
+};
+)js";
 
 }  // namespace
 
@@ -156,7 +216,7 @@ private slots:
         page.resize(1200, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE(page.loaded()->display(), LoadedView::Display::data);
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
 
         QStringList shown;
         QStringList shownTitles;
@@ -182,19 +242,20 @@ private slots:
         QCOMPARE(app().savedHomeLayout(key).value_or(QStringList{"none"}), layout);
 
         // The sections take the page's width less its sides, 32 px below the
-        // page's top inset (or the bars) and 48 px apart.
+        // page's heading (or the discover page's bars) and 48 px apart.
         QWidget* first = page.sections().first();
         QTRY_COMPARE(first->width(), 1200 - 2 * remote::Scroll::kSide);
-        // On the discover page the sections follow its bars.
-        const int top = page.bars() ? page.bars()->geometry().bottom() + 1 : remote::Scroll::kTop;
+        QVERIFY(page.header());
+        QCOMPARE(page.header()->y(), remote::Scroll::kTop);
+        const int top = page.bars() ? page.bars()->geometry().bottom() + 1 : page.header()->geometry().bottom() + 1;
         QCOMPARE(page.bars() != nullptr, discover);
-        QCOMPARE(first->y(), top + RemoteHomePage::kFirstGap);
+        QCOMPARE(first->y(), top + remote::kFirstSectionGap);
         // Every section, the wrapping grids too, takes its height at that
         // width, 48 px below the one before.
         for (qsizetype i = 1; i < page.sections().size(); ++i) {
             QWidget* view = page.sections()[i];
             QWidget* above = page.sections()[i - 1];
-            QCOMPARE(view->y(), above->geometry().bottom() + 1 + RemoteHomePage::kGap);
+            QCOMPARE(view->y(), above->geometry().bottom() + 1 + remote::kSectionGap);
             QCOMPARE(view->width(), first->width());
             if (view->hasHeightForWidth()) QCOMPARE(view->height(), view->heightForWidth(view->width()));
         }
@@ -206,7 +267,7 @@ private slots:
         page.resize(1200, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTRY_COMPARE(page.loaded()->display(), LoadedView::Display::data);
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
         const QString source = fixture().sourceId();
 
         // The tab cards with the source's selected tab, the chips of the
@@ -223,11 +284,11 @@ private slots:
 
         // A tab opens its page, remembered under its own and its family key.
         QTest::mouseClick(bars->cards()->cards()[2], Qt::LeftButton, {}, bars->cards()->cards()[2]->rect().center());
-        QCOMPARE(page.category(), QStringLiteral("rank:7"));
+        QCOMPARE(page.discover()->category(), QStringLiteral("rank:7"));
         // While it loads, the bars of the last result stay with the picked tab
         // on; the chips wait for the tab's own.
         // (The page's answer comes on a later turn of the loop.)
-        QCOMPARE(page.loaded()->display(), LoadedView::Display::waiting);
+        QCOMPARE(page.display(), LoadedView::Display::waiting);
         QVERIFY(page.bars() && page.bars() != bars);
         QCOMPARE(page.bars()->cards()->selectedIndex(), 2);
         QVERIFY(page.bars()->chips().isEmpty());
@@ -251,11 +312,481 @@ private slots:
         UiTag* nineties = bars->panel()->tags()[0][1];
         QCOMPARE(nineties->text(), QStringLiteral("90s"));
         QTest::mouseClick(nineties, Qt::LeftButton, {}, nineties->rect().center());
-        QCOMPARE(page.category(), QStringLiteral("era:90"));
+        QCOMPARE(page.discover()->category(), QStringLiteral("era:90"));
         QTRY_VERIFY(page.bars() && page.bars() != bars);
         // The option is on, so the panel stays.
         QVERIFY(page.bars()->panelShown());
         QVERIFY(page.bars()->panel()->tags()[0][1]->selected());
+    }
+
+    void theGreetingFollowsTheHour_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("greeting");
+        const AppLocalizations& t = l10n::L();
+        QTest::newRow("midnight") << QTime(0, 0) << t.greetingLateNight();
+        QTest::newRow("04:59") << QTime(4, 59) << t.greetingLateNight();
+        QTest::newRow("05:00") << QTime(5, 0) << t.greetingMorning();
+        QTest::newRow("10:59") << QTime(10, 59) << t.greetingMorning();
+        QTest::newRow("11:00") << QTime(11, 0) << t.greetingNoon();
+        QTest::newRow("12:59") << QTime(12, 59) << t.greetingNoon();
+        QTest::newRow("13:00") << QTime(13, 0) << t.greetingAfternoon();
+        QTest::newRow("17:59") << QTime(17, 59) << t.greetingAfternoon();
+        QTest::newRow("18:00") << QTime(18, 0) << t.greetingEvening();
+        QTest::newRow("23:59") << QTime(23, 59) << t.greetingEvening();
+    }
+
+    void theGreetingFollowsTheHour()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, greeting);
+        QCOMPARE(remote::greet(QDateTime(QDate(2026, 3, 5), time), l10n::L()), greeting);
+    }
+
+    void theAccountsNameFollowsTheGreeting_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("English") << "en"
+                                 << "A"
+                                 << "Hi, A";
+        QTest::newRow("Chinese") << "zh"
+                                 << "A" << QStringLiteral("Hi\uFF0CA");
+        QTest::newRow("Japanese") << "ja"
+                                  << "A" << QStringLiteral("Hi\uFF0CA");
+        QTest::newRow("Korean") << "ko"
+                                << "A"
+                                << "Hi, A";
+        QTest::newRow("no name") << "zh"
+                                 << ""
+                                 << "Hi";
+    }
+
+    void theAccountsNameFollowsTheGreeting()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        QCOMPARE(remote::greetingLine(QStringLiteral("Hi"), name, l10n::Locale(language)), line);
+    }
+
+    void theHeadingGreetsOnTheHomeAndNamesOtherPages()
+    {
+        PageHeader::clock() = [] { return QDateTime(QDate(2026, 3, 5), QTime(18, 30)); };
+        const auto restore = qScopeGuard([] { PageHeader::clock() = {}; });
+        RemoteHomePage home(app(), route(false));
+        home.resize(1200, 900);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QTRY_COMPARE(home.display(), LoadedView::Display::data);
+        PageHeader* header = home.header();
+        QVERIFY(header);
+        // The signed-in account's name follows the greeting (after the
+        // Chinese separator: the tests run in the default language).
+        QCOMPARE(l10n::currentLocale().languageCode, QStringLiteral("zh"));
+        QCOMPARE(header->headline(), l10n::L().greetingEvening() + QStringLiteral("\uFF0CAlex Chen"));
+        QCOMPARE(header->dateText(),
+                 l10n::formatHomeDate(QDateTime(QDate(2026, 3, 5), QTime(18, 30)), l10n::currentLocale()));
+        QVERIFY(header->dateRect().bottom() <= header->headlineRect().top());
+
+        // Signed out, the greeting stands alone.
+        AppStateTestAccess(app()).accounts.clear();
+        app().notifyListeners(StateArea::accounts);
+        QTRY_COMPARE(header->headline(), l10n::L().greetingEvening());
+
+        PageRoute r = route(true);
+        r.title = QStringLiteral("Explore");
+        RemoteHomePage discover(app(), r);
+        QVERIFY(discover.header());
+        QCOMPARE(discover.header()->headline(), QStringLiteral("Explore"));
+        QVERIFY(discover.header()->dateText().isEmpty());
+    }
+
+    void theHomeShowsTheGenericSectionAfterTheOthers()
+    {
+        RemoteHomePage page(app(), route(false));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        // "More to explore": its heading, its four tracks, the gap, then its
+        // albums, playlists and artists as cards in that order.
+        const QList<QWidget*> views = page.genericViews();
+        QCOMPARE(views.size(), 4);
+        auto* heading = qobject_cast<remote::SectionHeading*>(views[0]);
+        QVERIFY(heading);
+        QCOMPARE(heading->title(), QStringLiteral("More to explore"));
+        auto* list = qobject_cast<remote::TrackList*>(views[1]);
+        QVERIFY(list);
+        QCOMPARE(list->rows().size(), 4);
+        QCOMPARE(list->name(), QStringLiteral("More to explore"));
+        QCOMPARE(views[2]->height(), 20);
+        auto* wrap = qobject_cast<remote::CardWrap*>(views[3]);
+        QVERIFY(wrap);
+        QStringList titles;
+        for (const remote::Card* card : wrap->cards()) titles << card->title();
+        QStringList expected;
+        for (const char* id : {"al-first-light", "al-echo", "al-paper-boats"}) expected << fixture().album(id).name;
+        for (const char* id : {"pl-shinya", "pl-untitled"}) expected << fixture().playlist(id).name;
+        for (const char* id : {"ar-kasa", "ar-echo"}) expected << fixture().artist(id).name;
+        QCOMPARE(titles, expected);
+        QVERIFY(wrap->cards().last()->circular());
+        // The heading stands below the last home section.
+        QTRY_VERIFY(heading->y() > page.sections().last()->geometry().bottom());
+
+        // An album card opens the album's page.
+        QTest::mouseClick(wrap->cards().first(), Qt::LeftButton, {}, QPoint(80, 80));
+        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("album"), fixture().sourceId(),
+                                                     QStringLiteral("al-first-light")));
+    }
+
+    void aFailedLoadShowsTheNoticeWithRetry_data()
+    {
+        QTest::addColumn<bool>("discover");
+        QTest::newRow("home") << false;
+        QTest::newRow("discover") << true;
+    }
+
+    void aFailedLoadShowsTheNoticeWithRetry()
+    {
+        QFETCH(bool, discover);
+        const QString op = discover ? QStringLiteral("browse") : QStringLiteral("home");
+        fixture().source->failureMessages.insert(op, QStringLiteral("The server is asleep."));
+        RemoteHomePage page(app(), route(discover));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::error);
+        Notice* notice = page.notice();
+        QVERIFY(notice);
+        QCOMPARE(notice->message(), QStringLiteral("The server is asleep."));
+        QVERIFY(notice->actionButton());
+        QCOMPARE(notice->actionButton()->label(), l10n::L().actionRetry());
+        // The heading stays above the notice.
+        QVERIFY(page.header());
+        QTRY_VERIFY(notice->y() > page.header()->geometry().bottom());
+
+        fixture().source->failureMessages.clear();
+        const qsizetype calls = fixture().source->calls.size();
+        QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        QCOMPARE(fixture().source->calls.size(), calls + 1);
+        QVERIFY(!page.sections().isEmpty());
+    }
+
+    void aCategoryThatFailsKeepsTheBarsOfTheLastResult()
+    {
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        fixture().source->failing << QStringLiteral("browse");
+        QVERIFY(page.bars());
+        QTest::mouseClick(page.bars()->cards()->cards()[2], Qt::LeftButton, {},
+                          page.bars()->cards()->cards()[2]->rect().center());
+        QTRY_COMPARE(page.display(), LoadedView::Display::error);
+        QVERIFY(page.notice());
+        // The bars of the first result with that result's own marks: its
+        // first tab and its chips, above the notice.
+        QVERIFY(page.bars());
+        QCOMPARE(page.bars()->cards()->selectedIndex(), 0);
+        QCOMPARE(page.bars()->chips().size(), 7 + 2 + 1);
+        QVERIFY(page.bars()->chips().first()->selected());
+        QTRY_VERIFY(page.notice()->y() > page.bars()->geometry().bottom());
+    }
+
+    void aLateAnswerNeverReplacesANewerCategory_data()
+    {
+        // Whether the newer category's answer is already in the data layer.
+        QTest::addColumn<bool>("newerCached");
+        QTest::newRow("newer loads") << false;
+        QTest::newRow("newer cached") << true;
+    }
+
+    void aLateAnswerNeverReplacesANewerCategory()
+    {
+        QFETCH(bool, newerCached);
+        const QString id = fixture().sourceId();
+        auto source = std::make_shared<HeldPagesSource>(fixture().catalogue());
+        waitTask(AppStateTestAccess(app()).sources.remove(id));
+        AppStateTestAccess(app()).sources.add(source);
+        source->held << QStringLiteral("rank:7");
+        if (newerCached) waitTask(app().loadData(DataReq<>::browse(id, QStringLiteral("mood"))));
+
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        Discover* discover = page.discover();
+        QVERIFY(discover);
+
+        // A: the charts, held; B: another tab, picked while A loads.
+        discover->_open(QStringLiteral("rank:7"), false, QStringLiteral("rank:7"));
+        QTRY_COMPARE(source->gate.waiting(), 1);
+        QCOMPARE(page.display(), LoadedView::Display::waiting);
+        // Picking the category already requested does nothing.
+        const int serial = discover->serial();
+        discover->_open(QStringLiteral("rank:7"), false, QStringLiteral("rank:7"));
+        QCOMPARE(discover->serial(), serial);
+
+        discover->_open(QStringLiteral("mood"), false, QStringLiteral("mood"));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        QCOMPARE(discover->category(), QStringLiteral("mood"));
+        const QStringList shown{"shelf", "songs"};
+        QStringList kinds;
+        for (QWidget* view : page.sections()) kinds << kindOf(view);
+        QCOMPARE(kinds, shown);
+
+        // A's answer arrives now: it goes to the data layer, not to the page.
+        source->gate.open();
+        QTRY_VERIFY(app().peekData(DataReq<>::browse(id, QStringLiteral("rank:7"))).has_value());
+        QCoreApplication::processEvents();
+        QCOMPARE(discover->category(), QStringLiteral("mood"));
+        QCOMPARE(discover->browse(), app().peekData(DataReq<>::browse(id, QStringLiteral("mood"))));
+        kinds.clear();
+        for (QWidget* view : page.sections()) kinds << kindOf(view);
+        QCOMPARE(kinds, shown);
+        QCOMPARE(page.bars()->cards()->selectedIndex(), 3);
+    }
+
+    void clearingTheCachesShowsThePlaceholdersAndReloads()
+    {
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        const qsizetype calls = fixture().source->calls.size();
+        // (The reload waits at the source until the test lets it through.)
+        fixture().source->hold();
+        waitTask(app().clearCache());
+        QTRY_COMPARE(page.display(), LoadedView::Display::waiting);
+        QVERIFY(qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage()));
+        QTRY_COMPARE(fixture().source->calls.size(), calls + 1);
+        fixture().source->release();
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        QVERIFY(page.bars());
+    }
+
+    void theBodyFollowsTheSource_data()
+    {
+        QTest::addColumn<bool>("discover");
+        QTest::newRow("home") << false;
+        QTest::newRow("discover") << true;
+    }
+
+    void theBodyFollowsTheSource()
+    {
+        QFETCH(bool, discover);
+        const QString id = fixture().sourceId();
+        AppStateTestAccess state(app());
+        waitTask(state.sources.remove(id));
+        state.pluginsLoaded = false;
+        app().notifyListeners(StateArea::sources);
+
+        // Before the plug-ins load the page keeps its remembered shape.
+        RemoteHomePage page(app(), route(discover));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.body(), RemoteHomePage::Body::awaitingPlugin);
+        auto* skeleton = qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage());
+        QVERIFY(skeleton);
+        QCOMPARE(skeleton->sections()->sections().size(), std::size_t(discover ? 2 : 3));
+        QVERIFY(page.header());
+
+        // The plug-in arrives: its page loads.
+        state.sources.add(fixture().source);
+        state.pluginsLoaded = true;
+        app().notifyListeners(StateArea::sources);
+        QTRY_COMPARE(page.body(), discover ? RemoteHomePage::Body::discover : RemoteHomePage::Body::home);
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+
+        // It goes away after the plug-ins loaded: the missing plug-in notice.
+        waitTask(state.sources.remove(id));
+        app().notifyListeners(StateArea::sources);
+        QTRY_COMPARE(page.body(), RemoteHomePage::Body::missing);
+        QVERIFY(page.notice());
+        QCOMPARE(page.notice()->message(), l10n::L().remotePluginMissing(id));
+        QVERIFY(!page.notice()->actionButton());
+
+        // A source without the page's operation.
+        const QSet<QString> ops{QStringLiteral("search")};
+        state.sources.add(std::make_shared<FakeSource>(QStringLiteral("plain"), ops));
+        PageRoute plain = route(discover);
+        plain.sourceId = QStringLiteral("plain");
+        page.showRoute(plain);
+        QCOMPARE(page.body(), RemoteHomePage::Body::noPage);
+        QVERIFY(page.notice());
+        QCOMPARE(page.notice()->message(), discover ? l10n::L().remoteNoDiscover() : l10n::L().remoteNoHome());
+        QVERIFY(!page.notice()->actionButton());
+    }
+
+    void aPluginsPagesComeThroughItsWorker()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            qunsetenv(name);
+        plugin::setPluginLanguage("en");
+        QTemporaryDir plugins;
+        QVERIFY(plugins.isValid());
+        const QString folder = writePlugin(plugins.path() + QStringLiteral("/tunes"),
+                                           Json{{"id", "tunes"}, {"name", "Tunes"}, {"version", "1.0.0"}},
+                                           {{QStringLiteral("index.js"), QByteArray(kTunesScript)}});
+        std::shared_ptr<plugin::PluginSource> source =
+            waitTask(plugin::PluginSource::start(folder, false, app_->home.supportDir() + "/plugin-data"));
+        AppStateTestAccess(app()).sources.add(source);
+        app().notifyListeners(StateArea::sources);
+        PageRoute home = route(false);
+        home.sourceId = QStringLiteral("tunes");
+
+        {
+            // The home: its placeholder first, then its sections in order.
+            RemoteHomePage page(app(), home);
+            page.resize(1200, 900);
+            page.show();
+            QCOMPARE(page.display(), LoadedView::Display::waiting);
+            QVERIFY(qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage()));
+            QTRY_COMPARE_WITH_TIMEOUT(page.display(), LoadedView::Display::data, 20000);
+            QStringList kinds;
+            for (QWidget* view : page.sections()) kinds << kindOf(view);
+            QCOMPARE(kinds, QStringList({"shelf", "songs"}));
+            QCOMPARE(page.genericViews().size(), 4);
+            auto* list = qobject_cast<remote::TrackList*>(page.genericViews()[1]);
+            QVERIFY(list);
+            QCOMPARE(list->rows().first()->track().name, QStringLiteral("Drone"));
+            QCOMPARE(list->rows().first()->track().track->source, QStringLiteral("tunes"));
+            QCOMPARE(app().savedHomeLayout(QStringLiteral("tunes")), std::optional(QStringList{"shelf:2", "songs:3"}));
+        }
+        {
+            // The next visit's placeholder has the remembered shape.
+            RemoteHomePage page(app(), home);
+            auto* skeleton = qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage());
+            if (skeleton) QCOMPARE(skeleton->sections()->sections().size(), std::size_t(2));
+        }
+
+        // The discover page switches categories through the worker.
+        PageRoute explore = route(true);
+        explore.sourceId = QStringLiteral("tunes");
+        RemoteHomePage page(app(), explore);
+        page.resize(1200, 900);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.display(), LoadedView::Display::data, 20000);
+        QVERIFY(page.bars());
+        QCOMPARE(page.bars()->cards()->selectedIndex(), 0);
+        QCOMPARE(page.sections().size(), 1);
+        QTest::mouseClick(page.bars()->cards()->cards()[1], Qt::LeftButton, {},
+                          page.bars()->cards()->cards()[1]->rect().center());
+        QCOMPARE(page.discover()->category(), QStringLiteral("new"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.display(), LoadedView::Display::data, 20000);
+        QStringList kinds;
+        for (QWidget* view : page.sections()) kinds << kindOf(view);
+        QCOMPARE(kinds, QStringList({"grid", "songs"}));
+        QCOMPARE(page.bars()->cards()->selectedIndex(), 1);
+        QCOMPARE(app().savedHomeLayout(QStringLiteral("tunes/discover:new")),
+                 std::optional(QStringList{"grid+:1", "songs:1"}));
+        waitTask(source->close());
+    }
+
+    void aLoadingCategoryTakesItsRememberedShape_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("ownLayout");
+        QTest::addColumn<QStringList>("familyLayout");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<int>("chipRows");
+        const QStringList none;
+        QTest::newRow("the source's first visit") << "" << none << none << QStringList{"shelf:14", "songs:12"} << 0;
+        QTest::newRow("a tab page with its own layout")
+            << "rank:7" << QStringList{"songs:3"} << QStringList{"charts:4"} << QStringList{"songs:3"} << 2;
+        QTest::newRow("a tab page of a known family")
+            << "rank:7" << none << QStringList{"charts:4"} << QStringList{"charts:4"} << 2;
+        QTest::newRow("a tab page of an unknown family")
+            << "rank:7" << none << none << QStringList{"modes:5", "shelf:10", "songs:12"} << 0;
+    }
+
+    void aLoadingCategoryTakesItsRememberedShape()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, ownLayout);
+        QFETCH(QStringList, familyLayout);
+        QFETCH(QStringList, drawn);
+        QFETCH(int, chipRows);
+        const QString source = fixture().sourceId();
+        if (!ownLayout.isEmpty()) app().rememberHomeLayout(source + "/discover:" + tab, ownLayout);
+        if (!familyLayout.isEmpty()) {
+            app().rememberHomeLayout(source + "/discover:rank", familyLayout);
+            app().rememberHomeLayout(source + "/discover:rank#bars", {QStringLiteral("chips:%1").arg(chipRows)});
+        }
+        if (tab.isEmpty()) fixture().source->hold();
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (!tab.isEmpty()) {
+            QTRY_COMPARE(page.display(), LoadedView::Display::data);
+            fixture().source->hold();
+            page.discover()->_open(tab, false, tab);
+        }
+        QCOMPARE(page.display(), LoadedView::Display::waiting);
+        auto* skeleton = qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage());
+        QVERIFY(skeleton);
+        QStringList entries;
+        for (const auto& section : skeleton->sections()->sections())
+            entries << section->kind() + u':' + QString::number(section->count());
+        QCOMPARE(entries, drawn);
+        // Under the heading: before any result the placeholders of the tab
+        // strip; later the last result's bars with the picked tab marked, and
+        // the remembered chip rows of the category as placeholders.
+        QList<QWidget*> head;
+        for (const QPointer<QWidget>& view : skeleton->head()) head << view.data();
+        QVERIFY(qobject_cast<PageHeader*>(head.value(0)));
+        if (tab.isEmpty()) {
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(1));
+            QVERIFY(bones);
+            QVERIFY(bones->tabs());
+        } else {
+            auto* bars = qobject_cast<DiscoverBars*>(head.value(1));
+            QVERIFY(bars);
+            QCOMPARE(bars->cards()->selectedIndex(), 2);
+            QVERIFY(bars->chips().isEmpty());
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(2));
+            QCOMPARE(bones != nullptr, chipRows > 0);
+            if (bones) QCOMPARE(bones->groups(), chipRows);
+        }
+        fixture().source->release();
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+    }
+
+    void aQuietRefreshKeepsTheCategoryAndItsScroll()
+    {
+        RemoteHomePage page(app(), route(true));
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        auto* scroll = qobject_cast<QScrollArea*>(page.shownPage());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 300);
+        scroll->verticalScrollBar()->setValue(300);
+
+        // The source's answer changes and a background load brings it: the
+        // page takes the new value quietly, in place and at the same offset.
+        const QString id = fixture().sourceId();
+        Json changed = view_fixture::browsePage(fixture().catalogue(), QString());
+        changed["sections"][0]["title"] = "Editor's picks, updated";
+        fixture().source->answers.insert(QStringLiteral("browse"), changed);
+        const int serial = page.discover()->serial();
+        waitTask(app().loadData(DataReq<>::browse(id, QString())));
+        QTRY_COMPARE(page.sections().value(0) ? qobject_cast<Shelf*>(page.sections()[0])->section().title : QString(),
+                     QStringLiteral("Editor's picks, updated"));
+        QCOMPARE(page.discover()->serial(), serial);
+        QCOMPARE(page.display(), LoadedView::Display::data);
+        auto* now = qobject_cast<QScrollArea*>(page.shownPage());
+        QVERIFY(now && now != scroll);
+        QTRY_COMPARE(now->verticalScrollBar()->value(), 300);
     }
 };
 

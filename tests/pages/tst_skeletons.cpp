@@ -11,6 +11,7 @@
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "pages/skeletons/shine.h"
+#include "pages/source/page_header.h"
 #include "pages/source/remote_home_page.h"
 #include "support/app_state_test_access.h"
 #include "support/test_files.h"
@@ -158,7 +159,7 @@ private slots:
             page.resize(1200, 900);
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
-            QTRY_COMPARE(page.loaded()->display(), LoadedView::Display::data);
+            QTRY_COMPARE(page.display(), LoadedView::Display::data);
             for (QWidget* view : page.sections()) drawn << kindOf(view);
             QVERIFY(!drawn.isEmpty());
             QTRY_VERIFY(page.sections().first()->width() > 0);
@@ -176,28 +177,31 @@ private slots:
         useViewFixture(app(), app_->fixture);
         // (The source answers on a later turn of the event loop.)
         RemoteHomePage page(app(), route(discover));
-        QCOMPARE(page.loaded()->display(), LoadedView::Display::waiting);
-        auto* skeleton = qobject_cast<HomeSkeleton*>(page.loaded()->body());
+        QCOMPARE(page.display(), LoadedView::Display::waiting);
+        auto* skeleton = qobject_cast<HomeSkeleton*>(page.shownPage());
         QVERIFY(skeleton);
         QCOMPARE(kindsOf(skeleton->sections()), drawn);
         QCOMPARE(entriesOf(skeleton->sections()), app().homeLayout(key));
+        // The page's heading comes first; on the discover page the
+        // placeholders of the tab strip and of the remembered chip rows follow.
+        QCOMPARE(skeleton->head().size(), discover ? 2 : 1);
+        QVERIFY(qobject_cast<PageHeader*>(skeleton->head().first().data()));
         if (discover) {
-            QCOMPARE(skeleton->head().size(), 1);
-            auto* bones = qobject_cast<CategoryBones*>(skeleton->head().first().data());
+            auto* bones = qobject_cast<CategoryBones*>(skeleton->head().last().data());
             QVERIFY(bones);
+            QVERIFY(bones->tabs());
             QCOMPARE(bones->groups(), chipRows);
-        } else {
-            // Nothing above the sections: the first placeholder stands where
-            // the first section will.
-            QVERIFY(skeleton->head().isEmpty());
-            QCOMPARE(HomeSkeleton::kTop + SkeletonSections::kFirstGap, firstTop);
+        }
+        if (!discover) {
+            // The first placeholder stands where the first section will.
+            QCOMPARE(HomeSkeleton::kTop + skeleton->head().first()->height() + SkeletonSections::kFirstGap, firstTop);
         }
         page.resize(1200, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
         // The data arrive in the same shape.
-        QTRY_COMPARE(page.loaded()->display(), LoadedView::Display::data);
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
         QStringList arrived;
         for (QWidget* view : page.sections()) arrived << kindOf(view);
         QCOMPARE(arrived, drawn);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The home page (and the discover page) of a source: its browse record's
-// sections, one under the other, each drawn by the home-section view of its
-// style. Sections without any item are left out; a record with none left
-// shows a notice.
+// The home page and the discover page of a source. The home page shows the
+// date and a greeting above the source's home sections; the discover page is
+// the category browser under the page's title. Before the plug-in of the
+// source has loaded the page keeps the placeholder of its remembered shape;
+// a plug-in that is gone, or a source without the page, shows a notice.
 
 #include <QList>
 #include <QPointer>
@@ -12,10 +13,14 @@
 
 #include "music/models.h"
 #include "pages/page_route.h"
-#include "state/requests.h"
+#include "pages/remote/loaded_view.h"
+#include "pages/remote/notice.h"
 
 class AppState;
 class DiscoverBars;
+class Discover;
+class PageHeader;
+class StateBinding;
 template <typename T>
 class Loaded;
 
@@ -23,59 +28,69 @@ class RemoteHomePage : public QWidget, public RoutedPage {
     Q_OBJECT
 
 public:
-    static constexpr int kFirstGap = 32;
-    static constexpr int kGap = 48;
+    // What the page shows, chosen by the source.
+    enum class Body {
+        // The source's plug-in has not loaded yet: the placeholder.
+        awaitingPlugin,
+        // The plug-in is not there after the plug-ins loaded.
+        missing,
+        // The source does not offer the page.
+        noPage,
+        home,
+        discover,
+    };
 
     RemoteHomePage(AppState& app, const PageRoute& route, QWidget* parent = nullptr);
 
     void showRoute(const PageRoute& route) override;
 
     const PageRoute& route() const { return route_; }
-    Loaded<Browse>* loaded() const { return loaded_; }
-    // The section views shown, in page order.
-    const QList<QWidget*>& sections() const { return sections_; }
-
-    // The sections the page shows: those holding any mode, track, album,
-    // artist or playlist.
-    static QList<Section> kept(const Browse& browse);
+    // The key the page remembers its layout under: the source id, followed by
+    // "/discover" for the discover page.
+    static QString _key(const PageRoute& route);
     // The layout entry of a section a home-section view draws.
     static std::optional<QString> _spec(const Section& section);
-    // The key the page remembers its layout under, and the family key of a
-    // discover tab page holding a ":".
+
+    Body body() const { return body_; }
+    // The home page's data view, null otherwise.
+    Loaded<Browse>* loaded() const { return loaded_; }
+    // The discover page's view, null otherwise.
+    Discover* discover() const { return discover_; }
+    // Waiting, data or error, of the home page's data view or of the
+    // discover view; the notices of a missing source or page count as errors.
+    LoadedView::Display display() const;
+    // The page shown now: the placeholder, the page of the data, or the
+    // page with the notice.
+    QWidget* shownPage() const;
+    // The header of the page shown now.
+    PageHeader* header() const;
+    // The notice shown now, if any.
+    Notice* notice() const;
+    // The home-section views shown, in page order.
+    QList<QWidget*> sections() const;
+    // The generic sections' views shown.
+    QList<QWidget*> genericViews() const;
+    // The key the shown page remembers its layout under, and the family key
+    // of a discover tab page holding a ":".
     QString layoutKey() const;
     std::optional<QString> familyKey() const;
-
-    // The discover page: the category (browse page) shown, "" for the
-    // source's default, and the tab the source marked selected.
-    const QString& category() const { return category_; }
-    const QString& tab() const { return tab_; }
-    // Opens the category unless it is the one shown; a tab's page also
-    // becomes the page's tab and folds the strip and the panel.
-    void openCategory(const QString& page, bool fromTab);
-    // The discover page's bars, null on the home page or without tabs and filters.
+    // The discover page's bars, null elsewhere or without tabs and filters.
     DiscoverBars* bars() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* build(const Browse& browse);
-    // The discover page while its category loads: the bars of the last result.
-    QWidget* waiting();
-    DiscoverBars* makeBars(const Browse& shown, bool loading);
-    DataReq<Browse> request() const;
+    void refresh();
+    Body bodyFor() const;
+    QList<QWidget*> makeHeader();
 
     AppState& app_;
     PageRoute route_;
-    Loaded<Browse>* loaded_;
-    QList<QWidget*> sections_;
-    QString category_;
-    QString tab_;
-    bool tabsExpanded_ = false;
-    bool panelOpen_ = false;
-    bool fromFilter_ = false;
-    std::optional<Browse> lastBrowse_;
-    // The strip's offset when a category was opened, -1 for none.
-    int stripOffset_ = -1;
-    QPointer<DiscoverBars> bars_;
+    Body body_ = Body::awaitingPlugin;
+    bool built_ = false;
+    QWidget* content_ = nullptr;
+    Loaded<Browse>* loaded_ = nullptr;
+    Discover* discover_ = nullptr;
+    StateBinding* binding_;
 };

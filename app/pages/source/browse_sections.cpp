@@ -1,0 +1,60 @@
+#include "pages/source/browse_sections.h"
+
+#include <QWidget>
+
+#include "l10n/l10n.h"
+#include "pages/home/home_section.h"
+#include "pages/home/layout_spec.h"
+#include "pages/remote/notice.h"
+#include "pages/source/generic_section.h"
+#include "pages/source/remote_home_page.h"
+
+namespace remote {
+
+namespace {
+
+QWidget* browseGapBox(int height)
+{
+    auto* box = new QWidget;
+    box->setFixedHeight(height);
+    return box;
+}
+
+}  // namespace
+
+QList<Section> keptSections(const Browse& browse)
+{
+    QList<Section> out;
+    for (const Section& s : browse.sections)
+        if (!s.modes.isEmpty() || !s.tracks.isEmpty() || !s.albums.isEmpty() || !s.artists.isEmpty() ||
+            !s.playlists.isEmpty())
+            out << s;
+    return out;
+}
+
+QList<QWidget*> browseSections(AppState& app, const QString& sourceId, const QString& key, const Browse& browse,
+                               const std::optional<QString>& family, SectionViews* shown)
+{
+    const QList<Section> sections = keptSections(browse);
+    if (sections.isEmpty()) return {new Notice(l10n::L().remoteNoContent())};
+    QList<QWidget*> views;
+    QStringList spec;
+    bool first = true;
+    for (const Section& section : sections) {
+        QWidget* view = home_sections::homeSection(app, sourceId, section);
+        if (view) {
+            if (const auto entry = RemoteHomePage::_spec(section)) spec << *entry;
+            views << browseGapBox(first ? kFirstSectionGap : kSectionGap) << view;
+            if (shown) shown->home << view;
+        } else {
+            const QList<QWidget*> generic = _section(app, sourceId, section);
+            views << generic;
+            if (shown) shown->generic << generic;
+        }
+        first = false;
+    }
+    home_layout::remember(app, key, family, spec);
+    return views;
+}
+
+}  // namespace remote

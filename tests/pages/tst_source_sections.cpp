@@ -1,0 +1,295 @@
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "pages/remote/notice.h"
+#include "pages/remote/source_helpers.h"
+#include "pages/source/browse_sections.h"
+#include "pages/source/generic_section.h"
+#include "state/app_state.h"
+#include "support/view_fixture.h"
+#include "ui/theme.h"
+
+// The sections of a browse record as views: the layout they leave behind,
+// and the generic section's track list and cards.
+class TestSourceSections : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureApp> app_;
+
+    AppState& app() { return **app_; }
+    const ViewFixture& fixture() { return app_->fixture; }
+
+    Section section(const QString& style, const QString& title = QStringLiteral("A section"))
+    {
+        Section s;
+        s.title = title;
+        s.style = style;
+        return s;
+    }
+
+    QList<Track> tracks(int count)
+    {
+        QList<Track> out;
+        for (const QString& id : fixture().catalogue().trackIds().mid(0, count)) out << fixture().track(id);
+        return out;
+    }
+
+private slots:
+    void init() { app_ = std::make_unique<FixtureApp>(); }
+    void cleanup() { app_.reset(); }
+
+    // A titled grid of 3 playlists and 2 artists, a shelf of 4 albums and 6
+    // artists, a section of a style no home view draws.
+    QList<Section> sectionsOf(const QStringList& names)
+    {
+        QList<Section> out;
+        for (const QString& name : names) {
+            if (name == QLatin1String("grid")) {
+                Section grid = section("grid");
+                for (const char* id : {"pl-shinya", "pl-untitled", "pl-liked"})
+                    grid.playlists << fixture().playlist(id);
+                for (const char* id : {"ar-kasa", "ar-echo"}) grid.artists << fixture().artist(id);
+                out << grid;
+            } else if (name == QLatin1String("shelf")) {
+                Section shelf = section("shelf");
+                for (const char* id : {"al-natsu", "al-byeol", "al-echo", "al-driftwood"})
+                    shelf.albums << fixture().album(id);
+                for (const char* id : {"ar-kasa", "ar-echo", "ar-mira", "ar-jingyi", "ar-haneul", "ar-long"})
+                    shelf.artists << fixture().artist(id);
+                out << shelf;
+            } else {
+                Section list = section("list");
+                list.tracks = tracks(3);
+                out << list;
+            }
+        }
+        return out;
+    }
+
+    void theLayoutIsRememberedUnderThePagesKeys_data()
+    {
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<bool>("family");
+        QTest::addColumn<QStringList>("remembered");
+        QTest::newRow("a titled grid and a shelf of albums and artists")
+            << QStringList{"grid", "list", "shelf"} << false << QStringList{"grid+:5", "shelf:4"};
+        QTest::newRow("with a family key") << QStringList{"shelf"} << true << QStringList{"shelf:4"};
+        QTest::newRow("only generic sections") << QStringList{"list"} << false << QStringList{};
+    }
+
+    void theLayoutIsRememberedUnderThePagesKeys()
+    {
+        QFETCH(QStringList, sections);
+        QFETCH(bool, family);
+        QFETCH(QStringList, remembered);
+        Browse browse;
+        browse.sections = sectionsOf(sections);
+        const QString key = QStringLiteral("fixture/discover:rank:7");
+        const std::optional<QString> familyKey =
+            family ? std::optional(QStringLiteral("fixture/discover:rank")) : std::nullopt;
+        const QList<QWidget*> views = remote::browseSections(app(), fixture().sourceId(), key, browse, familyKey);
+        QVERIFY(!views.isEmpty());
+        QCOMPARE(app().savedHomeLayout(key), std::optional(remembered));
+        QCOMPARE(app().savedHomeLayout(QStringLiteral("fixture/discover:rank")),
+                 family ? std::optional(remembered) : std::nullopt);
+        qDeleteAll(views);
+    }
+
+    void aRecordWithNothingToShowSaysSo()
+    {
+        const QString key = fixture().sourceId();
+        app().rememberHomeLayout(key, {QStringLiteral("shelf:3")});
+        Browse browse;
+        Section links = section("shelf");
+        Choice choice;
+        choice.title = QStringLiteral("More");
+        choice.page = QStringLiteral("more");
+        browse.sections = {links, section("songs", QString())};
+        browse.tabs = {choice};
+        const QList<QWidget*> views = remote::browseSections(app(), fixture().sourceId(), key, browse);
+        QCOMPARE(views.size(), 1);
+        auto* notice = qobject_cast<Notice*>(views.first());
+        QVERIFY(notice);
+        QCOMPARE(notice->message(), l10n::L().remoteNoContent());
+        QVERIFY(!notice->actionButton());
+        // The remembered layout stays.
+        QCOMPARE(app().savedHomeLayout(key), std::optional(QStringList{"shelf:3"}));
+        qDeleteAll(views);
+    }
+
+    void aTrackListTakesTwoColumnsWhenWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::newRow("5 over 900 px") << 901 << 5 << QList<int>{3, 2};
+        QTest::newRow("5 at 900 px") << 900 << 5 << QList<int>{5};
+        QTest::newRow("4 over 900 px") << 1200 << 4 << QList<int>{2, 2};
+        QTest::newRow("1 over 900 px") << 1200 << 1 << QList<int>{1, 0};
+    }
+
+    void aTrackListTakesTwoColumnsWhenWide()
+    {
+        QFETCH(int, width);
+        QFETCH(int, count);
+        QFETCH(QList<int>, columns);
+        remote::TrackList list(app(), remote::_tracks(tracks(count), fixture().sourceId()), QStringLiteral("List"));
+        list.resize(width, list.heightForWidth(width));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int rows = *std::max_element(columns.begin(), columns.end());
+        QCOMPARE(list.height(), rows * remote::TrackRow::kHeight + (rows - 1) * remote::TrackList::kRowGap);
+        // Rows fill the first column top down, then the second.
+        const int columnWidth =
+            (width - remote::TrackList::kColumnGap * (int(columns.size()) - 1)) / int(columns.size());
+        int i = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            for (int r = 0; r < columns[c]; ++r, ++i) {
+                const QRect at = list.rows()[i]->geometry();
+                QCOMPARE(at.y(), r * (remote::TrackRow::kHeight + remote::TrackList::kRowGap));
+                QVERIFY(qAbs(at.x() - c * (columnWidth + remote::TrackList::kColumnGap)) <= 1);
+                QVERIFY(qAbs(at.width() - columnWidth) <= 1);
+            }
+        }
+    }
+
+    void aDoubleClickPlaysTheAvailableTracks()
+    {
+        QList<data::Track> list = remote::_tracks(tracks(4), fixture().sourceId());
+        list[1].track->unavailable = true;
+        remote::TrackList view(app(), list, QStringLiteral("Late picks"));
+        view.resize(800, view.heightForWidth(800));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // The unavailable row does not play.
+        QTest::mouseDClick(view.rows()[1], Qt::LeftButton);
+        QVERIFY(app().queue().isEmpty());
+
+        QTest::mouseDClick(view.rows()[2], Qt::LeftButton);
+        QCOMPARE(app().queue(), (QList<data::Track>{list[0], list[2], list[3]}));
+        QCOMPARE(app().index(), 1);
+        QCOMPARE(app().queueName(), QStringLiteral("Late picks"));
+        // The current row: its fill and its name in the accent colour.
+        QTRY_VERIFY(view.rows()[2]->current());
+        QVERIFY(!view.rows()[0]->current());
+
+        // Double-clicking the current track toggles play.
+        const bool playing = app().playing();
+        QTest::mouseDClick(view.rows()[2], Qt::LeftButton);
+        QCOMPARE(app().playing(), !playing);
+        QCOMPARE(app().index(), 1);
+    }
+
+    void aRowsFillShowsCurrentAndHover()
+    {
+        const QList<data::Track> list = remote::_tracks(tracks(2), fixture().sourceId());
+        remote::TrackList view(app(), list, QStringLiteral("List"));
+        view.resize(800, view.heightForWidth(800));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        remote::TrackRow* row = view.rows()[0];
+        QTest::mouseMove(row, row->rect().center());
+        QTRY_VERIFY(row->hovered());
+        QCOMPARE(row->fillTarget(), theme::wa(0.05));
+        app().playList(list);
+        QTRY_VERIFY(row->current());
+        QCOMPARE(row->fillTarget(), theme::wa(0.08));
+    }
+
+    void aCardsSubtitleAndRoute_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<qint64>("trackCount");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("playlist with an owner") << "playlist"
+                                                << "Mina" << qint64(12) << "Mina";
+        QTest::newRow("playlist without owner") << "playlist"
+                                                << "" << qint64(12) << l10n::L().countTracks(12);
+        QTest::newRow("playlist without owner and tracks") << "playlist"
+                                                           << "" << qint64(0) << "";
+        QTest::newRow("album") << "album"
+                               << "" << qint64(0) << "Kasa, Echo";
+        QTest::newRow("artist") << "artist"
+                                << "" << qint64(0) << "";
+    }
+
+    void aCardsSubtitleAndRoute()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, owner);
+        QFETCH(qint64, trackCount);
+        QFETCH(QString, subtitle);
+        Section s = section("list");
+        if (kind == QLatin1String("playlist")) {
+            Playlist p;
+            p.id = QStringLiteral("p-1");
+            p.name = QStringLiteral("Night");
+            p.owner = owner;
+            p.trackCount = trackCount;
+            s.playlists << p;
+        } else if (kind == QLatin1String("album")) {
+            Album a;
+            a.id = QStringLiteral("p-1");
+            a.name = QStringLiteral("Night");
+            Artist kasa;
+            kasa.name = QStringLiteral("Kasa");
+            Artist echo;
+            echo.name = QStringLiteral("Echo");
+            a.artists = {kasa, echo};
+            s.albums << a;
+        } else {
+            Artist a;
+            a.id = QStringLiteral("p-1");
+            a.name = QStringLiteral("Night");
+            s.artists << a;
+        }
+        const QList<QWidget*> views = remote::_section(app(), fixture().sourceId(), s);
+        QCOMPARE(views.size(), 2);
+        QVERIFY(qobject_cast<remote::SectionHeading*>(views[0]));
+        auto* wrap = qobject_cast<remote::CardWrap*>(views[1]);
+        QVERIFY(wrap);
+        remote::Card* card = wrap->cards().first();
+        QCOMPARE(card->subtitle(), subtitle);
+        QCOMPARE(card->circular(), kind == QLatin1String("artist"));
+        QWidget page;
+        wrap->setParent(&page);
+        page.resize(600, 400);
+        wrap->setGeometry(0, 0, 600, wrap->heightForWidth(600));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(84, 84));
+        QCOMPARE(app().path(), AppState::remoteRoute(kind, fixture().sourceId(), QStringLiteral("p-1")));
+        delete views[0];
+    }
+
+    void cardsWrapIntoRows()
+    {
+        Section s = section("list", QString());
+        for (const char* id : {"ar-kasa", "ar-echo", "ar-mira", "ar-jingyi", "ar-haneul"})
+            s.artists << fixture().artist(id);
+        const QList<QWidget*> views = remote::_section(app(), fixture().sourceId(), s);
+        // No title: no heading.
+        QCOMPARE(views.size(), 1);
+        std::unique_ptr<remote::CardWrap> wrap(qobject_cast<remote::CardWrap*>(views[0]));
+        QVERIFY(wrap);
+        // Three cards fit in 3 x 168 + 2 x 20 px, the other two go below.
+        const int width = 3 * 168 + 2 * remote::CardWrap::kAcross;
+        wrap->resize(width, wrap->heightForWidth(width));
+        wrap->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wrap.get()));
+        const QList<remote::Card*>& cards = wrap->cards();
+        QCOMPARE(cards[2]->pos(), QPoint(2 * (168 + remote::CardWrap::kAcross), 0));
+        QCOMPARE(cards[3]->pos(), QPoint(0, cards[0]->height() + remote::CardWrap::kDown));
+        QCOMPARE(wrap->height(), 2 * cards[0]->height() + remote::CardWrap::kDown);
+
+        // Under the pointer the picture grows and the title lights up.
+        QTest::mouseMove(cards[0], cards[0]->rect().center());
+        QTRY_COMPARE(cards[0]->pictureScale(), 1.03);
+    }
+};
+
+QTEST_MAIN(TestSourceSections)
+#include "tst_source_sections.moc"
