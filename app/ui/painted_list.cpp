@@ -405,8 +405,11 @@ bool PaintedList::viewportEvent(QEvent* event)
         }
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const int row = rowAt(mouse->position().toPoint());
-            if (mouse->button() == Qt::LeftButton && row >= 0 && onDoubleTap_) {
+            const QPoint at = mouse->position().toPoint();
+            const int row = rowAt(at);
+            // A double click on a link is that link's own taps, not a row's
+            // double tap as well.
+            if (mouse->button() == Qt::LeftButton && row >= 0 && linkAt(row, at) < 0 && onDoubleTap_) {
                 auto call = onDoubleTap_;
                 call(row);
             }

@@ -7,6 +7,7 @@
 #include "pages/album/artist_line.h"
 #include "pages/album/theme_album_tokens.h"
 #include "shell/page_host.h"
+#include "support/menu_pick.h"
 #include "support/pointer.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
@@ -78,23 +79,6 @@ QStringList namesOf(const QList<data::Track>& tracks)
     QStringList names;
     for (const data::Track& t : tracks) names << t.name;
     return names;
-}
-
-// Picks an entry of the open menu by its label.
-bool choose(const QString& label)
-{
-    QWidget* layer = menu::openMenu();
-    if (!layer) return false;
-    for (MenuPanel* panel : layer->findChildren<MenuPanel*>()) {
-        for (int i = 0; i < panel->rowCount(); ++i) {
-            if (panel->item(i).label != label) continue;
-            const QPoint centre = panel->mapFrom(layer, panel->rowGeometry(i).center());
-            QTest::mouseMove(panel, centre);
-            QTest::mouseClick(panel, Qt::LeftButton, {}, centre);
-            return QTest::qWaitFor([] { return !menu::openMenu(); });
-        }
-    }
-    return false;
 }
 
 QStringList menuLabels()
@@ -486,13 +470,13 @@ private slots:
         QVERIFY(menu::openMenu());
         QCOMPARE(menuLabels(),
                  QStringList({en().actionPlay(), en().actionShuffle(), en().actionSaveAlbum(), en().npViewArtist()}));
-        QVERIFY(choose(en().actionShuffle()));
+        QVERIFY(chooseMenuEntry(en().actionShuffle()));
         QTRY_VERIFY(s.f->shuffle());
         QCOMPARE(s.f->from(), QStringLiteral("album:") + key);
         QCOMPARE(s.f->queue().size(), kLowTideShown.size());
 
         click(s.page->moreButton());
-        QVERIFY(choose(en().actionSaveAlbum()));
+        QVERIFY(chooseMenuEntry(en().actionSaveAlbum()));
         QTRY_VERIFY(s.f->savedAlbumKeys().contains(key));
         QTRY_VERIFY(s.page->saveButton()->active());
 

@@ -25,6 +25,7 @@
 #include "support/app_state_test_access.h"
 #include "support/fake_clock.h"
 #include "support/fixture_local_music.h"
+#include "support/menu_pick.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
@@ -66,23 +67,6 @@ void click(QWidget* widget)
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-// Picks an entry of the open menu by its label.
-bool choose(const QString& label)
-{
-    QWidget* layer = menu::openMenu();
-    if (!layer) return false;
-    for (MenuPanel* panel : layer->findChildren<MenuPanel*>()) {
-        for (int i = 0; i < panel->rowCount(); ++i) {
-            if (panel->item(i).label != label) continue;
-            const QPoint centre = panel->mapFrom(layer, panel->rowGeometry(i).center());
-            QTest::mouseMove(panel, centre);
-            QTest::mouseClick(panel, Qt::LeftButton, {}, centre);
-            return QTest::qWaitFor([] { return !menu::openMenu(); });
-        }
-    }
-    return false;
 }
 
 // The labels of the open menu's entries, every group in order.
@@ -351,7 +335,7 @@ private slots:
         QTRY_COMPARE(harbour->content().status, (CardStatus{std::nullopt, "user", "Not signed in"}));
         Fixture::openMenu(harbour);
         QTRY_VERIFY(menu::openMenu());
-        QVERIFY(choose("Sign In"));
+        QVERIFY(chooseMenuEntry("Sign In"));
         QTRY_COMPARE_WITH_TIMEOUT(harbour->content().status.text, QString("Signed in as Mira"), 20000);
         Fixture::openMenu(harbour);
         QTRY_VERIFY(menu::openMenu());
@@ -382,7 +366,7 @@ private slots:
         auto* running = f.card<RunningCard>(1);
         Fixture::openMenu(running);
         QTRY_VERIFY(menu::openMenu());
-        QVERIFY(choose("Disable Plugin"));
+        QVERIFY(chooseMenuEntry("Disable Plugin"));
         QVERIFY(f.shows({"local", "disabled:" + folder}));
         QTRY_VERIFY_WITH_TIMEOUT(workerPids().isEmpty(), 20000);
         QTRY_COMPARE(toasts.texts.value(0), QString("Disabled \"Harbour Music\""));
@@ -454,7 +438,7 @@ private slots:
         ToastRecorder toasts;
         Fixture::openMenu(f.card<FailedCard>(2));
         QTRY_VERIFY(menu::openMenu());
-        QVERIFY(choose("Delete Plugin…"));
+        QVERIFY(chooseMenuEntry("Delete Plugin…"));
         QTRY_VERIFY(common::openActionDialog());
         common::ActionDialog* asking = common::openActionDialog();
         QCOMPARE(asking->submitButton()->label(), QString("Uninstall"));
@@ -512,7 +496,7 @@ private slots:
 
         Fixture::openMenu(local);
         QTRY_VERIFY(menu::openMenu());
-        QVERIFY(choose("Add Music Folder…"));
+        QVERIFY(chooseMenuEntry("Add Music Folder…"));
         QTRY_COMPARE_WITH_TIMEOUT(f.app->localAlbums().size(), qsizetype(view_fixture::kLocalAlbums), 30000);
         QCOMPARE(pickerLabels, QStringList{"Add"});
         QCOMPARE(f.app->musicFolders(), QStringList{music});

@@ -22,6 +22,7 @@
 #include "support/app_state_test_access.h"
 #include "support/fake_clock.h"
 #include "support/json_text.h"
+#include "support/menu_pick.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
@@ -105,18 +106,7 @@ struct Fixture {
     static bool choose(PluginSettingsState* dialog, const QString& key, const QString& label)
     {
         click(dialog->choiceOf(key));
-        QWidget* layer = menu::openMenu();
-        if (!layer) return false;
-        for (MenuPanel* panel : layer->findChildren<MenuPanel*>()) {
-            for (int i = 0; i < panel->rowCount(); ++i) {
-                if (panel->item(i).label != label) continue;
-                const QPoint centre = panel->mapFrom(layer, panel->rowGeometry(i).center());
-                QTest::mouseMove(panel, centre);
-                QTest::mouseClick(panel, Qt::LeftButton, {}, centre);
-                return QTest::qWaitFor([] { return !menu::openMenu(); });
-            }
-        }
-        return false;
+        return chooseMenuEntry(label);
     }
     static bool saveAndWaitClosed(PluginSettingsState* dialog)
     {

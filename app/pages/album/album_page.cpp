@@ -105,12 +105,7 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
     list_->setDelegate(std::move(tracks));
     connect(list_, &PaintedList::hoveredRowChanged, this,
             [this](int previous, int now) { tracks_->setHovered(previous, now); });
-    list_->setOnDoubleTap([this](int index) {
-        // A double click on the heart or the number cell is their own tap
-        // twice, not a row play as well.
-        if (list_->hoveredLink() >= 0) return;
-        _playRow(index);
-    });
+    list_->setOnDoubleTap([this](int index) { _playRow(index); });
     list_->setOnLinkTap([this](int index, const QString& route) {
         if (index < 0 || index >= tracks_->tracks().size()) return;
         if (route == AlbumTrackRow::kPlayRoute)

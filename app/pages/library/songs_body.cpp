@@ -68,10 +68,7 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
                       model_->trackOf(model_->entries[entry]));
     };
     list_->setOnDoubleTap([this, playAt](int entry) {
-        // A double click on the heart, the play cell or a link is their own
-        // tap twice, not a row play as well.
-        if (model_->entries[entry].heading() || list_->hoveredLink() >= 0) return;
-        playAt(entry);
+        if (!model_->entries[entry].heading()) playAt(entry);
     });
     list_->setOnLinkTap([this, playAt](int entry, const QString& route) {
         if (model_->entries[entry].heading()) return;
