@@ -68,11 +68,17 @@ function(melvanto_library target)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
   melvanto_warnings(${target})
   melvanto_precompiled_headers(${target})
+  melvanto_batched_sources(${target} 8)
+  rerun_moc_when_sources_change(${target} "${sources}")
+endfunction()
+
+# melvanto_batched_sources(<target> <size>): with MELVANTO_UNITY, compile the
+# target's sources <size> at a time as one translation unit (0: all at once).
+function(melvanto_batched_sources target size)
   if(MELVANTO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     # Inside a batch every source counts as included, and GCC then warns of
     # each coroutine frame that holds a file-local type.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
-  rerun_moc_when_sources_change(${target} "${sources}")
 endfunction()

@@ -36,12 +36,12 @@ struct Counts {
 };
 
 // Lives in a coroutine frame and counts it.
-class Frame {
+class CountedFrame {
 public:
-    explicit Frame(int* frames) : frames_(frames) { ++*frames_; }
+    explicit CountedFrame(int* frames) : frames_(frames) { ++*frames_; }
     ~Frame() { --*frames_; }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
+    CountedFrame(const CountedFrame&) = delete;
+    CountedFrame& operator=(const CountedFrame&) = delete;
 
 private:
     int* frames_;
@@ -55,7 +55,7 @@ lifetime::Guard<Owner> guardOf(Owner* owner, bool watchDisposed)
 // Owned by `owner`: waits at the gate, then goes on only while the owner lives.
 QCoro::Task<int> child(Owner* owner, bool watchDisposed, Gate* gate, Counts* counts)
 {
-    const Frame frame(&counts->frames);
+    const CountedFrame frame(&counts->frames);
     const lifetime::Guard<Owner> alive = guardOf(owner, watchDisposed);
     QCoro::Task<void> wait = gate->pass();
     co_await std::move(wait);
@@ -67,7 +67,7 @@ QCoro::Task<int> child(Owner* owner, bool watchDisposed, Gate* gate, Counts* cou
 // Awaits the child inside a handler of failures, which must let Ended through.
 QCoro::Task<int> middle(Owner* owner, bool watchDisposed, Gate* gate, Counts* counts)
 {
-    const Frame frame(&counts->frames);
+    const CountedFrame frame(&counts->frames);
     try {
         QCoro::Task<int> task = child(owner, watchDisposed, gate, counts);
         const int value = co_await std::move(task);
@@ -80,7 +80,7 @@ QCoro::Task<int> middle(Owner* owner, bool watchDisposed, Gate* gate, Counts* co
 
 QCoro::Task<void> outer(Owner* owner, bool watchDisposed, Gate* gate, Counts* counts)
 {
-    const Frame frame(&counts->frames);
+    const CountedFrame frame(&counts->frames);
     try {
         QCoro::Task<int> task = middle(owner, watchDisposed, gate, counts);
         counts->result = co_await std::move(task);

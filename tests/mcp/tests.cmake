@@ -30,8 +30,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(mcp_sdk_client_packages DEPENDS ${mcp_sdk_client_stamp})
 foreach(sdk_test tst_mcp_sdk_client tst_mcp_bridge)
-  add_dependencies(${sdk_test} mcp_sdk_client_packages)
-  target_compile_definitions(${sdk_test} PRIVATE MELVANTO_MCP_SDK_CLIENT_DIR="${mcp_sdk_client_dir}")
+  melvanto_test_program(${sdk_test} program)
+  add_dependencies(${program} mcp_sdk_client_packages)
+  target_compile_definitions(${program} PRIVATE MELVANTO_MCP_SDK_CLIENT_DIR="${mcp_sdk_client_dir}")
 endforeach()
 # tst_mcp_bridge runs the stdio bridge program the settings' snippet names.
-add_dependencies(tst_mcp_bridge mlv_mcp_bridge)
+melvanto_test_program(tst_mcp_bridge program)
+add_dependencies(${program} mlv_mcp_bridge)

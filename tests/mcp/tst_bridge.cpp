@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core_tool_names.h"
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "node_client.h"
@@ -24,9 +25,6 @@ QStringList names(const Json& list)
     for (const Json& name : list) out << QString::fromStdString(name.get<std::string>());
     return out;
 }
-
-const QStringList kCoreAndMeta{"get_now_playing", "control_playback",   "search_music", "play_tracks",
-                               "manage_queue",    "mlv_discover_tools", "mlv_call_tool"};
 
 McpServerOptions coreAndLyrics()
 {

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/errors.h"
+#include "core_tool_names.h"
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "mcp/json_rpc.h"
@@ -35,9 +36,6 @@ McpServerOptions fixtureTools()
                   << lazyTool("get_moon", "discovery", QStringLiteral("moon"));
     return options;
 }
-
-const QStringList kCoreAndMeta{"get_now_playing", "control_playback",   "search_music", "play_tracks",
-                               "manage_queue",    "mlv_discover_tools", "mlv_call_tool"};
 
 }  // namespace
 

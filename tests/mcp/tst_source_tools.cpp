@@ -46,10 +46,6 @@ QStringList ids(const Json& list)
     return out;
 }
 
-Json parsed(const QString& text) { return Json::parse(text.toStdString()); }
-
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
-
 QStringList coreNames()
 {
     QStringList names;
@@ -135,7 +131,7 @@ private slots:
             QCOMPARE(tool.idempotentHint, row.idempotent);
             QCOMPARE(tool.mutatesData, row.mutates);
             QVERIFY(!tool.core && !tool.meta);
-            QCOMPARE(text(tool.inputSchema["type"]), QStringLiteral("object"));
+            QCOMPARE(jsonString(tool.inputSchema["type"]), QStringLiteral("object"));
             QVERIFY(!tool.inputSchema["additionalProperties"].get<bool>());
         }
     }
@@ -211,7 +207,7 @@ private slots:
     {
         QFETCH(QString, arguments);
         QFETCH(QStringList, expected);
-        QCOMPARE(mcp::tools_source::_strList(parsed(arguments)), expected);
+        QCOMPARE(mcp::tools_source::_strList(parsedJson(arguments)), expected);
     }
 
     void flagsAreOnlyJsonBooleans_data()
@@ -228,7 +224,7 @@ private slots:
     {
         QFETCH(QString, arguments);
         QFETCH(int, expected);
-        const auto value = mcp::tools_source::_bool(parsed(arguments), "liked");
+        const auto value = mcp::tools_source::_bool(parsedJson(arguments), "liked");
         QCOMPARE(value ? int(*value) : -1, expected);
     }
 
@@ -237,7 +233,7 @@ private slots:
         PlugFixture f;
         const auto none = f.tool(QStringLiteral("get_lyrics"));
         QVERIFY(none.isError);
-        QCOMPARE(text(none.value["error"]),
+        QCOMPARE(jsonString(none.value["error"]),
                  QStringLiteral("No real track is currently playing; please pass \"source\" and \"id\"."));
         QVERIFY(f.local->calls.isEmpty() && f.plug->calls.isEmpty());
 
@@ -283,7 +279,7 @@ private slots:
         QFETCH(QString, expected);
         McpFixture f;
         f.local->answers["lyrics"] = Json{{"lrc", "[00:02.50]Two\n[00:01.00]One"}, {"translation", "[00:01.00]Uno"}};
-        const auto answer = f.tool(QStringLiteral("get_lyrics"), parsed(arguments));
+        const auto answer = f.tool(QStringLiteral("get_lyrics"), parsedJson(arguments));
         QVERIFY(!answer.isError);
         QCOMPARE(dumped(answer.value), expected);
         QCOMPARE(f.local->calls, QStringList{"lyrics t1"});
@@ -332,10 +328,10 @@ private slots:
         McpFixture f;
         f.local->answers["playlist"] =
             Json{{"id", "p1"}, {"name", "Long"}, {"trackCount", 999}, {"tracks", tracksJson(250)}};
-        const auto answer = f.tool(QStringLiteral("get_playlist"), parsed(arguments));
+        const auto answer = f.tool(QStringLiteral("get_playlist"), parsedJson(arguments));
         QCOMPARE(answer.value["tracks"].size(), size_t(returned));
         QCOMPARE(answer.value["trackCount"].get<int>(), 250);  // every track of the answer
-        QCOMPARE(text(answer.value["tracks"][0]["source"]), QStringLiteral("local"));
+        QCOMPARE(jsonString(answer.value["tracks"][0]["source"]), QStringLiteral("local"));
     }
 
     void playlistDetailsAndTheirCount()
@@ -349,7 +345,7 @@ private slots:
 
         const auto missing = f.tool(QStringLiteral("get_playlist"), Json{{"id", "  "}});
         QVERIFY(missing.isError);
-        QCOMPARE(text(missing.value["error"]), QStringLiteral("id is required."));
+        QCOMPARE(jsonString(missing.value["error"]), QStringLiteral("id is required."));
         QCOMPARE(f.local->calls.size(), 1);
     }
 
@@ -413,9 +409,9 @@ private slots:
         QFETCH(QString, arguments);
         QFETCH(QString, error);
         PlugFixture f;
-        const auto answer = f.tool(tool, parsed(arguments));
+        const auto answer = f.tool(tool, parsedJson(arguments));
         QVERIFY(answer.isError);
-        QCOMPARE(text(answer.value["error"]), error);
+        QCOMPARE(jsonString(answer.value["error"]), error);
         QVERIFY(f.local->calls.isEmpty());
         QVERIFY(f.plug->rawCalls.isEmpty());
     }
@@ -430,7 +426,7 @@ private slots:
         internals(*f.app).sources.add(lean);
         const auto unsupported = f.tool(QStringLiteral("get_playlist"), Json{{"id", "p1"}, {"source", "lean"}});
         QVERIFY(unsupported.isError);
-        QCOMPARE(text(unsupported.value["code"]), QStringLiteral("unsupported"));
+        QCOMPARE(jsonString(unsupported.value["code"]), QStringLiteral("unsupported"));
     }
 
     // ---- The user's library ------------------------------------------------------------
@@ -483,12 +479,12 @@ private slots:
         for (Json& album : albums) album["artists"] = Json::array({Json{{"name", "A"}}, Json{{"name", "B"}}});
         f.local->answers["savedAlbums"] = albums;
 
-        const auto answer = f.tool(tool, parsed(arguments));
+        const auto answer = f.tool(tool, parsedJson(arguments));
         QVERIFY(!answer.isError);
         QCOMPARE(f.local->calls, QStringList{call});
         const Json& list = tool == QLatin1String("get_saved_albums") ? answer.value["albums"] : answer.value["tracks"];
         QCOMPARE(list.size(), size_t(returned));
-        QCOMPARE(text(answer.value["source"]), QStringLiteral("local"));
+        QCOMPARE(jsonString(answer.value["source"]), QStringLiteral("local"));
         if (tool == QLatin1String("get_liked_tracks")) QVERIFY(answer.value["more"].get<bool>());
         if (tool == QLatin1String("get_saved_albums"))
             QCOMPARE(dumped(list[0]), QStringLiteral(R"({"id":"al0","name":"AL0","artist":"A, B"})"));
@@ -533,13 +529,13 @@ private slots:
                                            {"artists", namedList(1, QStringLiteral("ar"))},
                                            {"playlists", namedList(3, QStringLiteral("pl"))},
                                            {"more", true}};
-        const Json answer = f.tool(QStringLiteral("get_source_library"), parsed(arguments)).value;
+        const Json answer = f.tool(QStringLiteral("get_source_library"), parsedJson(arguments)).value;
         QCOMPARE(f.local->calls, QStringList{QStringLiteral("library ") + kind + QStringLiteral(" 0")});
         QStringList keys;
         for (auto it = answer.begin(); it != answer.end(); ++it) keys.append(QString::fromStdString(it.key()));
         // Whatever the kind, the lists the source sent except its playlists.
         QCOMPARE(keys, (QStringList{"source", "kind", "more", "tracks", "albums", "artists"}));
-        QCOMPARE(text(answer["kind"]), kind);
+        QCOMPARE(jsonString(answer["kind"]), kind);
         QCOMPARE(dumped(answer["artists"]), QStringLiteral(R"([{"id":"ar0","name":"AR0"}])"));
     }
 
@@ -559,12 +555,12 @@ private slots:
         f.plug->answers["similar"] = tracksJson(3, QStringLiteral("s"));
         const auto recent = f.tool(QStringLiteral("get_recent_played"), Json{{"source", "plug"}});
         QCOMPARE(ids(recent.value["tracks"]), (QStringList{"r0", "r1"}));
-        QCOMPARE(text(recent.value["tracks"][1]["source"]), QStringLiteral("plug"));
+        QCOMPARE(jsonString(recent.value["tracks"][1]["source"]), QStringLiteral("plug"));
 
         f.playing(QStringLiteral("seed"), QStringLiteral("plug"));
         const auto similar = f.tool(QStringLiteral("get_similar_tracks"));
-        QCOMPARE(text(similar.value["source"]), QStringLiteral("plug"));
-        QCOMPARE(text(similar.value["seedId"]), QStringLiteral("seed"));
+        QCOMPARE(jsonString(similar.value["source"]), QStringLiteral("plug"));
+        QCOMPARE(jsonString(similar.value["seedId"]), QStringLiteral("seed"));
         QCOMPARE(ids(similar.value["tracks"]), (QStringList{"s0", "s1", "s2"}));
 
         QCOMPARE(f.plug->rawCalls.size(), 2);
@@ -577,7 +573,7 @@ private slots:
         f.plug->answers["similar"] = Json{{"tracks", tracksJson(1)}};
         const auto broken = f.tool(QStringLiteral("get_similar_tracks"));
         QVERIFY(broken.isError);
-        QCOMPARE(text(broken.value["code"]), QStringLiteral("failed"));
+        QCOMPARE(jsonString(broken.value["code"]), QStringLiteral("failed"));
         // Null is no tracks.
         f.plug->answers["similar"] = Json();
         QCOMPARE(f.tool(QStringLiteral("get_similar_tracks")).value["tracks"].size(), size_t(0));
@@ -629,7 +625,7 @@ private slots:
         QSignalSpy changed(f.app.get(), &AppState::anyAreaChanged);
         const auto answer = f.tool(QStringLiteral("like_track"), Json{{"id", "t1"}, {"liked", false}});
         QVERIFY(answer.isError);
-        QCOMPARE(text(answer.value["error"]), QStringLiteral("like failed"));
+        QCOMPARE(jsonString(answer.value["error"]), QStringLiteral("like failed"));
         QCOMPARE(f.app->liked(), QSet<QString>{"local:t1"});
         QCOMPARE(changed.size(), 0);
     }
@@ -667,7 +663,7 @@ private slots:
 
         for (const char* tool : {"get_album", "get_artist"}) {
             const auto missing = f.tool(QString::fromLatin1(tool), Json{{"source", "ghost"}});
-            QCOMPARE(text(missing.value["error"]), QStringLiteral("id is required."));
+            QCOMPARE(jsonString(missing.value["error"]), QStringLiteral("id is required."));
         }
         QCOMPARE(f.local->calls.size(), 2);
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-Json trackJson(const QString& id, const QString& source = {}, bool unavailable = false)
+Json stationTrackJson(const QString& id, const QString& source = {}, bool unavailable = false)
 {
     Json t = Json::object();
     t["id"] = json::toStd(id);
@@ -30,10 +30,6 @@ Json trackJson(const QString& id, const QString& source = {}, bool unavailable =
     return t;
 }
 
-Json parsed(const QString& text) { return Json::parse(text.toStdString()); }
-
-QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
-
 QStringList idsOf(const QList<data::Track>& queue)
 {
     QStringList ids;
@@ -43,8 +39,8 @@ QStringList idsOf(const QList<data::Track>& queue)
 
 // A fixture with a second source "plug" that offers every operation and is
 // asked through its raw call where a plug-in would be.
-struct PlugFixture : McpFixture {
-    PlugFixture()
+struct StationPlugFixture : McpFixture {
+    StationPlugFixture()
     {
         plug = std::make_shared<FakePluginSource>(QStringLiteral("plug"), allSourceOps());
         internals(*app).sources.add(plug);
@@ -53,7 +49,8 @@ struct PlugFixture : McpFixture {
     void queueOf(const QStringList& ids, const QString& source, qint64 index = 0)
     {
         internals(*app).queue.clear();
-        for (const QString& id : ids) internals(*app).queue << data::Track::of(Track::fromJson(trackJson(id, source)));
+        for (const QString& id : ids)
+            internals(*app).queue << data::Track::of(Track::fromJson(stationTrackJson(id, source)));
         internals(*app).index = index;
     }
     std::shared_ptr<FakePluginSource> plug;
@@ -71,9 +68,10 @@ private slots:
 
     void aStationPlaysItsPlayableTracks()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.plug->answers["station"] =
-            Json{{"tracks", Json::array({trackJson("s1"), trackJson("gone", {}, true), trackJson("s2")})}};
+            Json{{"tracks",
+                  Json::array({stationTrackJson("s1"), stationTrackJson("gone", {}, true), stationTrackJson("s2")})}};
         const auto answer =
             f.tool(QStringLiteral("start_station"), Json{{"source", "plug"}, {"id", " fm1 "}, {"seed", "x"}});
         QVERIFY(!answer.isError);
@@ -114,16 +112,16 @@ private slots:
         QFETCH(bool, failing);
         QFETCH(QString, code);
         QFETCH(QString, toast);
-        PlugFixture f;
+        StationPlugFixture f;
         f.queueOf({"a", "b"}, QStringLiteral("plug"), 1);
-        f.local->answers["station"] = Json{{"tracks", Json::array({trackJson("gone", {}, true)})}};
+        f.local->answers["station"] = Json{{"tracks", Json::array({stationTrackJson("gone", {}, true)})}};
         if (failing) f.local->failing.insert(QStringLiteral("station"));
         ToastRecorder toasts;
 
-        const auto answer = f.tool(QStringLiteral("start_station"), parsed(arguments));
+        const auto answer = f.tool(QStringLiteral("start_station"), parsedJson(arguments));
         QVERIFY(answer.isError);
-        QTEST(text(answer.value["error"]), "error");
-        QCOMPARE(answer.value.contains("code") ? text(answer.value["code"]) : QString(), code);
+        QTEST(jsonString(answer.value["error"]), "error");
+        QCOMPARE(answer.value.contains("code") ? jsonString(answer.value["code"]) : QString(), code);
         // The window showed its toast and kept the queue.
         QCOMPARE(toasts.texts.value(0), toast);
         QCOMPARE(idsOf(f.app->queue()), (QStringList{"a", "b"}));
@@ -134,7 +132,7 @@ private slots:
 
     void dislikingThePlayingTrackSkipsAndDropsIt()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.queueOf({"a", "b", "c"}, QStringLiteral("plug"));
         internals(*f.app).from = QStringLiteral("station:plug/fm1");
         ToastRecorder toasts;
@@ -150,7 +148,7 @@ private slots:
 
     void aFailedDislikeOfThePlayingTrackIsAnError()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.queueOf({"a", "b"}, QStringLiteral("plug"));
         f.plug->failing.insert(QStringLiteral("dislike"));
         ToastRecorder toasts;
@@ -164,7 +162,7 @@ private slots:
 
     void dislikingAnotherTrackLeavesTheQueue()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.queueOf({"a", "b"}, QStringLiteral("plug"));
         const auto plugin =
             f.tool(QStringLiteral("dislike_track"), Json{{"source", "plug"}, {"id", "z"}, {"station", "fm9"}});
@@ -180,7 +178,7 @@ private slots:
         QCOMPARE(idsOf(f.app->queue()), (QStringList{"a", "b"}));
 
         f.local->failing.insert(QStringLiteral("dislike"));
-        QCOMPARE(text(f.tool(QStringLiteral("dislike_track"), Json{{"id", "q"}}).value["error"]),
+        QCOMPARE(jsonString(f.tool(QStringLiteral("dislike_track"), Json{{"id", "q"}}).value["error"]),
                  QStringLiteral("dislike failed"));
     }
 
@@ -214,10 +212,10 @@ private slots:
         comments[1]["liked"] = true;
         f.local->answers["comments"] = Json{{"comments", comments}, {"total", 1234}, {"more", true}};
 
-        const auto answer = f.tool(QStringLiteral("get_comments"), parsed(arguments));
+        const auto answer = f.tool(QStringLiteral("get_comments"), parsedJson(arguments));
         QVERIFY(!answer.isError);
         QCOMPARE(f.local->calls, QStringList{call});
-        QCOMPARE(text(answer.value["source"]), QStringLiteral("local"));
+        QCOMPARE(jsonString(answer.value["source"]), QStringLiteral("local"));
         QCOMPARE(answer.value["total"].get<int>(), 1234);
         QVERIFY(answer.value["more"].get<bool>());
         QCOMPARE(answer.value["comments"].size(), size_t(30));
@@ -230,15 +228,15 @@ private slots:
 
     void commentsNeedATrackAndASourceThatHasThem()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         const auto none = f.tool(QStringLiteral("get_comments"));
-        QCOMPARE(text(none.value["error"]),
+        QCOMPARE(jsonString(none.value["error"]),
                  QStringLiteral("No real track is currently playing; please pass \"source\" and \"id\"."));
 
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"home"});
         internals(*f.app).sources.add(lean);
         const auto unsupported = f.tool(QStringLiteral("get_comments"), Json{{"source", "lean"}, {"id", "t1"}});
-        QCOMPARE(text(unsupported.value["code"]), QStringLiteral("unsupported"));
+        QCOMPARE(jsonString(unsupported.value["code"]), QStringLiteral("unsupported"));
         const auto ghost = f.tool(QStringLiteral("get_comments"), Json{{"source", "ghost"}, {"id", "t1"}});
         QVERIFY(ghost.isError);
 
@@ -252,7 +250,7 @@ private slots:
 
     void postingAComment()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.local->answers["postComment"] = Json{{"id", "c9"}, {"text", "Great"}};
         QCOMPARE(dumped(f.tool(QStringLiteral("post_comment"), Json{{"id", "t1"}, {"text", " Great "}}).value),
                  QStringLiteral(R"({"ok":true,"source":"local","id":"t1","commentId":"c9"})"));
@@ -265,7 +263,7 @@ private slots:
 
         // The text is checked before the track reference.
         const auto blank = f.tool(QStringLiteral("post_comment"), Json{{"text", " "}});
-        QCOMPARE(text(blank.value["error"]), QStringLiteral("text is required."));
+        QCOMPARE(jsonString(blank.value["error"]), QStringLiteral("text is required."));
         QCOMPARE(f.local->calls.size(), 2);
     }
 
@@ -275,7 +273,7 @@ private slots:
         f.configure(false, true);
         const auto refused = f.tool(QStringLiteral("post_comment"), Json{{"id", "t1"}, {"text", "Hi"}});
         QVERIFY(refused.isError);
-        QCOMPARE(text(refused.value["error"]),
+        QCOMPARE(jsonString(refused.value["error"]),
                  QStringLiteral("Tool \"post_comment\" is disabled because MCP read-only mode is enabled."));
         QVERIFY(f.local->calls.isEmpty());
         // Reading comments stays available.
@@ -284,7 +282,7 @@ private slots:
 
     void likingAComment()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         const auto liked =
             f.tool(QStringLiteral("like_comment"), Json{{"source", "plug"}, {"id", "t1"}, {"commentId", " c1 "}});
         QCOMPARE(dumped(liked.value), QStringLiteral(R"({"ok":true,"commentId":"c1","liked":true})"));
@@ -300,7 +298,7 @@ private slots:
         QCOMPARE(f.local->calls, (QStringList{"likeComment t1 c1 off", "likeComment t1 c2 on"}));
 
         const auto missing = f.tool(QStringLiteral("like_comment"), Json{{"id", "t1"}});
-        QCOMPARE(text(missing.value["error"]), QStringLiteral("commentId is required."));
+        QCOMPARE(jsonString(missing.value["error"]), QStringLiteral("commentId is required."));
         QCOMPARE(f.local->calls.size(), 2);
     }
 
@@ -308,7 +306,7 @@ private slots:
 
     void sourcesAreListedWithAccountsAndSortedOperations()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         auto lean = std::make_shared<FakeSource>(QStringLiteral("lean"), QSet<QString>{"search", "home", "album"});
         internals(*f.app).sources.add(lean);
         internals(*f.app).accounts.insert(QStringLiteral("lean"),
@@ -316,10 +314,10 @@ private slots:
         internals(*f.app)._sourceId = QStringLiteral("lean");
 
         const Json answer = f.tool(QStringLiteral("list_sources")).value;
-        QCOMPARE(text(answer["activeSource"]), QStringLiteral("lean"));
+        QCOMPARE(jsonString(answer["activeSource"]), QStringLiteral("lean"));
         QCOMPARE(answer["sources"].size(), size_t(3));
-        QCOMPARE(text(answer["sources"][0]["name"]), l10n::L().sourceLocal());
-        QCOMPARE(text(answer["sources"][1]["id"]), QStringLiteral("plug"));
+        QCOMPARE(jsonString(answer["sources"][0]["name"]), l10n::L().sourceLocal());
+        QCOMPARE(jsonString(answer["sources"][1]["id"]), QStringLiteral("plug"));
         QCOMPARE(answer["sources"][1]["ops"].size(), size_t(allSourceOps().size()));
         QCOMPARE(dumped(answer["sources"][2]),
                  QStringLiteral(R"({"id":"lean","name":"lean music","active":true,"loggedIn":true,)"
@@ -331,7 +329,7 @@ private slots:
 
     void switchingTheSource()
     {
-        PlugFixture f;
+        StationPlugFixture f;
         f.queueOf({"a", "b"}, QStringLiteral("local"));
         internals(*f.app).nowPlayingOpen = true;
 
@@ -346,7 +344,7 @@ private slots:
         QVERIFY(f.app->queue().isEmpty());
         QVERIFY(!f.app->nowPlayingOpen());
         QCOMPARE(f.app->path(), QStringLiteral("/home"));  // the plug-in's start page
-        QCOMPARE(text(AppState::_prefs()["source"]), QStringLiteral("plug"));
+        QCOMPARE(jsonString(AppState::_prefs()["source"]), QStringLiteral("plug"));
     }
 
     void unknownSourcesAreRefused_data()
@@ -365,10 +363,10 @@ private slots:
     void unknownSourcesAreRefused()
     {
         QFETCH(QString, arguments);
-        PlugFixture f;
-        const auto answer = f.tool(QStringLiteral("switch_source"), parsed(arguments));
+        StationPlugFixture f;
+        const auto answer = f.tool(QStringLiteral("switch_source"), parsedJson(arguments));
         QVERIFY(answer.isError);
-        QTEST(text(answer.value["error"]), "error");
+        QTEST(jsonString(answer.value["error"]), "error");
         QCOMPARE(f.app->sourceId(), QStringLiteral("local"));
     }
 
@@ -455,16 +453,16 @@ private slots:
         QFETCH(bool, openBefore);
         QFETCH(QString, arguments);
         QFETCH(QString, expected);
-        PlugFixture f;
+        StationPlugFixture f;
         internals(*f.app)._sourceId = active;
         internals(*f.app).backStack = {QStringLiteral("/library/albums")};
         internals(*f.app).nowPlayingOpen = openBefore;
         internals(*f.app).npTab = NpTab::similar;
 
-        const auto answer = f.tool(QStringLiteral("navigate_to"), parsed(arguments));
+        const auto answer = f.tool(QStringLiteral("navigate_to"), parsedJson(arguments));
         QVERIFY(!answer.isError);
         QCOMPARE(dumped(answer.value), expected);
-        QCOMPARE(f.app->path(), text(answer.value["path"]));
+        QCOMPARE(f.app->path(), jsonString(answer.value["path"]));
     }
 
     // ---- Discovery with only the local library ------------------------------------------
@@ -487,7 +485,7 @@ private slots:
                  QStringLiteral(R"({"lyrics":1,"library":1,"discovery":3,"sources":3,"navigation":1})"));
         QCOMPARE(found.value["matchedCount"].get<int>(), 9);
         QStringList names;
-        for (const Json& tool : found.value["tools"]) names << text(tool["name"]);
+        for (const Json& tool : found.value["tools"]) names << jsonString(tool["name"]);
         QCOMPARE(names, (QStringList{"get_lyrics", "get_source_library", "get_album", "get_artist", "get_home",
                                      "list_sources", "switch_source", "rescan_local_library", "navigate_to"}));
         QCOMPARE(dumped(found.value["tools"][7]),
@@ -501,7 +499,8 @@ private slots:
         f.configure(false, false);
         const Json answer = f.request("tools/list");
         QHash<QString, QString> schemas;
-        for (const Json& tool : answer["result"]["tools"]) schemas[text(tool["name"])] = dumped(tool["inputSchema"]);
+        for (const Json& tool : answer["result"]["tools"])
+            schemas[jsonString(tool["name"])] = dumped(tool["inputSchema"]);
         QCOMPARE(schemas[QStringLiteral("start_station")],
                  QStringLiteral(R"({"type":"object","properties":{"source":{"type":"string"},)"
                                 R"("id":{"type":"string","description":"Station ID."},)"

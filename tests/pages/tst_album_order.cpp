@@ -7,7 +7,7 @@
 
 namespace {
 
-data::Album album(const QString& id, const QString& title, qint64 year = 0, std::optional<QDate> released = {})
+data::Album orderAlbum(const QString& id, const QString& title, qint64 year = 0, std::optional<QDate> released = {})
 {
     data::Album a;
     a.id = id;
@@ -29,13 +29,13 @@ QStringList ids(const QList<data::Album>& albums)
 QList<data::Album> fixture()
 {
     return {
-        album("u1", "zebra"),                            // undated
-        album("d1", "Blue", 1999, QDate(1999, 3, 1)),    // dated
-        album("y1", "blue train", 2001),                 // bare year
-        album("u2", QString::fromUtf8("晴天")),          // undated, CJK
-        album("d2", "Abbey", 2001, QDate(2001, 6, 15)),  // later in 2001 than the bare year
-        album("d3", "abc", 1999, QDate(1999, 3, 1)),     // same date as d1
-        album("y2", "1989", 1989),                       // bare year
+        orderAlbum("u1", "zebra"),                            // undated
+        orderAlbum("d1", "Blue", 1999, QDate(1999, 3, 1)),    // dated
+        orderAlbum("y1", "blue train", 2001),                 // bare year
+        orderAlbum("u2", QString::fromUtf8("晴天")),          // undated, CJK
+        orderAlbum("d2", "Abbey", 2001, QDate(2001, 6, 15)),  // later in 2001 than the bare year
+        orderAlbum("d3", "abc", 1999, QDate(1999, 3, 1)),     // same date as d1
+        orderAlbum("y2", "1989", 1989),                       // bare year
     };
 }
 
@@ -66,13 +66,13 @@ private slots:
 
     void releasedPosition()
     {
-        const auto dated = album("a", "a", 0, QDate(2024, 3, 11));
+        const auto dated = orderAlbum("a", "a", 0, QDate(2024, 3, 11));
         QCOMPARE(*library::_releasedAt(dated), 2024 + 2 / 12.0 + 10 / 365.0);
         QCOMPARE(library::_releasedText(dated), QStringLiteral("2024"));
-        QCOMPARE(*library::_releasedAt(album("b", "b", 1987)), 1987.0);
-        QCOMPARE(library::_releasedText(album("b", "b", 1987)), QStringLiteral("1987"));
-        QVERIFY(!library::_releasedAt(album("c", "c")).has_value());
-        QCOMPARE(library::_releasedText(album("c", "c")), QString());
+        QCOMPARE(*library::_releasedAt(orderAlbum("b", "b", 1987)), 1987.0);
+        QCOMPARE(library::_releasedText(orderAlbum("b", "b", 1987)), QStringLiteral("1987"));
+        QVERIFY(!library::_releasedAt(orderAlbum("c", "c")).has_value());
+        QCOMPARE(library::_releasedText(orderAlbum("c", "c")), QString());
     }
 
     void releaseTicks()
@@ -86,8 +86,9 @@ private slots:
             {0, 4, false, "1989"},
         };
         QCOMPARE(ticks, expected);
-        const auto decades = library::timelineTicks(
-            {album("a", "a", 2010), album("b", "b", 2005), album("c", "c", 2004)}, library::kSortReleased, 0);
+        const auto decades =
+            library::timelineTicks({orderAlbum("a", "a", 2010), orderAlbum("b", "b", 2005), orderAlbum("c", "c", 2004)},
+                                   library::kSortReleased, 0);
         QCOMPARE(decades.size(), 3);
         QCOMPARE(decades[0].level, 2);
         QCOMPARE(decades[1].level, 1);

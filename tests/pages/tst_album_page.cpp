@@ -13,6 +13,7 @@
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/menu.h"
 #include "ui/menu_panel.h"
@@ -30,19 +31,11 @@
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
 void moveTo(QWidget* viewport, QPoint point)
 {
     QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
-}
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 // How many pixels of the area are near the colour.
@@ -433,7 +426,7 @@ private slots:
         RoundBtn* save = s.page->saveButton();
         QVERIFY(!save->active());
         QCOMPARE(save->icon(), QStringLiteral("heart"));
-        QCOMPARE(save->tooltip(), std::optional<QString>(en().actionSaveAlbum()));
+        QCOMPARE(save->tooltip(), std::optional<QString>(l10n::L().actionSaveAlbum()));
         if (refused) s.f.fixture.source->failureMessages.insert(QStringLiteral("saveAlbum"), QString());
 
         ToastRecorder toasts;
@@ -442,16 +435,16 @@ private slots:
         QVERIFY(s.f->savedAlbumKeys().contains(key));
         QTRY_VERIFY(save->active());
         QCOMPARE(save->icon(), QStringLiteral("heart-filled"));
-        QCOMPARE(save->tooltip(), std::optional<QString>(en().actionUnsave()));
+        QCOMPARE(save->tooltip(), std::optional<QString>(l10n::L().actionUnsave()));
         s.f.fixture.source->release();
 
         if (!refused) {
-            QTRY_COMPARE(toasts.texts, QStringList{en().toastAlbumSaved(QStringLiteral("Low Tide Letters"))});
+            QTRY_COMPARE(toasts.texts, QStringList{l10n::L().toastAlbumSaved(QStringLiteral("Low Tide Letters"))});
             QVERIFY(s.f->savedAlbumKeys().contains(key));
             QVERIFY(save->active());
             return;
         }
-        QTRY_COMPARE(toasts.texts, QStringList{en().toastSaveAlbumFailed()});
+        QTRY_COMPARE(toasts.texts, QStringList{l10n::L().toastSaveAlbumFailed()});
         QVERIFY(!s.f->savedAlbumKeys().contains(key));
         QTRY_VERIFY(!save->active());
         QCOMPARE(save->icon(), QStringLiteral("heart"));
@@ -468,15 +461,15 @@ private slots:
         QCOMPARE(namesOf(s.page->tracks().tracks()), kLowTideShown);
         click(s.page->moreButton());
         QVERIFY(menu::openMenu());
-        QCOMPARE(menuLabels(),
-                 QStringList({en().actionPlay(), en().actionShuffle(), en().actionSaveAlbum(), en().npViewArtist()}));
-        QVERIFY(chooseMenuEntry(en().actionShuffle()));
+        QCOMPARE(menuLabels(), QStringList({l10n::L().actionPlay(), l10n::L().actionShuffle(),
+                                            l10n::L().actionSaveAlbum(), l10n::L().npViewArtist()}));
+        QVERIFY(chooseMenuEntry(l10n::L().actionShuffle()));
         QTRY_VERIFY(s.f->shuffle());
         QCOMPARE(s.f->from(), QStringLiteral("album:") + key);
         QCOMPARE(s.f->queue().size(), kLowTideShown.size());
 
         click(s.page->moreButton());
-        QVERIFY(chooseMenuEntry(en().actionSaveAlbum()));
+        QVERIFY(chooseMenuEntry(l10n::L().actionSaveAlbum()));
         QTRY_VERIFY(s.f->savedAlbumKeys().contains(key));
         QTRY_VERIFY(s.page->saveButton()->active());
 
@@ -506,7 +499,7 @@ private slots:
         moveTo(s.viewport(), row);
         QTest::mouseClick(s.viewport(), Qt::RightButton, {}, row);
         QVERIFY(menu::openMenu());
-        QVERIFY(menuLabels().contains(en().actionPlay()));
+        QVERIFY(menuLabels().contains(l10n::L().actionPlay()));
         QCOMPARE(s.list()->hoveredRow(), 2);
     }
 

@@ -38,7 +38,7 @@ namespace {
 constexpr double kSpine = 48;
 constexpr int kSettleMs = 700;
 
-data::Album album(const QString& id, const QString& name, const QString& released = {}, qint64 year = 0)
+data::Album shelfAlbum(const QString& id, const QString& name, const QString& released = {}, qint64 year = 0)
 {
     data::Album a;
     a.id = id;
@@ -56,8 +56,8 @@ QList<data::Album> monthly(int n)
     QList<data::Album> albums;
     const QDate first(2024, 12, 1);
     for (int i = 0; i < n; ++i)
-        albums << album(QStringLiteral("a%1").arg(i), QStringLiteral("Album %1").arg(i),
-                        first.addMonths(-i).toString(Qt::ISODate));
+        albums << shelfAlbum(QStringLiteral("a%1").arg(i), QStringLiteral("Album %1").arg(i),
+                             first.addMonths(-i).toString(Qt::ISODate));
     return albums;
 }
 
@@ -172,9 +172,10 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(QStringList, order);
         QFETCH(int, current);
-        ShelfUnderTest t({album("b", "beta", "2019-05-01"), album("A", "Alpha", "2019-05-01"), album("c", "Gamma"),
-                          album("d", "delta", {}, 2021), album("e", "epsilon"), album("f", "", "2023-01-30")},
-                         focused, sort);
+        ShelfUnderTest t(
+            {shelfAlbum("b", "beta", "2019-05-01"), shelfAlbum("A", "Alpha", "2019-05-01"), shelfAlbum("c", "Gamma"),
+             shelfAlbum("d", "delta", {}, 2021), shelfAlbum("e", "epsilon"), shelfAlbum("f", "", "2023-01-30")},
+            focused, sort);
         QVERIFY(t.shown());
         QCOMPARE(idsOf(t.body->albums()), order);
         // No spring on entering: the shelf stands on its album at once.
@@ -420,8 +421,8 @@ private slots:
     void switchingTheOrderKeepsTheAlbumAndSlidesToIt()
     {
         // By release: z (2024), y (2023), x (2022), w (2021); by title: w, x, y, z.
-        const QList<data::Album> albums{album("z", "Zeta", "2024-01-01"), album("y", "Ypsilon", "2023-01-01"),
-                                        album("x", "Xi", "2022-01-01"), album("w", "Omega", "2021-01-01")};
+        const QList<data::Album> albums{shelfAlbum("z", "Zeta", "2024-01-01"), shelfAlbum("y", "Ypsilon", "2023-01-01"),
+                                        shelfAlbum("x", "Xi", "2022-01-01"), shelfAlbum("w", "Omega", "2021-01-01")};
         ShelfUnderTest t(albums, "y");
         QVERIFY(t.shown());
         QCOMPARE(t.body->currentIndex(), 1);

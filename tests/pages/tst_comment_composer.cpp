@@ -19,6 +19,7 @@
 #include "support/fixture_texts.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/fonts.h"
 #include "ui/motion.h"
@@ -30,8 +31,8 @@ using comments::Composer;
 
 namespace {
 
-struct Pane {
-    explicit Pane(FixtureApp& app)
+struct ComposerPane {
+    explicit ComposerPane(FixtureApp& app)
     {
         window.resize(1280, 900);
         panel = new CommentsPanel(*app, app.fixture.entry(view_fixture::kCommentTrack), &window);
@@ -47,8 +48,6 @@ Composer* composerOf(QWidget& window)
 {
     return qobject_cast<Composer*>(OverlayHost::of(&window)->entry(OverlayHost::Kind::composer));
 }
-
-void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ private slots:
     void writeOpensTheComposerOverTheWindow()
     {
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_VERIFY(pane.panel->writeButton());
         click(pane.panel->writeButton());
         Composer* composer = composerOf(pane.window);
@@ -108,7 +107,7 @@ private slots:
     void whiteSpaceOnlyCannotBePosted()
     {
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_VERIFY(pane.panel->feed() && !pane.panel->feed()->comments().isEmpty());
         Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
@@ -134,7 +133,7 @@ private slots:
     {
         QFETCH(bool, byKey);
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_COMPARE(pane.panel->countText(), QStringLiteral("45 comments"));
         click(pane.panel->writeButton());
         Composer* composer = composerOf(pane.window);
@@ -186,7 +185,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, toast);
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_VERIFY(pane.panel->writeButton());
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
         click(pane.panel->writeButton());
@@ -211,7 +210,7 @@ private slots:
     void aReplyQuotesItsTarget()
     {
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_COMPARE(pane.panel->list()->rows().size(), view_fixture::kCommentPageSize);
         comments::CommentRow* row = pane.panel->list()->rows().at(1);
         const Comment target = row->comment();
@@ -256,7 +255,7 @@ private slots:
         QFETCH(int, repeat);
         QFETCH(int, kept);
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_VERIFY(pane.panel->feed());
         Composer* composer = comments::openComposer(pane.panel, pane.panel->track(), pane.panel->feed());
         QTRY_COMPARE(pane.window.focusWidget(), composer->field());
@@ -282,7 +281,7 @@ private slots:
     {
         QFETCH(bool, byEscape);
         FixtureApp f;
-        Pane pane(f);
+        ComposerPane pane(f);
         QTRY_VERIFY(pane.panel->writeButton());
         click(pane.panel->writeButton());
         Composer* composer = composerOf(pane.window);

@@ -15,6 +15,7 @@
 #include "support/fixture_texts.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/fonts.h"
 #include "ui/motion.h"
@@ -67,8 +68,6 @@ QStringList commentCalls(const FixtureSource& source, const QString& op = QStrin
         if (call.startsWith(op + u' ')) calls << call;
     return calls;
 }
-
-void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); }
 
 void wheelDown(QWidget* target)
 {

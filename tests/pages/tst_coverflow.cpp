@@ -41,7 +41,7 @@ const QString kSource = QStringLiteral("demo");
 
 bool near(double a, double b, double tolerance = 1e-6) { return std::abs(a - b) <= tolerance; }
 
-data::Album album(int i)
+data::Album flowAlbum(int i)
 {
     data::Album a;
     a.id = QStringLiteral("@demo/a%1").arg(i);
@@ -54,7 +54,7 @@ data::Album album(int i)
 QList<data::Album> albums(int n)
 {
     QList<data::Album> list;
-    for (int i = 0; i < n; ++i) list << album(i);
+    for (int i = 0; i < n; ++i) list << flowAlbum(i);
     return list;
 }
 
@@ -828,9 +828,9 @@ private slots:
     void aPictureThatFailsShowsThePlaceholder()
     {
         Flow t;
-        data::Album broken = album(0);
+        data::Album broken = flowAlbum(0);
         broken.imageUrl = QStringLiteral("bad://cover");
-        t.snapshot->albums = freeze(QList<data::Album>{broken, album(1)});
+        t.snapshot->albums = freeze(QList<data::Album>{broken, flowAlbum(1)});
         t.open();
         QVERIFY(t.shown());
         CoverStage* stage = t.page->stage();

@@ -81,7 +81,7 @@ struct FirstRun {
     }
 };
 
-void click(QWidget* widget)
+void clickShown(QWidget* widget)
 {
     QVERIFY(widget && widget->isVisible());
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -250,7 +250,7 @@ private slots:
         // The row is drawn: its labels in the text colour.
         QVERIFY(brightPixels(w.shot(), QRect(40, 90, 500, 28)) > 50);
 
-        click(coverFlow);
+        clickShown(coverFlow);
         QCOMPARE(f->path(), QStringLiteral("/coverflow/") + tab);
     }
 
@@ -279,7 +279,7 @@ private slots:
         const QStringList byTitle = idsOf(library::orderAlbums(*f->library()->albums, 0));
         QVERIFY(idsOf(albums->albums()) != byTitle);
 
-        click(sort->tabs()[0]);
+        clickShown(sort->tabs()[0]);
         QCOMPARE(f->albumSort(), 0);
         QTRY_COMPARE(sort->selected(), 0);
         // The same body re-sorts by title.
@@ -302,7 +302,7 @@ private slots:
         for (int i = 0; i < 40; ++i) clock.advance(16);
         QTRY_VERIFY_WITH_TIMEOUT(page->header()->tabs()->isVisible(), 10000);
 
-        click(page->header()->tabs()->tabs()[0]);  // Songs
+        clickShown(page->header()->tabs()->tabs()[0]);  // Songs
         QCOMPARE(f->path(), QStringLiteral("/library/songs"));
         QTRY_VERIFY(qobject_cast<library::SongsBody*>(page->body()));
         // The new body comes up from below, fading in.
@@ -312,7 +312,7 @@ private slots:
         for (int i = 0; i < 20; ++i) clock.advance(16);
         QCOMPARE(page->body()->pos(), QPoint(0, 0));
 
-        click(page->header()->tabs()->tabs()[3]);  // Artists
+        clickShown(page->header()->tabs()->tabs()[3]);  // Artists
         QCOMPARE(f->path(), QStringLiteral("/library/artists"));
         QTRY_VERIFY(qobject_cast<library::ArtistsBody*>(page->body()));
         QCOMPARE(f->backStack().size(), depth);
@@ -436,7 +436,7 @@ private slots:
             labels << label;
             if (answer) chosen(*answer);
         });
-        click(empty->addFolderButton());
+        clickShown(empty->addFolderButton());
         QCOMPARE(labels, QStringList{"Add"});
         QTest::qWait(50);
         QVERIFY(!app.scanning());
@@ -445,7 +445,7 @@ private slots:
 
         ScanHold hold;
         answer = folder;
-        click(empty->addFolderButton());
+        clickShown(empty->addFolderButton());
         QTRY_VERIFY(app.scanning());
         QTRY_VERIFY(empty->scanningTitle());
         QVERIFY(empty->scanningTitle()->isVisible());
@@ -475,7 +475,7 @@ private slots:
         auto* empty = qobject_cast<library::LibraryEmpty*>(w.page()->body());
         QVERIFY(empty);
         settings::rememberTab(0);
-        click(empty->addSourceButton());
+        clickShown(empty->addSourceButton());
         QCOMPARE(run.app->path(), QStringLiteral("/settings"));
         QCOMPARE(settings::rememberedTab(), settings::kPluginsTab);
     }

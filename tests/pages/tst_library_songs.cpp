@@ -31,8 +31,6 @@ using library::SongsBody;
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
 std::optional<QDateTime> at(const QString& text)
 {
     if (text.isEmpty()) return std::nullopt;
@@ -196,7 +194,7 @@ private slots:
         QFETCH(QString, today);
         QFETCH(QString, added);
         QFETCH(QString, text);
-        QCOMPARE(library::addedText(at(added), QDate::fromString(today, Qt::ISODate), en()), text);
+        QCOMPARE(library::addedText(at(added), QDate::fromString(today, Qt::ISODate), l10n::L()), text);
     }
 
     // Newest first, undated last in library order; one group per month with
@@ -216,7 +214,7 @@ private slots:
         const QList<data::Track> sorted = library::_byAdded(tracks);
         QCOMPARE(namesOf(sorted), (QStringList{"f", "c", "h", "g", "a", "d", "b", "e"}));
 
-        const QList<library::SongGroup> groups = library::_months(sorted, en(), QDate(2026, 6, 15));
+        const QList<library::SongGroup> groups = library::_months(sorted, l10n::L(), QDate(2026, 6, 15));
         QStringList titles, counts, rows;
         for (const library::SongGroup& group : groups) {
             titles << group.month.title;
@@ -235,7 +233,7 @@ private slots:
 
         // The list: a heading before each group; years newest first; the
         // scrubber's label names the year and month, or the undated group.
-        const library::SongsModel model = library::buildSongs(freeze(tracks), en(), QDate(2026, 6, 15));
+        const library::SongsModel model = library::buildSongs(freeze(tracks), l10n::L(), QDate(2026, 6, 15));
         QCOMPARE(model.entries.size(), 12);
         QVERIFY(model.entries[0].heading() && model.entries[0].first);
         QVERIFY(model.entries[4].heading() && !model.entries[4].first);
@@ -244,7 +242,7 @@ private slots:
         QCOMPARE(model.labelAt(0), QStringLiteral("2026.06"));
         QCOMPARE(model.labelAt(5.0 / 11), QStringLiteral("2026.05"));
         QCOMPARE(model.labelAt(1), QStringLiteral("Earlier"));
-        QCOMPARE(library::buildSongs(freeze<data::Track>({}), en(), QDate(2026, 6, 15)).labelAt(0.5), QString());
+        QCOMPARE(library::buildSongs(freeze<data::Track>({}), l10n::L(), QDate(2026, 6, 15)).labelAt(0.5), QString());
     }
 
     void totalTime_data()
@@ -262,7 +260,7 @@ private slots:
     {
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
-        QCOMPARE(library::_hours(seconds, en()), text);
+        QCOMPARE(library::_hours(seconds, l10n::L()), text);
     }
 
     // Headings are rows of the list; the first has no space above it. Without
@@ -277,7 +275,7 @@ private slots:
         const int months = int(tracks.size() + 27) / 28;
         QTRY_COMPARE(s.body->model().entries.size(), tracks.size() + months);
         QCOMPARE(s.body->model().groups.size(), months);
-        QCOMPARE(s.body->totalText(), library::_hours(s.body->model().seconds, en()));
+        QCOMPARE(s.body->totalText(), library::_hours(s.body->model().seconds, l10n::L()));
         QCOMPARE(s.list()->rowRect(0).height(), SongsBody::headingHeight(true));
         QCOMPARE(s.list()->rowRect(1).height(), 52.0);
         const int second = 1 + int(s.body->model().groups[0].month.rows.size());
@@ -289,7 +287,7 @@ private slots:
         QTRY_VERIFY(s.body->emptyView());
         auto* holder = qobject_cast<library::EmptyAt*>(s.body->emptyView());
         QVERIFY(holder);
-        QCOMPARE(qobject_cast<EmptyMessage*>(holder->view())->title(), en().libraryNoSongs());
+        QCOMPARE(qobject_cast<EmptyMessage*>(holder->view())->title(), l10n::L().libraryNoSongs());
         QVERIFY(!s.list()->isVisible());
 
         s.setTracks(tracks);

@@ -28,7 +28,7 @@ void moveTo(QWidget* target, QPointF at, Qt::MouseButtons buttons = Qt::NoButton
     QApplication::sendEvent(target, &move);
 }
 
-QImage drawn(QWidget* widget)
+QImage drawnOnBlack(QWidget* widget)
 {
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(bar_->mask().contains(bar_->progress()->geometry().center()));
         QVERIFY(bar_->mask().contains(bar_->volume()->geometry().bottomLeft() + QPoint(29, -30)));
         // The white block is white.
-        const QImage shot = drawn(window_.get());
+        const QImage shot = drawnOnBlack(window_.get());
         const QPoint block = bar_->controls()->mapTo(window_.get(), QPoint(4, 36));
         QCOMPARE(gray(shot, block), 255);
     }
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(repeat->dotScale(), 0.0);
         QCOMPARE(shuffle->view().color, theme::now_playing::segIcon);
         const QRect dot(25, 53, 8, 6);
-        QCOMPARE(grayRange(drawn(repeat), dot).second, 0);
+        QCOMPARE(grayRange(drawnOnBlack(repeat), dot).second, 0);
 
         QTest::mouseClick(repeat, Qt::LeftButton);
         QTest::mouseClick(shuffle, Qt::LeftButton);
@@ -216,7 +216,7 @@ private slots:
         clock_.advance(theme::now_playing::dotMs);
         QCOMPARE(repeat->dotScale(), 1.0);
         QCOMPARE(shuffle->dotScale(), 1.0);
-        QVERIFY(grayRange(drawn(repeat), dot).second > 200);
+        QVERIFY(grayRange(drawnOnBlack(repeat), dot).second > 200);
 
         // The tip reads the state.
         hoverWidget(repeat, true);
@@ -244,7 +244,7 @@ private slots:
         clock_.advance(theme::now_playing::bounceMs);
         QCOMPARE(like->popScale(), 1.0);
         // The rose heart is seen in the middle of the tile.
-        const QImage heart = drawn(like);
+        const QImage heart = drawnOnBlack(like);
         bool rose = false;
         for (int y = 26; y < 46 && !rose; ++y)
             for (int x = 19; x < 39 && !rose; ++x) {
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(progress->progress(), 0.75);
         QCOMPARE(progress->positionText(), QStringLiteral("2:30"));
         QCOMPARE(player_->engine()->callsOf("seek").size(), seeks);
-        QImage shot = drawn(progress);
+        QImage shot = drawnOnBlack(progress);
         QCOMPARE(gray(shot, QPointF(w * 0.6, 4)), 255);
         QVERIFY(gray(shot, QPointF(w * 0.9, 4)) < 80);
         // The accent marker stands at the position, inset from the edges.
@@ -339,7 +339,7 @@ private slots:
         const double w = progress->width();
         hoverWidget(progress->scrubber(), true);
         moveTo(progress->scrubber(), QPointF(w * hover, 36));
-        const QImage shot = drawn(progress);
+        const QImage shot = drawnOnBlack(progress);
         // The band lies between the position and the pointer, and only right of the position.
         const int between = gray(shot, QPointF(w * 0.375, 4));
         if (band)
@@ -365,7 +365,7 @@ private slots:
         Progress* progress = bar_->progress();
         QCOMPARE(progress->positionText(), QStringLiteral("3:19"));
         QCOMPARE(progress->durationText(), QStringLiteral("3:20"));
-        const QImage shot = drawn(progress);
+        const QImage shot = drawnOnBlack(progress);
         // Both labels lie on the fill: dark text on white.
         const auto [low, high] = grayRange(shot, QRect(25, 26, 40, 20));
         QVERIFY(low < 60);
@@ -377,7 +377,7 @@ private slots:
         // Back at the start the position label is white on the dark track.
         app().setPosition(0);
         QCoreApplication::processEvents();
-        const QImage start = drawn(progress);
+        const QImage start = drawnOnBlack(progress);
         const auto [startLow, startHigh] = grayRange(start, QRect(25, 26, 40, 20));
         QVERIFY(startHigh > 200);
         QVERIFY(startLow < 20);
@@ -397,7 +397,7 @@ private slots:
         QTRY_VERIFY(progress->tip()->tipShown());
         QCOMPARE(progress->tip()->tip()->text(), QStringLiteral("0:00"));
         // No fill: only the hover band up to the pointer, dark beyond it.
-        const QImage shot = drawn(progress);
+        const QImage shot = drawnOnBlack(progress);
         const int band = gray(shot, QPointF(progress->width() * 0.3, 4));
         QVERIFY2(band > 40 && band < 110, qPrintable(QString::number(band)));
         QVERIFY(gray(shot, QPointF(progress->width() * 0.85, 4)) < 20);

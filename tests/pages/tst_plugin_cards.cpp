@@ -31,6 +31,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 #include "support/toast_recorder.h"
+#include "support/widget_input.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/dialog_card.h"
@@ -61,12 +62,6 @@ QList<qint64> workerPids()
         }
     }
     return pids;
-}
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 // The labels of the open menu's entries, every group in order.
@@ -132,14 +127,14 @@ public:
     QStringList opened;
 };
 
-struct Fixture {
+struct CardsFixture {
     TempHome home;
     FakeClock clock;
     std::unique_ptr<AppState> app;
     QWidget window;
     PluginCardGrid* grid = nullptr;
 
-    explicit Fixture(const QByteArray& prefs = {})
+    explicit CardsFixture(const QByteArray& prefs = {})
     {
         if (!prefs.isEmpty()) writeBytes(AppState::_prefsPath(), prefs);
         AppStateOptions options;
@@ -255,7 +250,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QStringList, menu);
 
-        Fixture f(R"({"disabledPlugins":["echo"],"source":"harbour"})");
+        CardsFixture f(R"({"disabledPlugins":["echo"],"source":"harbour"})");
         f.copy("harbour");
         f.copy("echo");
         const QString broken =
@@ -288,7 +283,7 @@ private slots:
         // The bottom bar sits at the bottom of the card even beside a taller one.
         QCOMPARE(card->moreButton()->geometry().bottom() + 1 + (PluginCard::kBarHeight - 32) / 2, card->height());
 
-        Fixture::openMenu(card);
+        CardsFixture::openMenu(card);
         QTRY_VERIFY(menu::openMenu());
         QCOMPARE(menuLabels(), menu);
         menu::closeMenu();
@@ -298,7 +293,7 @@ private slots:
     // its badge and, for a plug-in installed from a link, the Update button.
     void theRunningStatusFollowsTheState()
     {
-        Fixture f;
+        CardsFixture f;
         f.copy("harbour");
         f.copy("echo");
         f.load();
@@ -333,11 +328,11 @@ private slots:
         // With a server: not signed in; signing in through the menu names the account.
         waitTask(f.app->setPluginSettings(f.app->plugins()[1], {{"server", "https://music.example"}}));
         QTRY_COMPARE(harbour->content().status, (CardStatus{std::nullopt, "user", "Not signed in"}));
-        Fixture::openMenu(harbour);
+        CardsFixture::openMenu(harbour);
         QTRY_VERIFY(menu::openMenu());
         QVERIFY(chooseMenuEntry("Sign In"));
         QTRY_COMPARE_WITH_TIMEOUT(harbour->content().status.text, QString("Signed in as Mira"), 20000);
-        Fixture::openMenu(harbour);
+        CardsFixture::openMenu(harbour);
         QTRY_VERIFY(menu::openMenu());
         QCOMPARE(menuLabels().value(0), QString("Sign Out"));
         menu::closeMenu();
@@ -354,7 +349,7 @@ private slots:
     // falls back to the local one. Enabling starts a worker again.
     void disableStopsTheWorkerAndEnableStartsIt()
     {
-        Fixture f(R"({"source":"harbour"})");
+        CardsFixture f(R"({"source":"harbour"})");
         const QString folder = f.copy("harbour");
         f.load();
         f.show();
@@ -364,7 +359,7 @@ private slots:
         ToastRecorder toasts;
 
         auto* running = f.card<RunningCard>(1);
-        Fixture::openMenu(running);
+        CardsFixture::openMenu(running);
         QTRY_VERIFY(menu::openMenu());
         QVERIFY(chooseMenuEntry("Disable Plugin"));
         QVERIFY(f.shows({"local", "disabled:" + folder}));
@@ -388,7 +383,7 @@ private slots:
     // window leaves a failed card with the reason. Reload starts it again.
     void aCrashingWorkerShowsTheFailedCard()
     {
-        Fixture f;
+        CardsFixture f;
         const QString folder = f.copy("harbour");
         f.load();
         f.show();
@@ -429,14 +424,14 @@ private slots:
     void deletingAFailedFolderRemovesOnlyThatFolder()
     {
         QFETCH(bool, confirm);
-        Fixture f;
+        CardsFixture f;
         const QString echo = f.copy("echo");
         const QString broken = writePlugin(pluginFolder("broken"), {{"name", "Broken"}}, {{"index.js", "throw 1;"}});
         f.load();
         f.show();
         QVERIFY(f.shows({"local", "running:echo", "failed:" + broken}));
         ToastRecorder toasts;
-        Fixture::openMenu(f.card<FailedCard>(2));
+        CardsFixture::openMenu(f.card<FailedCard>(2));
         QTRY_VERIFY(menu::openMenu());
         QVERIFY(chooseMenuEntry("Delete Plugin…"));
         QTRY_VERIFY(common::openActionDialog());
@@ -459,7 +454,7 @@ private slots:
     // install dialog without a link.
     void withoutPluginsTheEmptyCardOffersTheInstall()
     {
-        Fixture f;
+        CardsFixture f;
         f.load();
         f.show();
         QVERIFY(f.shows({"local", "empty"}));
@@ -479,7 +474,7 @@ private slots:
     // dialog lists, opens, removes and rescans.
     void addingAMusicFolderRescansTheLibrary()
     {
-        Fixture f(R"({"musicFolders":[]})");
+        CardsFixture f(R"({"musicFolders":[]})");
         const QString music = f.home.path() + "/Tunes";
         QVERIFY(view_fixture::writeLocalMusic(music));
         QStringList pickerLabels;
@@ -494,7 +489,7 @@ private slots:
         QCOMPARE(local->content().status.text, QString("No folders added"));
         ToastRecorder toasts;
 
-        Fixture::openMenu(local);
+        CardsFixture::openMenu(local);
         QTRY_VERIFY(menu::openMenu());
         QVERIFY(chooseMenuEntry("Add Music Folder…"));
         QTRY_COMPARE_WITH_TIMEOUT(f.app->localAlbums().size(), qsizetype(view_fixture::kLocalAlbums), 30000);

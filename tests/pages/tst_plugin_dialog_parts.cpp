@@ -24,9 +24,9 @@
 
 namespace {
 
-struct Window {
+struct PartsWindow {
     QWidget widget;
-    Window()
+    PartsWindow()
     {
         widget.resize(1000, 800);
         widget.show();
@@ -96,7 +96,7 @@ private slots:
     // then changes nothing, and closing twice closes once.
     void oneDialogAtATime()
     {
-        Window window;
+        PartsWindow window;
         int built = 0;
         const plugin_ui::CloseDialog first = plugin_ui::showPluginDialog(&window.widget, [&](auto) {
             ++built;
@@ -135,7 +135,7 @@ private slots:
     void everyRoadClosesOnce()
     {
         QFETCH(QString, road);
-        Window window;
+        PartsWindow window;
         const plugin_ui::CloseDialog close = plugin_ui::showPluginDialog(
             &window.widget, [](auto) { return new Body(200); }, 400);
         QPointer<QWidget> layer = window.entry();
@@ -166,7 +166,7 @@ private slots:
     // height with an animation.
     void entranceWidthAndHeight()
     {
-        Window window;
+        PartsWindow window;
         Body* body = nullptr;
         plugin_ui::showPluginDialog(
             &window.widget, [&](auto) { return body = new Body(300); }, 560);

@@ -21,6 +21,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
+#include "support/english.h"
 #include "support/http_test_server.h"
 #include "support/json_text.h"
 #include "support/plugin_fixture.h"
@@ -29,6 +30,7 @@
 #include "support/test_files.h"
 #include "support/test_zip.h"
 #include "support/toast_recorder.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/overlay_host.h"
 
@@ -36,8 +38,6 @@ using namespace std::chrono_literals;
 using plugin_install::InstallFlowState;
 
 namespace {
-
-const AppLocalizations& en() { return l10n::l10nForTag(QStringLiteral("en")); }
 
 // A plug-in the worker can run: it searches, so it offers the search capability.
 QList<ZipEntry> playerFiles(const QString& prefix, const QString& version, const QString& extra = {})
@@ -58,12 +58,6 @@ QByteArray releaseJson(const QString& tag, const QString& published, const QStri
     return QByteArray::fromStdString(json::dump(release));
 }
 
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
 // Answers the folder chooser with a folder given beforehand.
 struct ChosenFolder {
     QString folder;
@@ -77,7 +71,7 @@ struct ChosenFolder {
     }
 };
 
-struct Fixture {
+struct InstallFixture {
     TempHome home;
     // The code host's API, also serving downloads and direct links, and its
     // web site, whose links are the repository references.
@@ -86,7 +80,7 @@ struct Fixture {
     std::unique_ptr<AppState> app;
     QWidget window;
 
-    explicit Fixture(const QByteArray& prefs = {})
+    explicit InstallFixture(const QByteArray& prefs = {})
     {
         if (!prefs.isEmpty()) writeBytes(AppState::_prefsPath(), prefs);
         AppStateOptions options;
@@ -160,7 +154,7 @@ private slots:
     // then runs in its worker and remembers where it came from.
     void fetchReviewAndInstall()
     {
-        Fixture f;
+        InstallFixture f;
         f.api.route("/api/repos/acme/player/releases/latest",
                     HttpTestResponse::ok(
                         releaseJson("v1.2.0", QDateTime::currentDateTimeUtc().addDays(-40).toString(Qt::ISODate),
@@ -176,7 +170,7 @@ private slots:
         QTRY_VERIFY(flow->linkStep()->field()->hasFocus());
         QVERIFY(!flow->linkStep()->nextButton()->isEnabled());
 
-        QVERIFY(Fixture::fetch(flow, "acme/player"));
+        QVERIFY(InstallFixture::fetch(flow, "acme/player"));
         QVERIFY(!flow->busy());
         QCOMPARE(flow->sizeHint().width(), plugin_install::kReviewWidth);
         QTRY_COMPARE(plugin_ui::shownPluginDialog()->card()->width(), plugin_install::kReviewWidth);
@@ -188,10 +182,10 @@ private slots:
         QCOMPARE(review->sourceRow()->line(), QString("Release v1.2.0, published 1 mo ago"));
         QCOMPARE(review->networkRow()->spec().title, QString("Any website"));
         QCOMPARE(review->networkRow()->spec().iconColor, std::optional<QColor>(QColor(0xF5, 0xB1, 0x4C)));
-        QCOMPARE(review->capabilities(), QStringList{en().navSearch()});
+        QCOMPARE(review->capabilities(), QStringList{english().navSearch()});
         QCOMPARE(review->leftButton()->label(), QString("Back"));
         QCOMPARE(review->installButton()->label(), QString("Install"));
-        QCOMPARE(Fixture::staging().size(), 1);
+        QCOMPARE(InstallFixture::staging().size(), 1);
 
         ToastRecorder toasts;
         click(review->installButton());
@@ -201,7 +195,7 @@ private slots:
         QCOMPARE(f.running("player")->manifest().info.version, QString("1.2.0"));
         QCOMPARE(dumped(AppState::_prefs()["pluginOrigins"]["player"]),
                  QString("\"%1/acme/player\"").arg(f.web.url(QString())));
-        QTRY_COMPARE(Fixture::staging(), QStringList());
+        QTRY_COMPARE(InstallFixture::staging(), QStringList());
     }
 
     // Over a running or a disabled copy the review shows the installed
@@ -216,7 +210,7 @@ private slots:
     void updateOverAnInstalledPlugin()
     {
         QFETCH(QString, copy);
-        Fixture f(copy == "disabled" ? R"({"disabledPlugins":["player"]})" : QByteArray());
+        InstallFixture f(copy == "disabled" ? R"({"disabledPlugins":["player"]})" : QByteArray());
         const QString old = AppState::pluginsDir() + "/old-player";
         writePlugin(old, {{"id", "player"}, {"name", "Player"}, {"version", "1.0.0"}},
                     {{"index.js", copy == "failed" ? "throw new Error('broken');"
@@ -226,7 +220,7 @@ private slots:
         f.api.route("/files/player-1.1.zip", HttpTestResponse::ok(zipArchive(playerFiles("player/", "1.1.0"))));
 
         InstallFlowState* flow = f.open();
-        QVERIFY(Fixture::fetch(flow, f.api.url("/files/player-1.1.zip")));
+        QVERIFY(InstallFixture::fetch(flow, f.api.url("/files/player-1.1.zip")));
         plugin_install::ReviewStep* review = flow->reviewStep();
         // A plain zip link: its host and path, and no source line.
         QCOMPARE(review->sourceRow()->label(), QString("127.0.0.1/files/player-1.1.zip"));
@@ -242,7 +236,7 @@ private slots:
         QVERIFY(!QFile::exists(old) || copy == "failed");
         const QString installed = AppState::pluginsDir() + "/player";
         QCOMPARE(plugin::PluginManifest::read(installed).info.version, QString("1.1.0"));
-        QTRY_COMPARE(Fixture::staging(), QStringList());
+        QTRY_COMPARE(InstallFixture::staging(), QStringList());
     }
 
     // A fetch that fails shows the installer's words in red, keeps the link
@@ -253,17 +247,17 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");  // the error line, or the blocked text
         QTest::addColumn<bool>("blocked");
-        QTest::newRow("unreachable address") << "" << en().pluginErrDownloadNetwork(QString()) << false;
-        QTest::newRow("bad archive") << "/files/page.zip" << en().pluginErrInvalidZip() << false;
+        QTest::newRow("unreachable address") << "" << english().pluginErrDownloadNetwork(QString()) << false;
+        QTest::newRow("bad archive") << "/files/page.zip" << english().pluginErrInvalidZip() << false;
         QTest::newRow("no plugin.json") << "/files/empty.zip" << QString() << false;
-        QTest::newRow("blocked plug-in") << "/files/new.zip" << en().pluginErrMinAppVersion("3.0.1") << true;
+        QTest::newRow("blocked plug-in") << "/files/new.zip" << english().pluginErrMinAppVersion("3.0.1") << true;
     }
     void failuresShowTheirText()
     {
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QFETCH(bool, blocked);
-        Fixture f;
+        InstallFixture f;
         f.api.route("/files/page.zip", HttpTestResponse::ok("<html>moved</html>", "text/html"));
         f.api.route("/files/empty.zip", HttpTestResponse::ok(zipArchive({{"readme.txt", "nothing"}})));
         f.api.route("/files/new.zip",
@@ -277,7 +271,7 @@ private slots:
             link = f.api.url(path);
         }
         InstallFlowState* flow = f.open();
-        Fixture::type(flow, link);
+        InstallFixture::type(flow, link);
         ToastRecorder toasts;
         click(flow->linkStep()->nextButton());
         QTRY_VERIFY_WITH_TIMEOUT(!flow->busy(), 20000);
@@ -289,7 +283,7 @@ private slots:
             QVERIFY(!review->installButton()->isEnabled());
             click(review->installButton());
             QVERIFY(!flow->installing());
-            QCOMPARE(Fixture::staging().size(), 1);
+            QCOMPARE(InstallFixture::staging().size(), 1);
             click(review->header()->closeButton());
             QVERIFY(!plugin_ui::shownPluginDialog());
         } else {
@@ -306,9 +300,9 @@ private slots:
             click(step->clearControl());
             QCOMPARE(step->field()->text(), QString());
             QVERIFY(!flow->error());
-            QCOMPARE(step->hintLine()->text(), en().pluginInstallSupportHint());
+            QCOMPARE(step->hintLine()->text(), english().pluginInstallSupportHint());
         }
-        QTRY_COMPARE(Fixture::staging(), QStringList());
+        QTRY_COMPARE(InstallFixture::staging(), QStringList());
         QVERIFY(!QFile::exists(AppState::pluginsDir() + "/player"));
         QVERIFY(toasts.texts.isEmpty());
     }
@@ -317,7 +311,7 @@ private slots:
     // shown.
     void lateResultsAreDiscarded()
     {
-        Fixture f;
+        InstallFixture f;
         HttpTestResponse held = HttpTestResponse::ok(zipArchive(playerFiles("", "1.0.0")));
         held.hold = true;
         f.api.route("/files/slow.zip", held);
@@ -331,7 +325,7 @@ private slots:
         QVERIFY(!flow->linkStep()->nextButton()->isEnabled());
         QVERIFY(flow->linkStep()->disc()->spinner());
         QTRY_COMPARE(f.api.heldCount(), 1);
-        QCOMPARE(Fixture::staging().size(), 1);
+        QCOMPARE(InstallFixture::staging().size(), 1);
         // Enter while reading starts nothing more.
         QTest::keyClick(flow->linkStep()->field(), Qt::Key_Return);
         QTest::keyClick(&f.window, Qt::Key_Escape);
@@ -339,7 +333,7 @@ private slots:
 
         ToastRecorder toasts;
         f.api.releaseHeld();
-        QTRY_COMPARE_WITH_TIMEOUT(Fixture::staging(), QStringList(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(InstallFixture::staging(), QStringList(), 20000);
         QVERIFY(!plugin_ui::shownPluginDialog());
         QVERIFY(toasts.texts.isEmpty());
         QCOMPARE(f.api.requestCount("/files/slow.zip"), 1);
@@ -349,7 +343,7 @@ private slots:
     // staged copy and returns to the link with its text.
     void localFolderAndBack()
     {
-        Fixture f;
+        InstallFixture f;
         const QString folder = f.home.path() + "/download/player";
         // It offers nothing a capability names.
         writePlugin(folder, {{"id", "player"}, {"name", "Player"}, {"version", "1.0.0"}},
@@ -358,7 +352,7 @@ private slots:
         chooser.folder = folder;
         platform::setFolderPicker(chooser.picker());
         InstallFlowState* flow = f.open();
-        Fixture::type(flow, "  ");
+        InstallFixture::type(flow, "  ");
         QVERIFY(!flow->linkStep()->nextButton()->isEnabled());
         QVERIFY(flow->linkStep()->clearControl()->isHidden());
         QTest::keyClick(flow->linkStep()->field(), Qt::Key_Return);
@@ -374,13 +368,13 @@ private slots:
         QCOMPARE(review->sourceRow()->line(), QString("Local folder"));
         QCOMPARE(review->networkRow()->spec().title, QString("No network access"));
         QCOMPARE(review->capabilities(), QStringList{"None"});
-        QCOMPARE(Fixture::staging().size(), 1);
+        QCOMPARE(InstallFixture::staging().size(), 1);
 
         click(review->leftButton());
         QVERIFY(flow->linkStep());
         QCOMPARE(flow->linkStep()->field()->text(), QString("  "));
         QVERIFY(!flow->error());
-        QTRY_COMPARE(Fixture::staging(), QStringList());
+        QTRY_COMPARE(InstallFixture::staging(), QStringList());
         QVERIFY(QFile::exists(folder + "/plugin.json"));
     }
 
@@ -388,7 +382,7 @@ private slots:
     // installs that same package.
     void aFailedInstallCanBeRetried()
     {
-        Fixture f;
+        InstallFixture f;
         f.api.route("/files/player.zip", HttpTestResponse::ok(zipArchive(playerFiles("", "1.0.0"))));
         InstallFlowState* flow = f.open(f.api.url("/files/player.zip"));
         QTRY_VERIFY_WITH_TIMEOUT(flow->reviewStep(), 20000);
@@ -411,7 +405,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!plugin_ui::shownPluginDialog(), 20000);
         QCOMPARE(toasts.texts.last(), QString("Installed \"Player\""));
         QVERIFY(QFile::exists(AppState::pluginsDir() + "/player/plugin.json"));
-        QTRY_COMPARE(Fixture::staging(), QStringList());
+        QTRY_COMPARE(InstallFixture::staging(), QStringList());
     }
 
     void releaseAges_data()
@@ -430,7 +424,7 @@ private slots:
         QFETCH(qint64, hours);
         QFETCH(QString, expected);
         const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
-        QCOMPARE(InstallFlowState::_ago(now.addSecs(-hours * 3600), now, en()), expected);
+        QCOMPARE(InstallFlowState::_ago(now.addSecs(-hours * 3600), now, english()), expected);
     }
 
     // The source line: a release with and without its time, the code of a
@@ -474,7 +468,7 @@ private slots:
         package.label = label;
         package.release = release;
         if (published) package.published = now.addDays(-3);
-        QCOMPARE(InstallFlowState::sourceLine(package, "github.com", now, en()), expected);
+        QCOMPARE(InstallFlowState::sourceLine(package, "github.com", now, english()), expected);
     }
 };
 

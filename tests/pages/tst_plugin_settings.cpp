@@ -28,6 +28,7 @@
 #include "support/temp_env.h"
 #include "support/test_files.h"
 #include "support/toast_recorder.h"
+#include "support/widget_input.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/menu.h"
@@ -44,20 +45,14 @@ namespace {
 
 const QString kId = QStringLiteral("harbour");
 
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-struct Fixture {
+struct SettingsFixture {
     TempHome home;
     FakeClock clock;
     std::unique_ptr<AppState> app;
     QWidget window;
     QString folder;
 
-    explicit Fixture(const QByteArray& prefs = {})
+    explicit SettingsFixture(const QByteArray& prefs = {})
     {
         if (!prefs.isEmpty()) writeBytes(AppState::_prefsPath(), prefs);
         AppStateOptions options;
@@ -137,7 +132,7 @@ private slots:
     // and the owner-only file; a secret is masked until revealed.
     void runningPluginSavesEveryKind()
     {
-        Fixture f;
+        SettingsFixture f;
         f.load();
         const std::shared_ptr<PluginSource> plugin = f.plugin();
         QVERIFY(plugin);
@@ -153,8 +148,8 @@ private slots:
         QVERIFY(dialog->switchOf("lossless")->value());
         QCOMPARE(dialog->choiceOf("quality")->text(), QString("High"));
 
-        Fixture::type(dialog, "server", "  https://music.example:4533 ");
-        Fixture::type(dialog, "token", "s3cret");
+        SettingsFixture::type(dialog, "server", "  https://music.example:4533 ");
+        SettingsFixture::type(dialog, "token", "s3cret");
         QLineEdit* token = dialog->field("token");
         QCOMPARE(token->echoMode(), QLineEdit::Password);
         QVERIFY(!token->displayText().contains("s3cret"));
@@ -165,12 +160,12 @@ private slots:
         QVERIFY(!token->displayText().contains("s3cret"));
         click(dialog->switchOf("lossless"));
         QVERIFY(!dialog->switchOf("lossless")->value());
-        QVERIFY(Fixture::choose(dialog, "quality", "max"));
+        QVERIFY(SettingsFixture::choose(dialog, "quality", "max"));
         QCOMPARE(dialog->choiceOf("quality")->text(), QString("max"));
-        Fixture::type(dialog, "region", "eu");
+        SettingsFixture::type(dialog, "region", "eu");
 
         ToastRecorder toasts;
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(toasts.texts, QStringList{"Saved"});
         QCOMPARE(plugin->setting("server"), QString("https://music.example:4533"));
         QCOMPARE(plugin->setting("lossless"), QString());
@@ -188,11 +183,11 @@ private slots:
 
     void runningPluginUnchangedSendsNothing()
     {
-        Fixture f;
+        SettingsFixture f;
         f.load();
         PluginSettingsState* dialog = f.open(true);
         QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(notified.count(), 0);
         QVERIFY(!QFile::exists(f.dataFile()));
     }
@@ -202,7 +197,7 @@ private slots:
     // and appends the declared keys the file lacked.
     void stoppedPluginWritesItsFile()
     {
-        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        SettingsFixture f(R"({"disabledPlugins":["harbour"]})");
         // Ordinary literals: moc reads the slashes of a link in a raw one as a comment.
         writeBytes(f.dataFile(), "{\"server\":\"https://a.example \",\"extra\":true,\"quality\":\"nope\",\"n\":5}");
         PluginSettingsState* dialog = f.open(false);
@@ -213,7 +208,7 @@ private slots:
         QVERIFY(dialog->switchOf("lossless")->value());
         QVERIFY(dialog->ops().contains("signIn"));
         QVERIFY(!dialog->accountCard());
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(fileText(f.dataFile()),
                  QString("{\"server\":\"https://a.example\",\"extra\":\"true\",\"quality\":\"nope\",\"n\":\"5\","
                          "\"token\":\"\",\"lossless\":\"true\",\"region\":\"\"}"));
@@ -224,7 +219,7 @@ private slots:
         const QDateTime old = QDateTime::currentDateTime().addDays(-2);
         files::touch(f.dataFile(), old);
         dialog = f.open(false);
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(QFileInfo(f.dataFile()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     }
 
@@ -239,7 +234,7 @@ private slots:
     void unreadableFilesShowTheDefaults()
     {
         QFETCH(QByteArray, content);
-        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        SettingsFixture f(R"({"disabledPlugins":["harbour"]})");
         if (!content.isEmpty()) writeBytes(f.dataFile(), content);
         PluginSettingsState* dialog = f.open(false);
         QVERIFY(dialog->saved().isEmpty());
@@ -255,15 +250,15 @@ private slots:
     // the dialog open with what was typed and Save usable again.
     void aFailedSaveKeepsTheDialog()
     {
-        Fixture f(R"({"disabledPlugins":["harbour"]})");
+        SettingsFixture f(R"({"disabledPlugins":["harbour"]})");
         writeBytes(AppState::supportDir() + "/plugin-data/harbour", "a file where the folder goes");
         PluginSettingsState* dialog = f.open(false);
-        Fixture::type(dialog, "server", "https://b.example");
+        SettingsFixture::type(dialog, "server", "https://b.example");
         ToastRecorder toasts;
         click(dialog->saveButton());
         QTRY_COMPARE(toasts.texts.size(), 1);
         QVERIFY2(toasts.texts[0].startsWith("Failed to save: "), qPrintable(toasts.texts[0]));
-        QCOMPARE(Fixture::shown(), dialog);
+        QCOMPARE(SettingsFixture::shown(), dialog);
         QVERIFY(!dialog->saving());
         QVERIFY(dialog->saveButton()->isEnabled());
         QCOMPARE(dialog->saveButton()->label(), QString("Save"));
@@ -289,11 +284,11 @@ private slots:
     {
         QFETCH(QString, manifest);
         QFETCH(QString, buttons);
-        Fixture f;
+        SettingsFixture f;
         const QString folder =
             writePlugin(AppState::pluginsDir() + "/bare", json::parse(manifest.toUtf8()), {{"index.js", ""}});
         plugin_settings::showPluginSettings(&f.window, *f.app, plugin::PluginManifest::read(folder), folder);
-        PluginSettingsState* dialog = Fixture::shown();
+        PluginSettingsState* dialog = SettingsFixture::shown();
         QStringList shown;
         if (dialog->doneButton()) shown << "done";
         if (dialog->cancelButton()) shown << "cancel";
@@ -307,20 +302,20 @@ private slots:
     // The switch changes what the worker may start, and only a change reloads.
     void theProgramSwitchChangesWhatTheWorkerMayRun()
     {
-        Fixture f;
+        SettingsFixture f;
         f.load();
         const std::shared_ptr<PluginSource> before = f.plugin();
         QCOMPARE(waitTask(before->invoke("tryProgram", Json::object())),
                  Json("spawn: starting programs is not allowed: allow it for this plugin in Settings"));
         PluginSettingsState* dialog = f.open(true);
         QVERIFY(!dialog->programsSwitch()->value());
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(f.plugin(), before);
 
         dialog = f.open(true);
         click(dialog->programsSwitch());
         QVERIFY(dialog->programsSwitch()->value());
-        QVERIFY(Fixture::saveAndWaitClosed(dialog));
+        QVERIFY(SettingsFixture::saveAndWaitClosed(dialog));
         QCOMPARE(dumped(AppState::_prefs().value("allowPrograms", Json())), QString("[\"harbour\"]"));
         const std::shared_ptr<PluginSource> after = f.plugin();
         QVERIFY(after && after != before);
@@ -331,7 +326,7 @@ private slots:
     // Sign In closes the dialog first; the dialog opened again shows the account.
     void signingInClosesTheDialogFirst()
     {
-        Fixture f;
+        SettingsFixture f;
         f.load();
         PluginSettingsState* dialog = f.open(true);
         auto* card = qobject_cast<plugin_settings::AccountCard*>(dialog->accountCard());
@@ -360,7 +355,7 @@ private slots:
     // confirming removes the folder and its data and stops the worker.
     void uninstallAsksRemovesAndStops()
     {
-        Fixture f(R"({"allowPrograms":["harbour"]})");
+        SettingsFixture f(R"({"allowPrograms":["harbour"]})");
         writeBytes(f.dataFile(), R"({"server":"x"})");
         f.load();
         QCOMPARE(pluginWorkerCount(), 1);

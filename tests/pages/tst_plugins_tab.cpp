@@ -38,7 +38,7 @@ using settings::PluginsTab;
 
 namespace {
 
-void click(QWidget* widget)
+void clickShown(QWidget* widget)
 {
     QVERIFY(widget);
     QVERIFY(widget->isVisible());
@@ -64,14 +64,14 @@ public:
 
 QString pluginFolder(const QString& name) { return AppState::pluginsDir() + QLatin1Char('/') + name; }
 
-struct Fixture {
+struct TabFixture {
     TempHome home;
     FakeClock clock;
     std::unique_ptr<AppState> app;
     QWidget window;
     SettingsPage* page = nullptr;
 
-    explicit Fixture(const QByteArray& prefs = {}, plugin::InstallerSettings installer = closedInstaller())
+    explicit TabFixture(const QByteArray& prefs = {}, plugin::InstallerSettings installer = closedInstaller())
     {
         if (!prefs.isEmpty()) writeBytes(AppState::_prefsPath(), prefs);
         AppStateOptions options;
@@ -133,7 +133,7 @@ private slots:
     // plug-ins; Official stays 4. The counts follow installs and removals.
     void countsFollowInstallsAndUninstalls()
     {
-        Fixture f;
+        TabFixture f;
         f.load();
         PluginsTab* tab = f.show();
         QVERIFY(tab);
@@ -166,7 +166,7 @@ private slots:
     // search; a click switches and says so, the chosen one does nothing.
     void theSourcePickerSwitchesTheSource()
     {
-        Fixture f;
+        TabFixture f;
         copyFixturePlugin("harbour", AppState::pluginsDir());
         copyFixturePlugin("console", AppState::pluginsDir());
         f.load();
@@ -179,13 +179,13 @@ private slots:
         QCOMPARE(harbour->tooltip(), std::optional<QString>("Requires Server address"));
 
         ToastRecorder toasts;
-        click(harbour);
+        clickShown(harbour);
         QCOMPARE(f.app->sourceId(), QString("harbour"));
         QTRY_COMPARE(pillIds(tab), (QStringList{"local", "harbour*"}));
         QCOMPARE(toasts.texts, QStringList{"Switched to \"Harbour Music\""});
-        click(tab->sourcePicker()->pills()[1]);
+        clickShown(tab->sourcePicker()->pills()[1]);
         QCOMPARE(toasts.texts.size(), 1);
-        click(tab->sourcePicker()->pills()[0]);
+        clickShown(tab->sourcePicker()->pills()[0]);
         QCOMPARE(f.app->sourceId(), QString("local"));
         QTRY_COMPARE(pillIds(tab), (QStringList{"local*", "harbour"}));
     }
@@ -196,7 +196,7 @@ private slots:
     // Installed again.
     void anOfficialCardOpensTheInstallDialogWithItsAddress()
     {
-        Fixture f(R"({"disabledPlugins":["emby"]})");
+        TabFixture f(R"({"disabledPlugins":["emby"]})");
         writePlugin(pluginFolder("plex"), {{"id", "plex"}, {"name", "My Plex"}},
                     {{"index.js", "export function search() { return {}; }"}});
         writePlugin(pluginFolder("emby"), {{"id", "emby"}}, {{"index.js", ""}});
@@ -204,7 +204,7 @@ private slots:
         f.load();
         PluginsTab* tab = f.show();
         QVERIFY(tab);
-        click(tab->officialTab());
+        clickShown(tab->officialTab());
         QVERIFY(tab->_official());
         QVERIFY(tab->officialTab()->selected());
         OfficialGrid* grid = tab->officialGrid();
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(OfficialPlugin::all()[0].repo, QString("github.com/melvanto/mlv-plugin-jellyfin"));
 
         auto* jellyfin = qobject_cast<OfficialCard*>(grid->cards()[0]);
-        click(jellyfin->installButton());
+        clickShown(jellyfin->installButton());
         QTRY_VERIFY(shownPluginDialog());
         auto* install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
@@ -233,7 +233,7 @@ private slots:
         OverlayHost::of(&f.window)->closeEntry(OverlayHost::Kind::pluginDialog);
         QTRY_VERIFY(!shownPluginDialog());
 
-        click(grid->cards()[4]);
+        clickShown(grid->cards()[4]);
         QTRY_VERIFY(shownPluginDialog());
         install = qobject_cast<plugin_install::InstallFlowState*>(shownPluginDialog()->card()->content());
         QVERIFY(install);
@@ -261,7 +261,7 @@ private slots:
         installer.apiBase = QUrl(api.url("/api"));
         const std::string site = api.url(QString()).toStdString();
         const Json prefs{{"pluginOrigins", {{"echo", site + "/acme/echo"}, {"harbour", site + "/acme/harbour"}}}};
-        Fixture f(QByteArray::fromStdString(json::dump(prefs)), installer);
+        TabFixture f(QByteArray::fromStdString(json::dump(prefs)), installer);
         copyFixturePlugin("echo", AppState::pluginsDir());
         copyFixturePlugin("harbour", AppState::pluginsDir());
         f.load();
@@ -290,17 +290,17 @@ private slots:
     // The header's, the switch row's and the footer's buttons.
     void theActionsOpenTheirPlaces()
     {
-        Fixture f;
+        TabFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         f.load();
         PluginsTab* tab = f.show();
         QVERIFY(tab);
         OpenRecorder opener;
         ToastRecorder toasts;
-        click(tab->findButton());
-        click(tab->docsLink());
+        clickShown(tab->findButton());
+        clickShown(tab->docsLink());
         QDir(AppState::pluginsDir()).removeRecursively();
-        click(tab->openDirButton());
+        clickShown(tab->openDirButton());
         QCOMPARE(opener.opened, (QStringList{"https://github.com/search?q=topic%3Amelvanto-plugin&type=repositories",
                                              "https://github.com/melvanto/melvanto/blob/main/docs/plugins.md",
                                              AppState::pluginsDir()}));
@@ -308,11 +308,11 @@ private slots:
 
         copyFixturePlugin("echo", AppState::pluginsDir());
         writePlugin(pluginFolder("broken"), {{"name", "Broken"}}, {{"index.js", "throw 1;"}});
-        click(tab->reloadButton());
+        clickShown(tab->reloadButton());
         QTRY_COMPARE_WITH_TIMEOUT(toasts.texts, QStringList{"Loaded 1 plugins"}, 20000);
         QTRY_COMPARE(tab->installedTab()->count(), 3);
 
-        click(tab->installButton());
+        clickShown(tab->installButton());
         QTRY_VERIFY(shownPluginDialog());
     }
 };

@@ -19,8 +19,6 @@
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
 Json hotWords(int count)
 {
     Json words = Json::array();
@@ -97,7 +95,7 @@ private slots:
         idle.show();
         QTRY_COMPARE(idle.shown<search_idle::HotRow>().size(), 10);
         QVERIFY(idle.source->calls.contains(QStringLiteral("hotSearches ")));
-        QCOMPARE(idle.titles(), QStringList{en().searchHot()});
+        QCOMPARE(idle.titles(), QStringList{l10n::L().searchHot()});
         // Ranks 1 to 10, the first three bright.
         QList<int> ranks;
         for (const search_idle::HotRow* row : idle.shown<search_idle::HotRow>()) {
@@ -124,7 +122,7 @@ private slots:
         QTRY_COMPARE(idle.tags().size(), 11);
         QCOMPARE(idle.tags().first(), QStringLiteral("earlier"));
         QVERIFY(!idle.tags().contains(QStringLiteral("word 11")));
-        QCOMPARE(idle.titles(), QStringList({en().searchRecent(), en().searchHot()}));
+        QCOMPARE(idle.titles(), QStringList({l10n::L().searchRecent(), l10n::L().searchHot()}));
     }
 
     void nothingToShow_data()
@@ -162,7 +160,7 @@ private slots:
         Idle idle;
         for (int i = hits; i >= 1; --i) idle.f->rememberHit(hitOf(QStringLiteral("album"), QString::number(i)));
         idle.show();
-        QCOMPARE(idle.titles(), QStringList{en().searchRecentResults()});
+        QCOMPARE(idle.titles(), QStringList{l10n::L().searchRecentResults()});
         QWidget* content = idle.body->content();
         const auto leftRows =
             content->findChild<QWidget*>(QStringLiteral("left_column"))->findChildren<search_idle::HitRow*>();
@@ -195,8 +193,8 @@ private slots:
             return nullptr;
         };
         QVERIFY(rowOf(QStringLiteral("a1"))->badge());
-        QCOMPARE(rowOf(QStringLiteral("a1"))->badge()->text(), en().tabArtistSearch());
-        QCOMPARE(rowOf(QStringLiteral("t9"))->badge()->text(), en().tabSongs());
+        QCOMPARE(rowOf(QStringLiteral("a1"))->badge()->text(), l10n::L().tabArtistSearch());
+        QCOMPARE(rowOf(QStringLiteral("t9"))->badge()->text(), l10n::L().tabSongs());
         // A kind that is none of the four has no badge but opens its route.
         QVERIFY(!rowOf(QStringLiteral("s1"))->badge());
         QTest::mouseClick(rowOf(QStringLiteral("s1")), Qt::LeftButton, {}, QPoint(200, 20));
@@ -241,11 +239,11 @@ private slots:
 
         // The heading's link clears the queries, and the heading goes.
         search_idle::Title* recent = idle.shown<search_idle::Title>().first();
-        QCOMPARE(recent->title(), en().searchRecent());
+        QCOMPARE(recent->title(), l10n::L().searchRecent());
         QVERIFY(recent->link());
         QTest::mouseClick(recent->link(), Qt::LeftButton);
         QVERIFY(idle.f->searchQueries().isEmpty());
-        QTRY_COMPARE(idle.titles(), QStringList{en().searchHot()});
+        QTRY_COMPARE(idle.titles(), QStringList{l10n::L().searchHot()});
         // Without history the hot words are the numbered list again.
         QTRY_COMPARE(idle.shown<search_idle::HotRow>().size(), 2);
     }

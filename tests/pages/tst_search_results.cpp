@@ -25,8 +25,6 @@
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
 // How one kind answers: `available` items in pages of `page`, the total the
 // source reports (0: none), or a failure.
 struct KindPlan {
@@ -225,12 +223,12 @@ private slots:
         QCOMPARE(r.tabCounts()[1], counts[0]);
         QPointer<Btn> button = r.body->loadMoreButton();
         QVERIFY(button);
-        QCOMPARE(button->label(), en().actionLoadMore());
+        QCOMPARE(button->label(), l10n::L().actionLoadMore());
 
         // While the page loads the button is disabled; a second click starts nothing.
         r.source->hold();
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(button->label(), en().stateLoadingShort());
+        QCOMPARE(button->label(), l10n::L().stateLoadingShort());
         QVERIFY(!button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         r.body->_more(SearchKind::tracks);
@@ -283,7 +281,7 @@ private slots:
         QTest::mouseClick(r.body->loadMoreButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.texts, QStringList{QStringLiteral("Server busy")});
         QTRY_VERIFY(r.body->loadMoreButton()->isEnabled());
-        QCOMPARE(r.body->loadMoreButton()->label(), en().actionLoadMore());
+        QCOMPARE(r.body->loadMoreButton()->label(), l10n::L().actionLoadMore());
         QCOMPARE(r.body->results().at(SearchKind::albums).albums.size(), 12);
         QCOMPARE(r.shown<search_results::AlbumCard>().size(), 12);
     }
@@ -326,7 +324,7 @@ private slots:
         r.source->release();
         QTRY_VERIFY(r.loaded());
         QVERIFY(!r.body->spinner());
-        QCOMPARE(r.body->message(), en().searchNoResults(QStringLiteral("nothing")));
+        QCOMPARE(r.body->message(), l10n::L().searchNoResults(QStringLiteral("nothing")));
     }
 
     void theChosenTabOutlivesTheBody()
@@ -440,7 +438,7 @@ private slots:
 
         dclick(2);
         QTRY_COMPARE(r.f->track().track->id, QStringLiteral("tr3"));
-        QCOMPARE(r.f->queueName(), en().searchQueueName(QStringLiteral("q")));
+        QCOMPARE(r.f->queueName(), l10n::L().searchQueueName(QStringLiteral("q")));
         // The queue holds the 11 available loaded tracks, starting at the third one.
         QCOMPARE(r.f->upNext().size(), 9);
         QCOMPARE(r.hits.size(), 1);
@@ -465,16 +463,16 @@ private slots:
         QTRY_VERIFY(r.loaded());
         search_results::ArtistRow* row = r.shown<search_results::ArtistRow>().value(0);
         QVERIFY(row && row->followButton());
-        QCOMPARE(row->followButton()->label(), en().actionFollow());
+        QCOMPARE(row->followButton()->label(), l10n::L().actionFollow());
         ToastRecorder toasts;
         r.source->hold();
         QTest::mouseClick(row->followButton(), Qt::LeftButton);
-        QCOMPARE(row->followButton()->label(), en().actionFollowing());
+        QCOMPARE(row->followButton()->label(), l10n::L().actionFollowing());
         QCOMPARE(row->followButton()->icon(), std::optional(QStringLiteral("check")));
         // The button takes its own click: no hit, no page.
         QVERIFY(r.hits.isEmpty());
         r.source->release();
-        QTRY_COMPARE(row->followButton()->label(), en().actionFollow());
+        QTRY_COMPARE(row->followButton()->label(), l10n::L().actionFollow());
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("Cannot follow now")});
         QVERIFY(r.source->calls.contains(QStringLiteral("followArtist ar1 on")));
     }
@@ -497,7 +495,7 @@ private slots:
         Playlist playlist;
         QCOMPARE(SearchResults::_meta(playlist), QString());
         playlist.trackCount = 12;
-        QCOMPARE(SearchResults::_meta(playlist), en().countTracks(12));
+        QCOMPARE(SearchResults::_meta(playlist), l10n::L().countTracks(12));
         playlist.owner = QStringLiteral("Ana");
         QCOMPARE(SearchResults::_meta(playlist), QStringLiteral("Ana"));
         search_results::AlbumCard undated(Album::fromJson(PlanSource::item(QStringLiteral("albums"), 1)), {});

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kWidth = 1100;
-constexpr int kHeight = 800;
+constexpr int kPromptWindowWidth = 1100;
+constexpr int kPromptWindowHeight = 800;
 
 // Signs in when asked, showing the prompt set before; `prompt` sends another
 // one, `done` ends the sign-in with an account.
@@ -93,7 +93,7 @@ private:
         app_ = std::make_unique<FixtureApp>();
         app()._installAskHandler();
         window_ = std::make_unique<QWidget>();
-        window_->resize(kWidth, kHeight);
+        window_->resize(kPromptWindowWidth, kPromptWindowHeight);
         QPalette palette = window_->palette();
         palette.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
         window_->setPalette(palette);
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, status);
         make();
         QVERIFY(!layer()->isVisible());
-        const QPoint onRail(4, kHeight / 2);
+        const QPoint onRail(4, kPromptWindowHeight / 2);
         const QColor railBefore = shot().pixel(onRail);
         invoke("setPrompt", Json{{"prompt", Json::parse(prompt.toStdString())}});
         QCoro::Task<void> running = app().signIn(plug_);

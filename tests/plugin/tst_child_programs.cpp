@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs the body of an async function.
-const QByteArray runner = R"(
+const QByteArray childRunner = R"(
 const AsyncFunction = (async () => {}).constructor;
 export function run(p) { return new AsyncFunction(p.code)(); }
 )";
@@ -66,7 +66,7 @@ class TestChildPrograms : public QObject {
     QString plugin(const Json& process)
     {
         const QString folder = dir_.path() + "/p" + QString::number(++plugins_);
-        QMap<QString, QByteArray> files{{"index.js", runner}};
+        QMap<QString, QByteArray> files{{"index.js", childRunner}};
         for (auto it = programs.begin(); it != programs.end(); ++it) files.insert("bin/" + it.key(), it.value());
         files.insert("bin/plain.sh", "#!/bin/sh\n");
         writePlugin(folder, {{"permissions", {{"process", process}}}}, files);

@@ -23,6 +23,7 @@
 #include "plugin/plugin_manifest.h"
 #include "plugin/plugin_source.h"
 #include "plugin/worker/worker_host.h"
+#include "support/english.h"
 #include "support/http_test_server.h"
 #include "support/json_text.h"
 #include "support/plugin_fixture.h"
@@ -34,10 +35,8 @@ using plugin::PluginSource;
 
 namespace {
 
-const AppLocalizations& en() { return l10n::l10nForTag(QStringLiteral("en")); }
-
 // Runs the body of an async function with S: the test server's base address.
-const QByteArray runner = R"(
+const QByteArray containmentRunner = R"(
 const AsyncFunction = (async () => {}).constructor;
 export function run(p) { return new AsyncFunction('S', p.code)(p.s); }
 )";
@@ -146,7 +145,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        l10n::setL(en());
+        l10n::setL(english());
         plugin::setPluginLanguage("en");
         plugin::workerLimits() = shortLimits();
         server_.setHandler([this](const HttpTestRequest& r) {
@@ -219,7 +218,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, expected);
         const QString folder = newFolder();
-        writePlugin(folder, Json::object(), {{"index.js", runner}});
+        writePlugin(folder, Json::object(), {{"index.js", containmentRunner}});
         writeBytes(folder + "/../outside.js", "export default 1;");
         if (kind == "pipe") makeFifo(folder + "/lib.js");
         if (kind == "link outside") makeLink("../outside.js", folder + "/lib.js");
@@ -257,7 +256,7 @@ private slots:
         QStringList ids;
         for (const auto& source : started) ids.append(source->id());
         QCOMPARE(ids, starts ? QStringList({"echo", "odd"}) : QStringList({"echo"}));
-        QCOMPARE(errors.value(folder), starts ? QString() : en().pluginErrNoManifestDir("odd"));
+        QCOMPARE(errors.value(folder), starts ? QString() : english().pluginErrNoManifestDir("odd"));
         for (const auto& source : started) waitTask(source->close());
     }
 
@@ -307,7 +306,7 @@ private slots:
         url.replace("PORT", port).replace("NAME", name);
         refused.replace("NAME", name);
         const QString folder =
-            writePlugin(newFolder(), {{"permissions", {{"network", network}}}}, {{"index.js", runner}});
+            writePlugin(newFolder(), {{"permissions", {{"network", network}}}}, {{"index.js", containmentRunner}});
 
         const int before = server_.requestCount("/x");
         WorkerProbe probe(folder);
@@ -389,7 +388,7 @@ export const echo = (p) => p;
 )"}});
         WorkerProbe probe(folder);
         QVERIFY(!probe.waitFor("ready").is_null());
-        const QString text = en().pluginErrTimeoutDisabled(1);
+        const QString text = english().pluginErrTimeoutDisabled(1);
         QCOMPARE(dumped(probe.waitFor("broken", 0, 30000)), dumped(Json::array({"broken", json::toStd(text)})));
         QCOMPARE(dumped(probe.call("echo", {{"x", 1}})[3]), dumped(Json::array({"", json::toStd(text)})));
     }
@@ -498,7 +497,7 @@ export const many = (p) => ({ tracks: Array.from({ length: p.n }, (_, i) => ({ i
         WorkerProbe probe(folder, limits);
         QVERIFY(!probe.waitFor("ready").is_null());
         QCOMPARE(dumped(probe.call("big", Json(), 90000)[3]),
-                 dumped(Json::array({"", json::toStd(en().pluginErrResultTooLarge(
+                 dumped(Json::array({"", json::toStd(english().pluginErrResultTooLarge(
                                              "Big", "big", plugin::FrameChannel::maxResultBytes / 1024 / 1024))})));
 
         // Parsed off the main loop (it is larger than that threshold), in order with the rest.

@@ -19,7 +19,7 @@ namespace {
 
 // Runs the body of an async function with A and B: the two servers' base
 // addresses (no trailing slash).
-const QByteArray runner = R"(
+const QByteArray hostOpsRunner = R"(
 const AsyncFunction = (async () => {}).constructor;
 export function run(p) { return new AsyncFunction('A', 'B', p.code)(p.a, p.b); }
 )";
@@ -45,7 +45,7 @@ class TestHostOps : public QObject {
         Json network = Json::array({json::toStd(QStringLiteral("127.0.0.1:%1").arg(a_.port()))});
         if (declareB) network.push_back(json::toStd(QStringLiteral("127.0.0.1:%1").arg(b_.port())));
         QMap<QString, QByteArray> files = extra;
-        files.insert("index.js", runner);
+        files.insert("index.js", hostOpsRunner);
         return writePlugin(dir_.path() + "/p" + QString::number(++plugins_), {{"permissions", {{"network", network}}}},
                            files);
     }

@@ -11,6 +11,7 @@
 #include "plugin/install_error.h"
 #include "plugin/installer_http.h"
 #include "plugin/plugin_installer.h"
+#include "support/english.h"
 #include "support/http_test_server.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -22,8 +23,6 @@ using plugin::PluginInstaller;
 using plugin::PluginPackage;
 
 namespace {
-
-const AppLocalizations& en() { return l10n::l10nForTag(QStringLiteral("en")); }
 
 QByteArray manifest(const QString& id, const QString& name, const QString& extra = {})
 {
@@ -90,7 +89,7 @@ class TestInstaller : public QObject {
 private slots:
     void initTestCase()
     {
-        l10n::setL(en());
+        l10n::setL(english());
         settings_.webBase = QUrl(web_.url(QString()));
         settings_.apiBase = QUrl(api_.url(QStringLiteral("/api")));
 
@@ -167,7 +166,7 @@ private slots:
             << site + "/acme/player/releases/tag/v1.0.0"
             << QStringLiteral("player | Player 1.0 | v1.0.0 | %1/acme/player | %2/acme/player").arg(site, web);
         QTest::newRow("missing tag") << site + "/acme/player/releases/tag/v9"
-                                     << en().pluginErrNotFoundUrl(apiUrl("/repos/acme/player/releases/tags/v9"));
+                                     << english().pluginErrNotFoundUrl(apiUrl("/repos/acme/player/releases/tags/v9"));
         QTest::newRow("tree")
             << site + "/acme/player/tree/main/plugins/foo"
             << QStringLiteral("foo | Foo |  | %1/acme/player/tree/main/plugins/foo | %2/acme/player").arg(site, web);
@@ -175,16 +174,16 @@ private slots:
             << site + "/acme/player/blob/main/plugins/foo/plugin.json"
             << QStringLiteral("foo | Foo |  | %1/acme/player/tree/main/plugins/foo | %2/acme/player").arg(site, web);
         QTest::newRow("tree without plugin.json")
-            << site + "/acme/player/tree/main/plugins/empty" << en().pluginErrNoManifestInPath("plugins/empty");
+            << site + "/acme/player/tree/main/plugins/empty" << english().pluginErrNoManifestInPath("plugins/empty");
         QTest::newRow("tree path climbing out of the archive")
-            << site + "/acme/player/tree/main/../../outside" << en().pluginErrNoManifestInPath("../../outside");
+            << site + "/acme/player/tree/main/../../outside" << english().pluginErrNoManifestInPath("../../outside");
         QTest::newRow("no release: default branch")
             << "acme/plain" << QStringLiteral("plain | Plain |  | %1/acme/plain | %2/acme/plain").arg(site, web);
-        QTest::newRow("no release, no repository") << "acme/gone" << en().pluginErrRepoNotFound("acme/gone");
-        QTest::newRow("rate limit") << "acme/busy" << en().pluginErrGithubRateLimit();
-        QTest::newRow("server error") << "acme/broken" << en().pluginErrDownloadHttp(500);
+        QTest::newRow("no release, no repository") << "acme/gone" << english().pluginErrRepoNotFound("acme/gone");
+        QTest::newRow("rate limit") << "acme/busy" << english().pluginErrGithubRateLimit();
+        QTest::newRow("server error") << "acme/broken" << english().pluginErrDownloadHttp(500);
         QTest::newRow("issues page is taken as a plugin.json link")
-            << site + "/acme/player/issues" << en().pluginErrNotFoundUrl(site + "/acme/player/issues");
+            << site + "/acme/player/issues" << english().pluginErrNotFoundUrl(site + "/acme/player/issues");
     }
     void fetchFromCodeHost()
     {
@@ -257,24 +256,25 @@ private slots:
             << api_.url("/files/three-deep.zip")
             << "deep | " + api_.url("/files/three-deep.zip") + " | " + host + "/files/three-deep.zip";
         QTest::newRow("manifest four folders down")
-            << api_.url("/files/four-deep.zip") << en().pluginErrNoManifestInLink();
+            << api_.url("/files/four-deep.zip") << english().pluginErrNoManifestInLink();
         QTest::newRow("manifest only in node_modules and dot folders")
-            << api_.url("/files/hidden.zip") << en().pluginErrNoManifestInLink();
+            << api_.url("/files/hidden.zip") << english().pluginErrNoManifestInLink();
         QTest::newRow("main module missing")
-            << api_.url("/files/no-main.zip") << en().pluginErrMissingEntry("index.js");
-        QTest::newRow("manifest refused") << api_.url("/files/bad-manifest.zip") << en().pluginErrManifestNoName();
-        QTest::newRow("not a zip") << api_.url("/files/page.zip") << en().pluginErrInvalidZip();
-        QTest::newRow("too large") << api_.url("/files/huge.zip") << en().pluginErrTooLarge();
+            << api_.url("/files/no-main.zip") << english().pluginErrMissingEntry("index.js");
+        QTest::newRow("manifest refused") << api_.url("/files/bad-manifest.zip") << english().pluginErrManifestNoName();
+        QTest::newRow("not a zip") << api_.url("/files/page.zip") << english().pluginErrInvalidZip();
+        QTest::newRow("too large") << api_.url("/files/huge.zip") << english().pluginErrTooLarge();
         QTest::newRow("too large, no length announced")
-            << api_.url("/files/unannounced.zip") << en().pluginErrTooLarge();
-        QTest::newRow("404") << api_.url("/files/none.zip") << en().pluginErrNotFoundUrl(api_.url("/files/none.zip"));
-        QTest::newRow("empty") << "   " << en().pluginErrEmptyLink();
-        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.zip" << en().pluginErrInvalidLink();
-        QTest::newRow("no host") << "https:///x.zip" << en().pluginErrInvalidLink();
+            << api_.url("/files/unannounced.zip") << english().pluginErrTooLarge();
+        QTest::newRow("404") << api_.url("/files/none.zip")
+                             << english().pluginErrNotFoundUrl(api_.url("/files/none.zip"));
+        QTest::newRow("empty") << "   " << english().pluginErrEmptyLink();
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.zip" << english().pluginErrInvalidLink();
+        QTest::newRow("no host") << "https:///x.zip" << english().pluginErrInvalidLink();
         // Plug-in code from the network only over https; nothing is contacted.
-        QTest::newRow("plain http to the network") << "http://example.com/x.zip" << en().pluginErrHttpLink();
+        QTest::newRow("plain http to the network") << "http://example.com/x.zip" << english().pluginErrHttpLink();
         QTest::newRow("redirect to plain http on the network")
-            << api_.url("/files/leaves.zip") << en().pluginErrRedirectRefused("http://example.com/x.zip");
+            << api_.url("/files/leaves.zip") << english().pluginErrRedirectRefused("http://example.com/x.zip");
     }
     void fetchDirectLinks()
     {
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(filesBelow(noIcon.package->root), QStringList({"index.js", "plugin.json"}));
         api_.route("/loose3/plugin.json", HttpTestResponse::ok(manifest("l3", "L3")));
         QCOMPARE(settle(installer().fetchPlugin(api_.url("/loose3/plugin.json"), dir.path())).error,
-                 en().pluginErrNotFoundUrl(api_.url("/loose3/index.js")));
+                 english().pluginErrNotFoundUrl(api_.url("/loose3/index.js")));
     }
 
     // A link without a scheme is fetched over https, even from this computer.
@@ -354,7 +354,7 @@ private slots:
         const QString link = QStringLiteral("127.0.0.1:%1/loose2/plugin.json").arg(api_.port());
         const Fetched fetched = settle(installer().fetchPlugin(link, dir.path()));
         QVERIFY(!fetched.package);
-        QVERIFY2(fetched.error.startsWith(en().pluginErrDownloadNetwork(QString())), qPrintable(fetched.error));
+        QVERIFY2(fetched.error.startsWith(english().pluginErrDownloadNetwork(QString())), qPrintable(fetched.error));
         for (const HttpTestRequest& request : api_.requests())
             QVERIFY(request.path() != "/loose2/plugin.json" || request.method == "GET");
         QCOMPARE(stagingFolders(dir.path()), QStringList());
@@ -479,7 +479,7 @@ private slots:
 
         writeBytes(dir.path() + "/empty/readme.txt", "");
         QCOMPARE(settle(installer().fetchPluginFromFolder(dir.path() + "/empty", pluginsDir)).error,
-                 en().pluginErrNoManifestInLink());
+                 english().pluginErrNoManifestInLink());
         QVERIFY(!settle(installer().fetchPluginFromFolder(dir.path() + "/missing", pluginsDir)).error.isEmpty());
         waitTask(fetched.package->discard());
         waitTask(whole.package->discard());
@@ -528,7 +528,7 @@ private slots:
         const Fetched fetched = settle(installer().fetchPluginFromFolder(source, pluginsDir));
         if (!fetched.package) {
             QVERIFY(expected.isEmpty());
-            QCOMPARE(fetched.error, en().pluginErrLinkOutside(source + "/" + link));
+            QCOMPARE(fetched.error, english().pluginErrLinkOutside(source + "/" + link));
             QCOMPARE(stagingFolders(pluginsDir), QStringList());
             return;
         }
@@ -565,7 +565,7 @@ private slots:
     {
         QTest::addColumn<QString>("minAppVersion");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("newer") << "3.1.0" << en().pluginErrMinAppVersion("3.1.0");
+        QTest::newRow("newer") << "3.1.0" << english().pluginErrMinAppVersion("3.1.0");
         QTest::newRow("same") << "3.0.0" << QString();
         QTest::newRow("older, two parts") << "2.9" << QString();
         QTest::newRow("none") << "" << QString();

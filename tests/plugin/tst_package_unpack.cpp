@@ -8,6 +8,7 @@
 #include "plugin/install_error.h"
 #include "plugin/package_paths.h"
 #include "plugin/package_unpack.h"
+#include "support/english.h"
 #include "support/test_files.h"
 #include "support/test_zip.h"
 
@@ -16,13 +17,11 @@ using plugin::UnpackLimits;
 
 namespace {
 
-const AppLocalizations& en() { return l10n::l10nForTag(QStringLiteral("en")); }
-
 // The InstallError message of an unpack, or "ok".
 QString unpackOutcome(const QByteArray& archive, const QString& staging, const UnpackLimits& limits = {})
 {
     try {
-        plugin::unzipInto(archive, staging, limits, en());
+        plugin::unzipInto(archive, staging, limits, english());
     } catch (const InstallError& error) {
         return error.message();
     } catch (const std::exception& error) {
@@ -119,7 +118,7 @@ private slots:
         QTest::addColumn<QByteArray>("archive");
         QTest::addColumn<qint64>("maxTotal");
         QTest::addColumn<QString>("expected");
-        const QString tooLarge = en().pluginErrTooLarge();
+        const QString tooLarge = english().pluginErrTooLarge();
         const QByteArray megabyte(1024 * 1024, 'z');
         // Declares 10 bytes, inflates to 1 MiB: only counting what comes out catches it.
         QTest::newRow("declared sizes lie")
@@ -135,8 +134,9 @@ private slots:
         many.removeLast();
         QTest::newRow("5000 entries") << zipArchive(many) << UnpackLimits().maxTotalBytes << QStringLiteral("ok");
         QTest::newRow("not a zip") << QByteArray("<html>not found</html>") << UnpackLimits().maxTotalBytes
-                                   << en().pluginErrInvalidZip();
-        QTest::newRow("empty download") << QByteArray() << UnpackLimits().maxTotalBytes << en().pluginErrInvalidZip();
+                                   << english().pluginErrInvalidZip();
+        QTest::newRow("empty download") << QByteArray() << UnpackLimits().maxTotalBytes
+                                        << english().pluginErrInvalidZip();
     }
     void limitsAndBrokenArchives()
     {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QByteArray runner =
+const QByteArray preludeRunner =
     "const AsyncFunction = (async () => {}).constructor;\n"
     "export function run(p) { return new AsyncFunction('A', p.code)(p.a); }\n";
 
@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, expected);
         Json network = Json::array({json::toStd(QStringLiteral("127.0.0.1:%1").arg(server_.port()))});
         WorkerProbe probe(writePlugin(dir_.path() + "/p" + QString::number(++plugins_),
-                                      {{"permissions", {{"network", network}}}}, {{"index.js", runner}}));
+                                      {{"permissions", {{"network", network}}}}, {{"index.js", preludeRunner}}));
         QVERIFY(!probe.waitFor("ready").is_null());
         QCOMPARE(dumped(run(probe, code)), expected);
         server_.releaseHeld();

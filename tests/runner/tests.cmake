@@ -3,7 +3,8 @@ file(GLOB MELVANTO_RUNNER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tst_
 foreach(test_source ${MELVANTO_RUNNER_TESTS})
   get_filename_component(stem ${test_source} NAME_WE)
   string(REGEX REPLACE "^tst_" "" stem ${stem})
-  target_link_libraries(tst_runner_${stem} PRIVATE melvanto_runner)
+  melvanto_test_program(tst_runner_${stem} program)
+  target_link_libraries(${program} PRIVATE melvanto_runner)
 endforeach()
 
 # The real program under an X server of its own, checked with the X tools.

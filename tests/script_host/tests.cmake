@@ -3,5 +3,6 @@ file(GLOB MELVANTO_SCRIPT_HOST_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}
 foreach(test_source ${MELVANTO_SCRIPT_HOST_TESTS})
   get_filename_component(stem ${test_source} NAME_WE)
   string(REGEX REPLACE "^tst_" "" stem ${stem})
-  target_link_libraries(tst_script_host_${stem} PRIVATE mlv_qjs)
+  melvanto_test_program(tst_script_host_${stem} program)
+  target_link_libraries(${program} PRIVATE mlv_qjs)
 endforeach()

@@ -27,8 +27,8 @@ const QSet<QString> kOps{"home", "search", "library", "album", "artist", "lyrics
 
 // An application state in a temporary home, started from the prefs.json
 // given, with the plug-in stand-in "plug".
-struct Fixture {
-    explicit Fixture(const QSet<QString>& ops = kOps, const QByteArray& prefs = {})
+struct AccountsFixture {
+    explicit AccountsFixture(const QSet<QString>& ops = kOps, const QByteArray& prefs = {})
     {
         if (!prefs.isEmpty()) writeBytes(prefsPath(), prefs);
         app = std::make_unique<AppState>();
@@ -102,7 +102,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, account);
         QFETCH(Json, answer);
-        Fixture f(ops);
+        AccountsFixture f(ops);
         f.plug->answers["signIn"] = answer;
         f.plug->answers["account"] = Json{{"id", "u2"}, {"name", "Bo"}};
         if (failure != QLatin1String("-")) f.plug->failureMessages.insert("signIn", failure);
@@ -131,7 +131,7 @@ private slots:
 
     void aSecondSignInWhileWaitingDoesNothing()
     {
-        Fixture f;
+        AccountsFixture f;
         f.plug->answers["signIn"] = Json{{"id", "u1"}, {"name", "Ann"}};
         f.plug->hold();
         auto first = f.app->signIn(f.plug);
@@ -145,7 +145,7 @@ private slots:
 
     void aCancelledSignInIgnoresItsLateAnswer()
     {
-        Fixture f;
+        AccountsFixture f;
         f.plug->answers["signIn"] = Json{{"id", "u1"}, {"name", "Ann"}};
         ToastRecorder toasts;
         f.plug->hold();
@@ -169,7 +169,7 @@ private slots:
 
     void aNewSignInAfterACancelStartsAtOnce()
     {
-        Fixture f;
+        AccountsFixture f;
         f.plug->nextAnswers["signIn"] = {Json{{"id", "u1"}, {"name", "Ann"}}, Json{{"id", "u2"}, {"name", "Bo"}}};
         ToastRecorder toasts;
         f.plug->hold();
@@ -195,7 +195,7 @@ private slots:
 
     void cancelWithoutAPromptOnlyNotifies()
     {
-        Fixture f;
+        AccountsFixture f;
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
         QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
@@ -209,7 +209,7 @@ private slots:
 
     void otherFailuresOfASignInReachTheCaller()
     {
-        Fixture f;
+        AccountsFixture f;
         internals(*f.app).signInPrompt = SignInPrompt{kPlug, "plug music", "q", "t"};
         // Any failure that is not a SourceError: here a source that is gone.
         struct Broken : FakeSource {
@@ -245,7 +245,7 @@ private slots:
     void prompts()
     {
         QFETCH(Json, payload);
-        Fixture f;
+        AccountsFixture f;
         f.plug->hold();
         auto running = f.app->signIn(f.plug);
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("first", "First")));
@@ -262,7 +262,7 @@ private slots:
 
     void aPromptWithoutASignInIsIgnored()
     {
-        Fixture f;
+        AccountsFixture f;
         QSignalSpy notified(f.app.get(), &AppState::anyAreaChanged);
         waitTask(f.app->_signInPrompted(f.plug, promptPayload("code", "Scan")));
         QVERIFY(!f.app->signInPrompt());
@@ -298,11 +298,11 @@ export async function web() {
 )"}});
         plugin::pluginAskHandler().reset();
         {
-            Fixture gone;
+            AccountsFixture gone;
             gone.app->_installAskHandler();
         }
         // The state the handler served is gone: the next one takes over.
-        Fixture f;
+        AccountsFixture f;
         f.app->_installAskHandler();
         QVERIFY(plugin::pluginAskHandler());
         auto source = waitTask(plugin::PluginSource::start(folder, false, dir.path() + "/data"));
@@ -350,7 +350,7 @@ export async function web() {
     void signOut()
     {
         QFETCH(QString, failure);
-        Fixture f(kOps, R"({"accountIds": {"other": "o1", "plug": "u1"}})");
+        AccountsFixture f(kOps, R"({"accountIds": {"other": "o1", "plug": "u1"}})");
         QCOMPARE(f.app->cacheSpace(kPlug), QStringLiteral("plug@u1"));
         internals(*f.app).accounts.insert(kPlug, Account{"u1", "Ann", {}});
         if (failure != QLatin1String("-")) f.plug->failureMessages.insert("signOut", failure);
@@ -382,7 +382,7 @@ export async function web() {
     {
         QFETCH(Json, answer);
         QFETCH(bool, fails);
-        Fixture f(kOps, R"({"accountIds":{"plug":"u1"}})");
+        AccountsFixture f(kOps, R"({"accountIds":{"plug":"u1"}})");
         internals(*f.app).accounts.insert(kPlug, Account{"u1", "Ann", {}});
         f.plug->answers["account"] = answer;
         if (fails) f.plug->failing.insert("account");
@@ -397,7 +397,7 @@ export async function web() {
     void rememberingTheSameIdWritesNothing()
     {
         const QByteArray prefs = R"({ "accountIds" : { "plug" : "u1" }, "lang": "de" })";
-        Fixture f(kOps, prefs);
+        AccountsFixture f(kOps, prefs);
         f.app->_rememberAccount(kPlug, Account{"u1", "Renamed", {}});
         f.app->_rememberAccount(QStringLiteral("other"), std::nullopt);
         QCOMPARE(fileBytes(f.prefsPath()), prefs);

@@ -20,8 +20,8 @@ const Json kAlbum = Json::parse(R"({"album":{"id":"42","name":"Blue"},"tracks":[
 
 // An application state in a temporary home with a clock the test moves, a
 // plug-in source "demo" and a source "local" that is not a plug-in.
-struct Fixture {
-    Fixture()
+struct DataFixture {
+    DataFixture()
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
         AppStateOptions options;
@@ -76,7 +76,7 @@ class TestStateData : public QObject {
 private slots:
     void cacheKeysSeparateAccountsAndLanguages()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("demo", "42");
         QCOMPARE(f.app->cacheSpace("demo"), QStringLiteral("demo@guest"));
         QCOMPARE(f.app->_cacheKey(req), QStringLiteral("demo@guest/en/album/42"));
@@ -90,7 +90,7 @@ private slots:
 
     void twoAccountsKeepSeparatePages()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("demo", "42");
         internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
@@ -104,7 +104,7 @@ private slots:
 
     void aNewLanguageMissesUntilFetched()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("demo", "42");
         internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
         plugin::setPluginLanguage("de");
@@ -115,7 +115,7 @@ private slots:
 
     void pluginPeekAnswersFromTheStoreAndRevalidates()
     {
-        Fixture f;
+        DataFixture f;
         QSignalSpy notifications(f.app.get(), &AppState::anyAreaChanged);
         const auto req = DataReq<>::album("demo", "42");
 
@@ -148,7 +148,7 @@ private slots:
 
     void aPeekThatCannotDecodeGivesNone()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("demo", "7");
         internals(*f.app).store->put("demo@guest/en/album/7", Json(nullptr));
         QTest::ignoreMessage(QtWarningMsg,
@@ -175,7 +175,7 @@ private slots:
 
     void pluginLoadsShareOneFetch()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("demo", "42");
         f.demo->hold();
         Pending<AlbumPage> first, second;
@@ -192,7 +192,7 @@ private slots:
 
     void pluginFailuresReachTheLoader()
     {
-        Fixture f;
+        DataFixture f;
         f.demo->failing << "album";
         Pending<AlbumPage> load;
         track(f.app->getData(DataReq<>::album("demo", "42")), &load);
@@ -202,7 +202,7 @@ private slots:
 
     void similarTracksAskForTagging()
     {
-        Fixture f;
+        DataFixture f;
         f.demo->answers["similar"] = Json::parse(R"([{"id":"1","name":"A","source":"demo"}])");
         const QList<Track> tracks = waitTask(f.app->loadData(DataReq<>::similar("demo", "t")));
         QCOMPARE(tracks.size(), 1);
@@ -211,7 +211,7 @@ private slots:
 
     void localPeekNeverLoadsAndGetDataLoadsOnce()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("local", "42");
         QVERIFY(!f.app->peekData(req));
         settle();
@@ -228,7 +228,7 @@ private slots:
 
     void localLoadsShareOneCallAndRetryAfterAFailure()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("local", "42");
         f.local->failing << "album";
         f.local->hold();
@@ -250,7 +250,7 @@ private slots:
 
     void unregisteredSourcesHaveNoData()
     {
-        Fixture f;
+        DataFixture f;
         const auto req = DataReq<>::album("gone", "1");
         QVERIFY(!f.app->peekData(req));
         try {
@@ -264,7 +264,7 @@ private slots:
 
     void dropDataForgetsTheRequestAndLongerKeys()
     {
-        Fixture f;
+        DataFixture f;
         internals(*f.app).store->put("demo@guest/en/album/4", kAlbum);
         internals(*f.app).store->put("demo@guest/en/album/42", kAlbum);
         internals(*f.app).store->put("demo@guest/en/artist/4", kAlbum);
@@ -281,7 +281,7 @@ private slots:
 
     void storeChangesNotifyOncePerTurn()
     {
-        Fixture f;
+        DataFixture f;
         QSignalSpy notifications(f.app.get(), &AppState::anyAreaChanged);
         f.app->_watchCache();
         f.app->_watchCache();  // one subscription only

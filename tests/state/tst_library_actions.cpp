@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPlug = QStringLiteral("plug");
+const QString kActionsPlug = QStringLiteral("plug");
 const QString kDir = QStringLiteral("dir");
 
 const QSet<QString> kPluginOps{"home",           "search",        "library",           "album",     "artist",
@@ -68,10 +68,10 @@ QStringList sorted(QStringList list)
 
 // A player (streams never asked: the stream delay outlasts every test) with
 // the plug-in stand-in "plug" and the plain source "dir".
-struct Fixture {
-    explicit Fixture(const QSet<QString>& ops = kPluginOps)
+struct ActionsFixture {
+    explicit ActionsFixture(const QSet<QString>& ops = kPluginOps)
         : p(playerOptions(10min)),
-          plug(std::make_shared<FakePluginSource>(kPlug, ops)),
+          plug(std::make_shared<FakePluginSource>(kActionsPlug, ops)),
           dir(std::make_shared<FakeSource>(kDir, kPluginOps))
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
@@ -132,7 +132,7 @@ private slots:
         QTest::addColumn<QString>("artistId");
         QTest::addColumn<QString>("lowerName");
         QTest::addColumn<bool>("expected");
-        const data::Track listed = entryOf(kPlug, "t", {"a1:Ann Lee", ":Bob"});
+        const data::Track listed = entryOf(kActionsPlug, "t", {"a1:Ann Lee", ":Bob"});
         QTest::newRow("listed artist by id") << listed << "a1"
                                              << "zed" << true;
         QTest::newRow("listed artist by name, any case") << listed << "zz"
@@ -146,11 +146,11 @@ private slots:
                 return t;
             }() << ""
                                                                       << "zed" << false;
-        QTest::newRow("text parts, trimmed") << textOnly(kPlug, "t", "Ann,  Bob ,  Cy") << "a1"
+        QTest::newRow("text parts, trimmed") << textOnly(kActionsPlug, "t", "Ann,  Bob ,  Cy") << "a1"
                                              << "cy" << true;
-        QTest::newRow("text part after \", \"") << textOnly(kPlug, "t", "Ann, Bob Dee") << "a1"
+        QTest::newRow("text part after \", \"") << textOnly(kActionsPlug, "t", "Ann, Bob Dee") << "a1"
                                                 << "bob dee" << true;
-        QTest::newRow("no part of a name") << textOnly(kPlug, "t", "Anna, Bob") << ""
+        QTest::newRow("no part of a name") << textOnly(kActionsPlug, "t", "Anna, Bob") << ""
                                            << "ann" << false;
         QTest::newRow("no domain track") <<
             [] {
@@ -186,16 +186,17 @@ private slots:
     {
         QFETCH(QString, artistId);
         QFETCH(bool, pageFails);
-        Fixture f;
+        ActionsFixture f;
         f.plug->answers["artist"] =
             Json{{"artist", {{"id", "a1"}, {"name", "Ann Lee"}}},
                  {"tracks", {trackJson("p1", {"a1:Ann Lee"}), trackJson("p2"), trackJson("p3", {}, true)}}};
         if (pageFails) f.plug->failing.insert("artist");
-        f.library(kPlug, {entryOf(kPlug, "l1", {"x:ANN LEE"}), textOnly(kPlug, "l2", "Bob, Ann Lee"),
-                          entryOf(kPlug, "l3", {"a9:Cy"}), entryOf(kPlug, "l4", {"a1:Ann L."})});
+        f.library(kActionsPlug,
+                  {entryOf(kActionsPlug, "l1", {"x:ANN LEE"}), textOnly(kActionsPlug, "l2", "Bob, Ann Lee"),
+                   entryOf(kActionsPlug, "l3", {"a9:Cy"}), entryOf(kActionsPlug, "l4", {"a1:Ann L."})});
         ToastRecorder toasts;
 
-        waitTask(f.p->playArtistShuffle(kPlug, artistId, QStringLiteral("Ann Lee")));
+        waitTask(f.p->playArtistShuffle(kActionsPlug, artistId, QStringLiteral("Ann Lee")));
         QTEST(sorted(f.p.queueIds()), "expected");
         QTEST(f.p->from(), "origin");
         QCOMPARE(f.p->name(), QStringLiteral("Ann Lee"));
@@ -206,17 +207,17 @@ private slots:
 
     void playArtistShuffleShuffles()
     {
-        Fixture f;
+        ActionsFixture f;
         QList<data::Track> tracks;
         QStringList order;
         for (int i = 1; i <= 8; ++i) {
-            tracks << textOnly(kPlug, QString::number(i), "Ann");
+            tracks << textOnly(kActionsPlug, QString::number(i), "Ann");
             order << QString::number(i);
         }
-        f.library(kPlug, tracks);
+        f.library(kActionsPlug, tracks);
         bool reordered = false;
         for (int run = 0; run < 20 && !reordered; ++run) {
-            waitTask(f.p->playArtistShuffle(kPlug, QString(), QStringLiteral("Ann")));
+            waitTask(f.p->playArtistShuffle(kActionsPlug, QString(), QStringLiteral("Ann")));
             QCOMPARE(sorted(f.p.queueIds()), sorted(order));
             reordered = f.p.queueIds() != order;
         }
@@ -236,14 +237,14 @@ private slots:
     void failedArtistPageWithoutLibraryTracks()
     {
         QFETCH(QString, message);
-        Fixture f;
+        ActionsFixture f;
         f.plug->failureMessages.insert("artist", message);
-        f.library(kPlug, {entryOf(kPlug, "l3", {"a9:Cy"})});
+        f.library(kActionsPlug, {entryOf(kActionsPlug, "l3", {"a9:Cy"})});
         const QList<data::Track> before = f.p.entries({"x", "y"});
         f.p->playList(before, QStringLiteral("library"));
         ToastRecorder toasts;
 
-        waitTask(f.p->playArtistShuffle(kPlug, QStringLiteral("a1"), QStringLiteral("Ann")));
+        waitTask(f.p->playArtistShuffle(kActionsPlug, QStringLiteral("a1"), QStringLiteral("Ann")));
         QFETCH(QString, toast);
         QCOMPARE(toasts.texts, QStringList{toast});
         QCOMPARE(f.p.queueIds(), (QStringList{"x", "y"}));
@@ -252,22 +253,22 @@ private slots:
 
     void artistWithNothingToPlay()
     {
-        Fixture f;
+        ActionsFixture f;
         ToastRecorder toasts;
         // No snapshot, no page to ask (the plain source is asked nothing without "artist").
         waitTask(f.p->playArtistShuffle(QStringLiteral("gone"), QStringLiteral("a1"), QStringLiteral("Ann")));
         f.plug->answers["artist"] = Json{{"tracks", {trackJson("p3", {}, true)}}};
-        waitTask(f.p->playArtistShuffle(kPlug, QStringLiteral("a1"), QStringLiteral("Ann")));
+        waitTask(f.p->playArtistShuffle(kActionsPlug, QStringLiteral("a1"), QStringLiteral("Ann")));
         QVERIFY(f.p->queue().isEmpty());
         QCOMPARE(toasts.texts, QStringList());
     }
 
     void artistPageOfTheWrongShapeReachesTheCaller()
     {
-        Fixture f;
+        ActionsFixture f;
         f.plug->answers["artist"] = Json(42);
-        f.library(kPlug, {textOnly(kPlug, "l1", "Ann")});
-        QVERIFY_THROWS_EXCEPTION(DecodeError, waitTask(f.p->playArtistShuffle(kPlug, "a1", "Ann")));
+        f.library(kActionsPlug, {textOnly(kActionsPlug, "l1", "Ann")});
+        QVERIFY_THROWS_EXCEPTION(DecodeError, waitTask(f.p->playArtistShuffle(kActionsPlug, "a1", "Ann")));
         QVERIFY(f.p->queue().isEmpty());
     }
 
@@ -275,16 +276,16 @@ private slots:
 
     void playPlaylist()
     {
-        Fixture f;
+        ActionsFixture f;
         f.plug->answers["playlist"] = Json{
             {"id", "p1"}, {"name", "Mix"}, {"tracks", {trackJson("t1"), trackJson("t2", {}, true), trackJson("t3")}}};
-        waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
+        waitTask(f.p->playPlaylist(kActionsPlug, QStringLiteral("p1")));
         QCOMPARE(f.p.queueIds(), (QStringList{"t1", "t3"}));
         QCOMPARE(f.p->from(), QStringLiteral("playlist:plug/p1"));
         QCOMPARE(f.p->name(), QStringLiteral("Mix"));
-        QCOMPARE(f.p->queue()[0].track->source, kPlug);
+        QCOMPARE(f.p->queue()[0].track->source, kActionsPlug);
         // Asked directly each time, not through the data cache.
-        waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
+        waitTask(f.p->playPlaylist(kActionsPlug, QStringLiteral("p1")));
         QCOMPARE(f.callsOf(*f.plug, "playlist"), (QStringList{"p1", "p1"}));
         QVERIFY(f.plug->rawCalls.isEmpty());
     }
@@ -311,11 +312,11 @@ private slots:
     {
         QFETCH(QString, op);
         QFETCH(QString, message);
-        Fixture f;
+        ActionsFixture f;
         f.plug->failureMessages.insert(op, message);
         ToastRecorder toasts;
         if (op == QLatin1String("playlist"))
-            waitTask(f.p->playPlaylist(kPlug, QStringLiteral("p1")));
+            waitTask(f.p->playPlaylist(kActionsPlug, QStringLiteral("p1")));
         else
             waitTask(f.p->playAlbumById(QStringLiteral("@plug/al1")));
         QTEST(toasts.texts.value(0), "toast");
@@ -325,7 +326,7 @@ private slots:
 
     void playAlbumByIdUsesStoredTracksUntilTheyAreGone()
     {
-        Fixture f;
+        ActionsFixture f;
         f.plug->answers["album"] =
             Json{{"album", {{"id", "al1"}, {"name", "Blue"}}}, {"tracks", {trackJson("t1"), trackJson("t2")}}};
         const QString key = QStringLiteral("@plug/al1");
@@ -356,7 +357,7 @@ private slots:
     void playAlbumByIdWithNothingToAsk()
     {
         QFETCH(QString, key);
-        Fixture f;
+        ActionsFixture f;
         ToastRecorder toasts;
         waitTask(f.p->playAlbumById(key));
         QVERIFY(f.p->queue().isEmpty());
@@ -366,7 +367,7 @@ private slots:
 
     void playAlbumPassesStartAndShuffle()
     {
-        Fixture f;
+        ActionsFixture f;
         const QString key = QStringLiteral("/music/a");
         internals(*f.p)._albumTracks.insert(key, f.p.entries({"a", "b", "c"}));
         f.p->playAlbum(key, false, 2);
@@ -384,14 +385,14 @@ private slots:
 
     void editablePlaylistsAreFilteredAndKeptUntilAChange()
     {
-        Fixture f;
+        ActionsFixture f;
         f.plug->answers["playlists"] = Json{{{"id", "p1"}, {"name", "Mine"}, {"mine", true}},
                                             {{"id", "p2"}, {"name", "Liked"}, {"mine", true}, {"fixed", true}},
                                             {{"id", "p3"}, {"name", "Theirs"}},
                                             {{"id", "p4"}, {"name", "Also mine"}, {"mine", true}}};
         f.plug->hold();
-        auto first = f.p->editablePlaylists(kPlug);
-        auto second = f.p->editablePlaylists(kPlug);
+        auto first = f.p->editablePlaylists(kActionsPlug);
+        auto second = f.p->editablePlaylists(kActionsPlug);
         f.plug->release();
         const auto names = [](const QList<Playlist>& list) {
             QStringList out;
@@ -400,19 +401,19 @@ private slots:
         };
         QCOMPARE(names(waitTask(first)), (QStringList{"p1", "p4"}));
         QCOMPARE(names(waitTask(second)), (QStringList{"p1", "p4"}));
-        QCOMPARE(names(waitTask(f.p->editablePlaylists(kPlug))), (QStringList{"p1", "p4"}));
+        QCOMPARE(names(waitTask(f.p->editablePlaylists(kActionsPlug))), (QStringList{"p1", "p4"}));
         QCOMPARE(f.callsOf(*f.plug, "playlists").size(), 1);
 
-        f.p->_playlistChanged(kPlug, QStringLiteral("p1"));
-        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kPlug));
-        waitTask(f.p->editablePlaylists(kPlug));
+        f.p->_playlistChanged(kActionsPlug, QStringLiteral("p1"));
+        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kActionsPlug));
+        waitTask(f.p->editablePlaylists(kActionsPlug));
         QCOMPARE(f.callsOf(*f.plug, "playlists").size(), 2);
     }
 
     void editablePlaylistsOfASourceWithoutPlaylists()
     {
-        Fixture f(kPluginOps - QSet<QString>{"playlists"});
-        QVERIFY(waitTask(f.p->editablePlaylists(kPlug)).isEmpty());
+        ActionsFixture f(kPluginOps - QSet<QString>{"playlists"});
+        QVERIFY(waitTask(f.p->editablePlaylists(kActionsPlug)).isEmpty());
         QVERIFY(waitTask(f.p->editablePlaylists(QStringLiteral("gone"))).isEmpty());
         QVERIFY(internals(*f.p)._editablePlaylists.isEmpty());
         QVERIFY(f.plug->calls.isEmpty());
@@ -420,13 +421,13 @@ private slots:
 
     void failedEditablePlaylistsAreAskedAgain()
     {
-        Fixture f;
+        ActionsFixture f;
         f.plug->failing.insert("playlists");
-        QVERIFY_THROWS_EXCEPTION(SourceError, waitTask(f.p->editablePlaylists(kPlug)));
-        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kPlug));
+        QVERIFY_THROWS_EXCEPTION(SourceError, waitTask(f.p->editablePlaylists(kActionsPlug)));
+        QVERIFY(!internals(*f.p)._editablePlaylists.contains(kActionsPlug));
         f.plug->failing.clear();
         f.plug->answers["playlists"] = Json{{{"id", "p1"}, {"mine", true}}};
-        QCOMPARE(waitTask(f.p->editablePlaylists(kPlug)).size(), 1);
+        QCOMPARE(waitTask(f.p->editablePlaylists(kActionsPlug)).size(), 1);
         QCOMPARE(f.callsOf(*f.plug, "playlists").size(), 2);
     }
 
@@ -435,11 +436,11 @@ private slots:
         QTest::addColumn<QString>("sourceId");
         QTest::addColumn<QString>("message");  // "-": the call succeeds
         QTest::addColumn<QString>("toast");
-        QTest::newRow("plug-in") << kPlug << "-"
+        QTest::newRow("plug-in") << kActionsPlug << "-"
                                  << "Added to \"Mix\"";
         QTest::newRow("plain source") << kDir << "-"
                                       << "Added to \"Mix\"";
-        QTest::newRow("refused with a message") << kPlug << "List is full"
+        QTest::newRow("refused with a message") << kActionsPlug << "List is full"
                                                 << "List is full";
         QTest::newRow("refused") << kDir << ""
                                  << "Could not add to \"Mix\"";
@@ -448,8 +449,8 @@ private slots:
     {
         QFETCH(QString, sourceId);
         QFETCH(QString, message);
-        Fixture f;
-        FakeSource& source = sourceId == kPlug ? static_cast<FakeSource&>(*f.plug) : *f.dir;
+        ActionsFixture f;
+        FakeSource& source = sourceId == kActionsPlug ? static_cast<FakeSource&>(*f.plug) : *f.dir;
         const bool fails = message != QLatin1String("-");
         if (fails) source.failureMessages.insert("addToPlaylist", message);
         source.answers["playlist"] = Json{{"id", "p1"}, {"name", "Mix"}};
@@ -461,7 +462,7 @@ private slots:
         waitTask(f.p->addToPlaylist(entryOf(sourceId, "t1"), playlistNamed("p1", "Mix")));
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
-        if (sourceId == kPlug)
+        if (sourceId == kActionsPlug)
             QCOMPARE(f.rawCalls().filter("addToPlaylist"),
                      QStringList{R"(addToPlaylist {"id":"p1","trackIds":["t1"]})"});
         else
@@ -473,7 +474,7 @@ private slots:
 
     void addingATrackWithoutASourceDoesNothing()
     {
-        Fixture f;
+        ActionsFixture f;
         ToastRecorder toasts;
         waitTask(f.p->addToPlaylist(PlayerFixture::listedOnly("x"), playlistNamed("p1", "Mix")));
         waitTask(f.p->addToPlaylist(entryOf(QStringLiteral("gone"), "t1"), playlistNamed("p1", "Mix")));
@@ -501,16 +502,16 @@ private slots:
     {
         QFETCH(bool, canAdd);
         QFETCH(QString, failingOp);
-        Fixture f(canAdd ? kPluginOps : kPluginOps - QSet<QString>{"addToPlaylist"});
+        ActionsFixture f(canAdd ? kPluginOps : kPluginOps - QSet<QString>{"addToPlaylist"});
         if (!failingOp.isEmpty()) f.plug->failureMessages.insert(failingOp, QString());
         f.plug->answers["createPlaylist"] = Json{{"id", "new1"}, {"name", "New"}};
         f.plug->answers["playlists"] = Json::array();
-        waitTask(f.p->editablePlaylists(kPlug));
-        f.library(kPlug, {});
+        waitTask(f.p->editablePlaylists(kActionsPlug));
+        f.library(kActionsPlug, {});
         QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
         ToastRecorder toasts;
 
-        waitTask(f.p->createPlaylistWith(entryOf(kPlug, "t1"), QStringLiteral("New")));
+        waitTask(f.p->createPlaylistWith(entryOf(kActionsPlug, "t1"), QStringLiteral("New")));
         QTEST(toasts.texts.value(0), "toast");
         QCOMPARE(toasts.texts.size(), 1);
         QStringList ops;
@@ -522,8 +523,8 @@ private slots:
                      QStringList{R"(addToPlaylist {"id":"new1","trackIds":["t1"]})"});
         // Once the playlist exists, what was dropped stays dropped, even when adding fails.
         const bool created = failingOp != QLatin1String("createPlaylist");
-        QCOMPARE(internals(*f.p)._libraries.contains(kPlug), !created);
-        QCOMPARE(internals(*f.p)._editablePlaylists.contains(kPlug), !created);
+        QCOMPARE(internals(*f.p)._libraries.contains(kActionsPlug), !created);
+        QCOMPARE(internals(*f.p)._editablePlaylists.contains(kActionsPlug), !created);
         QCOMPARE(notified.size(), failingOp.isEmpty() ? 1 : 0);
     }
 
@@ -533,8 +534,9 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("removed") << entryOf(kPlug, "t1") << false << true << QStringList{"Removed from playlist"};
-        QTest::newRow("refused") << entryOf(kPlug, "t1") << true << false
+        QTest::newRow("removed") << entryOf(kActionsPlug, "t1") << false << true
+                                 << QStringList{"Removed from playlist"};
+        QTest::newRow("refused") << entryOf(kActionsPlug, "t1") << true << false
                                  << QStringList{"Could not remove from playlist"};
         QTest::newRow("no domain track") << PlayerFixture::listedOnly("x") << false << false << QStringList();
         QTest::newRow("source not registered") << entryOf("gone", "t1") << false << false << QStringList();
@@ -543,20 +545,20 @@ private slots:
     {
         QFETCH(data::Track, track);
         QFETCH(bool, fails);
-        Fixture f;
+        ActionsFixture f;
         if (fails) f.plug->failureMessages.insert("removeFromPlaylist", QString());
         f.plug->answers["playlist"] = Json{{"id", "p1"}, {"name", "Mix"}};
-        waitTask(f.p->getData(DataReq<>::playlist(kPlug, QStringLiteral("p1"))));
+        waitTask(f.p->getData(DataReq<>::playlist(kActionsPlug, QStringLiteral("p1"))));
         ToastRecorder toasts;
 
         QTEST(waitTask(f.p->removeFromPlaylist(track, QStringLiteral("p1"))), "removed");
         QTEST(toasts.texts, "toasts");
         QCOMPARE(f.rawCalls().filter("removeFromPlaylist"),
-                 track.track && track.track->source == kPlug
+                 track.track && track.track->source == kActionsPlug
                      ? QStringList{R"(removeFromPlaylist {"id":"p1","trackIds":["t1"]})"}
                      : QStringList());
-        const bool dropped = !fails && track.track && track.track->source == kPlug;
-        QCOMPARE(f.p->peekData(DataReq<>::playlist(kPlug, QStringLiteral("p1"))).has_value(), !dropped);
+        const bool dropped = !fails && track.track && track.track->source == kActionsPlug;
+        QCOMPARE(f.p->peekData(DataReq<>::playlist(kActionsPlug, QStringLiteral("p1"))).has_value(), !dropped);
     }
 
     // ---- Saved albums ----
@@ -564,8 +566,8 @@ private slots:
     void savingAnAlbumOfAPlugin()
     {
         // Without "library" the snapshot is the liked tracks and saved albums.
-        Fixture f(kPluginOps - QSet<QString>{"library"});
-        auto snapshot = f.library(kPlug, {});
+        ActionsFixture f(kPluginOps - QSet<QString>{"library"});
+        auto snapshot = f.library(kActionsPlug, {});
         data::Album album;
         album.id = QStringLiteral("@plug/al1");
         album.name = QStringLiteral("Blue");
@@ -600,7 +602,7 @@ private slots:
     {
         QFETCH(bool, savedBefore);
         QFETCH(QString, message);
-        Fixture f;
+        ActionsFixture f;
         f.plug->failureMessages.insert("saveAlbum", message);
         data::Album album;
         album.id = QStringLiteral("@plug/al1");
@@ -633,7 +635,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(bool, canSave);
-        Fixture f(canSave ? kPluginOps : kPluginOps - QSet<QString>{"saveAlbum"});
+        ActionsFixture f(canSave ? kPluginOps : kPluginOps - QSet<QString>{"saveAlbum"});
         data::Album album;
         album.id = key;
         album.name = QStringLiteral("Blue");
@@ -648,7 +650,7 @@ private slots:
 
     void measuringEndsWhenTheStateGoes()
     {
-        Fixture f;
+        ActionsFixture f;
         writeBytes(f.p.home.supportDir() + "/cache/images/ab/image", QByteArray(300, 'i'));
         // Every worker thread is busy, so the image folder's measurement
         // waits and the state goes meanwhile.
@@ -677,7 +679,7 @@ private slots:
 
     void cacheSizesAndClearing()
     {
-        Fixture f;
+        ActionsFixture f;
         const QString support = f.p.home.supportDir();
         writeBytes(support + "/cache/images/ab/image", QByteArray(300, 'i'));
         writeBytes(support + "/cache/audio/plug/track", QByteArray(500, 'a'));
@@ -688,10 +690,10 @@ private slots:
         QCOMPARE(sizes.audio, qint64(500));
 
         const QString key = QStringLiteral("@plug/al1");
-        internals(*f.p)._albumTracks.insert(key, {entryOf(kPlug, "t1")});
-        auto snapshot = f.library(kPlug, {});
+        internals(*f.p)._albumTracks.insert(key, {entryOf(kActionsPlug, "t1")});
+        auto snapshot = f.library(kActionsPlug, {});
         internals(*f.p).localData.insert(QStringLiteral("dir/album/1"), std::any(1));
-        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
+        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kActionsPlug, {}};
         QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 
         waitTask(f.p->clearCache());
@@ -702,23 +704,23 @@ private slots:
         QCOMPARE(internals(*f.p)._refreshTimer.interval(), 2000);
         QVERIFY(notified.size() >= 1);
         // What the library shows stays.
-        QCOMPARE(internals(*f.p)._libraries.value(kPlug), snapshot);
+        QCOMPARE(internals(*f.p)._libraries.value(kActionsPlug), snapshot);
         QVERIFY(f.p->albumTracks(key));
     }
 
     void dropCacheForgetsOnePlugin()
     {
-        Fixture f;
+        ActionsFixture f;
         const CachePolicy policy{std::chrono::hours(1), std::chrono::hours(24)};
         for (const char* key : {"plug@guest/en/album/1", "plug@u1/en/album/1", "plugin@guest/en/album/1"})
             internals(*f.p).store->put(QString::fromLatin1(key), Json{{"id", "1"}});
         for (const char* key : {"plug/album/1", "plugin/album/1", "dir/album/1"})
             internals(*f.p).localData.insert(QString::fromLatin1(key), std::any(1));
-        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kPlug, {}};
+        internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kActionsPlug, {}};
         internals(*f.p).preloadCacheKey = QStringLiteral("plug@guest/t2");
         QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 
-        f.p->_dropCache(kPlug);
+        f.p->_dropCache(kActionsPlug);
         QVERIFY(!internals(*f.p).store->peek(QStringLiteral("plug@guest/en/album/1"), policy));
         QVERIFY(!internals(*f.p).store->peek(QStringLiteral("plug@u1/en/album/1"), policy));
         QVERIFY(internals(*f.p).store->peek(QStringLiteral("plugin@guest/en/album/1"), policy));
@@ -730,7 +732,7 @@ private slots:
 
         // Another plug-in's preload stays.
         internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "dir:t2", kDir, {}};
-        f.p->_dropCache(kPlug);
+        f.p->_dropCache(kActionsPlug);
         QVERIFY(internals(*f.p).preloaded);
     }
 };

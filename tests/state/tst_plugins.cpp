@@ -57,12 +57,12 @@ QString snapshotText(const AppState& app)
     return lines.join("\n");
 }
 
-struct Fixture {
+struct PluginsFixture {
     TempHome home;
     FakeClock clock;
     std::unique_ptr<AppState> app;
 
-    explicit Fixture(const QByteArray& prefs = {}, plugin::InstallerSettings installer = {})
+    explicit PluginsFixture(const QByteArray& prefs = {}, plugin::InstallerSettings installer = {})
     {
         if (!prefs.isEmpty()) writePrefs(prefs);
         AppStateOptions options;
@@ -94,7 +94,7 @@ private slots:
 
     void aSavedPluginCountsUntilTheLoadSaysOtherwise()
     {
-        Fixture f(R"({"source":"demo"})");
+        PluginsFixture f(R"({"source":"demo"})");
         writePlugin(pluginFolder("demo"), {{"name", "Demo"}}, {{"index.js", "throw new Error('no luck');"}});
         AppState& app = *f.app;
         QVERIFY(!app.localMode());
@@ -116,7 +116,7 @@ private slots:
 
     void aLoadStartsRegistersAndRecords()
     {
-        Fixture f(R"({"disabledPlugins":["off"],"source":"echo"})");
+        PluginsFixture f(R"({"disabledPlugins":["off"],"source":"echo"})");
         copyFixturePlugin("echo", AppState::pluginsDir());
         writePlugin(pluginFolder("off"), {{"version", "0.3.0"}}, {{"index.js", ""}});
         writePlugin(pluginFolder("bad"), {{"id", "Bad"}}, {{"index.js", ""}});
@@ -158,7 +158,7 @@ private slots:
 
     void aTakenIdClosesThePlugin()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         auto registered = std::make_shared<FakeSource>("echo");
@@ -171,7 +171,7 @@ private slots:
 
     void overlappingLoadsRunOneAfterAnother()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         auto first = app.loadPlugins();
@@ -191,7 +191,7 @@ private slots:
 
     void setSourceChangesOnlyAnotherSource()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         f.load();
@@ -227,7 +227,7 @@ private slots:
     {
         QFETCH(int, secondStopAfterMs);
         QFETCH(bool, restartedAgain);
-        Fixture f(R"({"source":"spinner"})");
+        PluginsFixture f(R"({"source":"spinner"})");
         writePlugin(pluginFolder("spinner"), {{"name", "Spinner"}}, {{"index.js", kSpinner.toUtf8()}});
         AppState& app = *f.app;
         f.load();
@@ -273,7 +273,7 @@ private slots:
 
     void aFailedRestartDropsThePlugin()
     {
-        Fixture f;
+        PluginsFixture f;
         const QString folder =
             writePlugin(pluginFolder("spinner"), {{"name", "Spinner"}}, {{"index.js", kSpinner.toUtf8()}});
         AppState& app = *f.app;
@@ -290,7 +290,7 @@ private slots:
 
     void switchingOffTheShownPluginShowsTheLocalSource()
     {
-        Fixture f(R"({"source":"echo"})");
+        PluginsFixture f(R"({"source":"echo"})");
         writePlugin(pluginFolder("echo"), {{"version", "1.0.0"}, {"permissions", {{"process", true}}}},
                     {{"index.js", "export function search() { return {}; }"}});
         AppState& app = *f.app;
@@ -319,7 +319,7 @@ private slots:
 
     void settingsOfAPluginChangeOnlyWhatDiffers()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         f.load();
@@ -349,7 +349,8 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QStringList, events);
         QFETCH(bool, dataKept);
-        Fixture f(R"({"disabledPlugins":["echo","z"],"allowPrograms":["echo"],"pluginOrigins":{"echo":"o","z":"p"}})");
+        PluginsFixture f(
+            R"({"disabledPlugins":["echo","z"],"allowPrograms":["echo"],"pluginOrigins":{"echo":"o","z":"p"}})");
         const QString folder = copyFixturePlugin("echo", AppState::pluginsDir());
         const QString data = AppState::supportDir() + "/plugin-data/echo";
         writeBytes(data + "/storage.json", "{}");
@@ -378,7 +379,7 @@ private slots:
     // link goes, the working copy stays whole.
     void uninstallingALinkedFolderKeepsItsTarget()
     {
-        Fixture f;
+        PluginsFixture f;
         QTemporaryDir work;
         const QString copy = copyFixturePlugin("echo", work.path());
         const QString link = AppState::pluginsDir() + "/echo";
@@ -399,7 +400,7 @@ private slots:
     void installingOverADisabledPluginReplacesIt()
     {
         // An ordinary literal: moc reads the slashes of a link in a raw one as a comment.
-        Fixture f("{\"disabledPlugins\":[\"echo\"],\"pluginOrigins\":{\"echo\":\"https://example.org/old\"}}");
+        PluginsFixture f("{\"disabledPlugins\":[\"echo\"],\"pluginOrigins\":{\"echo\":\"https://example.org/old\"}}");
         writePlugin(pluginFolder("old-echo"), {{"id", "echo"}, {"version", "0.1.0"}}, {{"index.js", ""}});
         AppState& app = *f.app;
         f.load();
@@ -436,7 +437,7 @@ private slots:
                      {"branch", site + "/acme/branch/tree/main/plugin"},
                      {"ghost", site + "/acme/ghost"}};
         const Json prefs{{"disabledPlugins", {"tagged", "branch"}}, {"pluginOrigins", origins}};
-        Fixture f(QByteArray::fromStdString(json::dump(prefs)), installer);
+        PluginsFixture f(QByteArray::fromStdString(json::dump(prefs)), installer);
         copyFixturePlugin("echo", AppState::pluginsDir());
         writePlugin(pluginFolder("tagged"), {{"version", "1.0.0"}}, {{"index.js", ""}});
         writePlugin(pluginFolder("branch"), {{"version", "1.0.0"}}, {{"index.js", ""}});
@@ -457,7 +458,7 @@ private slots:
 
     void aLanguageChangeReachesThePlugins()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         AppState& app = *f.app;
         f.load();
@@ -472,7 +473,7 @@ private slots:
 
     void shutDownClosesEveryWorker()
     {
-        Fixture f;
+        PluginsFixture f;
         copyFixturePlugin("echo", AppState::pluginsDir());
         writePlugin(pluginFolder("second"), {}, {{"index.js", kSpinner.toUtf8()}});
         AppState& app = *f.app;

@@ -18,22 +18,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kDemo = QStringLiteral("demo");
+const QString kDemoSource = QStringLiteral("demo");
 
 QSet<QString> withOps(const QStringList& ops) { return QSet<QString>(ops.cbegin(), ops.cend()); }
 
 // An application state in a temporary home with a clock the test moves and
 // the catalogue plug-in "demo" as the current source.
-struct Fixture {
-    explicit Fixture(QSet<QString> ops = FakeSource::defaultOps())
-        : plugin(std::make_shared<CataloguePlugin>(kDemo, std::move(ops)))
+struct SourceLibraryFixture {
+    explicit SourceLibraryFixture(QSet<QString> ops = FakeSource::defaultOps())
+        : plugin(std::make_shared<CataloguePlugin>(kDemoSource, std::move(ops)))
     {
         plugin::setPluginLanguage(QStringLiteral("en"));
         AppStateOptions options;
         options.clock = clock.fn();
         app = std::make_unique<AppState>(options);
         internals(*app).sources.add(plugin);
-        internals(*app)._sourceId = kDemo;
+        internals(*app)._sourceId = kDemoSource;
     }
     ~Fixture() { app->dispose(); }
 
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, part);
         QFETCH(int, count);
         QFETCH(QList<qint64>, offsets);
-        Fixture f(withOps(ops));
+        SourceLibraryFixture f(withOps(ops));
         f.plugin->catalogue[listing] = catalogueItems(QStringLiteral("x"), count);
         const qsizetype shown = std::min<qsizetype>(count, AppState::kMaxLibraryPages * f.plugin->pageSize);
 
@@ -123,7 +123,7 @@ private slots:
         if (part == QLatin1String("tracks")) {
             QCOMPARE(library->tracks->size(), shown);
             QCOMPARE(library->tracks->last().track->id, QStringLiteral("x%1").arg(shown));
-            QCOMPARE(library->tracks->first().track->source, kDemo);
+            QCOMPARE(library->tracks->first().track->source, kDemoSource);
         } else if (part == QLatin1String("albums")) {
             QCOMPARE(library->albums->size(), shown);
             QCOMPARE(library->albums->last().id, QStringLiteral("@demo/x%1").arg(shown));
@@ -142,7 +142,7 @@ private slots:
     // whose parts never show as loading and ask nothing.
     void sourceWithoutLibraryOperationsStaysEmpty()
     {
-        Fixture f(withOps({"album", "search"}));
+        SourceLibraryFixture f(withOps({"album", "search"}));
         QSignalSpy spy(f.app.get(), &AppState::anyAreaChanged);
         const std::shared_ptr<SourceLibrary> library = f.app->library();
         QVERIFY(library);
@@ -161,7 +161,7 @@ private slots:
     // reloading starts over with a new snapshot.
     void storedCopiesOutliveFailures()
     {
-        Fixture f(withOps({"library", "playlists"}));
+        SourceLibraryFixture f(withOps({"library", "playlists"}));
         internals(*f.app).store->put(QStringLiteral("demo@guest/library/tracks"),
                                      catalogueItems(QStringLiteral("old"), 2));
         f.plugin->failing = {"library", "playlists"};
@@ -219,7 +219,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, error);
         QFETCH(int, kept);
-        Fixture f(withOps({op}));
+        SourceLibraryFixture f(withOps({op}));
         f.plugin->answers[op] = Json::parse(answer.toStdString());
         const std::shared_ptr<SourceLibrary> library = f.loaded();
         const QString part = op == QLatin1String("liked") ? SourceLibrary::kTracks : SourceLibrary::kAlbums;
@@ -231,7 +231,7 @@ private slots:
     // a refresh runs, and only for library and cover-flow routes.
     void libraryRoutesRefreshWithinTheInterval()
     {
-        Fixture f(withOps({"library"}));
+        SourceLibraryFixture f(withOps({"library"}));
         f.plugin->catalogue["library:tracks"] = catalogueItems(QStringLiteral("t"), 1);
         const std::shared_ptr<SourceLibrary> library = f.loaded();
         const qsizetype first = f.plugin->rawCalls.size();
@@ -268,7 +268,7 @@ private slots:
     // notify nobody; the next read loads a new one from the start.
     void droppedSnapshotStaysSilent()
     {
-        Fixture f(withOps({"liked"}));
+        SourceLibraryFixture f(withOps({"liked"}));
         f.plugin->catalogue["liked"] = catalogueItems(QStringLiteral("t"), 5);
         f.plugin->hold();
         const std::shared_ptr<SourceLibrary> old = f.app->library();
@@ -292,7 +292,7 @@ private slots:
     // scan's, its tracks and artists come from the source in one page.
     void localLibraryNeedsAlbums()
     {
-        Fixture f;
+        SourceLibraryFixture f;
         auto local = std::make_shared<FakeSource>(QStringLiteral("local"));
         internals(*f.app).sources.add(local);
         internals(*f.app)._sourceId = QStringLiteral("local");
@@ -323,7 +323,7 @@ private slots:
     // a new list with the item first, or without every copy of it.
     void likesAndSavesReachAStreamingLibrary()
     {
-        Fixture f(withOps({"liked", "savedAlbums", "like"}));
+        SourceLibraryFixture f(withOps({"liked", "savedAlbums", "like"}));
         f.plugin->catalogue["liked"] = catalogueItems(QStringLiteral("t"), 2);
         f.plugin->catalogue["savedAlbums"] = catalogueItems(QStringLiteral("a"), 1);
         const std::shared_ptr<SourceLibrary> library = f.loaded();
@@ -331,7 +331,7 @@ private slots:
 
         Track liked;
         liked.id = QStringLiteral("t9");
-        liked.source = kDemo;
+        liked.source = kDemoSource;
         f.app->toggleLike(data::Track::of(liked));
         QTRY_COMPARE(ids(*library->tracks), (QStringList{"t9", "t1", "t2"}));
         QCOMPARE(*library->tracks->first().added, f.clock.now.toLocalTime());
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(ids(*library->albums), QStringList{"@demo/a7"});
 
         // A source with a library of its own is left alone.
-        Fixture other;
+        SourceLibraryFixture other;
         const std::shared_ptr<SourceLibrary> own = other.loaded();
         other.app->_libraryAlbum(other.plugin, saved, true);
         QVERIFY(own->albums->isEmpty());

@@ -18,9 +18,9 @@
 
 namespace {
 
-struct Window {
+struct DialogsWindow {
     QWidget widget;
-    Window()
+    DialogsWindow()
     {
         widget.resize(1000, 800);
         widget.show();
@@ -113,7 +113,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, expected);
-        Window window;
+        DialogsWindow window;
         auto answer = watch(confirm(&window.widget));
         common::ActionDialog* dialog = window.dialog();
         QVERIFY(dialog);
@@ -141,7 +141,7 @@ private slots:
 
     void enterWithAModifierDoesNothing()
     {
-        Window window;
+        DialogsWindow window;
         auto answer = watch(confirm(&window.widget));
         common::ActionDialog* dialog = window.dialog();
         QTest::keyClick(dialog, Qt::Key_Return, Qt::ControlModifier);
@@ -155,7 +155,7 @@ private slots:
 
     void enterAndAClickCompleteOnceAndCloseOnce()
     {
-        Window window;
+        DialogsWindow window;
         auto first = watch(confirm(&window.widget));
         QPointer<common::ActionDialog> dialog = window.dialog();
         QPointer<Btn> submit = dialog->submitButton();
@@ -181,7 +181,7 @@ private slots:
 
     void aReplacedDialogAnswersAsCancelledOnTheNextTurn()
     {
-        Window window;
+        DialogsWindow window;
         auto first = watch(confirm(&window.widget));
         QPointer<common::ActionDialog> old = window.dialog();
         auto second = watch(confirm(&window.widget, QStringLiteral("Clear the cache?")));
@@ -199,7 +199,7 @@ private slots:
 
     void submitWaitsForCanSubmitAndLeavesClosingToTheCaller()
     {
-        Window window;
+        DialogsWindow window;
         BoolNotifier canSubmit(false);
         int submits = 0;
         int cancels = 0;
@@ -240,7 +240,7 @@ private slots:
     {
         QFETCH(bool, danger);
         QFETCH(bool, message);
-        Window window;
+        DialogsWindow window;
         common::ActionDialogExtras extras;
         extras.danger = danger;
         if (message) extras.message = QStringLiteral("A message of some length that wraps onto a second line here.");
@@ -281,7 +281,7 @@ private slots:
 
     void theWindowGoingAnswersAsCancelled()
     {
-        auto window = std::make_unique<Window>();
+        auto window = std::make_unique<DialogsWindow>();
         auto answer = watch(confirm(&window->widget));
         window.reset();
         QTRY_COMPARE(answer->count, 1);
@@ -291,7 +291,7 @@ private slots:
 
     void namePromptWantsANonBlankName()
     {
-        Window window;
+        DialogsWindow window;
         auto answer = watch(ask(&window.widget));
         common::ActionDialog* dialog = window.dialog();
         NameField* field = fieldOf(dialog);
@@ -320,7 +320,7 @@ private slots:
 
     void nameCounterCountsWhatTheUserSees()
     {
-        Window window;
+        DialogsWindow window;
         auto answer = watch(ask(&window.widget));
         NameField* field = fieldOf(window.dialog());
         QTRY_VERIFY(field->editor()->hasFocus());
@@ -341,7 +341,7 @@ private slots:
 
     void namePromptSubmitsByButtonOnce()
     {
-        Window window;
+        DialogsWindow window;
         auto answer = watch(ask(&window.widget));
         common::ActionDialog* dialog = window.dialog();
         QTest::keyClicks(fieldOf(dialog)->editor(), QStringLiteral(" Mix"));
@@ -362,7 +362,7 @@ private slots:
     void namePromptCancels()
     {
         QFETCH(QString, how);
-        Window window;
+        DialogsWindow window;
         auto answer = watch(ask(&window.widget));
         common::ActionDialog* dialog = window.dialog();
         NameField* field = fieldOf(dialog);
@@ -379,7 +379,7 @@ private slots:
 
     void aConfirmationOverAPromptRemovesThePrompt()
     {
-        Window window;
+        DialogsWindow window;
         auto prompt = watch(ask(&window.widget));
         QPointer<common::ActionDialog> promptDialog = window.dialog();
         QTest::keyClicks(fieldOf(promptDialog)->editor(), QStringLiteral("Typed"));
@@ -412,7 +412,7 @@ private slots:
         TempHome home;
         AppState app;
         auto source = std::make_shared<SignOutSource>(sourceId);
-        Window window;
+        DialogsWindow window;
         auto* page = new QWidget(&window.widget);
         page->show();
         auto answer = watch(common::confirmSignOut(page, app, source));

@@ -81,9 +81,9 @@ QStringList rowLabels(const MenuPanel* panel)
     return labels;
 }
 
-struct Window {
+struct MenusWindow {
     QWidget widget;
-    Window()
+    MenusWindow()
     {
         widget.resize(900, 700);
         widget.show();
@@ -309,7 +309,7 @@ private slots:
             "hide": ["similar", "dislike"]
         })");
         internals(*app).sources.add(source);
-        Window window;
+        MenusWindow window;
         const data::Track track = trackOf(QStringLiteral("plug"), QStringLiteral("t1"));
         const MenuSpec spec = menus::trackMenu(&window.widget, *app, track, QStringLiteral("p9"));
         QVERIFY(spec.extra);
@@ -349,7 +349,7 @@ private slots:
             source->failing << QStringLiteral("trackMenu");
         internals(*app).sources.add(source);
         menus::pluginMenuLimit() = std::chrono::milliseconds(30);
-        Window window;
+        MenusWindow window;
         const MenuSpec spec =
             menus::trackMenu(&window.widget, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")));
         menu::showMenu(&window.widget, QPoint(40, 40), spec);
@@ -418,7 +418,7 @@ private slots:
         source->answers[QStringLiteral("createPlaylist")] =
             Json::parse(R"({"id": "new", "name": "Summer", "mine": true})");
         internals(*app).sources.add(source);
-        Window window;
+        MenusWindow window;
         const AppLocalizations& l = AppLocalizations::of(&window.widget);
         const MenuSpec spec =
             menus::trackMenu(&window.widget, *app, trackOf(QStringLiteral("plug"), QStringLiteral("t1")));

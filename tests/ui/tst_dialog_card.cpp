@@ -14,9 +14,9 @@
 namespace {
 
 // A window to open cards over.
-struct Window {
+struct CardWindow {
     QWidget widget;
-    Window()
+    CardWindow()
     {
         widget.resize(1000, 800);
         widget.show();
@@ -54,7 +54,7 @@ private slots:
 
     void secondCardClosesTheFirstWhoseCloseThenDoesNothing()
     {
-        Window window;
+        CardWindow window;
         dialog::Close fromBuilder;
         const dialog::Close first = dialog::showDialogCard(
             &window.widget,
@@ -100,7 +100,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, closes);
-        Window window;
+        CardWindow window;
         dialog::showDialogCard(
             &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("Folders"));
         dialog::Layer* layer = window.layer();
@@ -124,7 +124,7 @@ private slots:
 
     void cardIsCentredWithTheContentBelowTheTitle()
     {
-        Window window;
+        CardWindow window;
         dialog::showDialogCard(
             &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"), 400);
         dialog::Card* card = window.layer()->card();
@@ -156,7 +156,7 @@ private slots:
     void longTextScrollsInsideTheHighestCard()
     {
         QFETCH(bool, longOne);
-        Window window;
+        CardWindow window;
         dialog::showTextDialog(&window.widget, QStringLiteral("About"),
                                longOne ? longText() : QStringLiteral("Two words."));
         dialog::Card* card = window.layer()->card();
@@ -179,7 +179,7 @@ private slots:
 
     void entranceFadesAndGrowsOver180ms()
     {
-        Window window;
+        CardWindow window;
         dialog::showDialogCard(
             &window.widget, [](const dialog::Close&) { return body(100); }, QStringLiteral("T"));
         dialog::Layer* layer = window.layer();

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/widget_input.h"
 #include "ui/fade_in.h"
 #include "ui/motion.h"
 #include "ui/no_bars.h"
@@ -14,13 +15,6 @@
 namespace {
 
 // The widget drawn alone on a transparent image (no window background).
-QImage drawn(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 bool anyInk(QWidget* widget)
 {

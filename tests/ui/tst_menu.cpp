@@ -54,9 +54,9 @@ QCoro::Task<std::vector<MenuItem>> gatedChildren(std::shared_ptr<cache::SharedRe
     co_return co_await cache::awaitShared(result);
 }
 
-struct Window {
+struct MenuWindow {
     QWidget widget;
-    explicit Window(QSize size = QSize(800, 600))
+    explicit MenuWindow(QSize size = QSize(800, 600))
     {
         widget.resize(size);
         widget.show();
@@ -134,7 +134,7 @@ private slots:
 
     void panelOpensAtThePointerAndAvoidsTheEdges()
     {
-        Window window;
+        MenuWindow window;
         menu::showMenu(&window.widget, QPoint(10, 20), MenuSpec{});
         auto* panel = mainPanel();
         QVERIFY(panel);
@@ -156,7 +156,7 @@ private slots:
 
     void headerAddsADividerBeforeTheFirstGroup()
     {
-        Window window;
+        MenuWindow window;
         MenuSpec spec;
         spec.title = QStringLiteral("Song title");
         spec.subtitle = QStringLiteral("Artist");
@@ -168,7 +168,7 @@ private slots:
 
     void extraGroupsArriveLaterAndHideEntries()
     {
-        Window window;
+        MenuWindow window;
         auto extra = std::make_shared<cache::SharedResult<MenuExtra>>();
         MenuSpec spec;
         spec.groups = {
@@ -190,7 +190,7 @@ private slots:
 
     void failingExtraChangesNothing()
     {
-        Window window;
+        MenuWindow window;
         auto extra = std::make_shared<cache::SharedResult<MenuExtra>>();
         MenuSpec spec;
         spec.groups = {{entry("Play", "play")}};
@@ -210,7 +210,7 @@ private slots:
 
     void submenusOpenOnHoverAndStayWhileThePointerTravels()
     {
-        Window window;
+        MenuWindow window;
         MenuSpec spec;
         spec.groups = {{withChildren("Artists", {entry("A")}), entry("Plain"),
                         withChildren("More", {entry("X"), entry("Y"), entry("Z")})}};
@@ -241,7 +241,7 @@ private slots:
 
     void submenuNearTheRightEdgeOpensToTheLeft()
     {
-        Window window;
+        MenuWindow window;
         MenuSpec spec;
         spec.groups = {{withChildren("Artists", {entry("A"), entry("B")})}};
         menu::showMenu(&window.widget, QPoint(400, 580), spec);
@@ -255,7 +255,7 @@ private slots:
 
     void lazySubmenusLoadOnceAndShowTheirState()
     {
-        Window window;
+        MenuWindow window;
         int calls = 0;
         auto pending = std::make_shared<cache::SharedResult<std::vector<MenuItem>>>();
         auto failing = std::make_shared<cache::SharedResult<std::vector<MenuItem>>>();
@@ -293,7 +293,7 @@ private slots:
 
     void choosingAnEntryClosesThenRuns()
     {
-        Window window;
+        MenuWindow window;
         QStringList log;
         MenuItem play = entry("Play");
         play.onTap = [&] { log << (menu::openMenu() ? "open" : "closed"); };
@@ -311,7 +311,7 @@ private slots:
 
     void closingRules()
     {
-        Window window;
+        MenuWindow window;
         auto* beneath = new Tap(&window.widget);
         beneath->setGeometry(600, 400, 100, 100);
         beneath->show();

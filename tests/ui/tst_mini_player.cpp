@@ -5,6 +5,7 @@
 #include "support/app_state_test_access.h"
 #include "support/player_fixture.h"
 #include "support/pointer_recorder.h"
+#include "support/widget_input.h"
 #include "ui/heart_button.h"
 #include "ui/lyric_seg.h"
 #include "ui/menu.h"
@@ -42,14 +43,6 @@ void leave(QWidget* target)
 {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(target, &event);
-}
-
-QImage drawn(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 // Counts the paint events of the widgets it watches.

@@ -26,10 +26,10 @@ OverlayHost::Options placedAt(QPoint at, bool barrier = false, bool eat = false)
 }
 
 // A window with a button-like widget that counts presses.
-struct Window : QWidget {
+struct OverlayWindow : QWidget {
     int presses = 0;
     QWidget* target = nullptr;
-    Window()
+    OverlayWindow()
     {
         resize(500, 400);
         target = new QWidget(this);
@@ -129,7 +129,7 @@ private slots:
 
     void oneSlotPerKindAndTheHostHidesWhenEmpty()
     {
-        Window window;
+        OverlayWindow window;
         OverlayHost* host = OverlayHost::of(&window);
         QCOMPARE(OverlayHost::of(window.target), host);
         QVERIFY(host->isHidden());
@@ -155,7 +155,7 @@ private slots:
 
     void barrierPressesCloseAndAreEatenOrPassedOn()
     {
-        Window window;
+        OverlayWindow window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         OverlayHost* host = OverlayHost::of(&window);
 
@@ -185,7 +185,7 @@ private slots:
 
     void anEntryThatIgnoresThePointerIsDrawnAndLetsPressesThrough()
     {
-        Window window;
+        OverlayWindow window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         OverlayHost* host = OverlayHost::of(&window);
         // A tip over the target: drawn, while the target under it keeps taking presses.
@@ -208,7 +208,7 @@ private slots:
 
     void escapeClosesTheTopmostAndFocusMovesIn()
     {
-        Window window;
+        OverlayWindow window;
         auto* field = new QLineEdit(&window);
         field->setGeometry(10, 360, 200, 30);
         window.activateWindow();
@@ -232,7 +232,7 @@ private slots:
 
     void entriesFollowTheirAnchorAndStayInside()
     {
-        Window window;
+        OverlayWindow window;
         auto* area = new QWidget(&window);
         area->setGeometry(0, 0, 500, 400);
         auto* anchor = new QWidget(area);

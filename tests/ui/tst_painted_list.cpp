@@ -71,12 +71,12 @@ void wheel(QWidget* viewport, QPoint at, int notches)
     QApplication::sendEvent(viewport, &event);
 }
 
-struct Fixture {
+struct ListFixture {
     QWidget window;
     PaintedList* list;
     Recorder* rows;
 
-    explicit Fixture(int count, bool fade = false)
+    explicit ListFixture(int count, bool fade = false)
     {
         window.resize(500, 420);
         list = new PaintedList(kRow, &window);
@@ -131,7 +131,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(int, first);
         QFETCH(int, last);
-        Fixture f(10000);
+        ListFixture f(10000);
         QVERIFY(f.show());
         QCOMPARE(f.list->verticalScrollBar()->maximum(), 10000 * 40 - 400);
         f.list->verticalScrollBar()->setValue(offset);
@@ -152,7 +152,7 @@ private slots:
 
     void widthChangeLaysOutAgain()
     {
-        Fixture f(100);
+        ListFixture f(100);
         QVERIFY(f.show());
         f.paint();
         f.rows->laidOut.clear();
@@ -169,7 +169,7 @@ private slots:
     // The hovered row follows the pointer, also when the rows scroll beneath a resting pointer.
     void hoverFollowsPointerAndScroll()
     {
-        Fixture f(1000);
+        ListFixture f(1000);
         QVERIFY(f.show());
         QWidget* viewport = f.list->viewport();
         QSignalSpy changes(f.list, &PaintedList::hoveredRowChanged);
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(offset > 0);
         QCOMPARE(f.list->hoveredRow(), int((130 + offset) / kRow));
         // Past the last row: none.
-        Fixture few(3);
+        ListFixture few(3);
         QVERIFY(few.show());
         moveTo(few.list->viewport(), QPoint(50, 300));
         QCOMPARE(few.list->hoveredRow(), -1);
@@ -197,7 +197,7 @@ private slots:
 
     void tapsAndLinks()
     {
-        Fixture f(1000);
+        ListFixture f(1000);
         QStringList events;
         f.list->setOnTap([&](int i) { events << QStringLiteral("tap %1").arg(i); });
         f.list->setOnDoubleTap([&](int i) { events << QStringLiteral("double %1").arg(i); });
@@ -231,7 +231,7 @@ private slots:
     // A right click reports the row and window position; the row stays hovered while its menu is open.
     void secondaryTapKeepsRowHighlighted()
     {
-        Fixture f(100);
+        ListFixture f(100);
         QList<QPair<int, QPoint>> calls;
         f.list->setOnSecondaryTap([&](int i, QPoint at) {
             calls << qMakePair(i, at);
@@ -261,7 +261,7 @@ private slots:
     // A right click on a row that opens no menu leaves the hover to the pointer.
     void secondaryTapWithoutMenuHoldsNothing()
     {
-        Fixture f(100);
+        ListFixture f(100);
         int calls = 0;
         f.list->setOnSecondaryTap([&](int, QPoint) { ++calls; });
         QVERIFY(f.show());
@@ -332,7 +332,7 @@ private slots:
     // The rows in view rise in one after another when the list first shows at its start.
     void rowsRiseInAtTheStart()
     {
-        Fixture f(1000, true);
+        ListFixture f(1000, true);
         QVERIFY(f.show());
         f.paint();
         QVERIFY(f.list->fading());
@@ -356,7 +356,7 @@ private slots:
 
     void noRiseWhenShownScrolled()
     {
-        Fixture f(1000, true);
+        ListFixture f(1000, true);
         f.list->verticalScrollBar()->setRange(0, 1000 * 40);
         f.list->verticalScrollBar()->setValue(800);
         QVERIFY(f.show());

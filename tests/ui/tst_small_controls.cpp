@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include "support/widget_input.h"
 #include "ui/cover_pill.h"
 #include "ui/motion.h"
 #include "ui/tag_badge.h"
@@ -12,26 +13,7 @@
 
 namespace {
 
-void hover(QWidget* target, bool inside)
-{
-    if (inside) {
-        QEnterEvent enter(QPointF(2, 2), target->mapTo(target->window(), QPointF(2, 2)),
-                          target->mapToGlobal(QPointF(2, 2)));
-        QApplication::sendEvent(target, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(target, &leave);
-    }
-}
-
 // The widget drawn alone on a transparent image (no window background).
-QImage drawn(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 QRgb pixel(QWidget* widget, QPoint at) { return drawn(widget).pixel(at); }
 
@@ -86,7 +68,7 @@ private slots:
         QCOMPARE(fill(), rest);
         QCOMPARE(chip->height(), pill ? 40 : 28);
 
-        hover(chip, true);
+        hover(chip, true, QPointF(2, 2));
         clock_.advance(duration / 2);
         if (hovered != rest) QVERIFY(fill() != rest && fill() != hovered);  // on its way
         clock_.advance(duration);
@@ -163,7 +145,7 @@ private slots:
         QCOMPARE(tab[0]->underlineOpacity(), 0.0);
         QCOMPARE(tab[2]->labelColor(), QColor::fromRgba(0xFFF7F7F8));
 
-        hover(tab[1], true);
+        hover(tab[1], true, QPointF(2, 2));
         clock_.advance(theme::text_tab::labelMs);
         QCOMPARE(tab[1]->labelColor(), QColor::fromRgba(0xFFA1A1AA));
         hover(tab[1], false);

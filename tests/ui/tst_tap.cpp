@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/cover_pill.h"
 #include "ui/heart_button.h"
@@ -23,18 +24,6 @@
 #include "ui/toggle.h"
 
 namespace {
-
-void hover(QWidget* target, bool inside)
-{
-    if (inside) {
-        QEnterEvent enter(QPointF(5, 5), target->mapTo(target->window(), QPointF(5, 5)),
-                          target->mapToGlobal(QPointF(5, 5)));
-        QApplication::sendEvent(target, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(target, &leave);
-    }
-}
 
 // A window with rows of tap targets.
 struct Rows {

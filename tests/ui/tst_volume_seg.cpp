@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
 #include "support/player_fixture.h"
+#include "support/widget_input.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
@@ -24,14 +25,6 @@ void wheel(QWidget* target, QPoint angle, QPoint pixels = {})
     QWheelEvent event(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(target, &event);
-}
-
-QImage drawn(QWidget* widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ private:
     QList<QPair<QString, QPoint>> captions_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool browsePartsRegistered = gallery::addPage(
     QStringLiteral("browse-parts"),
     QStringLiteral("the album timeline and year scrubber hovered, notices, artwork tiles, link texts, a tab's "
                    "empty state"),

@@ -161,7 +161,7 @@ private:
     QStringList names_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool buttonsRegistered = gallery::addPage(
     QStringLiteral("buttons"),
     QStringLiteral(
         "pill and circle buttons in every size, kind and state, on the background and over covers; the icon set"),

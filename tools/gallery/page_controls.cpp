@@ -200,7 +200,7 @@ private:
     double scrubbed_ = 0.35;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool controlsRegistered =
     gallery::addPage(QStringLiteral("controls"),
                      QStringLiteral("tags, badges, cover pills, text tabs, switches, the scrubber, spinners, fade-in, "
                                     "empty messages, section titles"),

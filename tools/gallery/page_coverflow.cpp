@@ -62,7 +62,7 @@ private:
     CoverflowPage* page_;
 };
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool coverflowRegistered = [] {
     gallery::addPage(QStringLiteral("coverflow"),
                      QStringLiteral("the cover flow on its albums tab: covers in perspective with their mirrors, "
                                     "the tab pills, the caption and the cover's tone"),

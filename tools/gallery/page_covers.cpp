@@ -102,7 +102,7 @@ private:
     QTemporaryDir dir_;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool coversRegistered =
     gallery::addPage(QStringLiteral("covers"), QStringLiteral("covers at several sizes and radii, loading and failed"),
                      [] { return new CoversPage; });
 

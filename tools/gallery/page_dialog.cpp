@@ -80,7 +80,7 @@ private:
     }
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool dialogRegistered = gallery::addPage(
     QStringLiteral("dialog"), QStringLiteral("a dialog card over a page"), [] { return new DialogPage; });
 
 }  // namespace

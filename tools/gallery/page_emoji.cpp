@@ -89,7 +89,7 @@ private:
     }
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool emojiRegistered = gallery::addPage(
     QStringLiteral("emoji"), QStringLiteral("a track name and a comment with emoji, emoji among other scripts"),
     [] { return new EmojiPage; });
 

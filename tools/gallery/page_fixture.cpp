@@ -131,7 +131,7 @@ private:
     FixtureApp app_;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool fixtureRegistered =
     gallery::addPage(QStringLiteral("fixture"), QStringLiteral("the covers and names of the view fixture"),
                      [] { return new FixturePage; });
 

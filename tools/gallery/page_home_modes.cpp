@@ -21,10 +21,10 @@ namespace {
 
 using theme::Ts;
 
-constexpr int kMargin = 40;
-constexpr int kTop = 24;
-constexpr int kCaption = 24;
-constexpr int kSectionGap = 28;
+constexpr int kModesMargin = 40;
+constexpr int kModesTop = 24;
+constexpr int kModesCaption = 24;
+constexpr int kModesSectionGap = 28;
 // How long the page waits at most for the previews and the station.
 constexpr int kMaxWaitMs = 10000;
 constexpr int kPollMs = 100;
@@ -42,13 +42,13 @@ public:
         const QList<Mode> modes =
             Browse::fromJson(view_fixture::homePage(app_.fixture.catalogue())).sections.value(0).modes;
 
-        const int width = gallery::kWidth - 2 * kMargin;
-        int y = kTop;
+        const int width = gallery::kWidth - 2 * kModesMargin;
+        int y = kModesTop;
         const auto add = [&](const QString& caption, QList<Mode> shown) {
             captions_ << qMakePair(caption, y);
             auto* section = new ModesSection(app, source, std::move(shown), this);
-            section->setGeometry(kMargin, y + kCaption, width, section->height());
-            y += kCaption + section->height() + kSectionGap;
+            section->setGeometry(kModesMargin, y + kModesCaption, width, section->height());
+            y += kModesCaption + section->height() + kModesSectionGap;
             return section;
         };
         const ModesSection* all = add(QStringLiteral("Modes section: a station preview, a mix, three tiles"), modes);
@@ -87,7 +87,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor::fromRgba(theme::P.bg));
         for (const auto& [text, y] : captions_)
-            theme::tx(text, 12, Ts().w(600).c(QColor::fromRgba(theme::P.text3))).paint(p, QRectF(kMargin, y, 600, 16));
+            theme::tx(text, 12, Ts().w(600).c(QColor::fromRgba(theme::P.text3)))
+                .paint(p, QRectF(kModesMargin, y, 600, 16));
     }
 
 private:
@@ -96,7 +97,7 @@ private:
     int waited_ = 0;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool homeModesRegistered = gallery::addPage(
     QStringLiteral("home-modes"),
     QStringLiteral("the modes section: station heroes previewing and playing, covers heroes, mode tiles, one "
                    "mode alone"),

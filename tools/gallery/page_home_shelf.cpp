@@ -25,15 +25,15 @@
 
 namespace {
 
-constexpr int kMargin = 40;
-constexpr int kTop = 20;
-constexpr int kSectionGap = 24;
+constexpr int kShelfMargin = 40;
+constexpr int kShelfTop = 20;
+constexpr int kShelfSectionGap = 24;
 // The narrow shelf: three columns, the minimum.
 constexpr int kNarrow = 500;
 
-enum FixtureSection { kModes, kReleases, kForYou, kTrending };
+enum ShelfFixtureSection { kModes, kReleases, kForYou, kTrending };
 
-Section fixtureSection(const ViewFixture& fixture, FixtureSection which)
+Section shelfFixtureSection(const ViewFixture& fixture, ShelfFixtureSection which)
 {
     return gallery::fixtureHomeSection(fixture, which);
 }
@@ -48,21 +48,21 @@ public:
         ImageService::instance().setLoader({});
         AppState& app = *app_;
         const QString source = app_.fixture.sourceId();
-        const int width = gallery::kWidth - 2 * kMargin;
+        const int width = gallery::kWidth - 2 * kShelfMargin;
 
-        auto* releases = new Shelf(app, source, fixtureSection(app_.fixture, kReleases), this);
-        releases->setGeometry(kMargin, kTop, width, releases->heightForWidth(width));
-        auto* forYou = new Shelf(app, source, fixtureSection(app_.fixture, kForYou), this);
-        const int second = releases->geometry().bottom() + kSectionGap;
-        forYou->setGeometry(kMargin, second, width, forYou->heightForWidth(width));
-        Section narrow = fixtureSection(app_.fixture, kForYou);
+        auto* releases = new Shelf(app, source, shelfFixtureSection(app_.fixture, kReleases), this);
+        releases->setGeometry(kShelfMargin, kShelfTop, width, releases->heightForWidth(width));
+        auto* forYou = new Shelf(app, source, shelfFixtureSection(app_.fixture, kForYou), this);
+        const int second = releases->geometry().bottom() + kShelfSectionGap;
+        forYou->setGeometry(kShelfMargin, second, width, forYou->heightForWidth(width));
+        Section narrow = shelfFixtureSection(app_.fixture, kForYou);
         narrow.title = QStringLiteral("Made for you, narrower");
         narrow.subtitle = QStringLiteral("First page");
         narrow.tracks.clear();
         narrow.artists.clear();
         auto* small = new Shelf(app, source, narrow, this);
-        const int third = forYou->geometry().bottom() + kSectionGap;
-        small->setGeometry(kMargin, third, kNarrow, small->heightForWidth(kNarrow));
+        const int third = forYou->geometry().bottom() + kShelfSectionGap;
+        small->setGeometry(kShelfMargin, third, kNarrow, small->heightForWidth(kNarrow));
 
         QTimer::singleShot(0, this, [releases, forYou] {
             releases->_page(+1, releases->pageStep() / 2);
@@ -85,18 +85,18 @@ public:
         ImageService::instance().setLoader({});
         AppState& app = *app_;
         const QString source = app_.fixture.sourceId();
-        const int width = gallery::kWidth - 2 * kMargin;
+        const int width = gallery::kWidth - 2 * kShelfMargin;
 
-        const Section trending = fixtureSection(app_.fixture, kTrending);
+        const Section trending = shelfFixtureSection(app_.fixture, kTrending);
         auto* grid = new SongGrid(app, source, trending, this);
-        grid->setGeometry(kMargin, kTop, width, grid->height());
+        grid->setGeometry(kShelfMargin, kShelfTop, width, grid->height());
 
         Section five = trending;
         five.title = QStringLiteral("Five songs");
         five.subtitle.clear();
         five.tracks = five.tracks.mid(0, 5);
         auto* small = new SongGrid(app, source, five, this);
-        small->setGeometry(kMargin, grid->geometry().bottom() + kSectionGap, width, small->height());
+        small->setGeometry(kShelfMargin, grid->geometry().bottom() + kShelfSectionGap, width, small->height());
 
         // The second track plays and the third is liked; the fourth and the sixth
         // are unavailable; the fifth is hovered.

@@ -257,7 +257,7 @@ private:
     QString status_ = QStringLiteral("Double-click a row to play it; right-click for its menu");
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool listRegistered = gallery::addPage(
     QStringLiteral("list"), QStringLiteral("the painted list of 10,000 songs, scrolled, hovered, with the current row"),
     [] { return new ListPage(true); });
 

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<FixtureApp> translated_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool lyricsRegistered = gallery::addPage(
     QStringLiteral("lyrics"),
     QStringLiteral("lyric panes of the now-playing view: a timed lyric and one with translations, following playback"),
     [] { return new LyricsPage; });

@@ -181,10 +181,10 @@ private:
     MiniPlayer* cover_;
 };
 
-const bool registered = gallery::addPage(QStringLiteral("mini-player"),
-                                         QStringLiteral("the mini player in both forms over a playing state"),
-                                         [] { return new MiniPlayerPage(false); });
-const bool registeredHover =
+const bool miniPlayerRegistered = gallery::addPage(QStringLiteral("mini-player"),
+                                                   QStringLiteral("the mini player in both forms over a playing state"),
+                                                   [] { return new MiniPlayerPage(false); });
+const bool miniPlayerRegisteredHover =
     gallery::addPage(QStringLiteral("mini-player-hover"),
                      QStringLiteral("the mini player with the pointer on the seek segment and the volume"),
                      [] { return new MiniPlayerPage(true); });

@@ -64,7 +64,7 @@ private:
     now_playing::NowPlayingPage* page_;
 };
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool nowPlayingRegistered = [] {
     gallery::addPage(QStringLiteral("now-playing"),
                      QStringLiteral("the now-playing view on its Now Playing tab: the turned cover, the track's "
                                     "origin and names, the lyric pane and the transport bar"),

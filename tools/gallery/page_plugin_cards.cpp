@@ -93,7 +93,7 @@ private:
     plugin_ui::EmptyCard* empty_ = nullptr;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool pluginCardsRegistered =
     gallery::addPage(QStringLiteral("plugin-cards"),
                      QStringLiteral("the plug-in cards of every kind: local, running, switched off, failed and empty"),
                      [] { return new PluginCardsPage; });

@@ -70,11 +70,11 @@ private:
     Shell* shell_;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool pluginInstallRegistered =
     gallery::addPage(QStringLiteral("plugin-install"), QStringLiteral("the plug-in install dialog's link step"),
                      [] { return new PluginInstallPage(false); });
 
-[[maybe_unused]] const bool registeredReview =
+[[maybe_unused]] const bool pluginInstallRegisteredReview =
     gallery::addPage(QStringLiteral("plugin-install-review"),
                      QStringLiteral("the install dialog's review of a plug-in that is installed already"),
                      [] { return new PluginInstallPage(true); });

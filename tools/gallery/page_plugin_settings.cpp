@@ -66,12 +66,12 @@ private:
     Shell* shell_;
 };
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool pluginSettingsRegistered =
     gallery::addPage(QStringLiteral("plugin-settings"),
                      QStringLiteral("the settings dialog of a running plug-in with a setting of every kind"),
                      [] { return new PluginSettingsPage(true); });
 
-[[maybe_unused]] const bool registeredStopped = gallery::addPage(
+[[maybe_unused]] const bool pluginSettingsRegisteredStopped = gallery::addPage(
     QStringLiteral("plugin-settings-stopped"), QStringLiteral("the settings dialog of a plug-in that is switched off"),
     [] { return new PluginSettingsPage(false); });
 

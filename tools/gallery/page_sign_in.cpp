@@ -57,13 +57,13 @@ private:
     std::unique_ptr<QCoro::Task<void>> asked_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool signInRegistered = gallery::addPage(
     QStringLiteral("sign-in"), QStringLiteral("a plug-in's sign-in prompt with its code over the shell"), [] {
         return new SignInPage(Json{{"qr", "https://accounts.harbour.test/device?code=HRBR-4821"},
                                    {"text", "Scan the code with the Harbour app on your phone"}});
     });
 
-[[maybe_unused]] const bool registeredText = gallery::addPage(
+[[maybe_unused]] const bool signInRegisteredText = gallery::addPage(
     QStringLiteral("sign-in-text"), QStringLiteral("a sign-in prompt without a code over the shell"), [] {
         return new SignInPage(Json{{"qr", ""}, {"text", ""}});
     });

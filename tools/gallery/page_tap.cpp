@@ -154,7 +154,7 @@ private:
     int taps_ = 0;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool tapRegistered = gallery::addPage(
     QStringLiteral("tap"), QStringLiteral("tap targets, press scale, a tip scope with a tip shown, overlay entries"),
     [] { return new TapPage; });
 

@@ -191,7 +191,7 @@ private:
     QTimer bounce_;
 };
 
-[[maybe_unused]] const bool registered = gallery::addPage(
+[[maybe_unused]] const bool themeRegistered = gallery::addPage(
     QStringLiteral("theme"),
     QStringLiteral(
         "swatches, the three font roles, CJK and Cyrillic text, squircles with shadows, glass colours, the spring"),
