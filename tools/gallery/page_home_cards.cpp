@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kMargin = 40;
-constexpr int kTop = 12;
-constexpr int kSectionGap = 16;
+constexpr int kCardsMargin = 40;
+constexpr int kCardsTop = 12;
+constexpr int kCardsSectionGap = 16;
 
 enum FixtureSection { kCharts = 4, kMoods = 5, kArtists = 6 };
 
@@ -44,22 +44,22 @@ public:
         ImageService::instance().setLoader({});
         AppState& app = *app_;
         const QString source = app_.fixture.sourceId();
-        const int width = gallery::kWidth - 2 * kMargin;
+        const int width = gallery::kWidth - 2 * kCardsMargin;
 
         auto* charts = new ChartCards(app, source, fixtureSection(app_.fixture, kCharts), this);
-        charts->setGeometry(kMargin, kTop, width, charts->height());
+        charts->setGeometry(kCardsMargin, kCardsTop, width, charts->height());
 
         Section moods = fixtureSection(app_.fixture, kMoods);
         moods.subtitle = QStringLiteral("Playlists, albums and artists");
         moods.artists = moods.artists.mid(0, 0);
         auto* grid = new CardGrid(app, source, moods, this);
-        const int second = charts->geometry().bottom() + 1 + kSectionGap;
-        grid->setGeometry(kMargin, second, width, grid->heightForWidth(width));
+        const int second = charts->geometry().bottom() + 1 + kCardsSectionGap;
+        grid->setGeometry(kCardsMargin, second, width, grid->heightForWidth(width));
 
         Section artists = fixtureSection(app_.fixture, kArtists);
         auto* round = new CardGrid(app, source, artists, this);
-        const int third = grid->geometry().bottom() + 1 + kSectionGap;
-        round->setGeometry(kMargin, third, width, round->heightForWidth(width));
+        const int third = grid->geometry().bottom() + 1 + kCardsSectionGap;
+        round->setGeometry(kCardsMargin, third, width, round->heightForWidth(width));
 
         QTimer::singleShot(0, this, [charts] {
             if (charts->cards().size() > 1) hover(charts->cards()[1]);
@@ -100,15 +100,15 @@ class HomeCategoriesPage : public Backdrop {
 public:
     HomeCategoriesPage()
     {
-        const int width = gallery::kWidth - 2 * kMargin;
+        const int width = gallery::kWidth - 2 * kCardsMargin;
         auto* collapsed = new CategoryCards(categories(), 0, {}, false, {}, this);
-        collapsed->setGeometry(kMargin, kTop, width, collapsed->heightForWidth(width));
+        collapsed->setGeometry(kCardsMargin, kCardsTop, width, collapsed->heightForWidth(width));
         auto* expanded = new CategoryCards(categories(), 4, {}, true, {}, this);
-        const int second = collapsed->geometry().bottom() + 1 + kSectionGap;
-        expanded->setGeometry(kMargin, second, width, expanded->heightForWidth(width));
+        const int second = collapsed->geometry().bottom() + 1 + kCardsSectionGap;
+        expanded->setGeometry(kCardsMargin, second, width, expanded->heightForWidth(width));
 
-        int x = kMargin;
-        const int chipsTop = expanded->geometry().bottom() + 1 + kSectionGap;
+        int x = kCardsMargin;
+        const int chipsTop = expanded->geometry().bottom() + 1 + kCardsSectionGap;
         const QList<std::pair<const char*, int>> chips{{"All", 0}, {"Newest", 1}, {"Popular", 0}, {"More", 2}};
         for (const auto& [label, state] : chips) {
             auto* chip = new CategoryChip(QString::fromUtf8(label), {}, state == 1, state == 2, this);
@@ -121,7 +121,7 @@ public:
         auto* panel = new CategoryPanel(
             groups, [](const Choice& c) { return c.page == QLatin1String("80s"); }, {}, this);
         const int panelTop = chipsTop + CategoryChip::kHeight + 12;
-        panel->setGeometry(kMargin, panelTop, width, panel->heightForWidth(width));
+        panel->setGeometry(kCardsMargin, panelTop, width, panel->heightForWidth(width));
 
         // A pick far along the strip scrolls it into the middle.
         QTimer::singleShot(100, this, [collapsed] { collapsed->setState(11, false); });
