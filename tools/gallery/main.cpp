@@ -67,6 +67,8 @@ constexpr int kShotDelayMs = 700;
 // The longest wait for pictures still being decoded, and how often to look.
 constexpr int kDecodeWaitMs = 10000;
 constexpr int kDecodePollMs = 50;
+// How often a held shot looks whether its page still holds it.
+constexpr int kHoldPollMs = 100;
 
 // Beyond the plug-in workers' own close bound: time for the ended ones to be reaped.
 constexpr std::chrono::milliseconds kDrainMargin{1000};
@@ -165,7 +167,8 @@ int main(int argc, char** argv)
     QDeadlineTimer decodeDeadline(kDecodeWaitMs);
     std::function<void()> take = [&] {
         if (const qint64 hold = gallery::shotHold(view); hold > 0) {
-            QTimer::singleShot(int(hold), view, take);
+            // Looked at again soon: a page may end its hold early (its work done).
+            QTimer::singleShot(int(std::min<qint64>(hold, kHoldPollMs)), view, take);
             return;
         }
         if (QThreadPool::globalInstance()->activeThreadCount() > 0 && !decodeDeadline.hasExpired()) {
