@@ -174,7 +174,7 @@ private slots:
         QFETCH(QString, expected);
         plugin::WorkerLimits limits = shortLimits();
         // An 8 MB store is encoded whole on a busy machine: give it the real budget.
-        limits.entry = 5s;
+        limits.entry = heavyEntryBudget(5s);
         limits.call = 20s;
         WorkerProbe probe(plugin(false, {{"locales/en.json", "{\"Hello\":\"Hi there\"}"}}), limits);
         QVERIFY(!probe.waitFor("ready").is_null());

@@ -268,13 +268,13 @@ private slots:
                          {"lib/math.js", "export const twice = (n) => n * 2;"}});
         plugin::WorkerLimits limits = shortLimits();
         // Filling the engine's memory takes longer than the tests' budget on a busy machine.
-        if (outcome.contains("memory")) limits.entry = limits.call = 10s;
+        if (outcome.contains("memory")) limits.entry = limits.call = heavyEntryBudget(10s);
         WorkerProbe hostile(folder, limits);
         WorkerProbe bystander(basicPlugin("bystander-" + QString::number(qHash(body))));
         QVERIFY(!hostile.waitFor("ready").is_null());
         QVERIFY(!bystander.waitFor("ready").is_null());
 
-        const Json result = hostile.call("run");
+        const Json result = hostile.call("run", Json(), int((limits.call + 20s).count()));
         if (outcome.startsWith("broken:")) {
             const QString text = outcome.mid(7);
             QCOMPARE(dumped(result), dumped(Json::array({"result", 1, false, Json::array({"", json::toStd(text)})})));

@@ -48,6 +48,15 @@ plugin::WorkerLimits shortLimits()
     return limits;
 }
 
+std::chrono::milliseconds heavyEntryBudget(std::chrono::milliseconds budget)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return budget * 3;
+#else
+    return budget;
+#endif
+}
+
 WorkerProbe::WorkerProbe(const QString& folder, plugin::WorkerLimits limits, const QString& language,
                          const QMap<QString, QString>& settings, const std::function<void(plugin::Boot&)>& adjust)
 {

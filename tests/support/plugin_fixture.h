@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,11 @@ QString copyFixturePlugin(const QString& name, const QString& into);
 
 // Limits short enough for tests; the watchdog and every time-out are tight.
 plugin::WorkerLimits shortLimits();
+
+// The time an entry that allocates heavily (megabytes of the engine's heap)
+// is given: `budget`, and three times that in the sanitizer build, whose
+// allocations are that much slower on a busy machine.
+std::chrono::milliseconds heavyEntryBudget(std::chrono::milliseconds budget);
 
 // Plug-in worker processes of this test program that are still there.
 int pluginWorkerCount();

@@ -32,7 +32,8 @@ QWidget* makeRoutePage(const QString& route);
 
 // Holds a --shot of the page until ms from now: a page that acts after it
 // showed (rests the pointer) lets what that starts settle first, however late
-// a busy machine runs its timer.
+// a busy machine runs its timer. A later call replaces the hold, so a page can
+// hold its shot long while it waits for its work and shorten it once that is done.
 void delayShot(QWidget* page, int ms);
 
 // The size every page is shown and shot at.

@@ -5,15 +5,19 @@
 // melvanto_gallery --help                 prints this and the pages
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTextStream>
 #include <QThreadPool>
 #include <QTimer>
+#include <chrono>
 #include <clocale>
 
+#include "core/shutdown_work.h"
 #include "gallery.h"
 #include "l10n/app_language.h"
 #include "l10n/app_locale.h"
 #include "l10n/l10n.h"
+#include "plugin/plugin_source.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 
@@ -63,6 +67,21 @@ constexpr int kShotDelayMs = 700;
 // The longest wait for pictures still being decoded, and how often to look.
 constexpr int kDecodeWaitMs = 10000;
 constexpr int kDecodePollMs = 50;
+// How often a held shot looks whether its page still holds it.
+constexpr int kHoldPollMs = 100;
+
+// Beyond the plug-in workers' own close bound: time for the ended ones to be reaped.
+constexpr std::chrono::milliseconds kDrainMargin{1000};
+
+// A page's state closes its sources and plug-in workers when the page goes:
+// the page goes before the event loop does, and the closes run to their end
+// (bounded) like at the program's own shut-down.
+int closePage(const QPointer<QWidget>& view, int result)
+{
+    delete view.data();
+    shutdown_work::drain(plugin::PluginSource::closeBound + kDrainMargin);
+    return result;
+}
 
 int fail(const QString& message)
 {
@@ -135,10 +154,11 @@ int main(int argc, char** argv)
     QWidget* view =
         routeMode ? gallery::makeRoutePage(name.mid(int(qstrlen(gallery::kRoutePrefix)))) : page->second.make();
     view->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<QWidget> shown = view;
     view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
     view->resize(gallery::kWidth, gallery::kHeight);
     view->show();
-    if (!shot) return application.exec();
+    if (!shot) return closePage(shown, application.exec());
 
     const QString file = args.value(2);
     int result = 1;
@@ -147,7 +167,8 @@ int main(int argc, char** argv)
     QDeadlineTimer decodeDeadline(kDecodeWaitMs);
     std::function<void()> take = [&] {
         if (const qint64 hold = gallery::shotHold(view); hold > 0) {
-            QTimer::singleShot(int(hold), view, take);
+            // Looked at again soon: a page may end its hold early (its work done).
+            QTimer::singleShot(int(std::min<qint64>(hold, kHoldPollMs)), view, take);
             return;
         }
         if (QThreadPool::globalInstance()->activeThreadCount() > 0 && !decodeDeadline.hasExpired()) {
@@ -164,5 +185,5 @@ int main(int argc, char** argv)
     const int settleMs = qEnvironmentVariableIntValue("MELVANTO_GALLERY_SETTLE_MS", &settleGiven);
     QTimer::singleShot(settleGiven && settleMs > 0 ? settleMs : kShotDelayMs, view, take);
     application.exec();
-    return result;
+    return closePage(shown, result);
 }

@@ -30,6 +30,9 @@ namespace {
 
 // The scan, the cover pictures and tone, and the rows' entrance settle first.
 constexpr int kAlbumSettleMs = 2500;
+// The local album's shot waits for its scan at most this long (a busy
+// machine, or the sanitizer build, reads the files slowly), then settles.
+constexpr int kAlbumScanHoldMs = 60000;
 // The pointer comes to rest once the rows have risen in.
 constexpr int kAlbumHoverAfterMs = 1200;
 constexpr int kAlbumHoveredRow = 4;
@@ -43,7 +46,7 @@ void openAlbum(AppState& app, const QString& key)
     app.go(QStringLiteral("/album/") + routes::encodeComponent(key));
 }
 
-QCoro::Task<void> scanAndOpen(QPointer<AppState> app, QString folder)
+QCoro::Task<void> scanAndOpen(QPointer<AppState> app, QString folder, QPointer<QWidget> page)
 {
     if (!app) co_return;
     QCoro::Task<void> scan = app->addMusicFolder(folder);
@@ -51,6 +54,7 @@ QCoro::Task<void> scanAndOpen(QPointer<AppState> app, QString folder)
     if (!app) co_return;
     for (const data::Album& album : app->localAlbums())
         if (album.name == kLocalAlbumName) openAlbum(*app, album.id);
+    if (page) gallery::delayShot(page, kAlbumSettleMs);
 }
 
 class AlbumShotPage : public QWidget {
@@ -65,14 +69,17 @@ public:
         if (local) {
             const QString folder = f.home.path() + QStringLiteral("/Music library");
             view_fixture::writeLocalMusic(folder);
-            async::start(scanAndOpen(QPointer<AppState>(&*f), folder), QStringLiteral("gallery: "));
+            // Held until the scan has opened the album.
+            gallery::delayShot(this, kAlbumScanHoldMs);
+            async::start(scanAndOpen(QPointer<AppState>(&*f), folder, QPointer<QWidget>(this)),
+                         QStringLiteral("gallery: "));
         } else {
             const ::AlbumPage record = waitTask(f.fixture.source->album(QStringLiteral("al-harbour")));
             openAlbum(*f, f->putAlbum(f.fixture.sourceId(), record));
         }
         shell_ = new Shell(*f, this);
         if (!local) QTimer::singleShot(kAlbumHoverAfterMs, this, [this] { hoverRow(); });
-        gallery::delayShot(this, kAlbumSettleMs);
+        if (!local) gallery::delayShot(this, kAlbumSettleMs);
     }
 
     ~AlbumShotPage() override

@@ -331,7 +331,8 @@ void LinkStep::follow(const QString& text, bool busy, const std::optional<QStrin
             theme::tx(l.pluginInstallSupportHint(), 12, Ts().w(500).c(plugin_install_look::hint), {std::nullopt}));
     if ((disc_->spinner() != nullptr) != busy) {
         auto* disc = new StepDisc(busy);
-        layout()->replaceWidget(disc_, disc);
+        // The layout hands back the old disc's item, which is ours to delete.
+        delete layout()->replaceWidget(disc_, disc);
         delete disc_;
         disc_ = disc;
         disc_->show();
