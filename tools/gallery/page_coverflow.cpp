@@ -15,7 +15,7 @@
 namespace {
 
 // The library loads, the stage is placed and the covers and their tone arrive.
-constexpr int kSettleMs = 1800;
+constexpr int kCoverflowSettleMs = 1800;
 constexpr int kHoverAfterMs = 1000;
 
 class CoverflowGalleryPage : public QWidget {
@@ -44,7 +44,7 @@ public:
                 QApplication::sendEvent(stage, &move);
             });
         }
-        gallery::delayShot(this, kSettleMs);
+        gallery::delayShot(this, kCoverflowSettleMs);
     }
 
     ~CoverflowGalleryPage() override

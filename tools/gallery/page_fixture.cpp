@@ -19,7 +19,7 @@ namespace {
 
 using theme::Ts;
 
-constexpr int kMargin = 40;
+constexpr int kFixtureMargin = 40;
 constexpr int kAlbumCover = 92;
 constexpr int kSmallCover = 64;
 constexpr int kGap = 14;
@@ -35,23 +35,23 @@ public:
         ImageService::instance().setLoader({});
         const view_fixture::Catalogue& c = app_.fixture.catalogue();
 
-        int x = kMargin;
+        int x = kFixtureMargin;
         int y = 120;
         for (const Json& album : c.albums) {
-            if (x + kAlbumCover > gallery::kWidth - kMargin) {
-                x = kMargin;
+            if (x + kAlbumCover > gallery::kWidth - kFixtureMargin) {
+                x = kFixtureMargin;
                 y += kAlbumCover + kGap;
             }
             (new Cover(imageOf(album), kAlbumCover, kAlbumCover, 12, this))->move(x, y);
             x += kAlbumCover + kGap;
         }
 
-        x = kMargin;
+        x = kFixtureMargin;
         for (const Json& artist : c.artists) {
             (new Cover(imageOf(artist), kSmallCover, kSmallCover, kSmallCover / 2.0, this))->move(x, kArtistsTop);
             x += kSmallCover + kGap;
         }
-        x = kMargin;
+        x = kFixtureMargin;
         for (const Json& playlist : c.playlists) {
             (new Cover(imageOf(playlist), kSmallCover, kSmallCover, 10, this))->move(x, kPlaylistsTop);
             x += kSmallCover + kGap;
@@ -67,11 +67,11 @@ protected:
         const view_fixture::Catalogue& c = app_.fixture.catalogue();
         const Ts label = Ts().w(700).c(QColor::fromRgba(theme::P.text3)).f(theme::F::semi);
         const auto caption = [&](const QString& text, int y) {
-            theme::tx(text, 13, label).paint(p, QRectF(kMargin, y, 1000, 20));
+            theme::tx(text, 13, label).paint(p, QRectF(kFixtureMargin, y, 1000, 20));
         };
 
         theme::tx(QStringLiteral("Fixture source"), 30, Ts().w(800).f(theme::F::wide))
-            .paint(p, QRectF(kMargin, 28, 1000, 40));
+            .paint(p, QRectF(kFixtureMargin, 28, 1000, 40));
         const QString id = app_->sourceId();
         theme::tx(QStringLiteral("%1 · %2 · %3 artists · %4 albums · %5 tracks · %6 playlists · %7 home sections")
                       .arg(app_->sources().get(id)->info().name, app_->accounts().value(id).name)
@@ -81,7 +81,7 @@ protected:
                       .arg(c.playlists.size())
                       .arg(view_fixture::homePage(c)["sections"].size()),
                   14, Ts().w(500).c(QColor::fromRgba(theme::P.text2)))
-            .paint(p, QRectF(kMargin, 70, 1200, 20));
+            .paint(p, QRectF(kFixtureMargin, 70, 1200, 20));
         caption(QStringLiteral("ALBUMS"), 96);
         caption(QStringLiteral("ARTISTS"), kArtistsTop - 24);
         caption(QStringLiteral("PLAYLISTS"), kPlaylistsTop - 24);
@@ -95,12 +95,12 @@ protected:
         double y = kNamesTop;
         for (const QString& id : albums) {
             const Json& album = c.albumById.value(id);
-            theme::tx(nameOf(album), 18, title).paint(p, QRectF(kMargin, y, 560, 26));
-            theme::tx(nameOf(album["artists"][0]), 13, secondary).paint(p, QRectF(kMargin, y + 26, 560, 18));
+            theme::tx(nameOf(album), 18, title).paint(p, QRectF(kFixtureMargin, y, 560, 26));
+            theme::tx(nameOf(album["artists"][0]), 13, secondary).paint(p, QRectF(kFixtureMargin, y + 26, 560, 18));
             y += 54;
         }
         const QString emojiPlaylist = nameOf(c.playlistById.value(QStringLiteral("pl-night-drive")));
-        theme::tx(emojiPlaylist, 18, title).paint(p, QRectF(kMargin, y, 560, 26));
+        theme::tx(emojiPlaylist, 18, title).paint(p, QRectF(kFixtureMargin, y, 560, 26));
 
         // The right column: a comment with emoji, the long comment on two
         // lines, and lyric lines with their translations.

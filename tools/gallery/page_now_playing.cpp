@@ -16,7 +16,7 @@
 namespace {
 
 // The cover's tone and the loads of the comments and similar tracks settle first.
-constexpr int kSettleMs = 1500;
+constexpr int kNowPlayingSettleMs = 1500;
 
 class NowPlayingGalleryPage : public QWidget {
 public:
@@ -45,7 +45,7 @@ public:
             });
         }
         page_ = new now_playing::NowPlayingPage(*f, this);
-        gallery::delayShot(this, kSettleMs);
+        gallery::delayShot(this, kNowPlayingSettleMs);
     }
 
     ~NowPlayingGalleryPage() override

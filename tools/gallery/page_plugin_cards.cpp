@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMargin = 40;
+constexpr int kCardsPageMargin = 40;
 constexpr int kGridWidth = 1048;
 
 class PluginCardsPage : public QWidget {
@@ -74,15 +74,15 @@ private:
     {
         if (!grid_) return;
         const int height = grid_->heightForWidth(kGridWidth);
-        grid_->setGeometry(kMargin, kMargin, kGridWidth, height);
+        grid_->setGeometry(kCardsPageMargin, kCardsPageMargin, kGridWidth, height);
         // The empty card in the free cell of the last row.
         const int column = (kGridWidth - plugin_ui::PluginCardGrid::kGap) / 2;
         const QWidget* last = grid_->cards().isEmpty() ? nullptr : grid_->cards().last();
         if (last && grid_->cards().size() % 2 == 1)
-            empty_->setGeometry(kMargin + column + plugin_ui::PluginCardGrid::kGap, kMargin + last->y(), column,
+            empty_->setGeometry(kCardsPageMargin + column + plugin_ui::PluginCardGrid::kGap, kCardsPageMargin + last->y(), column,
                                 last->height());
         else
-            empty_->setGeometry(kMargin, kMargin + height + plugin_ui::PluginCardGrid::kGap, column,
+            empty_->setGeometry(kCardsPageMargin, kCardsPageMargin + height + plugin_ui::PluginCardGrid::kGap, column,
                                 empty_->sizeHint().height());
     }
 

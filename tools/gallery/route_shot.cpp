@@ -32,7 +32,7 @@ namespace gallery {
 
 namespace {
 
-constexpr int kSettleMs = 1800;
+constexpr int kRouteSettleMs = 1800;
 constexpr int kOfficialAfterMs = 200;
 
 class RoutePage : public QWidget {
@@ -88,7 +88,7 @@ public:
         // Pages load their data once shown, the library's shelf rises in over
         // most of a second after its albums arrive, and the now-playing view's
         // slide up, cover tone and pane loads settle.
-        gallery::delayShot(this, kSettleMs);
+        gallery::delayShot(this, kRouteSettleMs);
     }
 
     ~RoutePage() override
