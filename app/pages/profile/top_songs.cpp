@@ -114,9 +114,10 @@ void TopSongRow::refresh()
 
 void TopSongRow::follow()
 {
-    const bool hover = hovered() && !unavailable();
-    fill_.follow({.hovered = hover, .selected = current_});
-    index_view_->setStates(hover, current_, app_.playing());
+    // Every row lights up under the pointer; only an available one offers
+    // its play icon.
+    fill_.follow({.hovered = hovered(), .selected = current_});
+    index_view_->setStates(hovered() && !unavailable(), current_, app_.playing());
 }
 
 void TopSongRow::onStatesChanged()
