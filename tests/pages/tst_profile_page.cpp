@@ -15,6 +15,7 @@
 #include "pages/settings/settings_tab.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
+#include "shell/page_host.h"
 #include "support/app_state_test_access.h"
 #include "support/menu_pick.h"
 #include "support/plugin_fixture.h"
@@ -533,6 +534,34 @@ private slots:
             QVERIFY(app().accounts().contains(kTunes));
             QCOMPARE(page->shows(), ProfilePage::Shows::profile);
         }
+    }
+
+    // In the shell's page host: "/profile" shows the current source's
+    // profile, and after a switch to the local source that source's notice.
+    void thePageHostShowsTheCurrentSourcesProfile()
+    {
+        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
+        signInDirectly(kTunes);
+        app().setSource(kTunes);
+        PageHost host(app());
+        host.resize(1280, 900);
+        host.show();
+        app().go(QStringLiteral("/profile"));
+        QTRY_VERIFY(qobject_cast<ProfilePage*>(host.currentPage()));
+        auto* page = qobject_cast<ProfilePage*>(host.currentPage());
+        profile::Content* content = contentOf(page);
+        QVERIFY(content);
+        QCOMPARE(content->header()->profile().name, QStringLiteral("Ada 0"));
+
+        // A switch goes to the start page; the profile then is the local one's.
+        app().setSource(QStringLiteral("local"));
+        app().go(QStringLiteral("/profile"));
+        const auto localPage = [&host] {
+            auto* shown = qobject_cast<ProfilePage*>(host.currentPage());
+            return shown && shown->shows() == ProfilePage::Shows::localUnsupported ? shown : nullptr;
+        };
+        QTRY_VERIFY(localPage());
+        QCOMPARE(localPage()->notice()->message(), l10n::L().profileLocalUnsupported());
     }
 
     // The menu offers the settings always and the sign-out only where the

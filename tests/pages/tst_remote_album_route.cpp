@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(app().track().name, QStringLiteral("Tone"));
     }
 
+    // In the shell's page host the route shows the page of the decoded id.
+    void thePageHostShowsTheRoute()
+    {
+        startTunes();
+        PageHost host(app());
+        host.resize(1280, 900);
+        host.show();
+        app().go(AppState::remoteRoute(QStringLiteral("album"), kTunes, QStringLiteral("a/b")));
+        QTRY_VERIFY(qobject_cast<RemoteAlbumPage*>(host.currentPage()));
+        auto* page = qobject_cast<RemoteAlbumPage*>(host.currentPage());
+        QCOMPARE(page->id(), QStringLiteral("a/b"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->loaded()->display(), LoadedView::Display::data, 20000);
+        auto* album = qobject_cast<album::AlbumPage*>(page->loaded()->body());
+        QVERIFY(album);
+        QCOMPARE(album->key(), QStringLiteral("@tunes/a/b"));
+    }
+
     // A failing load shows the plug-in's message with Retry, which loads
     // again; nothing is stored.
     void anAlbumTheSourceCannotGiveShowsTheNotice()
