@@ -9,6 +9,8 @@
 #include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/profile/profile_page.h"
+#include "pages/remote/remote_album_page.h"
 #include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/source/remote_home_page.h"
@@ -124,10 +126,10 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
     // Each page replaces its stand-in here once it is built.
     switch (route.kind) {
         case PageKind::library: return new LibraryPage(app, route);
-        case PageKind::remoteAlbum:
+        case PageKind::remoteAlbum: return new RemoteAlbumPage(app, route.sourceId, route.itemId);
         case PageKind::remoteArtist:
-        case PageKind::remotePlaylist:
-        case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::remotePlaylist: return new PlaceholderPage(route);
+        case PageKind::profile: return new ProfilePage(app);
         case PageKind::album: return new album::AlbumPage(app, route.albumKey);
         case PageKind::coverflow: {
             auto* page = new CoverflowPage(app, route);
