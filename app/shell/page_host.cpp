@@ -9,6 +9,7 @@
 #include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/remote/remote_artist_page.h"
 #include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/source/remote_home_page.h"
@@ -124,8 +125,12 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
     // Each page replaces its stand-in here once it is built.
     switch (route.kind) {
         case PageKind::library: return new LibraryPage(app, route);
+        case PageKind::remoteArtist: {
+            auto* page = new RemoteArtistPage(app, route.sourceId, route.itemId);
+            page->setDragStrip([] { return new DragWindow; });
+            return page;
+        }
         case PageKind::remoteAlbum:
-        case PageKind::remoteArtist:
         case PageKind::remotePlaylist:
         case PageKind::profile: return new PlaceholderPage(route);
         case PageKind::album: return new album::AlbumPage(app, route.albumKey);
