@@ -11,6 +11,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/profile/profile_page.h"
 #include "pages/remote/remote_album_page.h"
+#include "pages/remote/remote_artist_page.h"
 #include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/source/remote_home_page.h"
@@ -127,7 +128,11 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
     switch (route.kind) {
         case PageKind::library: return new LibraryPage(app, route);
         case PageKind::remoteAlbum: return new RemoteAlbumPage(app, route.sourceId, route.itemId);
-        case PageKind::remoteArtist:
+        case PageKind::remoteArtist: {
+            auto* page = new RemoteArtistPage(app, route.sourceId, route.itemId);
+            page->setDragStrip([] { return new DragWindow; });
+            return page;
+        }
         case PageKind::remotePlaylist: return new PlaceholderPage(route);
         case PageKind::profile: return new ProfilePage(app);
         case PageKind::album: return new album::AlbumPage(app, route.albumKey);

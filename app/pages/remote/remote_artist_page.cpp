@@ -1,0 +1,83 @@
+#include "pages/remote/remote_artist_page.h"
+
+#include "l10n/app_localizations.h"
+#include "music/source.h"
+#include "pages/artist/artist_page.h"
+#include "pages/artist/compact_bar.h"
+#include "pages/remote/artist_data.h"
+#include "pages/remote/loaded.h"
+#include "pages/remote/page_scroll.h"
+#include "pages/remote/source_helpers.h"
+#include "pages/skeletons/page_skeletons.h"
+#include "state/app_state.h"
+#include "ui/buttons.h"
+#include "ui/state_binding.h"
+
+RemoteArtistPage::RemoteArtistPage(AppState& app, QString source, QString id, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      source_(std::move(source)),
+      id_(std::move(id)),
+      pageState_(std::make_shared<artist::ArtistPageState>()),
+      binding_(new StateBinding(this, app, StateArea::sources, [this] { refresh(); }))
+{
+    setObjectName(QStringLiteral("remote_artist_page"));
+    binding_->refreshNow();
+}
+
+RemoteArtistPage::~RemoteArtistPage() = default;
+
+RemoteArtistPage::Body RemoteArtistPage::bodyFor() const
+{
+    if (remote::_src(app_, source_)) return Body::loaded;
+    // While the plug-ins start, the source may still come.
+    return app_.pluginsLoaded() ? Body::missing : Body::awaitingPlugin;
+}
+
+void RemoteArtistPage::refresh()
+{
+    const Body body = bodyFor();
+    if (built_ && body == body_) return;
+    built_ = true;
+    body_ = body;
+    loaded_ = nullptr;
+    delete content_;
+    switch (body) {
+        case Body::awaitingPlugin: content_ = new ArtistSkeleton(app_); break;
+        case Body::missing:
+            content_ = new remote::Scroll({new BackBtn([this] { app_.back(); }), remote::_missing(source_)});
+            break;
+        case Body::loaded: {
+            const QString key = source_ + QStringLiteral("/artist/") + id_;
+            loaded_ = new Loaded<ArtistPage>(
+                app_, DataReq<>::artist(source_, id_),
+                [this, key](const ArtistPage& page) -> QWidget* {
+                    const std::shared_ptr<Source> source = remote::_src(app_, source_);
+                    if (!source) return new QWidget;
+                    auto* view = new artist::ArtistPage(
+                        app_, remote::_artistData(AppLocalizations::of(this), source, page), key, pageState_);
+                    if (makeStrip_) view->compactBar()->setDragStrip(makeStrip_());
+                    return view;
+                },
+                [this] { return new ArtistSkeleton(app_); }, {},
+                [this](const ArtistPage& page) { app_.checkLiked(remote::_tracks(page.tracks, source_)); });
+            content_ = loaded_;
+            break;
+        }
+    }
+    content_->setParent(this);
+    content_->setGeometry(rect());
+    content_->show();
+}
+
+void RemoteArtistPage::setDragStrip(std::function<QWidget*()> make)
+{
+    makeStrip_ = std::move(make);
+    if (!makeStrip_ || !loaded_) return;
+    if (auto* view = qobject_cast<artist::ArtistPage*>(loaded_->body())) view->compactBar()->setDragStrip(makeStrip_());
+}
+
+void RemoteArtistPage::resizeEvent(QResizeEvent*)
+{
+    if (content_) content_->setGeometry(rect());
+}
