@@ -9,6 +9,7 @@
 #include "pages/coverflow/coverflow_page.h"
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/remote/remote_playlist_page.h"
 #include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/source/remote_home_page.h"
@@ -126,8 +127,8 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
         case PageKind::library: return new LibraryPage(app, route);
         case PageKind::remoteAlbum:
         case PageKind::remoteArtist:
-        case PageKind::remotePlaylist:
         case PageKind::profile: return new PlaceholderPage(route);
+        case PageKind::remotePlaylist: return new RemotePlaylistPage(app, route.sourceId, route.itemId);
         case PageKind::album: return new album::AlbumPage(app, route.albumKey);
         case PageKind::coverflow: {
             auto* page = new CoverflowPage(app, route);
