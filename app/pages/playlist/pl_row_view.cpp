@@ -61,7 +61,8 @@ std::unique_ptr<PlRowLayout> PlRowView::layout(const AppState& app, const Playli
     layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (height - heart_small::kBox) / 2,
                               heart_small::kBox, heart_small::kBox);
     // A narrow row gives up the added text, then the album, then the title's room.
-    const double textWidth = std::max(0.0, std::min(kTextWidth, layout->heartBox.left() - kTrailingGap - textLeft));
+    const double textWidth =
+        std::max(0.0, std::min(kTextWidth - kColumnGap, layout->heartBox.left() - kTrailingGap - textLeft));
     const double albumWidth = std::max(0.0, std::min(kAlbumWidth, layout->heartBox.left() - kTrailingGap - albumLeft));
     const double addedWidth = std::max(0.0, layout->heartBox.left() - kTrailingGap - addedLeft);
 

@@ -81,6 +81,8 @@ public:
     static constexpr double kAlbumWidth = 228;
     static constexpr double kDurationWidth = 40;
     static constexpr double kTrailingGap = 8;
+    // The artists end this far before the album column.
+    static constexpr double kColumnGap = 12;
 
     static const QString kPlayRoute;
     static const QString kLikeRoute;

@@ -36,7 +36,7 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
                            QWidget* parent)
     : QWidget(parent),
       app_(app),
-      data_(std::move(data)),
+      data_(std::make_shared<const PlaylistData>(std::move(data))),
       key_(std::move(key)),
       state_(state ? std::move(state) : std::make_shared<PlaylistPageState>())
 {
@@ -44,7 +44,7 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
     const AppLocalizations& l = AppLocalizations::of(this);
 
     panel_ = new PlaylistPanel(app_, [this](bool shuffled) { _play(std::nullopt, shuffled); });
-    panel_->setData(data_);
+    panel_->setData(*data_);
     panelFade_ = new FadeIn(panel_, 0, kPanelRise, this);
 
     filter_ = new PlaylistFilterBox(
@@ -68,11 +68,11 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
             [this](int previous, int now) { table_->setHovered(previous, now); });
     list_->setOnDoubleTap([this](int index) { _playRow(index); });
     list_->setOnLinkTap([this](int index, const QString& route) {
-        if (index < 0 || index >= table_->rows().size()) return;
+        if (index < 0 || index >= table_->shownCount()) return;
         if (route == PlRowView::kPlayRoute)
             _playRow(index);
         else if (route == PlRowView::kLikeRoute)
-            app_.toggleLike(table_->rows()[index].track);
+            app_.toggleLike(table_->row(index).track);
         else
             app_.open(route);
     });
@@ -107,15 +107,15 @@ void PlaylistPage::setSort(int index)
 
 void PlaylistPage::_play(const std::optional<data::Track>& track, std::optional<bool> shuffled)
 {
-    const std::optional<PlayPlan> plan = playPlan(data_, track);
+    const std::optional<PlayPlan> plan = playPlan(*data_, track);
     if (!plan) return;
-    app_.playList(plan->tracks, data_.origin, data_.name, shuffled, plan->start);
+    app_.playList(plan->tracks, data_->origin, data_->name, shuffled, plan->start);
 }
 
 void PlaylistPage::_playRow(int index)
 {
-    if (index < 0 || index >= table_->rows().size()) return;
-    const data::Track& track = table_->rows()[index].track;
+    if (index < 0 || index >= table_->shownCount()) return;
+    const data::Track& track = table_->row(index).track;
     if (unavailable(track)) return;
     // The state decides which track is current, not the rows' last refresh.
     if (track.key() == app_.track().key()) {
@@ -127,11 +127,11 @@ void PlaylistPage::_playRow(int index)
 
 void PlaylistPage::openMenu(int index, QPoint at)
 {
-    if (index < 0 || index >= table_->rows().size()) return;
-    const data::Track track = table_->rows()[index].track;
+    if (index < 0 || index >= table_->shownCount()) return;
+    const data::Track track = table_->row(index).track;
     QPointer<PlaylistPage> self(this);
     const QString key = track.key();
-    menu::showMenu(list_, at, menus::trackMenu(list_, app_, track, data_.editId, [self, key] {
+    menu::showMenu(list_, at, menus::trackMenu(list_, app_, track, data_->editId, [self, key] {
                        if (!self) return;
                        self->state_->removed.insert(key);
                        self->refresh();
@@ -142,7 +142,7 @@ void PlaylistPage::refresh()
 {
     const AppLocalizations& l = AppLocalizations::of(this);
     // Shown rows are worked out anew on every refresh.
-    const QList<int> shown = _rows(data_, state_->filter, state_->sort, state_->removed);
+    const QList<int> shown = _rows(*data_, state_->filter, state_->sort, state_->removed);
     // Without rows the line repeats the filter as typed.
     const QString emptyLine = state_->filter.isEmpty() ? l.playlistEmpty() : l.playlistNoMatch(state_->filter);
     if (!tableShown_ || shown != shown_ || shownSort_ != state_->sort ||
@@ -150,16 +150,13 @@ void PlaylistPage::refresh()
         tableShown_ = true;
         shown_ = shown;
         shownSort_ = state_->sort;
-        QList<PlaylistRow> rows;
-        rows.reserve(shown_.size());
-        for (int i : shown_) rows << data_.rows[i];
-        table_->setRows(std::move(rows), emptyLine);
+        table_->setRows(data_, shown_, emptyLine);
         list_->reset();
     }
     table_->setStates(app_.track().key(), app_.liked(), app_.playing());
     sort_->setLabels(sortLabels(l));
     sort_->setSelected(state_->sort);
-    panel_->setData(data_);
+    panel_->setData(*data_);
     place();
     update();
 }
@@ -187,7 +184,8 @@ void PlaylistPage::place()
     back_->move(kSide, kTop);
     back_->raise();
 
-    const int panelHeight = std::max(PlaylistPanel::kMinHeight, h - kBodyTop - kSide);
+    // The panel keeps its height; the page's bottom belongs to the mini player.
+    const int panelHeight = panel_->preferredHeight();
     panelFade_->setGeometry(kSide, kBodyTop, PlaylistPanel::kWidth, panelHeight);
 
     const int columnWidth = std::max(1, w - kColumnLeft - kSide);

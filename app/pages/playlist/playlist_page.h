@@ -56,7 +56,7 @@ public:
                  QWidget* parent = nullptr);
     ~PlaylistPage() override;
 
-    const PlaylistData& data() const { return data_; }
+    const PlaylistData& data() const { return *data_; }
     const QString& key() const { return key_; }
     const PlaylistPageState& state() const { return *state_; }
 
@@ -91,7 +91,7 @@ private:
     void openMenu(int index, QPoint at);
 
     AppState& app_;
-    PlaylistData data_;
+    std::shared_ptr<const PlaylistData> data_;
     QString key_;
     std::shared_ptr<PlaylistPageState> state_;
     QList<int> shown_;

@@ -25,6 +25,7 @@ constexpr double kPanelTitleGap = 6;
 constexpr double kPanelOwnerGap = 14;
 constexpr double kPanelOwnerTextGap = 8;
 constexpr double kPanelDescriptionGap = 14;
+constexpr double kPanelButtonsGap = 24;
 
 theme::TextStyle panelLabelStyle() { return theme::ts(13, theme::Ts().w(700).c(theme::playlist::label)); }
 theme::TextStyle panelOwnerStyle() { return theme::ts(14, theme::Ts().w(600).c(theme::playlist::owner)); }
@@ -158,6 +159,7 @@ void PlaylistPanel::place()
     const QSize description = description_->sizeHint();
     description_->setGeometry(kInner, int(std::round(circleBox_.bottom() + kPanelDescriptionGap)), description.width(),
                               description.height());
+    textsBottom_ = description_->isVisibleTo(this) ? description_->geometry().bottom() + 1 : circleBox_.bottom();
 
     const int buttonsTop = std::max(1, height()) - kInner - kButton;
     int x = kInner;
@@ -169,6 +171,11 @@ void PlaylistPanel::place()
         button->setGeometry(x, buttonsTop + (kButton - size.height()) / 2, size.width(), size.height());
         x += size.width() + kButtonGap;
     }
+}
+
+int PlaylistPanel::preferredHeight() const
+{
+    return std::max(kMinHeight, int(std::ceil(textsBottom_ + kPanelButtonsGap + kButton + kInner)));
 }
 
 void PlaylistPanel::resizeEvent(QResizeEvent*) { place(); }

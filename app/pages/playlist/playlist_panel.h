@@ -82,6 +82,8 @@ public:
     PlaylistPanel(AppState& app, std::function<void(bool shuffled)> play, QWidget* parent = nullptr);
 
     void setData(const PlaylistData& data);
+    // At least the minimum, more when the texts need room above the buttons.
+    int preferredHeight() const;
 
     // The title's line count at the title's width, clamped to 1..3.
     static int _lines(const QString& title);
@@ -114,6 +116,7 @@ private:
     QString imageUrl_;
     QRectF titleBox_;
     QRectF circleBox_;
+    double textsBottom_ = 0;
     CoverTone* tone_;
     CoverArt cover_;
     Description* description_;

@@ -15,13 +15,48 @@ bool playlistKeyLess(const QString& a, const QString& b)
     return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
 }
 
+// Appends the text in lower case, character by character (simple case
+// mapping), with a quick path for ASCII: the filter lowers every row's text
+// on each keystroke.
+void playlistLowerInto(QString& out, QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            out.append(QChar(QChar::highSurrogate(lower)));
+            out.append(QChar(QChar::lowSurrogate(lower)));
+            ++i;
+        } else {
+            const char32_t lower = QChar::toLower(char32_t(c));
+            if (QChar::requiresSurrogates(lower)) {
+                out.append(QChar(QChar::highSurrogate(lower)));
+                out.append(QChar(QChar::lowSurrogate(lower)));
+            } else {
+                out.append(QChar(char16_t(lower)));
+            }
+        }
+    }
+}
+
+QString playlistLower(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    playlistLowerInto(out, text);
+    return out;
+}
+
 }  // namespace
 
 bool unavailable(const data::Track& track) { return track.track && track.track->unavailable; }
 
 QList<int> _rows(const PlaylistData& data, const QString& filter, int sort, const QSet<QString>& removed)
 {
-    const QString query = filter.trimmed().toLower();
+    const QString query = playlistLower(filter.trimmed());
     QList<int> shown;
     shown.reserve(data.rows.size());
     QString haystack;
@@ -30,8 +65,12 @@ QList<int> _rows(const PlaylistData& data, const QString& filter, int sort, cons
         if (!removed.isEmpty() && removed.contains(track.key())) continue;
         if (!query.isEmpty()) {
             haystack.clear();
-            haystack.append(track.name).append(u' ').append(track.artists).append(u' ').append(track.album);
-            if (!haystack.toLower().contains(query)) continue;
+            playlistLowerInto(haystack, track.name);
+            haystack.append(u' ');
+            playlistLowerInto(haystack, track.artists);
+            haystack.append(u' ');
+            playlistLowerInto(haystack, track.album);
+            if (!haystack.contains(query)) continue;
         }
         shown << i;
     }
@@ -40,7 +79,7 @@ QList<int> _rows(const PlaylistData& data, const QString& filter, int sort, cons
     QList<QString> keys(data.rows.size());
     for (int i : shown) {
         const data::Track& track = data.rows[i].track;
-        keys[i] = (sort == kSortTitle ? track.name : track.album).toLower();
+        keys[i] = playlistLower(sort == kSortTitle ? track.name : track.album);
     }
     std::stable_sort(shown.begin(), shown.end(), [&keys](int a, int b) { return playlistKeyLess(keys[a], keys[b]); });
     return shown;

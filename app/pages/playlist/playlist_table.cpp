@@ -13,24 +13,31 @@ namespace playlist {
 
 PlaylistTable::PlaylistTable(AppState& app, PaintedList* list) : app_(app), list_(list) {}
 
-void PlaylistTable::setRows(QList<PlaylistRow> rows, QString emptyLine)
+void PlaylistTable::setRows(std::shared_ptr<const PlaylistData> data, QList<int> shown, QString emptyLine)
 {
-    rows_ = std::move(rows);
-    keys_.clear();
-    keys_.reserve(rows_.size());
-    for (const PlaylistRow& row : rows_) keys_ << row.track.key();
+    data_ = std::move(data);
+    shown_ = std::move(shown);
     emptyLine_ = std::move(emptyLine);
     cells_.clear();
     hovered_ = -1;
 }
 
-int PlaylistTable::rowCount() const { return rows_.isEmpty() ? 1 : int(rows_.size()); }
+QList<PlaylistRow> PlaylistTable::rows() const
+{
+    QList<PlaylistRow> rows;
+    rows.reserve(shown_.size());
+    for (int i : shown_) rows << data_->rows[i];
+    return rows;
+}
+
+int PlaylistTable::rowCount() const { return shown_.isEmpty() ? 1 : int(shown_.size()); }
 
 PlRowState PlaylistTable::stateOf(int index) const
 {
-    if (index < 0 || index >= rows_.size()) return {};
-    const QString& key = keys_[index];
-    return {key == currentKey_, liked_.contains(key), playing_, index == hovered_, unavailable(rows_[index].track)};
+    if (index < 0 || index >= shown_.size()) return {};
+    const data::Track& track = row(index).track;
+    const QString key = track.key();
+    return {key == currentKey_, liked_.contains(key), playing_, index == hovered_, unavailable(track)};
 }
 
 const PlRowCell* PlaylistTable::cellOf(int index) const
@@ -74,12 +81,12 @@ void PlaylistTable::setHovered(int previous, int now)
 {
     hovered_ = now;
     if (cells_.count(previous)) sync(previous);
-    if (now >= 0 && now < rows_.size()) sync(now);
+    if (now >= 0 && now < shown_.size()) sync(now);
 }
 
 void PlaylistTable::sync(int index)
 {
-    if (index < 0 || index >= rows_.size()) return;
+    if (index < 0 || index >= shown_.size()) return;
     const PlRowState state = stateOf(index);
     PlRowCell& row = cell(index);
     row.index.update(state.hovered && !state.unavailable, state.current, state.playing);
@@ -94,13 +101,13 @@ void PlaylistTable::sync(int index)
 
 std::unique_ptr<RowLayout> PlaylistTable::layoutRow(int index, QSizeF size)
 {
-    if (rows_.isEmpty() || index >= rows_.size()) return std::make_unique<RowLayout>();
-    return PlRowView::layout(app_, rows_[index], size, list_->viewport());
+    if (index < 0 || index >= shown_.size()) return std::make_unique<RowLayout>();
+    return PlRowView::layout(app_, row(index), size, list_->viewport());
 }
 
 void PlaylistTable::paintRow(QPainter& painter, const RowPaint& row)
 {
-    if (rows_.isEmpty()) {
+    if (shown_.isEmpty()) {
         const theme::Tx line = theme::tx(emptyLine_, 14, theme::Ts().w(500).c(theme::playlist::emptyLine));
         line.paint(painter, QRectF(PlRowView::kInset, 0, std::max(1.0, row.size.width() - 2 * PlRowView::kInset),
                                    PlRowView::kHeight));

@@ -22,13 +22,17 @@ class PlaylistTable : public PaintedListDelegate {
 public:
     PlaylistTable(AppState& app, PaintedList* list);
 
-    // New rows (or the line shown without rows): the list must be reset after.
-    void setRows(QList<PlaylistRow> rows, QString emptyLine);
+    // The rows shown, as indices into the data's rows (or the line shown
+    // without rows): the list must be reset after.
+    void setRows(std::shared_ptr<const PlaylistData> data, QList<int> shown, QString emptyLine);
     // The states at the last refresh; rows in view whose heart changed pop.
     void setStates(QString currentKey, QSet<QString> liked, bool playing);
     void setHovered(int previous, int now);
 
-    const QList<PlaylistRow>& rows() const { return rows_; }
+    int shownCount() const { return int(shown_.size()); }
+    const PlaylistRow& row(int index) const { return data_->rows[shown_[index]]; }
+    // The shown rows in table order (a copy).
+    QList<PlaylistRow> rows() const;
     const QString& emptyLine() const { return emptyLine_; }
     PlRowState stateOf(int index) const;
     const PlRowCell* cellOf(int index) const;
@@ -43,8 +47,8 @@ private:
 
     AppState& app_;
     PaintedList* list_;
-    QList<PlaylistRow> rows_;
-    QList<QString> keys_;
+    std::shared_ptr<const PlaylistData> data_;
+    QList<int> shown_;
     QString emptyLine_;
     QString currentKey_;
     QSet<QString> liked_;
