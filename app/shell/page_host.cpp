@@ -12,6 +12,7 @@
 #include "pages/profile/profile_page.h"
 #include "pages/remote/remote_album_page.h"
 #include "pages/remote/remote_artist_page.h"
+#include "pages/remote/remote_playlist_page.h"
 #include "pages/search/search_page.h"
 #include "pages/settings/settings_page.h"
 #include "pages/source/remote_home_page.h"
@@ -133,7 +134,7 @@ QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
             page->setDragStrip([] { return new DragWindow; });
             return page;
         }
-        case PageKind::remotePlaylist: return new PlaceholderPage(route);
+        case PageKind::remotePlaylist: return new RemotePlaylistPage(app, route.sourceId, route.itemId);
         case PageKind::profile: return new ProfilePage(app);
         case PageKind::album: return new album::AlbumPage(app, route.albumKey);
         case PageKind::coverflow: {

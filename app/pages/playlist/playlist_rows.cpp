@@ -1,0 +1,119 @@
+#include "pages/playlist/playlist_rows.h"
+
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "ui/input_box.h"
+
+namespace playlist {
+
+namespace {
+
+// Plain code-unit order: a prefix comes before the longer text.
+bool playlistKeyLess(const QString& a, const QString& b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+// Appends the text in lower case, character by character (simple case
+// mapping), with a quick path for ASCII: the filter lowers every row's text
+// on each keystroke.
+void playlistLowerInto(QString& out, QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            out.append(QChar(QChar::highSurrogate(lower)));
+            out.append(QChar(QChar::lowSurrogate(lower)));
+            ++i;
+        } else {
+            const char32_t lower = QChar::toLower(char32_t(c));
+            if (QChar::requiresSurrogates(lower)) {
+                out.append(QChar(QChar::highSurrogate(lower)));
+                out.append(QChar(QChar::lowSurrogate(lower)));
+            } else {
+                out.append(QChar(char16_t(lower)));
+            }
+        }
+    }
+}
+
+QString playlistLower(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    playlistLowerInto(out, text);
+    return out;
+}
+
+}  // namespace
+
+bool unavailable(const data::Track& track) { return track.track && track.track->unavailable; }
+
+QList<int> _rows(const PlaylistData& data, const QString& filter, int sort, const QSet<QString>& removed)
+{
+    const QString query = playlistLower(filter.trimmed());
+    QList<int> shown;
+    shown.reserve(data.rows.size());
+    QString haystack;
+    for (int i = 0; i < data.rows.size(); ++i) {
+        const data::Track& track = data.rows[i].track;
+        if (!removed.isEmpty() && removed.contains(track.key())) continue;
+        if (!query.isEmpty()) {
+            haystack.clear();
+            playlistLowerInto(haystack, track.name);
+            haystack.append(u' ');
+            playlistLowerInto(haystack, track.artists);
+            haystack.append(u' ');
+            playlistLowerInto(haystack, track.album);
+            if (!haystack.contains(query)) continue;
+        }
+        shown << i;
+    }
+    if (sort != kSortTitle && sort != kSortAlbum) return shown;
+
+    QList<QString> keys(data.rows.size());
+    for (int i : shown) {
+        const data::Track& track = data.rows[i].track;
+        keys[i] = playlistLower(sort == kSortTitle ? track.name : track.album);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [&keys](int a, int b) { return playlistKeyLess(keys[a], keys[b]); });
+    return shown;
+}
+
+std::optional<PlayPlan> playPlan(const PlaylistData& data, const std::optional<data::Track>& from)
+{
+    PlayPlan plan;
+    for (const PlaylistRow& row : data.rows) {
+        if (unavailable(row.track)) continue;
+        plan.tracks << row.track;
+    }
+    if (plan.tracks.isEmpty()) return std::nullopt;
+    if (from) {
+        const QString key = from->key();
+        for (int i = 0; i < plan.tracks.size(); ++i)
+            if (plan.tracks[i].key() == key) {
+                plan.start = i;
+                break;
+            }
+    }
+    return plan;
+}
+
+QString ownerText(const AppLocalizations& l, const PlaylistData& data)
+{
+    if (!data.owner.isEmpty()) return data.owner;
+    return l.countTracks(data.trackCount >= 1 ? data.trackCount : qint64(data.rows.size()));
+}
+
+QString ownerInitial(const QString& owner)
+{
+    if (owner.isEmpty()) return QStringLiteral("?");
+    return input_box::firstGraphemes(owner, 1);
+}
+
+}  // namespace playlist

@@ -1,0 +1,88 @@
+#include "pages/remote/remote_playlist_page.h"
+
+#include "pages/library/added_text.h"
+#include "pages/playlist/playlist_page.h"
+#include "pages/remote/loaded.h"
+#include "pages/remote/notice.h"
+#include "pages/remote/page_scroll.h"
+#include "pages/remote/source_helpers.h"
+#include "pages/skeletons/page_skeletons.h"
+#include "state/app_state.h"
+#include "ui/buttons.h"
+#include "ui/state_binding.h"
+
+RemotePlaylistPage::RemotePlaylistPage(AppState& app, QString source, QString id, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      source_(std::move(source)),
+      id_(std::move(id)),
+      state_(std::make_shared<playlist::PlaylistPageState>())
+{
+    // The registry decides what shows: a plug-in that arrives replaces the
+    // placeholder.
+    binding_ = new StateBinding(this, app_, StateArea::sources, [this] { refresh(); });
+    binding_->refreshNow();
+}
+
+playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& source, const QString& id,
+                                                         const Playlist& value)
+{
+    playlist::PlaylistData data;
+    data.editId = value.mine && !value.fixed ? id : QString();
+    data.name = value.name;
+    data.owner = value.owner;
+    data.description = value.description;
+    data.imageUrl = value.imageUrl;
+    const QList<data::Track> tracks = remote::_tracks(value.tracks, source);
+    data.rows.reserve(tracks.size());
+    for (const data::Track& track : tracks) data.rows << playlist::PlaylistRow{library::addedText(track.added), track};
+    data.trackCount = value.trackCount;
+    data.origin = QStringLiteral("playlist:") + source + QLatin1Char('/') + id;
+    return data;
+}
+
+void RemotePlaylistPage::refresh()
+{
+    const bool registered = remote::_src(app_, source_) != nullptr;
+    const Body body = registered ? Body::loaded : app_.pluginsLoaded() ? Body::missing : Body::awaitingPlugin;
+    if (built_ && body == body_) return;
+    built_ = true;
+    body_ = body;
+    delete content_;
+    loaded_ = nullptr;
+
+    switch (body_) {
+        case Body::awaitingPlugin:
+            state_ = std::make_shared<playlist::PlaylistPageState>();
+            content_ = new PlaylistSkeleton(app_, this);
+            break;
+        case Body::missing: {
+            auto* back = new BackBtn([this] { app_.back(); });
+            content_ = new remote::Scroll({back, remote::_missing(source_)}, this);
+            break;
+        }
+        case Body::loaded: {
+            const QString key = source_ + QStringLiteral("/playlist/") + id_;
+            loaded_ = new Loaded<Playlist>(
+                app_, DataReq<>::playlist(source_, id_),
+                [this, key](const Playlist& value) -> QWidget* {
+                    return new playlist::PlaylistPage(app_, _playlistData(source_, id_, value), key, state_);
+                },
+                [this]() -> QWidget* {
+                    // A page that shows its placeholder starts afresh.
+                    state_ = std::make_shared<playlist::PlaylistPageState>();
+                    return new PlaylistSkeleton(app_);
+                },
+                {}, [this](const Playlist& value) { app_.checkLiked(remote::_tracks(value.tracks, source_)); }, this);
+            content_ = loaded_;
+            break;
+        }
+    }
+    content_->setGeometry(rect());
+    content_->show();
+}
+
+void RemotePlaylistPage::resizeEvent(QResizeEvent*)
+{
+    if (content_) content_->setGeometry(rect());
+}
