@@ -39,7 +39,7 @@ struct Counts {
 class CountedFrame {
 public:
     explicit CountedFrame(int* frames) : frames_(frames) { ++*frames_; }
-    ~Frame() { --*frames_; }
+    ~CountedFrame() { --*frames_; }
     CountedFrame(const CountedFrame&) = delete;
     CountedFrame& operator=(const CountedFrame&) = delete;
 

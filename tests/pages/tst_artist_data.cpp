@@ -15,8 +15,6 @@
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
 Json albumJson(const QString& id, const QString& kind, const QString& released, qint64 trackCount = 0)
 {
     return Json{{"id", id.toStdString()},
@@ -67,7 +65,7 @@ private slots:
     {
         QFETCH(QString, released);
         QFETCH(QString, text);
-        QCOMPARE(remote::_localDate(en(), released), text);
+        QCOMPARE(remote::_localDate(l10n::L(), released), text);
     }
 
     void discKind_data()
@@ -93,7 +91,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, text);
-        QCOMPARE(remote::_discKind(en(), kind), text);
+        QCOMPARE(remote::_discKind(l10n::L(), kind), text);
     }
 
     // Sorted newest first by the release text, undated last; split into
@@ -124,7 +122,7 @@ private slots:
         for (const Json& album : albums) list.push_back(album);
         const ArtistPage page =
             ArtistPage::fromJson(Json{{"artist", {{"id", "ar"}, {"name", "Ar"}}}, {"albums", list}});
-        const artist::ArtistData data = remote::_artistData(en(), source, page);
+        const artist::ArtistData data = remote::_artistData(l10n::L(), source, page);
         QCOMPARE(data.groups.size(), 2);
         QCOMPARE(data.groups[0].first, QStringLiteral("Albums"));
         QCOMPARE(data.groups[1].first, QStringLiteral("Singles & EPs"));
@@ -143,7 +141,7 @@ private slots:
                  {"tracks", Json::array({Json{{"id", "t1"}, {"name", "One"}}})},
                  {"albums", Json::array({albumJson("x/y", "single", "2021-03-04", 1), albumJson("z", "album", "", 0)})},
                  {"related", Json::array({Json{{"id", "r@1"}, {"name", "Rel"}, {"imageUrl", "http://img/r"}}})}});
-        const artist::ArtistData data = remote::_artistData(en(), source, page);
+        const artist::ArtistData data = remote::_artistData(l10n::L(), source, page);
         QCOMPARE(data.name, QStringLiteral("Ar"));
         QCOMPARE(data.imageUrl, QStringLiteral("http://img/ar"));
         QVERIFY(data.following);
@@ -173,10 +171,10 @@ private slots:
     {
         const ArtistPage page = ArtistPage::fromJson(Json{{"artist", {{"id", "ar-1"}, {"name", "Ar"}}}});
         auto plain = std::make_shared<FakeSource>(QStringLiteral("plain"), QSet<QString>{QStringLiteral("artist")});
-        QVERIFY(!remote::_artistData(en(), plain, page).onFollow);
+        QVERIFY(!remote::_artistData(l10n::L(), plain, page).onFollow);
 
         ViewFixture fixture;
-        const artist::ArtistData data = remote::_artistData(en(), fixture.source, page);
+        const artist::ArtistData data = remote::_artistData(l10n::L(), fixture.source, page);
         QVERIFY(data.onFollow);
         waitTask(data.onFollow(true));
         waitTask(data.onFollow(false));
@@ -191,7 +189,7 @@ private slots:
         FixtureApp app;
         ToastRecorder recorder;
         const ::AlbumPage harbour = waitTask(app.fixture.source->album(QStringLiteral("al-harbour")));
-        const artist::ArtistDisc card = remote::_discCard(en(), app.fixture.source, harbour.album);
+        const artist::ArtistDisc card = remote::_discCard(l10n::L(), app.fixture.source, harbour.album);
         card.onPlay(*app);
         QTRY_COMPARE(app->queue().size(), harbour.tracks.size());
         QCOMPARE(app->queueName(), QStringLiteral("Harbour Lights"));
@@ -200,7 +198,7 @@ private slots:
 
         Album missing = harbour.album;
         missing.id = QStringLiteral("al-nowhere");
-        const artist::ArtistDisc broken = remote::_discCard(en(), app.fixture.source, missing);
+        const artist::ArtistDisc broken = remote::_discCard(l10n::L(), app.fixture.source, missing);
         broken.onPlay(*app);
         QTRY_COMPARE(recorder.texts, QStringList{"Could not play this album, try again later"});
         QCOMPARE(app->queue().size(), harbour.tracks.size());

@@ -43,9 +43,7 @@
 
 namespace {
 
-const AppLocalizations& en() { return l10n::L(); }
-
-void click(QWidget* widget, QPoint at = {})
+void clickAt(QWidget* widget, QPoint at = {})
 {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
@@ -126,8 +124,8 @@ class TestArtistPage : public QObject {
         data.name = QStringLiteral("Mira Holm");
         data.hotTracks = tracksOf(QStringLiteral("al-low-tide"));
         data.latest = disc(QStringLiteral("Newest"));
-        data.groups = {{en().tabAlbums(), discs(QStringLiteral("Album "), 9)},
-                       {en().artistSinglesAndEps(), discs(QStringLiteral("Single "), 2)}};
+        data.groups = {{l10n::L().tabAlbums(), discs(QStringLiteral("Album "), 9)},
+                       {l10n::L().artistSinglesAndEps(), discs(QStringLiteral("Single "), 2)}};
         data.related = related(12);
         return data;
     }
@@ -239,31 +237,31 @@ private slots:
         QTest::mouseDClick(top->rows()[2], Qt::LeftButton, {}, QPoint(200, 26));
         QCOMPARE(namesOf(app().queue()), namesOf(data.hotTracks));
         QCOMPARE(app().track().name, data.hotTracks[2].name);
-        QCOMPARE(app().queueName(), en().artistHotTracksOf(QStringLiteral("Mira Holm")));
+        QCOMPARE(app().queueName(), l10n::L().artistHotTracksOf(QStringLiteral("Mira Holm")));
         QTRY_VERIFY(top->rows()[2]->current());
 
         // The current row's play button pauses.
         const bool playing = app().playing();
         hoverWidget(top->rows()[2], true);
-        click(top->rows()[2], top->rows()[2]->playBox().center().toPoint());
+        clickAt(top->rows()[2], top->rows()[2]->playBox().center().toPoint());
         QCOMPARE(app().playing(), !playing);
         QCOMPARE(app().track().name, data.hotTracks[2].name);
 
         // The heart flips the like.
         const bool liked = app().liked().contains(data.hotTracks[0].key());
         hoverWidget(top->rows()[0], true);
-        click(top->rows()[0], top->rows()[0]->heartBox().center().toPoint());
+        clickAt(top->rows()[0], top->rows()[0]->heartBox().center().toPoint());
         QCOMPARE(app().liked().contains(data.hotTracks[0].key()), !liked);
         QTRY_COMPARE(top->rows()[0]->liked(), !liked);
 
         if (!toggles) return;
-        click(top->hotTitle()->link());
+        clickAt(top->hotTitle()->link());
         QTRY_COMPARE(top->rows().size(), count);
-        QCOMPARE(top->hotTitle()->link()->text(), en().actionCollapse());
+        QCOMPARE(top->hotTitle()->link()->text(), l10n::L().actionCollapse());
         QVERIFY(page->state().expanded);
-        click(top->hotTitle()->link());
+        clickAt(top->hotTitle()->link());
         QTRY_COMPARE(top->rows().size(), collapsedRows);
-        QCOMPARE(top->hotTitle()->link()->text(), en().actionAll());
+        QCOMPARE(top->hotTitle()->link()->text(), l10n::L().actionAll());
     }
 
     // Only tabs with releases show; the pager of a tab of more than six
@@ -274,7 +272,7 @@ private slots:
         QVERIFY(page && page->discography());
         artist::Discography* d = page->discography();
         QCOMPARE(d->tabs().size(), 2);
-        QCOMPARE(d->tabs()[0]->title(), en().tabAlbums());
+        QCOMPARE(d->tabs()[0]->title(), l10n::L().tabAlbums());
         QVERIFY(d->tabs()[0]->selected());
         QVERIFY(d->pager());
         artist::DiscRow* row = d->row();
@@ -285,7 +283,7 @@ private slots:
         QVERIFY(!d->pager()->previousButton()->isEnabled());
         QVERIFY(d->pager()->nextButton()->isEnabled());
 
-        click(d->pager()->nextButton());
+        clickAt(d->pager()->nextButton());
         step(500);
         const int page1 = std::min(row->viewport()->width() + artist::DiscRow::kGap, row->maxOffset());
         QCOMPARE(row->offset(), page1);
@@ -294,7 +292,7 @@ private slots:
         QVERIFY(!d->pager()->nextButton()->isEnabled());
 
         // Singles: two releases, no pager, no sideways scrolling.
-        click(d->tabs()[1]);
+        clickAt(d->tabs()[1]);
         QCOMPARE(d->selected(), 1);
         QCOMPARE(page->state().tab, 1);
         QVERIFY(!d->pager());
@@ -303,7 +301,7 @@ private slots:
         step(400);
 
         // Back on the albums the row is where it was left.
-        click(d->tabs()[0]);
+        clickAt(d->tabs()[0]);
         step(400);
         QCOMPARE(d->row()->offset(), page1);
         QVERIFY(d->pager());
@@ -312,16 +310,16 @@ private slots:
         // A card opens its album; its play button plays it.
         QStringList played;
         artist::ArtistData data = rich();
-        data.groups = {{en().tabAlbums(), {disc(QStringLiteral("One"), &played)}}};
+        data.groups = {{l10n::L().tabAlbums(), {disc(QStringLiteral("One"), &played)}}};
         page = show(data);
         artist::DiscCard* card = page->discography()->row()->cards()[0];
-        click(card, QPoint(10, 10));
+        clickAt(card, QPoint(10, 10));
         QCOMPARE(app().path(), QStringLiteral("/album/@fixture/One"));
         hoverWidget(card, true);
         step(300);
         QVERIFY(card->playButton()->isVisible());
         QVERIFY(card->zoom() > 1.04);
-        click(card->playButton());
+        clickAt(card->playButton());
         QCOMPARE(played, QStringList{"One"});
     }
 
@@ -337,12 +335,13 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, pager);
         artist::ArtistData data = rich();
-        data.groups = {{en().tabAlbums(), {}}, {en().artistSinglesAndEps(), discs(QStringLiteral("S"), count)}};
+        data.groups = {{l10n::L().tabAlbums(), {}},
+                       {l10n::L().artistSinglesAndEps(), discs(QStringLiteral("S"), count)}};
         artist::ArtistPage* page = show(data);
         artist::Discography* d = page->discography();
         // Only the singles have releases: one tab, selected.
         QCOMPARE(d->tabs().size(), 1);
-        QCOMPARE(d->tabs()[0]->title(), en().artistSinglesAndEps());
+        QCOMPARE(d->tabs()[0]->title(), l10n::L().artistSinglesAndEps());
         QVERIFY(d->tabs()[0]->selected());
         QCOMPARE(bool(d->pager()), pager);
         QCOMPARE(d->row()->maxOffset() > 0, pager);
@@ -360,9 +359,9 @@ private slots:
         QTest::addColumn<bool>("following");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("follow") << false << false << QStringList{en().artistFollowed(QStringLiteral("Mira Holm"))};
+        QTest::newRow("follow") << false << false << QStringList{l10n::L().artistFollowed(QStringLiteral("Mira Holm"))};
         QTest::newRow("follow fails") << false << true
-                                      << QStringList{en().artistFollowed(QStringLiteral("Mira Holm")),
+                                      << QStringList{l10n::L().artistFollowed(QStringLiteral("Mira Holm")),
                                                      "Could not follow, try again later"};
         QTest::newRow("unfollow") << true << false << QStringList{"Unfollowed"};
         QTest::newRow("unfollow fails") << true << true
@@ -383,11 +382,11 @@ private slots:
         artist::ArtistPage* page = show(data);
         Btn* button = page->actions()->followButton();
         QVERIFY(button);
-        const QString before = following ? en().actionFollowing() : en().actionFollow();
-        const QString after = following ? en().actionFollow() : en().actionFollowing();
+        const QString before = following ? l10n::L().actionFollowing() : l10n::L().actionFollow();
+        const QString after = following ? l10n::L().actionFollow() : l10n::L().actionFollowing();
         QCOMPARE(button->label(), before);
 
-        click(button);
+        clickAt(button);
         // Before the source answers: the new state, on both bars, and the toast.
         QCOMPARE(asked, QList<bool>{!following});
         QCOMPARE(button->label(), after);
@@ -416,16 +415,16 @@ private slots:
         artist::ArtistData data = rich();
         data.onFollow = followAction(&gate, false, &asked);
         artist::ArtistPage* page = show(data);
-        click(page->actions()->followButton());
-        click(page->discography()->tabs()[1]);
-        click(page->top()->hotTitle()->link());
+        clickAt(page->actions()->followButton());
+        clickAt(page->discography()->tabs()[1]);
+        clickAt(page->top()->hotTitle()->link());
         QTRY_VERIFY(page->state().expanded);
 
         data.following = false;
         data.groups[1].second = {disc(QStringLiteral("Only single"))};
         page = show(data, page->sharedState());
         QVERIFY(page->following());
-        QCOMPARE(page->actions()->followButton()->label(), en().actionFollowing());
+        QCOMPARE(page->actions()->followButton()->label(), l10n::L().actionFollowing());
         QCOMPARE(page->discography()->selected(), 1);
         QCOMPARE(page->top()->rows().size(), data.hotTracks.size());
 
@@ -451,9 +450,9 @@ private slots:
         QCOMPARE(entries.last()->geometry().right() + 1, page->similar()->width());
 
         const QString before = app().path();
-        click(entries[3]);
+        clickAt(entries[3]);
         QCOMPARE(app().path(), before);
-        click(entries[1]);
+        clickAt(entries[1]);
         QCOMPARE(app().path(), QStringLiteral("/artist/@fixture/sim-2"));
     }
 
@@ -468,11 +467,11 @@ private slots:
         QVERIFY(!page->discography());
         QVERIFY(!page->similar());
         QVERIFY(!page->actions()->playButton()->isEnabled());
-        click(page->actions()->playButton());
+        clickAt(page->actions()->playButton());
         QVERIFY(app().queue().isEmpty());
 
         // Empty groups are no discography either.
-        data.groups = {{en().tabAlbums(), {}}, {en().artistSinglesAndEps(), {}}};
+        data.groups = {{l10n::L().tabAlbums(), {}}, {l10n::L().artistSinglesAndEps(), {}}};
         QStringList played;
         data.latest = disc(QStringLiteral("Latest"), &played);
         data.latest->count = QStringLiteral("3 tracks");
@@ -483,13 +482,13 @@ private slots:
         artist::LatestCard* card = page->top()->latestCard();
         QVERIFY(card);
         // Without a kind the card names an album.
-        QCOMPARE(card->lines(), (QStringList{en().albumKindAlbum(), QString(), QStringLiteral("3 tracks")}));
-        click(card->playButton());
+        QCOMPARE(card->lines(), (QStringList{l10n::L().albumKindAlbum(), QString(), QStringLiteral("3 tracks")}));
+        clickAt(card->playButton());
         QCOMPARE(played, QStringList{"Latest"});
         hoverWidget(card, true);
         step(300);
         QCOMPARE(card->lift(), artist::LatestCard::kRise);
-        click(card, QPoint(60, 60));
+        clickAt(card, QPoint(60, 60));
         QCOMPARE(app().path(), QStringLiteral("/album/@fixture/Latest"));
     }
 
@@ -527,10 +526,10 @@ private slots:
         QVERIFY(!route->loaded());
         auto* notice = route->content()->findChild<Notice*>();
         QVERIFY(notice);
-        QCOMPARE(notice->message(), en().remotePluginMissing(QStringLiteral("gone")));
+        QCOMPARE(notice->message(), l10n::L().remotePluginMissing(QStringLiteral("gone")));
         auto* back = route->content()->findChild<BackBtn*>();
         QVERIFY(back);
-        click(back);
+        clickAt(back);
         QTRY_VERIFY(!app().path().contains(QLatin1String("gone")));
     }
 
@@ -595,14 +594,14 @@ export const followArtist = async ({ id, on }) => {
         QCOMPARE(page->data().related[0].route, QStringLiteral("/artist/@tunes/ar-pulse"));
 
         ToastRecorder recorder;
-        click(page->actions()->followButton());
-        QCOMPARE(page->actions()->followButton()->label(), en().actionFollowing());
+        clickAt(page->actions()->followButton());
+        QCOMPARE(page->actions()->followButton()->label(), l10n::L().actionFollowing());
         // Unfollowing is refused by the plug-in: the button goes back.
-        click(page->actions()->followButton());
-        QCOMPARE(page->actions()->followButton()->label(), en().actionFollow());
+        clickAt(page->actions()->followButton());
+        QCOMPARE(page->actions()->followButton()->label(), l10n::L().actionFollow());
         QTRY_COMPARE_WITH_TIMEOUT(recorder.texts.size(), 3, 20000);
         QCOMPARE(recorder.texts.last(), QStringLiteral("Could not unfollow, try again later"));
-        QCOMPARE(page->actions()->followButton()->label(), en().actionFollowing());
+        QCOMPARE(page->actions()->followButton()->label(), l10n::L().actionFollowing());
         window_.reset();
         waitTask(source->close());
     }

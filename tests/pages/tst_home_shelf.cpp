@@ -19,9 +19,9 @@ using home_sections::ShelfCard;
 
 namespace {
 
-enum FixtureSection { kModes, kReleases, kForYou };
+enum ShelfFixtureSection { kModes, kReleases, kForYou };
 
-Section fixtureSection(const ViewFixture& fixture, FixtureSection which)
+Section shelfFixtureSection(const ViewFixture& fixture, ShelfFixtureSection which)
 {
     return Browse::fromJson(view_fixture::homePage(fixture.catalogue())).sections.value(which);
 }
@@ -29,7 +29,7 @@ Section fixtureSection(const ViewFixture& fixture, FixtureSection which)
 // A section of that many of the fixture's albums.
 Section albums(const ViewFixture& fixture, int count)
 {
-    Section section = fixtureSection(fixture, kReleases);
+    Section section = shelfFixtureSection(fixture, kReleases);
     while (section.albums.size() < count) section.albums << section.albums;
     section.albums = section.albums.mid(0, count);
     return section;
@@ -324,7 +324,7 @@ private slots:
 
     void cardsOpenTheirPagesAndTracksPlay()
     {
-        Section section = fixtureSection(fixture(), kForYou);
+        Section section = shelfFixtureSection(fixture(), kForYou);
         Shelf* shelf = show(section, 2500);
         const QList<ShelfCard*>& cards = shelf->cards();
         const QString source = fixture().sourceId();

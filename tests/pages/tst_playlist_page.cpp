@@ -24,6 +24,7 @@
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/dialog_card.h"
 #include "ui/input_box.h"
@@ -50,19 +51,11 @@ namespace {
 using playlist::PlaylistData;
 using playlist::PlaylistRow;
 
-const AppLocalizations& en() { return l10n::L(); }
-
 void moveTo(QWidget* viewport, QPoint point)
 {
     QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
-}
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 QStringList menuLabels()
@@ -308,9 +301,9 @@ private slots:
         Shown s(clock_);
         QVERIFY(s.show(madeList({})));
         QCOMPARE(s.list()->rowCount(), 1);
-        QCOMPARE(s.page->table().emptyLine(), en().playlistEmpty());
+        QCOMPARE(s.page->table().emptyLine(), l10n::L().playlistEmpty());
         s.type(QStringLiteral("  "));
-        QCOMPARE(s.page->table().emptyLine(), en().playlistNoMatch(QStringLiteral("  ")));
+        QCOMPARE(s.page->table().emptyLine(), l10n::L().playlistNoMatch(QStringLiteral("  ")));
         // Nothing to play: the buttons leave the queue alone.
         const QList<data::Track> queue = s.f->queue();
         click(s.page->panel()->playButton());
@@ -422,10 +415,10 @@ private slots:
         QTest::mouseClick(s.viewport(), Qt::RightButton, {}, s.titleOf(0));
         // The source's own entries come in first, then the entry is picked.
         QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
-        QVERIFY(menuLabels().contains(en().menuRemoveFromPlaylist()));
+        QVERIFY(menuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
         // The source's entries rise in before they take the pointer.
         s.clock->advance(1000);
-        QVERIFY(chooseMenuEntry(en().menuRemoveFromPlaylist()));
+        QVERIFY(chooseMenuEntry(l10n::L().menuRemoveFromPlaylist()));
         QTRY_COMPARE(toasts.texts, QStringList{QStringLiteral("Read only")});
         QCOMPARE(s.shown().size(), before);
         QCOMPARE(s.shown().first(), first);
@@ -437,7 +430,7 @@ private slots:
         // The source's own entries come in first, then the entry is picked.
         QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
         s.clock->advance(1000);
-        QVERIFY(chooseMenuEntry(en().menuRemoveFromPlaylist()));
+        QVERIFY(chooseMenuEntry(l10n::L().menuRemoveFromPlaylist()));
         QTRY_COMPARE(s.shown().size(), before - 1);
         QVERIFY(!s.shown().contains(first));
         // The numbers follow the shown rows.
@@ -458,7 +451,7 @@ private slots:
         moveTo(foreign.viewport(), foreign.titleOf(0));
         QTest::mouseClick(foreign.viewport(), Qt::RightButton, {}, foreign.titleOf(0));
         QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
-        QVERIFY(!menuLabels().contains(en().menuRemoveFromPlaylist()));
+        QVERIFY(!menuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
     }
 
     // Only a playlist that is the user's and not fixed can lose tracks.
@@ -566,7 +559,7 @@ private slots:
             QVERIFY(!OverlayHost::of(&s.window)->entry(OverlayHost::Kind::dialog));
             return;
         }
-        QCOMPARE(shown->tooltip(), std::optional(en().actionViewFullText()));
+        QCOMPARE(shown->tooltip(), std::optional(l10n::L().actionViewFullText()));
         click(shown);
         auto* layer = qobject_cast<dialog::Layer*>(OverlayHost::of(&s.window)->entry(OverlayHost::Kind::dialog));
         QVERIFY(layer);
@@ -644,7 +637,7 @@ private slots:
             QVERIFY(scroll);
             auto* notice = scroll->findChild<Notice*>();
             QVERIFY(notice);
-            QCOMPARE(notice->message(), en().remotePluginMissing(QStringLiteral("gone")));
+            QCOMPARE(notice->message(), l10n::L().remotePluginMissing(QStringLiteral("gone")));
             QVERIFY(scroll->findChild<BackBtn*>());
         }
         // The page host shows the route page for a playlist route, the id decoded.

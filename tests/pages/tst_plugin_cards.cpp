@@ -142,7 +142,7 @@ struct CardsFixture {
         app = std::make_unique<AppState>(std::move(options));
         window.resize(1100, 900);
     }
-    ~Fixture()
+    ~CardsFixture()
     {
         menu::closeMenu();
         if (shownPluginDialog()) OverlayHost::of(&window)->closeEntry(OverlayHost::Kind::pluginDialog);

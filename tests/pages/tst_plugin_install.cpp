@@ -91,7 +91,7 @@ struct InstallFixture {
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
     }
-    ~Fixture()
+    ~InstallFixture()
     {
         if (plugin_ui::shownPluginDialog()) OverlayHost::of(&window)->closeEntry(OverlayHost::Kind::pluginDialog);
         QTest::qWait(0);

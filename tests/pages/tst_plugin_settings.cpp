@@ -64,7 +64,7 @@ struct SettingsFixture {
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
     }
-    ~Fixture()
+    ~SettingsFixture()
     {
         if (plugin_ui::shownPluginDialog()) OverlayHost::of(&window)->closeEntry(OverlayHost::Kind::pluginDialog);
         app->dispose();

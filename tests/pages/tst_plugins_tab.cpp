@@ -80,7 +80,7 @@ struct TabFixture {
         app = std::make_unique<AppState>(std::move(options));
         window.resize(1400, 1000);
     }
-    ~Fixture()
+    ~TabFixture()
     {
         if (shownPluginDialog()) OverlayHost::of(&window)->closeEntry(OverlayHost::Kind::pluginDialog);
         delete page;

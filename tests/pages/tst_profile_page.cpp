@@ -21,6 +21,7 @@
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/cover.h"
@@ -82,13 +83,7 @@ const char* const kPlainScript = R"js(
 export const home = async () => ({ sections: [] });
 )js";
 
-const QString kTunes = QStringLiteral("tunes");
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
+const QString kProfileSource = QStringLiteral("tunes");
 
 void hover(QWidget* widget, QPoint at)
 {
@@ -365,7 +360,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, button);
         start(QStringLiteral("plain"), QStringLiteral("Plain Radio"), kPlainScript);
-        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
+        start(kProfileSource, QStringLiteral("Tunes"), kProfileScript);
         start(QStringLiteral("open"), QStringLiteral("Open"), kOpenScript);
         app().setSource(source);
         app().go(QStringLiteral("/profile"));
@@ -402,9 +397,9 @@ private slots:
     // Every part of a signed-in profile, and where tapping them leads.
     void theProfileShowsItsParts()
     {
-        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
-        signInDirectly(kTunes);
-        app().setSource(kTunes);
+        start(kProfileSource, QStringLiteral("Tunes"), kProfileScript);
+        signInDirectly(kProfileSource);
+        app().setSource(kProfileSource);
         ProfilePage* page = showPage();
         QCOMPARE(page->shows(), ProfilePage::Shows::profile);
         // Until the worker answers: the loading notice under the back button.
@@ -435,7 +430,7 @@ private slots:
         QCOMPARE(songs->rows().size(), 3);
         QVERIFY(songs->rows()[0]->unavailable());
         QCOMPARE(songs->rows()[1]->playsText(), QStringLiteral("1,234 plays"));
-        QCOMPARE(songs->rows()[1]->item().track->source, kTunes);
+        QCOMPARE(songs->rows()[1]->item().track->source, kProfileSource);
 
         profile::Playlists* playlists = content->playlists();
         QVERIFY(playlists);
@@ -450,9 +445,11 @@ private slots:
         click(stats->cards()[1]);
         QCOMPARE(app().path(), QStringLiteral("/library/songs"));
         click(stats->artistCard());
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("artist"), kTunes, QStringLiteral("ar-sine")));
+        QCOMPARE(app().path(),
+                 AppState::remoteRoute(QStringLiteral("artist"), kProfileSource, QStringLiteral("ar-sine")));
         click(playlists->tiles()[2]);
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("playlist"), kTunes, QStringLiteral("pl-3")));
+        QCOMPARE(app().path(),
+                 AppState::remoteRoute(QStringLiteral("playlist"), kProfileSource, QStringLiteral("pl-3")));
         click(playlists->title()->link());
         QCOMPARE(app().path(), QStringLiteral("/library/playlists"));
     }
@@ -484,14 +481,14 @@ private slots:
     // press starts none; the account's arrival shows the profile.
     void signingInFromTheNotice()
     {
-        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
-        app().setSource(kTunes);
+        start(kProfileSource, QStringLiteral("Tunes"), kProfileScript);
+        app().setSource(kProfileSource);
         ProfilePage* page = showPage();
         QCOMPARE(page->shows(), ProfilePage::Shows::signIn);
         Btn* button = page->notice()->actionButton();
         click(button);
         QTRY_COMPARE(button->label(), l10n::L().stateSigningIn());
-        QVERIFY(app().signingIn().contains(kTunes));
+        QVERIFY(app().signingIn().contains(kProfileSource));
         click(button);
         QTRY_COMPARE_WITH_TIMEOUT(page->shows(), ProfilePage::Shows::profile, 20000);
         profile::Content* content = contentOf(page);
@@ -510,9 +507,9 @@ private slots:
     void signingOutFromTheHeaderMenu()
     {
         QFETCH(bool, confirm);
-        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
-        signInDirectly(kTunes);
-        app().setSource(kTunes);
+        start(kProfileSource, QStringLiteral("Tunes"), kProfileScript);
+        signInDirectly(kProfileSource);
+        app().setSource(kProfileSource);
         app().go(QStringLiteral("/library/songs"));
         app().go(QStringLiteral("/profile"));
         ProfilePage* page = showPage();
@@ -527,11 +524,11 @@ private slots:
         click(confirm ? asking->submitButton() : asking->cancelButton());
         if (confirm) {
             QTRY_COMPARE_WITH_TIMEOUT(app().path(), QStringLiteral("/library/songs"), 20000);
-            QVERIFY(!app().accounts().contains(kTunes));
+            QVERIFY(!app().accounts().contains(kProfileSource));
         } else {
             QTRY_VERIFY(!common::openActionDialog());
             QCOMPARE(app().path(), QStringLiteral("/profile"));
-            QVERIFY(app().accounts().contains(kTunes));
+            QVERIFY(app().accounts().contains(kProfileSource));
             QCOMPARE(page->shows(), ProfilePage::Shows::profile);
         }
     }
@@ -540,9 +537,9 @@ private slots:
     // profile, and after a switch to the local source that source's notice.
     void thePageHostShowsTheCurrentSourcesProfile()
     {
-        start(kTunes, QStringLiteral("Tunes"), kProfileScript);
-        signInDirectly(kTunes);
-        app().setSource(kTunes);
+        start(kProfileSource, QStringLiteral("Tunes"), kProfileScript);
+        signInDirectly(kProfileSource);
+        app().setSource(kProfileSource);
         PageHost host(app());
         host.resize(1280, 900);
         host.show();

@@ -15,6 +15,7 @@
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 
 // The route of a source's album over a real state and a plug-in running in
@@ -40,13 +41,7 @@ export const album = async ({ id }) => {
 };
 )js";
 
-const QString kTunes = QStringLiteral("tunes");
-
-void click(QWidget* widget)
-{
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
+const QString kAlbumRouteSource = QStringLiteral("tunes");
 
 }  // namespace
 
@@ -119,11 +114,11 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, key);
         startTunes();
-        const QString route = AppState::remoteRoute(QStringLiteral("album"), kTunes, id);
+        const QString route = AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, id);
         QVERIFY(!route.contains(QStringLiteral("/set@")));
         std::unique_ptr<RemoteAlbumPage> page(pageOf(PageHost::_page(app(), route)));
         QVERIFY(page);
-        QCOMPARE(page->source(), kTunes);
+        QCOMPARE(page->source(), kAlbumRouteSource);
         QCOMPARE(page->id(), id);
         page->resize(1200, 800);
         page->show();
@@ -145,7 +140,7 @@ private slots:
         const std::optional<QList<data::Track>> tracks = app().albumTracks(key);
         QVERIFY(tracks);
         QCOMPARE(tracks->size(), 3);
-        QCOMPARE(tracks->first().track->source, kTunes);
+        QCOMPARE(tracks->first().track->source, kAlbumRouteSource);
         if (key != "@tunes/" + id) QVERIFY(!app().albumOf("@tunes/" + id));
 
         // Playing from the page plays what was stored.
@@ -161,7 +156,7 @@ private slots:
         PageHost host(app());
         host.resize(1280, 900);
         host.show();
-        app().go(AppState::remoteRoute(QStringLiteral("album"), kTunes, QStringLiteral("a/b")));
+        app().go(AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, QStringLiteral("a/b")));
         QTRY_VERIFY(qobject_cast<RemoteAlbumPage*>(host.currentPage()));
         auto* page = qobject_cast<RemoteAlbumPage*>(host.currentPage());
         QCOMPARE(page->id(), QStringLiteral("a/b"));
@@ -176,7 +171,7 @@ private slots:
     void anAlbumTheSourceCannotGiveShowsTheNotice()
     {
         startTunes();
-        RemoteAlbumPage page(app(), kTunes, QStringLiteral("gone"));
+        RemoteAlbumPage page(app(), kAlbumRouteSource, QStringLiteral("gone"));
         page.resize(1200, 800);
         page.show();
         QTRY_COMPARE_WITH_TIMEOUT(page.loaded()->display(), LoadedView::Display::error, 20000);
@@ -200,16 +195,16 @@ private slots:
     void aMissingSourceShowsBackAndTheNotice()
     {
         app().go(QStringLiteral("/library/songs"));
-        const QString route = AppState::remoteRoute(QStringLiteral("album"), kTunes, QStringLiteral("al-1"));
+        const QString route = AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, QStringLiteral("al-1"));
         app().go(route);
-        RemoteAlbumPage page(app(), kTunes, QStringLiteral("al-1"));
+        RemoteAlbumPage page(app(), kAlbumRouteSource, QStringLiteral("al-1"));
         page.resize(1200, 800);
         page.show();
         QVERIFY(!page.loaded());
         auto* missing = qobject_cast<remote::MissingSource*>(page.missing());
         QVERIFY(missing);
         QVERIFY(missing->isVisible());
-        QCOMPARE(missing->notice()->message(), l10n::L().remotePluginMissing(kTunes));
+        QCOMPARE(missing->notice()->message(), l10n::L().remotePluginMissing(kAlbumRouteSource));
         QVERIFY(!missing->notice()->actionButton());
         QVERIFY(missing->backButton()->isVisible());
         // The notice stands below the back button.

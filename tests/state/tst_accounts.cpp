@@ -35,7 +35,7 @@ struct AccountsFixture {
         plug = std::make_shared<FakePluginSource>(kPlug, ops);
         internals(*app).sources.add(plug);
     }
-    ~Fixture() { app->dispose(); }
+    ~AccountsFixture() { app->dispose(); }
 
     QString prefsPath() const { return home.supportDir() + QStringLiteral("/prefs.json"); }
     QString accountIdsSaved() const { return dumped(models::field(AppState::_prefs(), "accountIds")); }

@@ -32,7 +32,7 @@ struct DataFixture {
         demo->answers["album"] = kAlbum;
         local->answers["album"] = kAlbum;
     }
-    ~Fixture() { app->dispose(); }
+    ~DataFixture() { app->dispose(); }
 
     TempHome home;
     FakeClock clock{QDateTime::currentDateTimeUtc()};

@@ -70,7 +70,7 @@ struct PluginsFixture {
         options.installer = std::move(installer);
         app = std::make_unique<AppState>(std::move(options));
     }
-    ~Fixture()
+    ~PluginsFixture()
     {
         app->dispose();
         shutdown_work::drain(10s);

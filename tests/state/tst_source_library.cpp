@@ -35,7 +35,7 @@ struct SourceLibraryFixture {
         internals(*app).sources.add(plugin);
         internals(*app)._sourceId = kDemoSource;
     }
-    ~Fixture() { app->dispose(); }
+    ~SourceLibraryFixture() { app->dispose(); }
 
     // A new snapshot of the current source, loaded to the end.
     std::shared_ptr<SourceLibrary> loaded()

@@ -92,9 +92,9 @@ data::Track galleryTrack(const QString& cover)
 }
 
 // A page behind the overlays: a title and a grid of card placeholders.
-class Backdrop : public QWidget {
+class MenusBackdrop : public QWidget {
 public:
-    explicit Backdrop(QString title) : title_(std::move(title))
+    explicit MenusBackdrop(QString title) : title_(std::move(title))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         QImage image(400, 400, QImage::Format_RGB32);
@@ -127,9 +127,9 @@ private:
     QTemporaryDir dir_;
 };
 
-class ConfirmPage : public Backdrop {
+class ConfirmPage : public MenusBackdrop {
 public:
-    ConfirmPage() : Backdrop(QStringLiteral("Confirmation"))
+    ConfirmPage() : MenusBackdrop(QStringLiteral("Confirmation"))
     {
         QTimer::singleShot(0, this, [this] {
             (void)common::confirmAction(this, QStringLiteral("Uninstall"), QStringLiteral("close"),
@@ -139,9 +139,9 @@ public:
     }
 };
 
-class NamePage : public Backdrop {
+class NamePage : public MenusBackdrop {
 public:
-    NamePage() : Backdrop(QStringLiteral("Name prompt"))
+    NamePage() : MenusBackdrop(QStringLiteral("Name prompt"))
     {
         QTimer::singleShot(0, this, [this] {
             (void)common::askName(this, QStringLiteral("Create & Add"), QStringLiteral("Playlist name"),
@@ -157,12 +157,12 @@ public:
 
 enum class Which { track, album, playlist };
 
-class MenuPage : public Backdrop {
+class MenuPage : public MenusBackdrop {
 public:
     explicit MenuPage(Which which)
-        : Backdrop(which == Which::track   ? QStringLiteral("Track menu")
-                   : which == Which::album ? QStringLiteral("Album menu")
-                                           : QStringLiteral("Playlist menu")),
+        : MenusBackdrop(which == Which::track   ? QStringLiteral("Track menu")
+                        : which == Which::album ? QStringLiteral("Album menu")
+                                                : QStringLiteral("Playlist menu")),
           which_(which)
     {
         QTimer::singleShot(0, this, [this] { open(); });
