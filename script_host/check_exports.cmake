@@ -12,8 +12,13 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(exported "")
 foreach(line ${lines})
   # "<address> <type> <name>"; the type letter is upper case for globals.
+  # Gold also lists the section bounds it defines (__bss_start, _edata,
+  # _end): markers of the linker, not functions of the library.
   if(line MATCHES "^[0-9a-fA-F]* +([A-Z]) +([^ ]+)$")
-    list(APPEND exported ${CMAKE_MATCH_2})
+    set(name ${CMAKE_MATCH_2})
+    if(NOT name MATCHES "^(__bss_start|_edata|_end)$")
+      list(APPEND exported ${name})
+    endif()
   endif()
 endforeach()
 

@@ -79,8 +79,8 @@ private:
         const int column = (kGridWidth - plugin_ui::PluginCardGrid::kGap) / 2;
         const QWidget* last = grid_->cards().isEmpty() ? nullptr : grid_->cards().last();
         if (last && grid_->cards().size() % 2 == 1)
-            empty_->setGeometry(kCardsPageMargin + column + plugin_ui::PluginCardGrid::kGap, kCardsPageMargin + last->y(), column,
-                                last->height());
+            empty_->setGeometry(kCardsPageMargin + column + plugin_ui::PluginCardGrid::kGap,
+                                kCardsPageMargin + last->y(), column, last->height());
         else
             empty_->setGeometry(kCardsPageMargin, kCardsPageMargin + height + plugin_ui::PluginCardGrid::kGap, column,
                                 empty_->sizeHint().height());
