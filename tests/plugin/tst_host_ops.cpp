@@ -173,9 +173,10 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, expected);
         plugin::WorkerLimits limits = shortLimits();
-        // An 8 MB store is encoded whole on a busy machine: give it the real budget.
-        limits.entry = heavyEntryBudget(5s);
-        limits.call = 20s;
+        // An 8 MB store is encoded whole, which takes seconds on a busy machine:
+        // a budget no run reaches, so the row sees the store's own refusal.
+        limits.entry = heavyEntryBudget(15s);
+        limits.call = limits.entry + 10s;
         WorkerProbe probe(plugin(false, {{"locales/en.json", "{\"Hello\":\"Hi there\"}"}}), limits);
         QVERIFY(!probe.waitFor("ready").is_null());
         QCOMPARE(dumped(run(probe, code)), expected);

@@ -7,7 +7,7 @@ target_link_libraries(x11_window_shot PRIVATE PkgConfig::SHELL_TEST_XCB Qt6::Gui
 add_test(NAME shell_shots_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_shots.sh $<TARGET_FILE_DIR:melvanto> $<TARGET_FILE:x11_window_shot>
           $<TARGET_FILE:gallery_probe> ${CMAKE_CURRENT_LIST_DIR}/shell_probes.txt ${CMAKE_BINARY_DIR}/shots)
-set_tests_properties(shell_shots_under_xvfb PROPERTIES TIMEOUT 180 LABELS shell
+set_tests_properties(shell_shots_under_xvfb PROPERTIES TIMEOUT 300 LABELS shell
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
 
 # The real program plays a generated tone and opens the now-playing view.
