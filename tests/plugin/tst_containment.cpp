@@ -452,11 +452,12 @@ export function flood() {
 }
 )"}});
         plugin::WorkerLimits limits = shortLimits();
-        limits.entry = 10s;
-        limits.call = 20s;
+        // Twenty thousand console lines in one entry: seconds on a busy machine.
+        limits.entry = heavyEntryBudget(10s);
+        limits.call = limits.entry + 10s;
         WorkerProbe probe(folder, limits);
         QVERIFY(!probe.waitFor("ready").is_null());
-        QCOMPARE(dumped(probe.call("flood")[3]), QString(R"("done")"));
+        QCOMPARE(dumped(probe.call("flood", Json(), int(limits.call.count()))[3]), QString(R"("done")"));
         QVERIFY(!probe.waitFor("log", 0, 20000).is_null());
         // Every line is passed on or counted in a "dropped" line.
         const QRegularExpression droppedLine(

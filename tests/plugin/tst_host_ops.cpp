@@ -53,8 +53,9 @@ class TestHostOps : public QObject {
     // ok: [true, value]; failure: [false, message].
     Json run(WorkerProbe& probe, const QString& code)
     {
+        // Waits past every row's call limit: a row ends with its result or its limit's error.
         const Json result = probe.call(
-            "run", {{"code", json::toStd(code)}, {"a", json::toStd(base(a_))}, {"b", json::toStd(base(b_))}});
+            "run", {{"code", json::toStd(code)}, {"a", json::toStd(base(a_))}, {"b", json::toStd(base(b_))}}, 60000);
         if (!result.is_array())
             return Json(QStringLiteral("no result (end %1)").arg(int(probe.worker().end())).toStdString());
         if (result[2] == true) return Json::array({true, result[3]});
