@@ -31,13 +31,6 @@
 
 namespace {
 
-void moveTo(QWidget* viewport, QPoint point)
-{
-    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
-
 // How many pixels of the area are near the colour.
 int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 40)
 {

@@ -14,6 +14,7 @@
 #include "support/app_state_test_access.h"
 #include "support/pointer.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/empty_message.h"
 #include "ui/menu.h"
@@ -52,13 +53,6 @@ QStringList namesOf(const QList<data::Track>& tracks)
     QStringList names;
     for (const data::Track& t : tracks) names << t.name;
     return names;
-}
-
-void moveTo(QWidget* viewport, QPoint point)
-{
-    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
 }
 
 // How many pixels of the area are near the colour.

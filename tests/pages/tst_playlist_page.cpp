@@ -51,13 +51,6 @@ namespace {
 using playlist::PlaylistData;
 using playlist::PlaylistRow;
 
-void moveTo(QWidget* viewport, QPoint point)
-{
-    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
-
 QStringList menuLabels()
 {
     QStringList labels;

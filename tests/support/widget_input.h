@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -24,6 +25,14 @@ inline void hover(QWidget* target, bool inside, QPointF at = QPointF(5, 5))
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(target, &leave);
     }
+}
+
+// The pointer moves to `point` of the widget with no button held.
+inline void moveTo(QWidget* viewport, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
 }
 
 // The widget and its children drawn on a transparent image.

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "support/pointer.h"
+#include "support/widget_input.h"
 #include "ui/menu.h"
 #include "ui/menu_owner.h"
 #include "ui/motion.h"
@@ -57,12 +58,6 @@ public:
     bool variableHeights() const override { return true; }
     double rowHeightAt(int index) const override { return std::array{20.0, 60.0, 40.0}[size_t(index % 3)]; }
 };
-
-void moveTo(QWidget* viewport, QPoint at)
-{
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-}
 
 void wheel(QWidget* viewport, QPoint at, int notches)
 {
