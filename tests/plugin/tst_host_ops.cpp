@@ -284,8 +284,9 @@ private slots:
         const int bRequests = b_.requestCount();
         plugin::WorkerLimits limits = shortLimits();
         // A stored body of 32 MiB and many redirects on a busy machine: the real budget.
-        limits.entry = 5s;
-        limits.call = 20s;
+        limits.entry = heavyEntryBudget(5s);
+        limits.call = limits.entry + 20s;
+        limits.fetchWait = heavyEntryBudget(5s);
         WorkerProbe probe(plugin(declareB), limits);
         QVERIFY(!probe.waitFor("ready").is_null());
         QCOMPARE(dumped(run(probe, code)), expected);

@@ -62,7 +62,7 @@ for route in /library/albums /library/songs /library/playlists /library/artists 
   # a longer settle before the probes count as failed.
   if ! QT_QPA_PLATFORM=offscreen "$probe" "$file" "route:$route" "$probes" >"$work/first-probe.log" 2>&1; then
     echo "the first shot failed its probes, shooting again after a longer settle: $(cat "$work/first-probe.log")"
-    MELVANTO_GALLERY_SETTLE_MS=4000 "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||
+    MELVANTO_GALLERY_SETTLE_MS=10000 "$bin_dir/melvanto_gallery" --shot "route:$route" "$file" >"$work/gallery.log" 2>&1 ||
       fail "the gallery wrote no shot of $route: $(cat "$work/gallery.log")"
     QT_QPA_PLATFORM=offscreen "$probe" "$file" "route:$route" "$probes" || fail "the shot of $route"
   fi

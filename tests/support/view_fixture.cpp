@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/shutdown_work.h"
+#include "plugin/plugin_source.h"
 #include "support/app_state_test_access.h"
 #include "support/fixture_covers.h"
 #include "support/fixture_pages.h"
@@ -86,5 +88,10 @@ FixtureApp::FixtureApp(AppStateOptions options, FixtureAccount account)
 
 FixtureApp::~FixtureApp()
 {
-    if (app) app->dispose();
+    if (!app) return;
+    app->dispose();
+    // Closing a plug-in source is work the program waits for before it exits;
+    // a test that started one waits the same way, or the closing coroutine
+    // would stay parked (and leak) when the test returns.
+    shutdown_work::drain(plugin::PluginSource::closeBound + std::chrono::seconds(2));
 }

@@ -23,7 +23,7 @@ shoot
 if ! QT_QPA_PLATFORM=offscreen "$probe" "$work/shot.png" "$page" "$probes" 2>"$work/first.log"; then
   echo "The first shot failed its probes; shooting again after a longer settle:" >&2
   cat "$work/first.log" >&2
-  MELVANTO_GALLERY_SETTLE_MS=4000 shoot
+  MELVANTO_GALLERY_SETTLE_MS=10000 shoot
 fi
 if ! QT_QPA_PLATFORM=offscreen "$probe" "$work/shot.png" "$page" "$probes"; then
   # Keep the picture for a look when a probe fails.

@@ -25,10 +25,12 @@
 
 namespace {
 
-// The profile loads, the pictures arrive and the header and cards rise in.
+// The pictures arrive and the header and cards rise in once the profile is
+// there; the pointer comes to rest on the artist's card then.
 constexpr int kProfileSettleMs = 2200;
-// The pointer comes to rest on the artist's card once the cards are in.
-constexpr int kProfileHoverAfterMs = 1200;
+// How long the shot waits for the profile to load, and how often it looks.
+constexpr int kProfileLoadHoldMs = 60000;
+constexpr int kProfilePollMs = 100;
 
 class ProfileShotPage : public QWidget {
 public:
@@ -45,8 +47,20 @@ public:
         f->pause();
         f->go(QStringLiteral("/profile"));
         shell_ = new Shell(*f, this);
-        if (signedIn) QTimer::singleShot(kProfileHoverAfterMs, this, [this] { hoverArtist(); });
-        gallery::delayShot(this, kProfileSettleMs);
+        if (!signedIn) {
+            gallery::delayShot(this, kProfileSettleMs);
+            return;
+        }
+        // A busy machine can take longer than any fixed wait to load the
+        // profile: the shot is held until its cards are there.
+        gallery::delayShot(this, kProfileLoadHoldMs);
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (!hoverArtist()) return;
+            poll->stop();
+            gallery::delayShot(this, kProfileSettleMs);
+        });
+        poll->start(kProfilePollMs);
     }
 
     ~ProfileShotPage() override
@@ -59,17 +73,18 @@ protected:
     void resizeEvent(QResizeEvent*) override { shell_->setGeometry(rect()); }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(theme::P.bg)); }
 
-    // Rests the pointer on the top artist's card.
-    void hoverArtist()
+    // Rests the pointer on the top artist's card; false while there is none.
+    bool hoverArtist()
     {
         auto* stats = shell_->findChild<profile::Stats*>();
-        if (!stats || !stats->artistCard()) return;
+        if (!stats || !stats->artistCard()) return false;
         QWidget* card = stats->artistCard();
         const QPoint at = card->rect().center();
         QEnterEvent enter(at, at, card->mapToGlobal(at));
         QApplication::sendEvent(card, &enter);
         QMouseEvent move(QEvent::MouseMove, at, card->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(card, &move);
+        return true;
     }
 
 private:
