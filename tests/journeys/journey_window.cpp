@@ -10,6 +10,8 @@
 #include "music/mpv_player.h"
 #include "platform/folder_picker.h"
 #include "shell/melvanto.h"
+#include "shell/page_host.h"
+#include "shell/shell.h"
 #include "support/plugin_fixture.h"
 
 namespace journey {
@@ -79,6 +81,14 @@ AppState& JourneyWindow::app() const
 {
     Q_ASSERT(root());
     return root()->app();
+}
+
+Shell* JourneyWindow::shell() const { return root() ? root()->findChild<Shell*>() : nullptr; }
+
+QWidget* JourneyWindow::currentPage() const
+{
+    Shell* frame = shell();
+    return frame ? frame->pageHost()->currentPage() : nullptr;
 }
 
 bool JourneyWindow::closeAndWait(int timeoutMs)

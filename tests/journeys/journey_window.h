@@ -13,6 +13,7 @@
 #include "support/temp_env.h"
 
 class Melvanto;
+class Shell;
 
 namespace journey {
 
@@ -55,6 +56,15 @@ public:
     Melvanto* root() const;
     // Read-only use: what the screen should say. Steps go through widgets.
     AppState& app() const;
+    // The shell inside the root view, and the page it shows now.
+    Shell* shell() const;
+    QWidget* currentPage() const;
+    // The current page as a T, or null while another page shows.
+    template <typename T>
+    T* page() const
+    {
+        return qobject_cast<T*>(currentPage());
+    }
 
     // Closes the window as a person does and waits until the root view is
     // gone and no plug-in worker process is left; false if either stays.
