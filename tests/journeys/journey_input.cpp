@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace journey {
 
@@ -130,12 +131,21 @@ bool wheelOn(QWidget* target, QPoint at, int notches)
     return true;
 }
 
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* handle = window->window()->windowHandle();
+    if (handle)
+        QTest::keyClick(handle, key, modifiers);
+    else
+        QTest::keyClick(window, key, modifiers);
+}
+
 void typeText(QWidget* field, const QString& text, const QString& reading)
 {
     bool latin = true;
     for (const QChar c : text) latin = latin && c.unicode() < 0x80;
-    if (latin) {
-        QTest::keyClicks(field, text);
+    if (latin && field->window()->windowHandle()) {
+        for (const QChar c : text) QTest::keyClick(field->window()->windowHandle(), c.toLatin1());
         return;
     }
     if (!reading.isEmpty()) {

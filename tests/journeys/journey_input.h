@@ -30,9 +30,13 @@ bool dragOn(QWidget* target, QPoint from, QPoint to, int steps = 8);
 // person (up), negative towards.
 bool wheelOn(QWidget* target, QPoint at, int notches);
 
-// Types into the focused text field: Latin text key by key, other text the
-// way an input method enters it (a composition of `reading`, when given,
-// then the committed text).
+// A key press and release from the keyboard: the window system hands it to
+// the window, which passes it on to the widget holding the focus.
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Types into the focused text field: Latin text key by key through the
+// window, other text the way an input method enters it (a composition of
+// `reading`, when given, then the committed text).
 void typeText(QWidget* field, const QString& text, const QString& reading = QString());
 
 }  // namespace journey
