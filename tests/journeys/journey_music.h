@@ -17,9 +17,9 @@ struct JourneyTrack {
     int number = 0;
 };
 
-inline constexpr int kJourneyTrackSeconds = 16;
+inline constexpr int kJourneyTrackSeconds = 30;
 // The lyric lines beside the first track start this far apart.
-inline constexpr double kJourneyLyricStep = 2.0;
+inline constexpr double kJourneyLyricStep = 3.0;
 
 // The tracks written, in album order, the first album first.
 QList<JourneyTrack> journeyTracks();

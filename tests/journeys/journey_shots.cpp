@@ -11,7 +11,7 @@ namespace journey {
 
 namespace {
 
-constexpr int kRestWaitMs = 1500;
+constexpr int kShotRestWaitMs = 1500;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ QString JourneyShots::take(const QString& step)
 {
     if (!window_) return {};
     motion::Ticker* ticker = motion::Ticker::of(window_);
-    atRest_ = QTest::qWaitFor([ticker] { return !ticker->active(); }, kRestWaitMs);
+    atRest_ = QTest::qWaitFor([ticker] { return !ticker->active(); }, kShotRestWaitMs);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const QString path =

@@ -135,13 +135,13 @@ private slots:
         QVERIFY(journey::hoverOn(lyrics, QPoint(lyrics->width() / 2, lyrics->height() - 10)));
         QVERIFY(!shots.take(QStringLiteral("lyrics")).isEmpty());
 
-        // Seeks by dragging the position bar to three quarters: the position
+        // Seeks by dragging the position bar past the middle: the position
         // and the lyric line jump there.
         now_playing::Progress* progress = now->bottomBar()->progress();
         Scrubber* scrubber = progress->scrubber();
         const int y = scrubber->height() / 2;
         const int from = int(scrubber->width() * 0.2);
-        const int to = int(scrubber->width() * 0.75);
+        const int to = int(scrubber->width() * 0.6);
         QVERIFY(journey::dragOn(scrubber, QPoint(from, y), QPoint(to, y)));
         const double aimed = scrubber->fractionAt(to) * journey::kJourneyTrackSeconds;
         QTRY_VERIFY(app.position() >= aimed - 0.5);
@@ -149,10 +149,15 @@ private slots:
         QTRY_VERIFY(lyrics->index() >= qsizetype((aimed - 0.5) / journey::kJourneyLyricStep));
         QVERIFY(!shots.take(QStringLiteral("seeked")).isEmpty());
 
-        // Skips to the next track with the transport's next button.
+        // Skips to the next track with the transport's next button (the
+        // album's tracks in order, whichever the song had reached).
+        const qint64 skippedFrom = app.index();
+        QVERIFY(skippedFrom < 2);
+        const QString nextTitle = albumPage->tracks().tracks()[skippedFrom + 1].name;
         QVERIFY(journey::clickOn(now->bottomBar()->controls()->next()));
-        QTRY_COMPARE(trackTitle(app), QStringLiteral("Low Tide"));
-        QTRY_COMPARE(now->trackInfo()->name()->text(), QStringLiteral("Low Tide"));
+        QTRY_COMPARE(app.index(), skippedFrom + 1);
+        QCOMPARE(trackTitle(app), nextTitle);
+        QTRY_COMPARE(now->trackInfo()->name()->text(), nextTitle);
         QTRY_VERIFY(app.playing());
         QVERIFY(!shots.take(QStringLiteral("skipped")).isEmpty());
 

@@ -110,10 +110,10 @@ private slots:
         QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"));
 
         // Ctrl+Right skips to the next track.
-        const QString first = playingTitle(app);
+        const qint64 keyedFrom = app.index();
+        QVERIFY(keyedFrom + 1 < app.queue().size());
         journey::pressKey(window, Qt::Key_Right, Qt::ControlModifier);
-        QTRY_VERIFY(playingTitle(app) != first);
-        QCOMPARE(app.index(), 1);
+        QTRY_COMPARE(app.index(), keyedFrom + 1);
         QTRY_COMPARE(bar->nowSeg()->name(), playingTitle(app));
         QVERIFY(!shots.take(QStringLiteral("next-by-key")).isEmpty());
 
@@ -196,12 +196,19 @@ private slots:
         QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("play"));
         QVERIFY(!shots.take(QStringLiteral("mcp-paused")).isEmpty());
 
-        // It skips back to the first track: the bar shows it.
-        answer = assistant.callTool(QStringLiteral("control_playback"), Json{{"action", "prev"}});
+        // It skips to the next track (the queue wraps, repeat being on),
+        // which plays: the bar shows it, and the answer names it.
+        QVERIFY(app.repeat());
+        const qint64 pausedAt = app.index();
+        const QString following = app.queue()[(pausedAt + 1) % app.queue().size()].name;
+        answer = assistant.callTool(QStringLiteral("control_playback"), Json{{"action", "next"}});
         QVERIFY2(answer, qPrintable(assistant.lastError()));
-        QTRY_COMPARE(playingTitle(app), first);
-        QTRY_COMPARE(bar->nowSeg()->name(), first);
-        QVERIFY(!shots.take(QStringLiteral("mcp-prev")).isEmpty());
+        QTRY_COMPARE(playingTitle(app), following);
+        QTRY_COMPARE(bar->nowSeg()->name(), following);
+        QTRY_VERIFY(app.playing());
+        QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"));
+        QVERIFY2(QString::fromStdString(answer->dump()).contains(following), answer->dump().c_str());
+        QVERIFY(!shots.take(QStringLiteral("mcp-next")).isEmpty());
 
         QVERIFY(run.closeAndWait());
     }
