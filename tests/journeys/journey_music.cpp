@@ -23,7 +23,7 @@ QByteArray journeyCoverPng(const QString& title, int seed)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    view_fixture::drawCover(title, seed, 300).save(&buffer, "PNG");
+    view_fixture::drawCover(title, seed, kJourneyCoverSize).save(&buffer, "PNG");
     return bytes;
 }
 

@@ -18,6 +18,8 @@ struct JourneyTrack {
 };
 
 inline constexpr int kJourneyTrackSeconds = 30;
+// The side of the covers embedded in the files.
+inline constexpr int kJourneyCoverSize = 300;
 // The lyric lines beside the first track start this far apart.
 inline constexpr double kJourneyLyricStep = 3.0;
 

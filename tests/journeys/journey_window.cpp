@@ -105,4 +105,14 @@ QString JourneyWindow::logText() const
     return QString::fromUtf8(file.readAll());
 }
 
+QStringList JourneyWindow::logErrors() const
+{
+    // "2024-05-01T12:00:00.123456 E message"
+    QStringList errors;
+    for (const QString& line : logText().split(u'\n')) {
+        if (line.section(u' ', 1, 1) == QLatin1String("E")) errors << line;
+    }
+    return errors;
+}
+
 }  // namespace journey

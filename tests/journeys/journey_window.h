@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -19,6 +20,9 @@ namespace journey {
 
 inline constexpr int kWindowWidth = 1280;
 inline constexpr int kWindowHeight = 800;
+// How long a step waits for what a person waits for: long, since the suite
+// runs everything at once on a busy machine (only a failing wait takes it).
+inline constexpr int kStepWaitMs = 20000;
 
 // The top-level window. Like the program's own window, a close hides it and
 // then deletes the root view inside it (the root's disposal shuts the
@@ -72,6 +76,8 @@ public:
 
     // The program's log so far (app.log in the home's support folder).
     QString logText() const;
+    // Its error lines (level E).
+    QStringList logErrors() const;
 
 private:
     TempHome home_;

@@ -1,5 +1,7 @@
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include "journeys/journey_input.h"
 #include "journeys/journey_music.h"
@@ -62,8 +64,9 @@ private slots:
 
         // The first start: no library, the first-run view with its two ways in.
         library::LibraryEmpty* empty = nullptr;
-        QTRY_VERIFY((empty = journey::findShown<library::LibraryEmpty>(
-                         run.window(), [](auto* view) { return view->message() != nullptr; })));
+        QTRY_VERIFY_WITH_TIMEOUT((empty = journey::findShown<library::LibraryEmpty>(
+                                      run.window(), [](auto* view) { return view->message() != nullptr; })),
+                                 journey::kStepWaitMs);
         QVERIFY(!app.hasLibrary());
         QVERIFY(empty->addFolderButton()->isVisible());
         QVERIFY(!shots.take(QStringLiteral("first-run")).isEmpty());
@@ -84,7 +87,8 @@ private slots:
                                      albums->albums().size() == 2 && !app.scanning(),
                                  kLibraryWaitMs);
         QCOMPARE(app.musicFolders(), QStringList{music});
-        QTRY_VERIFY(albums->settled() && albums->shelf()->itemAt(albums->currentIndex()));
+        QTRY_VERIFY_WITH_TIMEOUT(albums->settled() && albums->shelf()->itemAt(albums->currentIndex()),
+                                 journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("scan-done")).isEmpty());
 
         // Opens "Harbour Lights": a click on its spine brings it face-out,
@@ -96,34 +100,42 @@ private slots:
         if (albums->currentIndex() != harbour) {
             QVERIFY(albums->shelf()->itemAt(harbour));
             QVERIFY(journey::clickOn(albums->shelf()->itemAt(harbour)));
-            QTRY_VERIFY(albums->currentIndex() == harbour && albums->settled());
+            QTRY_VERIFY_WITH_TIMEOUT(albums->currentIndex() == harbour && albums->settled(), journey::kStepWaitMs);
         }
         QVERIFY(journey::clickOn(albums->shelf()->itemAt(harbour)));
         album::AlbumPage* albumPage = nullptr;
-        QTRY_VERIFY((albumPage = run.page<album::AlbumPage>()) && albumPage->album());
+        QTRY_VERIFY_WITH_TIMEOUT((albumPage = run.page<album::AlbumPage>()) && albumPage->album(),
+                                 journey::kStepWaitMs);
         QCOMPARE(albumPage->titleText(), QStringLiteral("Harbour Lights"));
-        QTRY_COMPARE(albumPage->tracks().tracks().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(albumPage->tracks().tracks().size(), 3, journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("album")).isEmpty());
 
         // Plays it: the player bar shows the first track.
         QVERIFY(journey::clickOn(albumPage->playButton()));
-        QTRY_VERIFY(app.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
         QCOMPARE(trackTitle(app), QStringLiteral("Lanterns"));
         MiniPlayer* bar = run.shell()->miniPlayer();
-        QTRY_VERIFY(bar->nowSeg()->isVisible());
-        QTRY_COMPARE(bar->nowSeg()->name(), QStringLiteral("Lanterns"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->nowSeg()->isVisible(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->nowSeg()->name(), QStringLiteral("Lanterns"), journey::kStepWaitMs);
         QCOMPARE(bar->nowSeg()->artists(), QStringLiteral("Mira Holm"));
         QCOMPARE(bar->nowSeg()->tooltip(), QStringLiteral("Open Now Playing"));
-        QTRY_VERIFY(app.position() > 0.2);
+        // Its cover is the picture embedded in the file (the folder holds no
+        // image), saved once by the scan.
+        const QString coverUrl = bar->nowSeg()->imageUrl();
+        const QString coverFile = QUrl(coverUrl).isLocalFile() ? QUrl(coverUrl).toLocalFile() : coverUrl;
+        QVERIFY2(coverFile.contains(QStringLiteral("/covers/")), qPrintable(coverUrl));
+        QCOMPARE(QImage(coverFile).size(), QSize(journey::kJourneyCoverSize, journey::kJourneyCoverSize));
+        QTRY_VERIFY_WITH_TIMEOUT(app.position() > 0.2, journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("playing")).isEmpty());
 
         // Opens the now-playing view from the bar's track.
         QVERIFY(journey::clickOn(bar->nowSeg(), bar->nowSeg()->coverRect().center().toPoint()));
         NowPlayingHost* host = run.shell()->nowPlaying();
-        QTRY_VERIFY(app.nowPlayingOpen() && host->value() == 1.0 && host->direction() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(app.nowPlayingOpen() && host->value() == 1.0 && host->direction() == 0,
+                                 journey::kStepWaitMs);
         auto* now = qobject_cast<now_playing::NowPlayingPage*>(host->page());
         QVERIFY(now);
-        QTRY_COMPARE(now->trackInfo()->name()->text(), QStringLiteral("Lanterns"));
+        QTRY_COMPARE_WITH_TIMEOUT(now->trackInfo()->name()->text(), QStringLiteral("Lanterns"), journey::kStepWaitMs);
 
         // The lyric pane follows the song line by line.
         now_playing::Lyrics* lyrics = nullptr;
@@ -144,9 +156,10 @@ private slots:
         const int to = int(scrubber->width() * 0.6);
         QVERIFY(journey::dragOn(scrubber, QPoint(from, y), QPoint(to, y)));
         const double aimed = scrubber->fractionAt(to) * journey::kJourneyTrackSeconds;
-        QTRY_VERIFY(app.position() >= aimed - 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(app.position() >= aimed - 0.5, journey::kStepWaitMs);
         QCOMPARE(trackTitle(app), QStringLiteral("Lanterns"));
-        QTRY_VERIFY(lyrics->index() >= qsizetype((aimed - 0.5) / journey::kJourneyLyricStep));
+        QTRY_VERIFY_WITH_TIMEOUT(lyrics->index() >= qsizetype((aimed - 0.5) / journey::kJourneyLyricStep),
+                                 journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("seeked")).isEmpty());
 
         // Skips to the next track with the transport's next button (the
@@ -155,35 +168,37 @@ private slots:
         QVERIFY(skippedFrom < 2);
         const QString nextTitle = albumPage->tracks().tracks()[skippedFrom + 1].name;
         QVERIFY(journey::clickOn(now->bottomBar()->controls()->next()));
-        QTRY_COMPARE(app.index(), skippedFrom + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(app.index(), skippedFrom + 1, journey::kStepWaitMs);
         QCOMPARE(trackTitle(app), nextTitle);
-        QTRY_COMPARE(now->trackInfo()->name()->text(), nextTitle);
-        QTRY_VERIFY(app.playing());
+        QTRY_COMPARE_WITH_TIMEOUT(now->trackInfo()->name()->text(), nextTitle, journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("skipped")).isEmpty());
 
         // Turns the volume down two notches with the wheel over its tile.
         VolumeSeg* volume = now->bottomBar()->volume();
         const double before = app.volume();
         QVERIFY(journey::hoverOn(volume, volume->tileRect().center().toPoint()));
-        QTRY_COMPARE(volume->tileHeight(), VolumeSeg::kExpandedHeight);
+        QTRY_COMPARE_WITH_TIMEOUT(volume->tileHeight(), VolumeSeg::kExpandedHeight, journey::kStepWaitMs);
         QVERIFY(journey::wheelOn(volume, volume->tileRect().center().toPoint(), -2));
-        QTRY_VERIFY(app.volume() < before - 0.05);
-        QTRY_COMPARE(volume->labelText(), QString::number(qRound(app.volume() * 100)));
+        QTRY_VERIFY_WITH_TIMEOUT(app.volume() < before - 0.05, journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(volume->labelText(), QString::number(qRound(app.volume() * 100)),
+                                  journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("volume")).isEmpty());
 
         // Closes the view with its collapse button.
         QVERIFY(journey::clickOn(now->bottomBar()->collapse()));
-        QTRY_VERIFY(!app.nowPlayingOpen() && host->value() == 0.0 && host->direction() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.nowPlayingOpen() && host->value() == 0.0 && host->direction() == 0,
+                                 journey::kStepWaitMs);
         QVERIFY(!host->page());
         QVERIFY(!shots.take(QStringLiteral("closed")).isEmpty());
 
         // Searches the library for a song and plays it from the results.
         QVERIFY(journey::clickOn(run.shell()->rail()->button(QStringLiteral("search"))));
         RemoteSearchPage* search = nullptr;
-        QTRY_VERIFY((search = run.page<RemoteSearchPage>()) && search->editor());
+        QTRY_VERIFY_WITH_TIMEOUT((search = run.page<RemoteSearchPage>()) && search->editor(), journey::kStepWaitMs);
         // The field takes the keyboard from a click on its pill.
         QVERIFY(journey::clickOn(search->field(), QPoint(search->field()->width() / 2, search->field()->height() / 2)));
-        QTRY_VERIFY(search->editor()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(search->editor()->hasFocus(), journey::kStepWaitMs);
         journey::typeText(search->editor(), QStringLiteral("花火"), QStringLiteral("はなび"));
         search_results::SongList* songs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(search->results() && search->results()->loaded() &&
@@ -193,11 +208,13 @@ private slots:
         QCOMPARE(songs->rowAt(0).track.name, QStringLiteral("花火"));
         QVERIFY(!shots.take(QStringLiteral("search")).isEmpty());
         QVERIFY(journey::doubleClickOn(songs->viewport(), songs->rowRect(0).center().toPoint()));
-        QTRY_COMPARE(trackTitle(app), QStringLiteral("花火"));
-        QTRY_VERIFY(app.playing());
-        QTRY_COMPARE(bar->nowSeg()->name(), QStringLiteral("花火"));
+        QTRY_COMPARE_WITH_TIMEOUT(trackTitle(app), QStringLiteral("花火"), journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->nowSeg()->name(), QStringLiteral("花火"), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("search-played")).isEmpty());
 
+        // Nothing went wrong behind the screen.
+        QVERIFY2(run.logErrors().isEmpty(), qPrintable(run.logErrors().join(u'\n')));
         QVERIFY(run.closeAndWait());
     }
 };

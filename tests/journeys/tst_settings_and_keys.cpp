@@ -81,8 +81,9 @@ private slots:
         platform::setFolderPicker(
             [&](QWidget*, const QString&, std::function<void(QString)> chosen) { chosen(music); });
         library::LibraryEmpty* empty = nullptr;
-        QTRY_VERIFY((empty = journey::findShown<library::LibraryEmpty>(
-                         window, [](auto* view) { return view->addFolderButton() != nullptr; })));
+        QTRY_VERIFY_WITH_TIMEOUT((empty = journey::findShown<library::LibraryEmpty>(
+                                      window, [](auto* view) { return view->addFolderButton() != nullptr; })),
+                                 journey::kStepWaitMs);
         QVERIFY(journey::clickOn(empty->addFolderButton()));
         library::AlbumsBody* albums = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>() &&
@@ -90,47 +91,50 @@ private slots:
                                      albums->albums().size() == 2 && !app.scanning(),
                                  kSettingsLibraryWaitMs);
         library::ShelfItem* face = nullptr;
-        QTRY_VERIFY(albums->settled() && (face = albums->shelf()->itemAt(albums->currentIndex())) &&
-                    face->playButton() && face->playButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(albums->settled() && (face = albums->shelf()->itemAt(albums->currentIndex())) &&
+                                     face->playButton() && face->playButton()->isVisible(),
+                                 journey::kStepWaitMs);
         const QString album = face->album().name;
         QVERIFY(journey::clickOn(face->playButton()));
-        QTRY_VERIFY(app.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
         QCOMPARE(app.track().album, album);
         MiniPlayer* bar = shell->miniPlayer();
-        QTRY_COMPARE(bar->nowSeg()->name(), playingTitle(app));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->nowSeg()->name(), playingTitle(app), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("playing-from-shelf")).isEmpty());
 
         // Space pauses and plays again; the bar's button follows.
         journey::pressKey(window, Qt::Key_Space);
-        QTRY_VERIFY(!app.playing());
-        QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("play"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.playing(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->controlsSeg()->play()->icon(), QStringLiteral("play"), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("paused-by-space")).isEmpty());
         journey::pressKey(window, Qt::Key_Space);
-        QTRY_VERIFY(app.playing());
-        QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"), journey::kStepWaitMs);
 
         // Ctrl+Right skips to the next track.
         const qint64 keyedFrom = app.index();
         QVERIFY(keyedFrom + 1 < app.queue().size());
         journey::pressKey(window, Qt::Key_Right, Qt::ControlModifier);
-        QTRY_COMPARE(app.index(), keyedFrom + 1);
-        QTRY_COMPARE(bar->nowSeg()->name(), playingTitle(app));
+        QTRY_COMPARE_WITH_TIMEOUT(app.index(), keyedFrom + 1, journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->nowSeg()->name(), playingTitle(app), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("next-by-key")).isEmpty());
 
         // With the local library the page keys are Ctrl+1 (library) and
         // Ctrl+2 (search); Ctrl+Comma opens the settings.
         journey::pressKey(window, Qt::Key_2, Qt::ControlModifier);
-        QTRY_VERIFY(run.page<RemoteSearchPage>());
-        QTRY_VERIFY(shell->rail()->button(QStringLiteral("search"))->active());
+        QTRY_VERIFY_WITH_TIMEOUT(run.page<RemoteSearchPage>(), journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->rail()->button(QStringLiteral("search"))->active(), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("search-by-key")).isEmpty());
         journey::pressKey(window, Qt::Key_1, Qt::ControlModifier);
-        QTRY_VERIFY(run.page<LibraryPage>());
-        QTRY_VERIFY(shell->rail()->button(QStringLiteral("library"))->active());
+        QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell->rail()->button(QStringLiteral("library"))->active(), journey::kStepWaitMs);
         journey::pressKey(window, Qt::Key_Comma, Qt::ControlModifier);
         SettingsPage* settings = nullptr;
-        QTRY_VERIFY((settings = run.page<SettingsPage>()));
+        QTRY_VERIFY_WITH_TIMEOUT((settings = run.page<SettingsPage>()), journey::kStepWaitMs);
         settings::GeneralTab* general = nullptr;
-        QTRY_VERIFY((general = journey::findShown<settings::GeneralTab>(settings, [](auto*) { return true; })));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (general = journey::findShown<settings::GeneralTab>(settings, [](auto*) { return true; })),
+            journey::kStepWaitMs);
         QCOMPARE(shownLabels(shell, settings), expectedLabels(l10n::l10nForTag(QStringLiteral("en"))));
         QVERIFY(!shots.take(QStringLiteral("settings")).isEmpty());
 
@@ -138,43 +142,45 @@ private slots:
         // bar read Japanese.
         QVERIFY(journey::clickOn(general->languageButton()));
         QVERIFY(chooseMenuEntry(QStringLiteral("日本語")));
-        QTRY_COMPARE(app.lang(), QStringLiteral("ja"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.lang(), QStringLiteral("ja"), journey::kStepWaitMs);
         const QStringList japanese = expectedLabels(l10n::l10nForTag(QStringLiteral("ja")));
-        QTRY_COMPARE(shownLabels(shell, settings), japanese);
-        QTRY_COMPARE(general->languageButton()->text(), QStringLiteral("日本語"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownLabels(shell, settings), japanese, journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(general->languageButton()->text(), QStringLiteral("日本語"), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("japanese")).isEmpty());
 
         // And back to English.
         QVERIFY(journey::clickOn(general->languageButton()));
         QVERIFY(chooseMenuEntry(QStringLiteral("English")));
-        QTRY_COMPARE(app.lang(), QStringLiteral("en"));
-        QTRY_COMPARE(shownLabels(shell, settings), expectedLabels(l10n::l10nForTag(QStringLiteral("en"))));
+        QTRY_COMPARE_WITH_TIMEOUT(app.lang(), QStringLiteral("en"), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownLabels(shell, settings), expectedLabels(l10n::l10nForTag(QStringLiteral("en"))),
+                                  journey::kStepWaitMs);
 
         // Another accent: the swatch is ringed, and the player bar's lit
         // repeat button takes the colour.
         const int swatch = app.accentIndex() == 3 ? 1 : 3;
         QVERIFY(journey::clickOn(general->swatch(swatch)));
-        QTRY_COMPARE(app.accentIndex(), swatch);
-        QTRY_VERIFY(general->swatch(swatch)->selected());
+        QTRY_COMPARE_WITH_TIMEOUT(app.accentIndex(), swatch, journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(general->swatch(swatch)->selected(), journey::kStepWaitMs);
         QCOMPARE(theme::accent, QColor::fromRgba(theme::kSwatches[size_t(swatch)]));
         QVERIFY(app.repeat());
-        QTRY_COMPARE(bar->repeatSeg()->color(), theme::accent);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->repeatSeg()->color(), theme::accent, journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("accent")).isEmpty());
 
         // MCP: on a free port typed into its tab, then switched on.
         QVERIFY(journey::clickOn(settings->navEntry(3)));
         settings::McpTab* mcp = nullptr;
-        QTRY_VERIFY((mcp = journey::findShown<settings::McpTab>(settings, [](auto*) { return true; })));
+        QTRY_VERIFY_WITH_TIMEOUT((mcp = journey::findShown<settings::McpTab>(settings, [](auto*) { return true; })),
+                                 journey::kStepWaitMs);
         const quint16 port = freeLoopbackPort();
         QVERIFY(journey::clickOn(mcp->portInput()));
-        QTRY_VERIFY(mcp->portInput()->editor()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->portInput()->editor()->hasFocus(), journey::kStepWaitMs);
         mcp->portInput()->editor()->selectAll();
         journey::typeText(mcp->portInput()->editor(), QString::number(port));
         QVERIFY(journey::clickOn(mcp->applyButton()));
-        QTRY_COMPARE(app.mcpConfig().port, int(port));
+        QTRY_COMPARE_WITH_TIMEOUT(app.mcpConfig().port, int(port), journey::kStepWaitMs);
         QVERIFY(!mcp->enabledToggle()->value());
         QVERIFY(journey::clickOn(mcp->enabledToggle()));
-        QTRY_VERIFY(mcp->enabledToggle()->value());
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->enabledToggle()->value(), journey::kStepWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(mcp->statusLine()->status().kind == settings::McpStatus::Kind::running, 20000);
         QVERIFY(!shots.take(QStringLiteral("mcp-on")).isEmpty());
 
@@ -187,13 +193,13 @@ private slots:
         for (const Json& tool : tools->value("tools", Json::array()))
             names << QString::fromStdString(tool.value("name", std::string()));
         QVERIFY2(names.contains(QStringLiteral("control_playback")), qPrintable(names.join(u',')));
-        QTRY_VERIFY(mcp->statusLine()->status().sessions.value_or(0) >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->statusLine()->status().sessions.value_or(0) >= 1, journey::kStepWaitMs);
 
         QVERIFY(app.playing());
         std::optional<Json> answer = assistant.callTool(QStringLiteral("control_playback"), Json{{"action", "pause"}});
         QVERIFY2(answer, qPrintable(assistant.lastError()));
-        QTRY_VERIFY(!app.playing());
-        QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("play"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.playing(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->controlsSeg()->play()->icon(), QStringLiteral("play"), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("mcp-paused")).isEmpty());
 
         // It skips to the next track (the queue wraps, repeat being on),
@@ -203,13 +209,15 @@ private slots:
         const QString following = app.queue()[(pausedAt + 1) % app.queue().size()].name;
         answer = assistant.callTool(QStringLiteral("control_playback"), Json{{"action", "next"}});
         QVERIFY2(answer, qPrintable(assistant.lastError()));
-        QTRY_COMPARE(playingTitle(app), following);
-        QTRY_COMPARE(bar->nowSeg()->name(), following);
-        QTRY_VERIFY(app.playing());
-        QTRY_COMPARE(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(playingTitle(app), following, journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->nowSeg()->name(), following, journey::kStepWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.playing(), journey::kStepWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"), journey::kStepWaitMs);
         QVERIFY2(QString::fromStdString(answer->dump()).contains(following), answer->dump().c_str());
         QVERIFY(!shots.take(QStringLiteral("mcp-next")).isEmpty());
 
+        // Nothing went wrong behind the screen.
+        QVERIFY2(run.logErrors().isEmpty(), qPrintable(run.logErrors().join(u'\n')));
         QVERIFY(run.closeAndWait());
     }
 };
