@@ -79,7 +79,8 @@ std::optional<Json> McpHttpClient::request(const QString& method, const Json& pa
     const McpAnswer answer =
         post(Json{{"jsonrpc", "2.0"}, {"id", nextId_++}, {"method", method.toStdString()}, {"params", params}});
     if (answer.status != 200 || !answer.message || !answer.message->contains("result")) {
-        if (answer.message) error_ = QString::fromStdString(answer.message->dump());
+        // A refused request keeps its status in the error.
+        if (answer.status == 200 && answer.message) error_ = QString::fromStdString(answer.message->dump());
         return std::nullopt;
     }
     return answer.message->at("result");

@@ -20,8 +20,9 @@ public:
     bool initialize();
     const QByteArray& sessionId() const { return session_; }
 
-    // One request; the "result" member of its answer, or none (with the
-    // answer's text in lastError()) when it failed.
+    // One request; the "result" member of its answer, or none when it
+    // failed (lastError() then starts "HTTP <status>" for a refused request,
+    // else holds the error answer).
     std::optional<Json> request(const QString& method, const Json& params = Json::object());
     // A tools/call; the first text content parsed as JSON (or as the text
     // itself), none when the call failed or answered an error.

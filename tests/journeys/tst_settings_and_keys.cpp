@@ -1,5 +1,8 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QUrl>
 
 #include "journeys/journey_input.h"
 #include "journeys/journey_mcp.h"
@@ -215,6 +218,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bar->controlsSeg()->play()->icon(), QStringLiteral("pause"), journey::kStepWaitMs);
         QVERIFY2(QString::fromStdString(answer->dump()).contains(following), answer->dump().c_str());
         QVERIFY(!shots.take(QStringLiteral("mcp-next")).isEmpty());
+
+        // A bearer token is required from now on: the session without it is
+        // turned away; the HTTP configuration copied from the tab (its
+        // address and header) lets the assistant in again.
+        QVERIFY(journey::clickOn(mcp->requireTokenToggle()));
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->tokenLine() && mcp->tokenLine()->isVisible() && !mcp->maskedToken().isEmpty(),
+                                 journey::kStepWaitMs);
+        QVERIFY(!assistant.request(QStringLiteral("tools/list")));
+        QVERIFY2(assistant.lastError().startsWith(QStringLiteral("HTTP 401")), qPrintable(assistant.lastError()));
+        QVERIFY(journey::clickOn(mcp->copyHttpButton()));
+        const Json pasted = Json::parse(QGuiApplication::clipboard()->text().toStdString(), nullptr, false);
+        QVERIFY2(!pasted.is_discarded(), qPrintable(QGuiApplication::clipboard()->text()));
+        const Json server = pasted.value("mcpServers", Json::object()).value("melvanto", Json::object());
+        const QUrl address(QString::fromStdString(server.value("url", std::string())));
+        QCOMPARE(address.port(), int(port));
+        const QString header =
+            QString::fromStdString(server.value("headers", Json::object()).value("Authorization", std::string()));
+        QVERIFY2(header.startsWith(QStringLiteral("Bearer ")), qPrintable(header));
+        const QString token = header.mid(7);
+        QVERIFY(!mcp->maskedToken().contains(token));
+        journey::McpHttpClient trusted(quint16(address.port()), token);
+        QVERIFY2(trusted.initialize(), qPrintable(trusted.lastError()));
+        QVERIFY2(trusted.request(QStringLiteral("tools/list")), qPrintable(trusted.lastError()));
+        QVERIFY(!shots.take(QStringLiteral("mcp-token")).isEmpty());
 
         // Nothing went wrong behind the screen.
         QVERIFY2(run.logErrors().isEmpty(), qPrintable(run.logErrors().join(u'\n')));
