@@ -1,0 +1,97 @@
+#include "journeys/journey_plugin_steps.h"
+
+#include <QTest>
+
+#include "journeys/journey_shots.h"
+#include "journeys/journey_window.h"
+#include "l10n/l10n.h"
+#include "pages/plugins/card_grid.h"
+#include "pages/plugins/plugin_card.h"
+#include "pages/settings/plugins_tab.h"
+#include "pages/settings/settings_controls.h"
+#include "pages/settings/settings_page.h"
+#include "shell/rail.h"
+#include "support/menu_pick.h"
+#include "ui/buttons.h"
+#include "ui/menu.h"
+#include "ui/motion.h"
+#include "ui/painted_list.h"
+
+namespace journey {
+
+namespace {
+
+plugin_ui::PluginCardGrid* shownCardGrid(QWidget* window)
+{
+    return findShown<plugin_ui::PluginCardGrid>(window, [](auto*) { return true; });
+}
+
+}  // namespace
+
+bool settledShot(JourneyShots& shots, QWidget* window, const QString& step)
+{
+    motion::Ticker* ticker = motion::Ticker::of(window);
+    // A window that keeps moving is shot as it is.
+    const bool still = QTest::qWaitFor([ticker] { return !ticker->active(); }, 3000);
+    Q_UNUSED(still);
+    return !shots.take(step).isEmpty();
+}
+
+bool clickRail(QWidget* window, const QString& icon)
+{
+    auto* rail = findShown<Rail>(window, [](auto*) { return true; });
+    shell::NavBtn* button = rail ? rail->button(icon) : nullptr;
+    if (!button || !button->isVisible()) return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+bool openPluginsTab(QWidget* window)
+{
+    if (!clickRail(window, QStringLiteral("gear"))) return false;
+    const QString label = l10n::L().settingsPlugins();
+    settings::NavEntry* entry = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                entry = findShown<settings::NavEntry>(window, [&](auto* e) { return e->label() == label; });
+                return entry != nullptr;
+            },
+            20000))
+        return false;
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    return QTest::qWaitFor([&] { return shownCardGrid(window) != nullptr; }, 20000);
+}
+
+QStringList pluginCardKeys(QWidget* window)
+{
+    plugin_ui::PluginCardGrid* grid = shownCardGrid(window);
+    return grid ? grid->keys() : QStringList();
+}
+
+plugin_ui::PluginCard* pluginCard(QWidget* window, const QString& key)
+{
+    plugin_ui::PluginCardGrid* grid = shownCardGrid(window);
+    if (!grid) return nullptr;
+    const qsizetype at = grid->keys().indexOf(key);
+    if (at < 0 || at >= grid->cards().size()) return nullptr;
+    return qobject_cast<plugin_ui::PluginCard*>(grid->cards()[at]);
+}
+
+bool chooseCardMenuEntry(plugin_ui::PluginCard* card, const QString& label)
+{
+    if (!card || !card->moreButton()) return false;
+    QTest::mouseClick(card->moreButton(), Qt::LeftButton, {}, card->moreButton()->rect().center());
+    if (!QTest::qWaitFor([] { return menu::openMenu() != nullptr; }, 20000)) return false;
+    return chooseMenuEntry(label);
+}
+
+bool doubleClickRow(PaintedList* list, int row)
+{
+    if (!list || row < 0) return false;
+    const QPoint at = list->rowRect(row).center().toPoint();
+    if (!list->viewport()->rect().contains(at)) return false;
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+}  // namespace journey
