@@ -96,11 +96,12 @@ void Melvanto::initState()
 
 void Melvanto::build()
 {
+    // The message table first: views take texts while they are built.
+    buildFrame();
     auto* overlay = new QWidget;
     overlay->setObjectName(QStringLiteral("overlay"));
     fill(overlay, new Shell(*app_));
     fill(this, AppMenuBar(*app_, overlay));
-    buildFrame();
 }
 
 void Melvanto::buildFrame()

@@ -185,6 +185,8 @@ void MiniPlayer::refresh()
     repeat_->setState(app_.repeat() ? l.miniRepeatOn() : l.miniRepeatOff(), app_.repeat() ? on : off, app_.repeat());
     queue_->setState(l.miniQueue(), icon, false);
     controls_->setPlaying(app_.playing());
+    // The track segment's tip follows the language as the others do.
+    if (!now_->tooltip() || *now_->tooltip() != l.miniOpenNowPlaying()) now_->setTooltip(l.miniOpenNowPlaying());
     if (!empty) {
         const data::Track track = app_.track();
         now_->setTrack(track.name, track.artists, track.imageUrl);

@@ -3,8 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
+
+#include "ui/motion.h"
 
 namespace journey {
+
+namespace {
+
+constexpr int kShotRestWaitMs = 1500;
+
+}  // namespace
 
 QString JourneyShots::rootFolder()
 {
@@ -25,6 +34,8 @@ JourneyShots::JourneyShots(const QString& journey, QWidget* window)
 QString JourneyShots::take(const QString& step)
 {
     if (!window_) return {};
+    motion::Ticker* ticker = motion::Ticker::of(window_);
+    atRest_ = QTest::qWaitFor([ticker] { return !ticker->active(); }, kShotRestWaitMs);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const QString path =

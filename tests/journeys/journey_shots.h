@@ -16,12 +16,17 @@ public:
     // Empties the journey's folder of the pictures of an earlier run.
     JourneyShots(const QString& journey, QWidget* window);
 
-    // Lets pending layouts and paints run, grabs the whole window and saves
-    // it as the next step's picture; returns its path, empty on failure.
+    // Waits a little for the window's animations to come to rest (views
+    // that animate for as long as they show, such as the playing bars, keep
+    // it from resting: then the picture is taken anyway), grabs the whole
+    // window and saves it as the next step's picture; returns its path,
+    // empty on failure.
     QString take(const QString& step);
 
     QString folder() const { return folder_; }
     int taken() const { return step_; }
+    // Whether the window was at rest when the last picture was taken.
+    bool lastAtRest() const { return atRest_; }
 
     // The folder every journey's folder goes in.
     static QString rootFolder();
@@ -30,6 +35,7 @@ private:
     QString folder_;
     QPointer<QWidget> window_;
     int step_ = 0;
+    bool atRest_ = false;
 };
 
 }  // namespace journey

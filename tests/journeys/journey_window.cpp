@@ -10,6 +10,8 @@
 #include "music/mpv_player.h"
 #include "platform/folder_picker.h"
 #include "shell/melvanto.h"
+#include "shell/page_host.h"
+#include "shell/shell.h"
 #include "support/plugin_fixture.h"
 
 namespace journey {
@@ -81,6 +83,14 @@ AppState& JourneyWindow::app() const
     return root()->app();
 }
 
+Shell* JourneyWindow::shell() const { return root() ? root()->findChild<Shell*>() : nullptr; }
+
+QWidget* JourneyWindow::currentPage() const
+{
+    Shell* frame = shell();
+    return frame ? frame->pageHost()->currentPage() : nullptr;
+}
+
 bool JourneyWindow::closeAndWait(int timeoutMs)
 {
     if (!frame_) return false;
@@ -93,6 +103,16 @@ QString JourneyWindow::logText() const
     QFile file(QDir(home_.supportDir()).filePath(QStringLiteral("logs/app.log")));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
+}
+
+QStringList JourneyWindow::logErrors() const
+{
+    // "2024-05-01T12:00:00.123456 E message"
+    QStringList errors;
+    for (const QString& line : logText().split(u'\n')) {
+        if (line.section(u' ', 1, 1) == QLatin1String("E")) errors << line;
+    }
+    return errors;
 }
 
 }  // namespace journey

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -13,11 +14,15 @@
 #include "support/temp_env.h"
 
 class Melvanto;
+class Shell;
 
 namespace journey {
 
 inline constexpr int kWindowWidth = 1280;
 inline constexpr int kWindowHeight = 800;
+// How long a step waits for what a person waits for: long, since the suite
+// runs everything at once on a busy machine (only a failing wait takes it).
+inline constexpr int kStepWaitMs = 20000;
 
 // The top-level window. Like the program's own window, a close hides it and
 // then deletes the root view inside it (the root's disposal shuts the
@@ -55,6 +60,15 @@ public:
     Melvanto* root() const;
     // Read-only use: what the screen should say. Steps go through widgets.
     AppState& app() const;
+    // The shell inside the root view, and the page it shows now.
+    Shell* shell() const;
+    QWidget* currentPage() const;
+    // The current page as a T, or null while another page shows.
+    template <typename T>
+    T* page() const
+    {
+        return qobject_cast<T*>(currentPage());
+    }
 
     // Closes the window as a person does and waits until the root view is
     // gone and no plug-in worker process is left; false if either stays.
@@ -62,6 +76,8 @@ public:
 
     // The program's log so far (app.log in the home's support folder).
     QString logText() const;
+    // Its error lines (level E).
+    QStringList logErrors() const;
 
 private:
     TempHome home_;
