@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "journeys/journey_input.h"
 #include "journeys/journey_shots.h"
 #include "journeys/journey_window.h"
 #include "l10n/l10n.h"
@@ -45,8 +46,7 @@ bool clickRail(QWidget* window, const QString& icon)
     auto* rail = findShown<Rail>(window, [](auto*) { return true; });
     shell::NavBtn* button = rail ? rail->button(icon) : nullptr;
     if (!button || !button->isVisible()) return false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    return true;
+    return clickOn(button);
 }
 
 bool openPluginsTab(QWidget* window)
@@ -61,7 +61,7 @@ bool openPluginsTab(QWidget* window)
             },
             20000))
         return false;
-    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    if (!clickOn(entry)) return false;
     return QTest::qWaitFor([&] { return shownCardGrid(window) != nullptr; }, 20000);
 }
 
@@ -83,7 +83,7 @@ plugin_ui::PluginCard* pluginCard(QWidget* window, const QString& key)
 bool chooseCardMenuEntry(plugin_ui::PluginCard* card, const QString& label)
 {
     if (!card || !card->moreButton()) return false;
-    QTest::mouseClick(card->moreButton(), Qt::LeftButton, {}, card->moreButton()->rect().center());
+    if (!clickOn(card->moreButton())) return false;
     if (!QTest::qWaitFor([] { return menu::openMenu() != nullptr; }, 20000)) return false;
     return chooseMenuEntry(label);
 }
@@ -93,8 +93,7 @@ bool doubleClickRow(PaintedList* list, int row)
     if (!list || row < 0) return false;
     const QPoint at = list->rowRect(row).center().toPoint();
     if (!list->viewport()->rect().contains(at)) return false;
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    return true;
+    return doubleClickOn(list->viewport(), at);
 }
 
 QList<qint64> pluginWorkerPids(const QString& id)

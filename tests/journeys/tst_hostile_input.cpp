@@ -8,6 +8,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "journeys/journey_input.h"
 #include "journeys/journey_plugin_steps.h"
 #include "journeys/journey_shots.h"
 #include "journeys/journey_window.h"
@@ -22,7 +23,6 @@
 #include "support/tagged_audio.h"
 #include "support/toast_recorder.h"
 #include "support/wav_file.h"
-#include "support/widget_input.h"
 #include "ui/line_tabs.h"
 #include "ui/now_seg.h"
 #include "ui/painted_list.h"
@@ -107,7 +107,7 @@ private slots:
                                                                           tab->spec().count == QStringLiteral("3");
                                                                }),
                                  kHostileWait);
-        click(songsTab);
+        QVERIFY(journey::clickOn(songsTab));
         library::SongsBody* songs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (songs = hostileSongs(window)) && hostileSongRow(songs, QStringLiteral("Broken Signal")) >= 0,

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "core/files.h"
+#include "journeys/journey_input.h"
 #include "journeys/journey_plugin_server.h"
 #include "journeys/journey_plugin_steps.h"
 #include "journeys/journey_shots.h"
@@ -33,7 +34,6 @@
 #include "support/fixture_local_music.h"
 #include "support/plugin_fixture.h"
 #include "support/toast_recorder.h"
-#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/heart_button.h"
 #include "ui/mini_player.h"
@@ -107,18 +107,18 @@ private slots:
         // ---- The install dialog: a local folder, reviewed, installed.
         auto* tab = shownOne<settings::PluginsTab>(window);
         QVERIFY(tab && tab->installButton());
-        click(tab->installButton());
+        QVERIFY(journey::clickOn(tab->installButton()));
         plugin_install::LinkStep* link = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(link = shownOne<plugin_install::LinkStep>(window), kPluginJourneyWait);
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("install-dialog")));
         QVERIFY(link->folderLink());
-        click(link->folderLink());
+        QVERIFY(journey::clickOn(link->folderLink()));
         QCOMPARE(pickerAsked, 1);
         plugin_install::ReviewStep* review = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(review = shownOne<plugin_install::ReviewStep>(window), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(review->installButton() && review->installButton()->isEnabled(), kPluginJourneyWait);
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("install-review")));
-        click(review->installButton());
+        QVERIFY(journey::clickOn(review->installButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!shownOne<plugin_install::ReviewStep>(window), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(journey::pluginCardKeys(window).contains("running:shoreline"), kPluginJourneyWait);
         QVERIFY(QFile::exists(AppState::pluginsDir() + QStringLiteral("/shoreline/index.js")));
@@ -130,7 +130,7 @@ private slots:
         // ---- The source switcher: the plug-in's home page.
         auto* rail = shownOne<Rail>(window);
         QVERIFY(rail);
-        click(rail->avatar());
+        QVERIFY(journey::clickOn(rail->avatar()));
         source_switcher::Panel* panel = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((panel = source_switcher::openPanel()) && panel->entrance() >= 1.0,
                                  kPluginJourneyWait);
@@ -139,7 +139,7 @@ private slots:
             if (r->id() == QLatin1String("shoreline")) row = r;
         QVERIFY(row);
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("source-switcher")));
-        click(row);
+        QVERIFY(journey::clickOn(row));
         QTRY_COMPARE_WITH_TIMEOUT(run.app().sourceId(), QStringLiteral("shoreline"), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("home")), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(trackRow(window, QStringLiteral("Night Ferry")), kPluginJourneyWait);
@@ -151,9 +151,9 @@ private slots:
         RemoteSearchPage* search = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((search = shownOne<RemoteSearchPage>(window)) && search->editor(), kPluginJourneyWait);
         QCOMPARE(search->source(), QStringLiteral("shoreline"));
-        search->editor()->setFocus();
-        QTest::keyClicks(search->editor(), QStringLiteral("ferry"));
-        QTest::keyClick(search->editor(), Qt::Key_Return);
+        QVERIFY(journey::clickOn(search->editor()));
+        journey::typeText(search->editor(), QStringLiteral("ferry"));
+        journey::pressKey(window, Qt::Key_Return);
         search_results::SongList* songs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((songs = shownOne<search_results::SongList>(window)) && songs->shownRows() == 1,
                                  kPluginJourneyWait);
@@ -173,7 +173,7 @@ private slots:
         // ---- Like it: the heart of the mini player, kept by the server.
         QVERIFY(now->heart());
         QVERIFY(!now->heart()->liked());
-        click(now->heart());
+        QVERIFY(journey::clickOn(now->heart()));
         QTRY_COMPARE_WITH_TIMEOUT(server.likes().value(QStringLiteral("sl-3")), true, kPluginJourneyWait);
         QTRY_VERIFY(now->heart()->liked());
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("liked")));
@@ -182,7 +182,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("home")), kPluginJourneyWait);
         remote::Card* shelf = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shelf = albumCard(window, QStringLiteral("Salt Flats")), kPluginJourneyWait);
-        click(shelf);
+        QVERIFY(journey::clickOn(shelf));
         album::AlbumPage* albumPage = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((albumPage = shownOne<album::AlbumPage>(window)) &&
                                      albumPage->titleText() == QLatin1String("Salt Flats") &&
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(albumPage->artistLine()->names(), QStringLiteral("Mara Quay"));
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("album")));
 
-        click(albumPage->artistLine());
+        QVERIFY(journey::clickOn(albumPage->artistLine()));
         RemoteArtistPage* artistPage = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((artistPage = shownOne<RemoteArtistPage>(window)) &&
                                      artistPage->id() == QLatin1String("ar-1") && artistPage->content(),
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(prompt->prompt()->sourceName, QStringLiteral("Shoreline"));
         QVERIFY(journey::settledShot(shots, window, QStringLiteral("sign-in-prompt")));
         QVERIFY(prompt->closeButton());
-        click(prompt->closeButton());
+        QVERIFY(journey::clickOn(prompt->closeButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!shownOne<SignInPromptLayer>(window), kPluginJourneyWait);
         QVERIFY(!run.app().accounts().contains(QStringLiteral("shoreline")));
         card = journey::pluginCard(window, QStringLiteral("running:shoreline"));
