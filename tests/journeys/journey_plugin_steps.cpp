@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "journeys/journey_input.h"
-#include "journeys/journey_shots.h"
 #include "journeys/journey_window.h"
 #include "l10n/l10n.h"
 #include "pages/plugins/card_grid.h"
@@ -18,7 +17,6 @@
 #include "support/menu_pick.h"
 #include "ui/buttons.h"
 #include "ui/menu.h"
-#include "ui/motion.h"
 #include "ui/painted_list.h"
 
 namespace journey {
@@ -31,15 +29,6 @@ plugin_ui::PluginCardGrid* shownCardGrid(QWidget* window)
 }
 
 }  // namespace
-
-bool settledShot(JourneyShots& shots, QWidget* window, const QString& step)
-{
-    motion::Ticker* ticker = motion::Ticker::of(window);
-    // A window that keeps moving is shot as it is.
-    const bool still = QTest::qWaitFor([ticker] { return !ticker->active(); }, 3000);
-    Q_UNUSED(still);
-    return !shots.take(step).isEmpty();
-}
 
 bool clickRail(QWidget* window, const QString& icon)
 {

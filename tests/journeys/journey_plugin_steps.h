@@ -16,15 +16,6 @@ class PluginCard;
 
 namespace journey {
 
-class JourneyShots;
-
-// Saves the step's picture once the window's animations have come to rest
-// (page switches, fades, skeletons giving way), or after a few seconds for a
-// window that keeps something moving, such as the playing equaliser. The
-// wait only keeps pictures from catching a page half faded in; no check of
-// the journey depends on it. Returns false when the picture was not saved.
-bool settledShot(JourneyShots& shots, QWidget* window, const QString& step);
-
 // Clicks the rail's button with this icon ("gear", "search", "library", ...).
 bool clickRail(QWidget* window, const QString& icon);
 

@@ -112,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (songs = hostileSongs(window)) && hostileSongRow(songs, QStringLiteral("Broken Signal")) >= 0,
             kHostileWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("library-songs")));
+        QVERIFY(!shots.take(QStringLiteral("library-songs")).isEmpty());
 
         // ---- Playing the broken file: it is refused with a message and a
         // log line, and nothing plays.
@@ -124,7 +124,7 @@ private slots:
         // The engine's reason, after the prefix of failed playback.
         QTRY_VERIFY2_WITH_TIMEOUT(run.logText().mid(logged).contains(QStringLiteral(" I play: ")),
                                   qPrintable(run.logText().mid(logged)), kHostileWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("broken-file-refused")));
+        QVERIFY(!shots.take(QStringLiteral("broken-file-refused")).isEmpty());
 
         // ---- A local track plays; it has no cover, so the mini player
         // draws the fallback in the cover's place.
@@ -136,7 +136,7 @@ private slots:
                                  kHostileWait);
         QVERIFY(now->imageUrl().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(hostileCoverCentre(now), QColor::fromRgba(theme::P.surface2), kHostileWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("playing-without-cover")));
+        QVERIFY(!shots.take(QStringLiteral("playing-without-cover")).isEmpty());
         const double playedBefore = run.app().position();
 
         // ---- The crashing plug-in's worker dies; it is restarted once, and
@@ -186,8 +186,10 @@ private slots:
         QCOMPARE(pluginWorkerCount(), 0);
         // The crash's toast has said its piece and no longer covers the cards.
         QTRY_VERIFY_WITH_TIMEOUT(!misc::toast().value() || misc::toast().value()->isEmpty(), kHostileWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("failed-plugin-cards")));
+        QVERIFY(!shots.take(QStringLiteral("failed-plugin-cards")).isEmpty());
 
+        // Refusals and failed plug-ins are reported, not errors of the program.
+        QCOMPARE(run.logErrors(), QStringList());
         QVERIFY(run.closeAndWait());
     }
 };

@@ -102,7 +102,7 @@ private slots:
         // ---- Settings, Plugins: nothing installed yet.
         QVERIFY(journey::openPluginsTab(window));
         QTRY_COMPARE_WITH_TIMEOUT(journey::pluginCardKeys(window), (QStringList{"local", "empty"}), kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("plugins-tab")));
+        QVERIFY(!shots.take(QStringLiteral("plugins-tab")).isEmpty());
 
         // ---- The install dialog: a local folder, reviewed, installed.
         auto* tab = shownOne<settings::PluginsTab>(window);
@@ -110,14 +110,14 @@ private slots:
         QVERIFY(journey::clickOn(tab->installButton()));
         plugin_install::LinkStep* link = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(link = shownOne<plugin_install::LinkStep>(window), kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("install-dialog")));
+        QVERIFY(!shots.take(QStringLiteral("install-dialog")).isEmpty());
         QVERIFY(link->folderLink());
         QVERIFY(journey::clickOn(link->folderLink()));
         QCOMPARE(pickerAsked, 1);
         plugin_install::ReviewStep* review = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(review = shownOne<plugin_install::ReviewStep>(window), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(review->installButton() && review->installButton()->isEnabled(), kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("install-review")));
+        QVERIFY(!shots.take(QStringLiteral("install-review")).isEmpty());
         QVERIFY(journey::clickOn(review->installButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!shownOne<plugin_install::ReviewStep>(window), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(journey::pluginCardKeys(window).contains("running:shoreline"), kPluginJourneyWait);
@@ -125,7 +125,7 @@ private slots:
         plugin_ui::PluginCard* card = journey::pluginCard(window, QStringLiteral("running:shoreline"));
         QVERIFY(card);
         QCOMPARE(card->content().title, QStringLiteral("Shoreline"));
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("installed")));
+        QVERIFY(!shots.take(QStringLiteral("installed")).isEmpty());
 
         // ---- The source switcher: the plug-in's home page.
         auto* rail = shownOne<Rail>(window);
@@ -138,13 +138,13 @@ private slots:
         for (source_switcher::SourceRow* r : panel->rows())
             if (r->id() == QLatin1String("shoreline")) row = r;
         QVERIFY(row);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("source-switcher")));
+        QVERIFY(!shots.take(QStringLiteral("source-switcher")).isEmpty());
         QVERIFY(journey::clickOn(row));
         QTRY_COMPARE_WITH_TIMEOUT(run.app().sourceId(), QStringLiteral("shoreline"), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("home")), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(trackRow(window, QStringLiteral("Night Ferry")), kPluginJourneyWait);
         QTRY_VERIFY_WITH_TIMEOUT(albumCard(window, QStringLiteral("Salt Flats")), kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("plugin-home")));
+        QVERIFY(!shots.take(QStringLiteral("plugin-home")).isEmpty());
 
         // ---- Search the plug-in and play a result.
         QVERIFY(journey::clickRail(window, QStringLiteral("search")));
@@ -158,7 +158,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((songs = shownOne<search_results::SongList>(window)) && songs->shownRows() == 1,
                                  kPluginJourneyWait);
         QCOMPARE(songs->rowAt(0).track.name, QStringLiteral("Night Ferry"));
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("search")));
+        QVERIFY(!shots.take(QStringLiteral("search")).isEmpty());
 
         QVERIFY(journey::doubleClickRow(songs, 0));
         QTRY_VERIFY_WITH_TIMEOUT(run.app().playing() && run.app().position() > 0.2, kPluginJourneyWait);
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(now);
         QTRY_COMPARE_WITH_TIMEOUT(now->name(), QStringLiteral("Night Ferry"), kPluginJourneyWait);
         QCOMPARE(now->artists(), QStringLiteral("Mara Quay"));
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("playing")));
+        QVERIFY(!shots.take(QStringLiteral("playing")).isEmpty());
 
         // ---- Like it: the heart of the mini player, kept by the server.
         QVERIFY(now->heart());
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(journey::clickOn(now->heart()));
         QTRY_COMPARE_WITH_TIMEOUT(server.likes().value(QStringLiteral("sl-3")), true, kPluginJourneyWait);
         QTRY_VERIFY(now->heart()->liked());
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("liked")));
+        QVERIFY(!shots.take(QStringLiteral("liked")).isEmpty());
 
         // ---- The album page from the home page's shelf, then its artist.
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("home")), kPluginJourneyWait);
@@ -190,14 +190,14 @@ private slots:
                                  kPluginJourneyWait);
         QVERIFY(albumPage->artistLine());
         QCOMPARE(albumPage->artistLine()->names(), QStringLiteral("Mara Quay"));
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("album")));
+        QVERIFY(!shots.take(QStringLiteral("album")).isEmpty());
 
         QVERIFY(journey::clickOn(albumPage->artistLine()));
         RemoteArtistPage* artistPage = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((artistPage = shownOne<RemoteArtistPage>(window)) &&
                                      artistPage->id() == QLatin1String("ar-1") && artistPage->content(),
                                  kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("artist")));
+        QVERIFY(!shots.take(QStringLiteral("artist")).isEmpty());
 
         // ---- Sign in through the QR prompt, then cancel it.
         QVERIFY(journey::openPluginsTab(window));
@@ -211,7 +211,7 @@ private slots:
                                  kPluginJourneyWait);
         QCOMPARE(prompt->prompt()->qr, QStringLiteral("https://shoreline.invalid/login?c=c-7"));
         QCOMPARE(prompt->prompt()->sourceName, QStringLiteral("Shoreline"));
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("sign-in-prompt")));
+        QVERIFY(!shots.take(QStringLiteral("sign-in-prompt")).isEmpty());
         QVERIFY(prompt->closeButton());
         QVERIFY(journey::clickOn(prompt->closeButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!shownOne<SignInPromptLayer>(window), kPluginJourneyWait);
@@ -219,7 +219,7 @@ private slots:
         card = journey::pluginCard(window, QStringLiteral("running:shoreline"));
         QVERIFY(card);
         QCOMPARE(card->content().status.text, l10n::L().stateNotSignedIn());
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("sign-in-cancelled")));
+        QVERIFY(!shots.take(QStringLiteral("sign-in-cancelled")).isEmpty());
 
         // ---- Switch it off: the local library is back.
         QVERIFY(journey::chooseCardMenuEntry(card, l10n::L().pluginDisable()));
@@ -229,14 +229,15 @@ private slots:
             kPluginJourneyWait);
         QTRY_COMPARE_WITH_TIMEOUT(run.app().sourceId(), QStringLiteral("local"), kPluginJourneyWait);
         QTRY_COMPARE_WITH_TIMEOUT(pluginWorkerCount(), 0, kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("switched-off")));
+        QVERIFY(!shots.take(QStringLiteral("switched-off")).isEmpty());
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(shownOne<LibraryPage>(window), kPluginJourneyWait);
         QTRY_COMPARE_WITH_TIMEOUT(run.app().localAlbums().size(), qsizetype(view_fixture::kLocalAlbums),
                                   kPluginJourneyWait);
-        QVERIFY(journey::settledShot(shots, window, QStringLiteral("local-library")));
+        QVERIFY(!shots.take(QStringLiteral("local-library")).isEmpty());
 
         QVERIFY(toasts.texts.size() >= 1);
+        QCOMPARE(run.logErrors(), QStringList());
         QVERIFY(run.closeAndWait());
     }
 };
