@@ -85,21 +85,4 @@ bool doubleClickRow(PaintedList* list, int row)
     return doubleClickOn(list->viewport(), at);
 }
 
-QList<qint64> pluginWorkerPids(const QString& id)
-{
-    const QByteArray name = (QStringLiteral("plugin:") + id).toUtf8().left(15);
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    QList<qint64> pids;
-    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
-        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty()) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) pids << pid.trimmed().toLongLong();
-        }
-    }
-    return pids;
-}
-
 }  // namespace journey

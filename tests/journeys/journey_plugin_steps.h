@@ -34,8 +34,4 @@ bool chooseCardMenuEntry(plugin_ui::PluginCard* card, const QString& label);
 // Double-clicks the middle of a list's row, which plays it.
 bool doubleClickRow(PaintedList* list, int row);
 
-// The process ids of this program's plug-in worker for the plug-in id (the
-// worker's process name is "plugin:" and the id, cut to 15 characters).
-QList<qint64> pluginWorkerPids(const QString& id);
-
 }  // namespace journey

@@ -151,12 +151,12 @@ private slots:
         const plugin::PluginSource* first = nullptr;
         QList<qint64> pids;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (first = runningCrashing()) && (pids = journey::pluginWorkerPids(QStringLiteral("crashing"))).size() == 1,
+            (first = runningCrashing()) && (pids = pluginWorkerPids(QStringLiteral("crashing"))).size() == 1,
             kHostileWait);
         QCOMPARE(::kill(pid_t(pids[0]), SIGSEGV), 0);
         QList<qint64> restarted;
         QTRY_VERIFY_WITH_TIMEOUT(runningCrashing() && runningCrashing() != first &&
-                                     (restarted = journey::pluginWorkerPids(QStringLiteral("crashing"))).size() == 1 &&
+                                     (restarted = pluginWorkerPids(QStringLiteral("crashing"))).size() == 1 &&
                                      restarted[0] != pids[0],
                                  kHostileWait);
         QCOMPARE(::kill(pid_t(restarted[0]), SIGSEGV), 0);

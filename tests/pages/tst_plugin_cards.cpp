@@ -46,24 +46,6 @@ using plugin::PluginSource;
 
 namespace {
 
-// The worker processes of this test program.
-QList<qint64> workerPids()
-{
-    QList<qint64> pids;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
-        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
-        if (!children.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty()) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:"))
-                pids << pid.trimmed().toLongLong();
-        }
-    }
-    return pids;
-}
-
 // The labels of the open menu's entries, every group in order.
 QStringList menuLabels()
 {
@@ -192,7 +174,7 @@ private slots:
     void cleanup()
     {
         platform::setFolderPicker({});
-        QTRY_VERIFY_WITH_TIMEOUT(workerPids().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pluginWorkerPids().isEmpty(), 20000);
     }
 
     // One state with a plug-in of every status: the grid's order and each card.
@@ -354,7 +336,7 @@ private slots:
         f.load();
         f.show();
         QVERIFY(f.shows({"local", "running:harbour"}));
-        QCOMPARE(workerPids().size(), 1);
+        QCOMPARE(pluginWorkerPids().size(), 1);
         QCOMPARE(badgeTexts(f.card<LocalCard>(0)), QStringList{"Built-in"});
         ToastRecorder toasts;
 
@@ -363,7 +345,7 @@ private slots:
         QTRY_VERIFY(menu::openMenu());
         QVERIFY(chooseMenuEntry("Disable Plugin"));
         QVERIFY(f.shows({"local", "disabled:" + folder}));
-        QTRY_VERIFY_WITH_TIMEOUT(workerPids().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pluginWorkerPids().isEmpty(), 20000);
         QTRY_COMPARE(toasts.texts.value(0), QString("Disabled \"Harbour Music\""));
         QCOMPARE(f.app->sourceId(), QString("local"));
         QTRY_COMPARE(badgeTexts(f.card<LocalCard>(0)), (QStringList{"Built-in", "Active*"}));
@@ -374,7 +356,7 @@ private slots:
         QCOMPARE(actionLabels(disabled), QStringList{"Enable"});
         click(disabled->actionButtons().value(0));
         QVERIFY(f.shows({"local", "running:harbour"}));
-        QTRY_COMPARE_WITH_TIMEOUT(workerPids().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pluginWorkerPids().size(), 1, 20000);
         QTRY_COMPARE(toasts.texts.value(1), QString("Enabled \"Harbour Music\""));
         QVERIFY(AppState::_disabledIds().isEmpty());
     }
@@ -389,13 +371,13 @@ private slots:
         f.show();
         QVERIFY(f.shows({"local", "running:harbour"}));
         const std::shared_ptr<PluginSource> first = f.app->plugins().value(0);
-        QList<qint64> pids = workerPids();
+        QList<qint64> pids = pluginWorkerPids();
         QCOMPARE(pids.size(), 1);
         ::kill(pid_t(pids[0]), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(f.app->plugins().size() == 1 && f.app->plugins()[0] != first, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(workerPids().size() == 1 && workerPids()[0] != pids[0], 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pluginWorkerPids().size() == 1 && pluginWorkerPids()[0] != pids[0], 20000);
         ToastRecorder toasts;
-        ::kill(pid_t(workerPids()[0]), SIGKILL);
+        ::kill(pid_t(pluginWorkerPids()[0]), SIGKILL);
 
         QVERIFY(f.shows({"local", "failed:" + folder}));
         auto* failed = f.card<FailedCard>(1);

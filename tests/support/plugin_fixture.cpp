@@ -121,18 +121,24 @@ bool WorkerProbe::waitEnded(int timeoutMs)
     return ended_;
 }
 
-int pluginWorkerCount()
+QList<qint64> pluginWorkerPids(const QString& id)
 {
-    int count = 0;
+    // The kernel keeps the first 15 bytes of a process name.
+    const QByteArray name = (QStringLiteral("plugin:") + id).toUtf8().left(15);
     const QString self = QString::number(QCoreApplication::applicationPid());
+    QList<qint64> pids;
     for (const QString& task : QDir(QStringLiteral("/proc/") + self + QStringLiteral("/task")).entryList(QDir::Dirs)) {
         QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(self, task));
         if (!children.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& pid : children.readAll().split(' ')) {
             if (pid.trimmed().isEmpty()) continue;
             QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
+            if (!comm.open(QIODevice::ReadOnly)) continue;
+            const QByteArray shown = comm.readAll().trimmed();
+            if (id.isEmpty() ? shown.startsWith(name) : shown == name) pids << pid.trimmed().toLongLong();
         }
     }
-    return count;
+    return pids;
 }
+
+int pluginWorkerCount() { return int(pluginWorkerPids().size()); }

@@ -29,6 +29,10 @@ plugin::WorkerLimits shortLimits();
 // allocations are that much slower on a busy machine.
 std::chrono::milliseconds heavyEntryBudget(std::chrono::milliseconds budget);
 
+// Process ids of this test program's plug-in worker processes that are still
+// there; with an id, only that plug-in's (its worker names itself "plugin:<id>").
+QList<qint64> pluginWorkerPids(const QString& id = {});
+
 // Plug-in worker processes of this test program that are still there.
 int pluginWorkerCount();
 
