@@ -52,6 +52,25 @@ const QPixmap& bareSpine(double spine, double scale, double ratio, const QColor&
     return *kept;
 }
 
+// A squircle of the radius (device px) and tone, `side` * 2 pixels square:
+// its quarters are the corners of any larger one.
+const QPixmap& movingCorners(int side, int radius, const QColor& tone)
+{
+    static QCache<QString, QPixmap> made(32);
+    const QString key = QStringLiteral("%1:%2:%3").arg(side).arg(radius).arg(tone.rgba());
+    if (QPixmap* known = made.object(key)) return *known;
+    QImage image(2 * side, 2 * side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(theme::colors::clear);
+    {
+        QPainter q(&image);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.fillPath(theme::squirclePath(QRectF(0, 0, 2 * side, 2 * side), radius), tone);
+    }
+    auto* kept = new QPixmap(QPixmap::fromImage(std::move(image)));
+    made.insert(key, kept);
+    return *kept;
+}
+
 // The coverage of a squircle's corner of the radius (device px), `side`
 // pixels square; the other corners are its mirror images.
 const QImage& squircleCorner(int side, double radius)
@@ -321,13 +340,42 @@ void ShelfItem::syncButtons()
     more_->show();
 }
 
-void ShelfItem::paintArt(QPainter& p, CoverArt& art, const QRectF& box, double radius) const
+void ShelfItem::paintMovingShape(QPainter& p, const QRectF& box, double radius)
 {
-    // Requested and drawn at the size it is shown at.
+    const double ratio = ratioOf(p);
     const QRectF real = p.transform().mapRect(box);
+    const QRect pixels(QPoint(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio))),
+                       QPoint(int(std::lround(real.right() * ratio)) - 1, int(std::lround(real.bottom() * ratio)) - 1));
+    const int round = int(std::lround(radius * scale_ * ratio));
+    const int side = int(std::ceil(round * 1.5)) + 2;
+    const QColor tone = palette_->tone;
+    if (p.opacity() < 1 || tone.alpha() < 255 || 2 * side > pixels.width() || 2 * side > pixels.height()) {
+        theme::squircle(radius).fill(tone).paint(p, box);
+        return;
+    }
+    // As copies: the four corners from a picture made once per radius and
+    // tone, the rest filled as rectangles on whole device pixels. The shape
+    // changes on every step; filling it along its path would hand the work
+    // to worker threads, which a busy machine may not run in time.
+    const QPixmap& corners = movingCorners(side, round, tone);
     p.save();
     p.resetTransform();
-    art.paint(p, real, radius * scale_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const auto put = [&](int x, int y, int sx, int sy) {
+        p.drawPixmap(QRectF(QPointF(x, y) / ratio, QSizeF(side, side) / ratio), corners, QRectF(sx, sy, side, side));
+    };
+    const int right = pixels.right() + 1 - side;
+    const int bottom = pixels.bottom() + 1 - side;
+    put(pixels.left(), pixels.top(), 0, 0);
+    put(right, pixels.top(), side, 0);
+    put(pixels.left(), bottom, 0, side);
+    put(right, bottom, side, side);
+    const auto fill = [&](const QRect& r) {
+        if (!r.isEmpty()) p.fillRect(QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio), tone);
+    };
+    fill(QRect(pixels.left() + side, pixels.top(), pixels.width() - 2 * side, pixels.height()));
+    fill(QRect(pixels.left(), pixels.top() + side, side, pixels.height() - 2 * side));
+    fill(QRect(right, pixels.top() + side, side, pixels.height() - 2 * side));
     p.restore();
 }
 
@@ -376,16 +424,21 @@ void ShelfItem::makeSpinePicture(double ratio)
 
 void ShelfItem::paintSpineCover(QPainter& p, QPointF origin, double ratio)
 {
+    if (readySpineCover(ratio)) p.drawPixmap(origin + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
+}
+
+bool ShelfItem::readySpineCover(double ratio)
+{
     const double s = scale_;
     const double side = album_.spineWidth - 2 * kSpineCoverInset;
-    if (side <= 0) return;
+    if (side <= 0) return false;
     const double h = ShelfItemSize::height(0);
     // Where the cover stands in the spine's picture, in real px, and the
     // device pixels it touches there.
     const QRectF real(kSpineCoverInset * s, (h - kSpineCoverInset - side) * s, side * s, side * s);
     const QRect touched(QPoint(int(std::floor(real.left() * ratio)), int(std::floor(real.top() * ratio))),
                         QPoint(int(std::ceil(real.right() * ratio)) - 1, int(std::ceil(real.bottom() * ratio)) - 1));
-    if (touched.isEmpty()) return;
+    if (touched.isEmpty()) return false;
     const auto key = [&] {
         const ImageSlot& slot = spineArt_.slot();
         return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
@@ -403,8 +456,7 @@ void ShelfItem::paintSpineCover(QPainter& p, QPointF origin, double ratio)
         // The cover may have been asked for just now.
         spineCoverKey_ = key();
     }
-    if (spineArt_.slot().pixmap().isNull() && spineArt_.slot().state() != ImageSlot::State::failed) return;
-    p.drawPixmap(origin + QPointF(touched.topLeft()) / ratio, spineCoverPicture_);
+    return !spineArt_.slot().pixmap().isNull() || spineArt_.slot().state() == ImageSlot::State::failed;
 }
 
 void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
@@ -491,7 +543,7 @@ void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
     p.translate(offset_);
     p.scale(scale_, scale_);
     const QRectF box(8 * f, 0, ShelfItemSize::width(f, album_.spineWidth), ShelfItemSize::height(f));
-    theme::squircle(theme::shelf::radiusGrowth * f + theme::shelf::radiusBase).fill(palette_->tone).paint(p, box);
+    paintMovingShape(p, box, theme::shelf::radiusGrowth * f + theme::shelf::radiusBase);
     // Nothing reaches into the rounded corners, so the box's rectangle clips
     // the face while the item is still narrower than it.
     p.setClipRect(box, Qt::IntersectClip);
@@ -518,11 +570,14 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
     p.restore();
     p.save();
     p.setOpacity(p.opacity() * opacity);
+    // The resting spine's cover picture, copied onto whole device pixels.
     const double side = a - 2 * kSpineCoverInset;
-    if (side > 0)
-        paintArt(p, spineArt_,
-                 QRectF(box.left() + kSpineCoverInset, box.bottom() - kSpineCoverInset - side, side, side),
-                 theme::shelf::spineCoverRadius);
+    const double ratio = ratioOf(p);
+    if (side > 0 && readySpineCover(ratio)) {
+        const QPointF at = p.transform().map(QPointF(box.left(), box.bottom() - ShelfItemSize::height(0)));
+        p.resetTransform();
+        p.drawPixmap(onPixels(at, ratio) + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
+    }
     p.restore();
 }
 

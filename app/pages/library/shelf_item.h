@@ -132,7 +132,8 @@ private:
     double buttonsTop() const;
     void paintSpine(QPainter& painter, const QRectF& box, double opacity);
     void paintFace(QPainter& painter, const QRectF& box, double opacity);
-    void paintArt(QPainter& painter, CoverArt& art, const QRectF& box, double radius) const;
+    // A moving album's rounded box in its tone.
+    void paintMovingShape(QPainter& painter, const QRectF& box, double radius);
     // A resting spine is drawn from a picture made once per look (its bare
     // tone while the frame's budget allows no more), with its cover over it.
     void paintRestingSpine(QPainter& painter);
@@ -140,6 +141,9 @@ private:
     // The resting spine's cover, clipped once per image and size, on the
     // device pixels of a spine picture drawn at `origin` (device-aligned).
     void paintSpineCover(QPainter& painter, QPointF origin, double ratio);
+    // Makes that picture when it is missing or stale; false while there is
+    // nothing to show.
+    bool readySpineCover(double ratio);
     // The face-out cover, its corners rounded.
     void paintFaceCover(QPainter& painter, const QRectF& box);
     void paintRoundedCover(QPainter& painter, const QPixmap& cover, QPointF at, double radius, double ratio);
