@@ -749,6 +749,25 @@ private slots:
         QTRY_VERIFY(spine->grab().toImage() != before);
     }
 
+    // The face-out album's buttons are kept as pictures: hovering either
+    // still shows its hover look, and leaving shows the rest look again.
+    void theFaceOutButtonsFollowThePointer()
+    {
+        ShelfUnderTest t(monthly(3), QStringLiteral("a1"));
+        QVERIFY(t.shown());
+        clock_.advance(kSettleMs + 400);
+        ShelfItem* face = t.body->shelf()->itemAt(1);
+        for (QWidget* button : {static_cast<QWidget*>(face->playButton()), static_cast<QWidget*>(face->moreButton())}) {
+            const QImage rest = button->grab().toImage();
+            hoverWidget(button, true);
+            clock_.advance(400);
+            QVERIFY(button->grab().toImage() != rest);
+            hoverWidget(button, false);
+            clock_.advance(400);
+            QCOMPARE(button->grab().toImage(), rest);
+        }
+    }
+
     void theFaceOutCoverHasRoundedCorners()
     {
         drawCoversOfTheirColour();

@@ -49,9 +49,14 @@ protected:
     void onStatesChanged() override;
 
 private:
+    void paintFace(QPainter& painter);
+
     double scale_ = 1;
     double opacity_ = 1;
     PressScale press_;
+    // The button drawn once per look and copied while the shelf moves it.
+    QPixmap picture_;
+    QString pictureKey_;
 };
 
 // The face-out album's more button: the medium icon button, drawn at the
@@ -64,6 +69,8 @@ public:
 
     void setScale(double scale);
     void setOpacity(double opacity);
+    // Its colours changed: the kept picture is not used again.
+    void forgetPicture() { picture_ = QPixmap(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
@@ -71,6 +78,9 @@ protected:
 private:
     double scale_ = 1;
     double opacity_ = 1;
+    // Drawn once per look and copied while the shelf moves it.
+    QPixmap picture_;
+    QString pictureKey_;
 };
 
 class ShelfItem : public Tap {
