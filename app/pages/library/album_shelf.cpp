@@ -82,11 +82,9 @@ private:
 }  // namespace
 
 AlbumShelf::AlbumShelf(AppState& app, Handlers handlers, QWidget* parent)
-    : QWidget(parent),
-      app_(app),
-      handlers_(std::move(handlers)),
-      fades_(new EdgeFades(this)),
-      budget_(kPicturesPerFrame, this, [this] { update(); })
+    : QWidget(parent), app_(app), handlers_(std::move(handlers)), fades_(new EdgeFades(this)), budget_(this, [this] {
+          update();
+      })
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -286,7 +284,7 @@ void copyOutside(QPainter& p, const QPixmap& source, QPoint from, QRect to, cons
 void AlbumShelf::paintEvent(QPaintEvent*)
 {
     // The albums paint after the shelf.
-    budget_.newFrame();
+    budget_.newFrame(settled_ ? kPicturesPerFrame : kPicturesPerMovingFrame);
     if (shadows_.isEmpty()) return;
     // Albums not risen in yet cast nothing.
     if (std::none_of(shadows_.cbegin(), shadows_.cend(), [](const Shadow& sh) { return sh.focus * sh.opacity > 0; }))

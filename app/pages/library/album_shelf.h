@@ -47,8 +47,10 @@ public:
     // How far into the album along an edge its shadow still changes (its
     // rounded corner and blur).
     static constexpr double kShadowEdgeFrom = 96;
-    // Pictures the albums may make per frame.
+    // Pictures the albums may make per frame: while the shelf moves most
+    // albums that come into view leave it again a few frames later.
     static constexpr int kPicturesPerFrame = 3;
+    static constexpr int kPicturesPerMovingFrame = 1;
 
     struct Handlers {
         // A tap on the album of the index.

@@ -80,8 +80,8 @@ SpinePicture makeSpinePicture(const SpineLook& look)
     return out;
 }
 
-PictureBudget::PictureBudget(int perFrame, QObject* context, std::function<void()> again)
-    : perFrame_(perFrame), left_(perFrame), context_(context), again_(std::move(again))
+PictureBudget::PictureBudget(QObject* context, std::function<void()> again)
+    : context_(context), again_(std::move(again))
 {}
 
 bool PictureBudget::take()

@@ -67,15 +67,15 @@ class PictureBudget {
 public:
     // `again` is called (once, from the event loop, while `context` lives)
     // when pictures were refused in a frame.
-    PictureBudget(int perFrame, QObject* context, std::function<void()> again);
+    PictureBudget(QObject* context, std::function<void()> again);
 
-    void newFrame() { left_ = perFrame_; }
+    // A frame begins that may make `count` pictures.
+    void newFrame(int count) { left_ = count; }
     // True when one more picture may be made in this frame.
     bool take();
 
 private:
-    int perFrame_;
-    int left_;
+    int left_ = 0;
     QObject* context_;
     std::function<void()> again_;
     bool asked_ = false;
