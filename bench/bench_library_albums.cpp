@@ -83,6 +83,9 @@ int main(int argc, char** argv)
         frame.fill(QColor::fromRgba(theme::P.bg));
         window.render(&frame);
     };
+    // The frame's pages are touched before the clock starts: the first fill
+    // of a fresh 15 MiB image is the bench's cost, not the tab's.
+    paintFrame();
     const double beforeTab = residentKb();
 
     QElapsedTimer timer;

@@ -35,10 +35,14 @@ public:
 
     void setUrl(const QString& url) { url_ = url; }
     const QString& url() const { return url_; }
+    // Loads start from the event loop, not inside the paint that asks.
+    void setDeferred(bool deferred) { slot_.setDeferred(deferred); }
     void paint(QPainter& painter, const QRectF& box, double radius);
     // Asks for the image at the width the painter would show the box at,
     // without drawing it (for owners that draw it from a cache of their own).
     void request(const QPainter& painter, const QRectF& box);
+    // Asks for the image decoded `pixels` wide.
+    void requestPixels(int pixels) { slot_.request(url_, pixels); }
     const ImageSlot& slot() const { return slot_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/image_service.h"
 
+#include <QCoreApplication>
+
 #include "covers/image_decoding.h"
 #include "state/data.h"
 
@@ -85,7 +87,16 @@ void ImageSlot::request(const QString& url, int width)
     }
     // The previous image stays until this one arrives.
     state_ = State::loading;
-    fetch(guard_, serial, url, width);
+    if (!deferred_) {
+        fetch(guard_, serial, url, width);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard = guard_, serial, url, width] {
+            if (guard->slot && guard->slot->serial_ == serial) fetch(guard, serial, url, width);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> ImageSlot::fetch(std::shared_ptr<Guard> guard, int serial, QString url, int width)

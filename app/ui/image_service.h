@@ -69,6 +69,13 @@ public:
     ImageSlot& operator=(const ImageSlot&) = delete;
 
     void request(const QString& url, int width);
+    // From now on, a request the cache cannot serve starts its load from the
+    // event loop instead of inside the call: a view that asks while it paints
+    // does not run the loader's first steps (or a loader that answers at
+    // once) in its frame. A request that is replaced or whose slot is gone
+    // before then loads nothing.
+    void setDeferred(bool deferred) { deferred_ = deferred; }
+    bool deferred() const { return deferred_; }
 
     State state() const { return state_; }
     // What to draw: the loaded image, or while loading the previous one;
@@ -90,5 +97,6 @@ private:
     int width_ = -1;
     int serial_ = 0;
     State state_ = State::empty;
+    bool deferred_ = false;
     QPixmap pixmap_;
 };

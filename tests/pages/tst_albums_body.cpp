@@ -27,7 +27,8 @@
 // The albums tab: the shelf follows the session's order and focused album,
 // moves one album per arrow key or scroll event, follows a drag and settles
 // where the release sends it, jumps from the timeline, opens and plays the
-// face-out album, and shows only the albums in view.
+// face-out album, and shows only the albums in view, drawn from pictures
+// that are made again when what they show changes.
 
 using library::AlbumsBody;
 using library::ShelfItem;
@@ -130,6 +131,83 @@ void wheel(QWidget& window, QPoint at, QPoint pixels, QPoint angle)
 }
 
 bool near(double a, double b, double tolerance = 1e-6) { return std::abs(a - b) <= tolerance; }
+
+// What the albums draw from the pictures they keep.
+constexpr double kPicturesSpine = 48;
+constexpr int kPicturesSettleMs = 1200;
+
+// Covers of one colour each: "mem://<rgb hex>/<anything>".
+QColor coverColourOf(const QString& url)
+{
+    return theme::rgba(0xFF000000u | url.section(u'/', 2, 2).toUInt(nullptr, 16));
+}
+
+void drawCoversOfTheirColour()
+{
+    ImageService::instance().setLoader([](QString url, int width) -> QCoro::Task<QImage> {
+        QImage image(width, width, QImage::Format_ARGB32_Premultiplied);
+        image.fill(coverColourOf(url));
+        co_return image;
+    });
+}
+
+QList<data::Album> picturesLibrary(int n, const QString& cover)
+{
+    QList<data::Album> albums;
+    const QDate first(2024, 12, 1);
+    for (int i = 0; i < n; ++i) {
+        data::Album a;
+        a.id = QStringLiteral("p%1").arg(i);
+        a.name = QStringLiteral("Pictured album %1").arg(i);
+        a.artists = QStringLiteral("Someone");
+        a.spineWidth = kPicturesSpine;
+        a.imageUrl = QStringLiteral("mem://%1/%2").arg(cover).arg(i);
+        a = a.withReleased(QDateTime(first.addMonths(-i), QTime(12, 0)));
+        albums << a;
+    }
+    return albums;
+}
+
+int colourDistance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+struct ShelfPicturesFixture {
+    explicit ShelfPicturesFixture(const QList<data::Album>& albums, int focused)
+    {
+        AppStateTestAccess in = internals(*f);
+        in._sourceId = QStringLiteral("demo");
+        auto snapshot = std::make_shared<SourceLibrary>(QDateTime::currentDateTimeUtc());
+        snapshot->albums = freeze(albums);
+        in._libraries.insert(QStringLiteral("demo"), snapshot);
+        f->update([&](SessionFields& session) { session.focusedAlbum = albums[focused].id; });
+        window.resize(1000, 760);
+        body = new AlbumsBody(*f, &window);
+        body->setGeometry(window.rect());
+        window.show();
+    }
+
+    // The colour at a point of an item, in the item's px.
+    QColor colourIn(const QImage& shot, ShelfItem* item, QPointF at) const
+    {
+        const QPoint p = item->mapTo(&window, at.toPoint());
+        return shot.pixelColor(p);
+    }
+    // Whether the column down the middle of a spine shows anything but its tone.
+    bool spineHasText(const QImage& shot, ShelfItem* item) const
+    {
+        const QColor tone = item->palette().tone;
+        const double middle = item->boxInWidget().left() + kPicturesSpine / 2;
+        for (int y = 20; y < 300; ++y)
+            if (colourDistance(colourIn(shot, item, QPointF(middle, y)), tone) > 60) return true;
+        return false;
+    }
+
+    PlayerFixture f;
+    QWidget window;
+    AlbumsBody* body;
+};
 
 }  // namespace
 
@@ -607,6 +685,111 @@ private slots:
 
         QTest::mouseClick(faceOut->moreButton(), Qt::LeftButton);
         QTRY_VERIFY(menu::openMenu());
+    }
+
+    // Covers that arrive after the first paint show on the spine, every spine
+    // in view gets its text though only a few are written per frame, a
+    // renamed album or a new cover is drawn anew, and the face-out cover has
+    // rounded corners.
+    void everySpineGetsItsTextAndItsCover()
+    {
+        drawCoversOfTheirColour();
+        ShelfPicturesFixture t(picturesLibrary(40, QStringLiteral("cc2233")), 20);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        const QList<int> shown = t.body->shelf()->shownIndexes();
+        QVERIFY(shown.size() > library::AlbumShelf::kPicturesPerFrame + 2);
+        // More spines than a frame writes: later frames write the rest.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = t.window.grab().toImage();
+                for (int i : shown) {
+                    ShelfItem* item = t.body->shelf()->itemAt(i);
+                    if (i == 20 || item->geometry().right() < 130 || item->geometry().left() > 870) continue;
+                    if (!t.spineHasText(shot, item)) return false;
+                    const QPointF cover(item->boxInWidget().left() + kPicturesSpine / 2, 512 - 6 - 18);
+                    if (colourDistance(t.colourIn(shot, item, cover), coverColourOf(QStringLiteral("mem://cc2233/"))) >
+                        12)
+                        return false;
+                }
+                return true;
+            }(),
+            5000);
+    }
+
+    void aRenamedAlbumOrANewCoverIsDrawnAnew_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("cover");
+        QTest::newRow("renamed") << true << QStringLiteral("cc2233");
+        QTest::newRow("new cover") << false << QStringLiteral("22aa44");
+    }
+    void aRenamedAlbumOrANewCoverIsDrawnAnew()
+    {
+        drawCoversOfTheirColour();
+        QFETCH(bool, rename);
+        QFETCH(QString, cover);
+        QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
+        ShelfPicturesFixture t(albums, 4);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* spine = t.body->shelf()->itemAt(6);
+        const QPointF coverAt(spine->boxInWidget().left() + kPicturesSpine / 2, 512 - 6 - 18);
+        QTRY_VERIFY(t.spineHasText(t.window.grab().toImage(), spine));
+        QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), spine, coverAt), coverColourOf(albums[6].imageUrl));
+        const QImage before = spine->grab().toImage();
+
+        if (rename)
+            albums[6].name = QStringLiteral("Quite another title");
+        else
+            albums[6].imageUrl = QStringLiteral("mem://%1/6").arg(cover);
+        t.body->shelf()->setAlbums(albums, 4);
+        QCOMPARE(t.body->shelf()->itemAt(6), spine);
+        QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), spine, coverAt), coverColourOf(albums[6].imageUrl));
+        QTRY_VERIFY(spine->grab().toImage() != before);
+    }
+
+    // The face-out album's buttons are kept as pictures: hovering either
+    // still shows its hover look, and leaving shows the rest look again.
+    void theFaceOutButtonsFollowThePointer()
+    {
+        ShelfUnderTest t(monthly(3), QStringLiteral("a1"));
+        QVERIFY(t.shown());
+        clock_.advance(kSettleMs + 400);
+        ShelfItem* face = t.body->shelf()->itemAt(1);
+        for (QWidget* button : {static_cast<QWidget*>(face->playButton()), static_cast<QWidget*>(face->moreButton())}) {
+            const QImage rest = button->grab().toImage();
+            hoverWidget(button, true);
+            clock_.advance(400);
+            QVERIFY(button->grab().toImage() != rest);
+            hoverWidget(button, false);
+            clock_.advance(400);
+            QCOMPARE(button->grab().toImage(), rest);
+        }
+    }
+
+    void theFaceOutCoverHasRoundedCorners()
+    {
+        drawCoversOfTheirColour();
+        ShelfPicturesFixture t(picturesLibrary(5, QStringLiteral("2244cc")), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* face = t.body->shelf()->itemAt(2);
+        const QColor blue = coverColourOf(QStringLiteral("mem://2244cc/"));
+        const QPointF origin = face->boxInWidget().topLeft() + QPointF(ShelfItem::kFaceInset, ShelfItem::kFaceInset);
+        const double side = ShelfItem::kFaceCover;
+        QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), face, origin + QPointF(side / 2, side / 2)), blue);
+        const QImage shot = t.window.grab().toImage();
+        const QColor tone = face->palette().tone;
+        // Each corner's outermost pixel shows the album's tone; a few px in
+        // along an edge, the cover.
+        for (const QPointF& corner :
+             {QPointF(0.5, 0.5), QPointF(side - 0.5, 0.5), QPointF(0.5, side - 0.5), QPointF(side - 0.5, side - 0.5)}) {
+            const QColor at = t.colourIn(shot, face, origin + corner);
+            QVERIFY2(colourDistance(at, tone) < colourDistance(at, blue), qPrintable(at.name()));
+        }
+        QCOMPARE(t.colourIn(shot, face, origin + QPointF(side / 2, 1.5)), blue);
+        QCOMPARE(t.colourIn(shot, face, origin + QPointF(1.5, side / 2)), blue);
     }
 
 private:

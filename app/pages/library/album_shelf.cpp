@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pages/library/center_shelf.h"
 #include "pages/library/device_pixels.h"
@@ -44,16 +45,22 @@ protected:
         if (pixels.isEmpty()) return;
         if (left_.size() != pixels || left_.devicePixelRatio() != ratio || bg != bg_ || w != w_) {
             const QColor clear = theme::withAlpha(bg, 0);
+            // The gradient runs across: one row is filled and copied down.
             const auto strip = [&](double from, double to) {
-                QPixmap picture(pixels);
-                picture.setDevicePixelRatio(ratio);
+                QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
                 picture.fill(theme::colors::clear);
-                QPainter q(&picture);
-                QLinearGradient g(from, 0, to, 0);
-                g.setColorAt(0, bg);
-                g.setColorAt(1, clear);
-                q.fillRect(QRectF(0, 0, w, height()), g);
-                return picture;
+                {
+                    QPainter q(&picture);
+                    QLinearGradient g(from * ratio, 0, to * ratio, 0);
+                    g.setColorAt(0, bg);
+                    g.setColorAt(1, clear);
+                    q.fillRect(QRect(0, 0, pixels.width(), 1), g);
+                }
+                const qsizetype row = qsizetype(pixels.width()) * 4;
+                for (int y = 1; y < pixels.height(); ++y)
+                    std::memcpy(picture.scanLine(y), picture.constScanLine(0), row);
+                picture.setDevicePixelRatio(ratio);
+                return QPixmap::fromImage(std::move(picture));
             };
             left_ = strip(0, w);
             right_ = strip(w, 0);
@@ -75,7 +82,9 @@ private:
 }  // namespace
 
 AlbumShelf::AlbumShelf(AppState& app, Handlers handlers, QWidget* parent)
-    : QWidget(parent), app_(app), handlers_(std::move(handlers)), fades_(new EdgeFades(this))
+    : QWidget(parent), app_(app), handlers_(std::move(handlers)), fades_(new EdgeFades(this)), budget_(this, [this] {
+          update();
+      })
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -172,6 +181,7 @@ ShelfItem* AlbumShelf::makeItem(int index)
         const auto at = indexOf_.constFind(id);
         if (at != indexOf_.cend() && handlers_.tap) handlers_.tap(*at);
     });
+    item->setPictureBudget(&budget_);
     item->installEventFilter(this);
     items_.insert(id, item);
     item->show();
@@ -225,7 +235,8 @@ void AlbumShelf::relayout()
 const QPixmap& AlbumShelf::shadowPicture(double ratio)
 {
     // The face-out album's shadow at full focus, made once per scale and
-    // ratio; other focuses stretch it, weaker and dropped less far.
+    // ratio; narrower albums take its corners and shorter lengths of its
+    // edges, weaker and dropped less far.
     const double s = scale_;
     const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
     const double reach = kShadowReach * s;
@@ -245,25 +256,83 @@ const QPixmap& AlbumShelf::shadowPicture(double ratio)
     return shadow_;
 }
 
+namespace {
+
+// Copies the part of the source at `from` (device px) to the device
+// rectangle `to`, leaving out what falls in `hidden`: plain copies onto
+// whole device pixels, which the painter neither scales nor clips.
+void copyOutside(QPainter& p, const QPixmap& source, QPoint from, QRect to, const QRect& hidden, double ratio)
+{
+    const auto copy = [&](const QRect& part) {
+        if (part.isEmpty()) return;
+        const QRect in(from + (part.topLeft() - to.topLeft()), part.size());
+        p.drawPixmap(QPointF(part.topLeft()) / ratio, source, QRectF(in));
+    };
+    const QRect cut = to.intersected(hidden);
+    if (cut.isEmpty()) {
+        copy(to);
+        return;
+    }
+    copy(QRect(QPoint(to.left(), to.top()), QPoint(to.right(), cut.top() - 1)));
+    copy(QRect(QPoint(to.left(), cut.bottom() + 1), QPoint(to.right(), to.bottom())));
+    copy(QRect(QPoint(to.left(), cut.top()), QPoint(cut.left() - 1, cut.bottom())));
+    copy(QRect(QPoint(cut.right() + 1, cut.top()), QPoint(to.right(), cut.bottom())));
+}
+
+}  // namespace
+
 void AlbumShelf::paintEvent(QPaintEvent*)
 {
+    // The albums paint after the shelf.
+    budget_.newFrame(settled_ ? kPicturesPerFrame : kPicturesPerMovingFrame);
     if (shadows_.isEmpty()) return;
+    // Albums not risen in yet cast nothing.
+    if (std::none_of(shadows_.cbegin(), shadows_.cend(), [](const Shadow& sh) { return sh.focus * sh.opacity > 0; }))
+        return;
     QPainter p(this);
     const double s = scale_;
     const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
     const QPixmap& picture = shadowPicture(ratio);
     const double reach = kShadowReach * s;
     const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
+    // The shadow at full focus in nine parts: its corners as they are, its
+    // edges (the same all along between the corners) cut to length, so an
+    // album of any width casts it with copies alone; past the corners' reach
+    // along an edge nothing changes. The middle is under the album.
+    const int pw = picture.width();
+    const int ph = picture.height();
+    const int k = std::min({int(std::ceil((reach + kShadowEdgeFrom * s) * ratio)) + 4, pw / 2, ph / 2});
+    const auto onGrid = [ratio](double v) { return int(std::lround(v * ratio)); };
     for (const Shadow& shadow : shadows_) {
         const double f = shadow.focus;
+        if (f * shadow.opacity <= 0) continue;
+        const QRectF area = shadow.box.adjusted(-reach, -reach, reach, reach).translated(0, kShadowDrop * f * s);
+        const QRect to(QPoint(onGrid(area.left()), onGrid(area.top())),
+                       QPoint(onGrid(area.right()) - 1, onGrid(area.bottom()) - 1));
+        if (to.isEmpty()) continue;
         // The album covers the middle of its shadow: only the rim is drawn.
-        const QRectF target = shadow.box.adjusted(-reach, -reach, reach, reach).translated(0, kShadowDrop * f * s);
+        const QRectF inner = shadow.box.adjusted(corner, corner, -corner, -corner);
+        const QRect hidden(QPoint(onGrid(inner.left()), onGrid(inner.top())),
+                           QPoint(onGrid(inner.right()) - 1, onGrid(inner.bottom()) - 1));
+        const int left = std::min(k, to.width() / 2);
+        const int right = std::min(k, to.width() - left);
+        const int top = std::min(k, to.height() / 2);
+        const int bottom = std::min(k, to.height() - top);
+        const int xs[3] = {to.left(), to.left() + left, to.right() + 1 - right};
+        const int ws[3] = {left, to.width() - left - right, right};
+        const int ys[3] = {to.top(), to.top() + top, to.bottom() + 1 - bottom};
+        const int hs[3] = {top, to.height() - top - bottom, bottom};
+        const int sx[3] = {0, k, pw - right};
+        const int sy[3] = {0, k, ph - bottom};
         p.save();
-        p.setClipRegion(
-            QRegion(rect()).subtracted(QRegion(shadow.box.adjusted(corner, corner, -corner, -corner).toAlignedRect())));
         // It rises and fades in with its album.
         p.setOpacity(f * shadow.opacity);
-        p.drawPixmap(target, picture, QRectF(QPointF(0, 0), picture.size()));
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                if (row == 1 && col == 1) continue;
+                copyOutside(p, picture, QPoint(sx[col], sy[row]), QRect(xs[col], ys[row], ws[col], hs[row]), hidden,
+                            ratio);
+            }
         p.restore();
     }
 }

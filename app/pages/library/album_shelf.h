@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "pages/library/spine_picture.h"
 #include "state/data.h"
 
 class AppState;
@@ -43,6 +44,13 @@ public:
     static constexpr double kShadowSpread = -8;
     static constexpr double kShadowDrop = 24;
     static constexpr double kShadowReach = 72;
+    // How far into the album along an edge its shadow still changes (its
+    // rounded corner and blur).
+    static constexpr double kShadowEdgeFrom = 96;
+    // Pictures the albums may make per frame: while the shelf moves most
+    // albums that come into view leave it again a few frames later.
+    static constexpr int kPicturesPerFrame = 3;
+    static constexpr int kPicturesPerMovingFrame = 1;
 
     struct Handlers {
         // A tap on the album of the index.
@@ -122,6 +130,7 @@ private:
     qint64 entrancesEndMs_ = 0;
     int entranceListener_ = 0;
     QWidget* fades_;
+    PictureBudget budget_;
     // A press that may become a drag.
     QPointer<QWidget> pressTarget_;
     bool pressed_ = false;

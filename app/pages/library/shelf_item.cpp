@@ -1,5 +1,6 @@
 #include "pages/library/shelf_item.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
@@ -25,15 +26,94 @@ namespace {
 
 const QString kShelfItemLog = QStringLiteral("library: ");
 
-// The gap between the title and the artists on a spine.
-constexpr double kSpineTextGap = 10;
-// What a spine's text leaves free below it, besides the cover.
-constexpr double kSpineTextFoot = 30;
 constexpr double kFaceTitleGap = 10;
 constexpr double kFaceRowGap = 6;
 constexpr double kFaceYearGap = 12;
 constexpr double kFaceButtonsGap = 12;
 constexpr double kButtonGap = 12;
+
+// A spine's bare tone, the stand-in for a picture not made yet: one per
+// width and tone, shared by all the albums.
+const QPixmap& bareSpine(double spine, double scale, double ratio, const QColor& tone)
+{
+    static QCache<QString, QPixmap> made(64);
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(spine).arg(scale).arg(ratio).arg(tone.rgba());
+    if (QPixmap* known = made.object(key)) return *known;
+    const double height = ShelfItemSize::height(0);
+    QPixmap picture(spinePixels(spine, height, scale, ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(theme::colors::clear);
+    QPainter q(&picture);
+    q.scale(scale, scale);
+    theme::squircle(theme::shelf::radiusBase).fill(tone).paint(q, QRectF(0, 0, spine, height));
+    q.end();
+    auto* kept = new QPixmap(picture);
+    made.insert(key, kept);
+    return *kept;
+}
+
+// A squircle of the radius (device px) and tone, `side` * 2 pixels square:
+// its quarters are the corners of any larger one.
+const QPixmap& movingCorners(int side, int radius, const QColor& tone)
+{
+    static QCache<QString, QPixmap> made(32);
+    const QString key = QStringLiteral("%1:%2:%3").arg(side).arg(radius).arg(tone.rgba());
+    if (QPixmap* known = made.object(key)) return *known;
+    QImage image(2 * side, 2 * side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(theme::colors::clear);
+    {
+        QPainter q(&image);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.fillPath(theme::squirclePath(QRectF(0, 0, 2 * side, 2 * side), radius), tone);
+    }
+    auto* kept = new QPixmap(QPixmap::fromImage(std::move(image)));
+    made.insert(key, kept);
+    return *kept;
+}
+
+// The coverage of a squircle's corner of the radius (device px), `side`
+// pixels square; the other corners are its mirror images.
+const QImage& squircleCorner(int side, double radius)
+{
+    static QCache<QString, QImage> made(16);
+    const QString key = QStringLiteral("%1:%2").arg(side).arg(radius);
+    if (QImage* known = made.object(key)) return *known;
+    auto* corner = new QImage(side, side, QImage::Format_Alpha8);
+    corner->fill(0);
+    {
+        QPainter q(corner);
+        q.setRenderHint(QPainter::Antialiasing);
+        const double extent = 4.0 * side + 4 * radius;
+        q.fillPath(theme::squirclePath(QRectF(0, 0, extent, extent), radius), theme::colors::black);
+    }
+    made.insert(key, corner);
+    return *corner;
+}
+
+// The corner of the image, `side` pixels square (0 top left, 1 top right,
+// 2 bottom left, 3 bottom right), faded by the coverage of a squircle of the
+// radius (device px).
+QImage roundedCorner(const QImage& image, int which, int side, double radius)
+{
+    const bool right = which % 2 == 1;
+    const bool bottom = which >= 2;
+    QImage piece = image.copy(QRect(right ? image.width() - side : 0, bottom ? image.height() - side : 0, side, side))
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    piece.setDevicePixelRatio(1);
+    const QImage& corner = squircleCorner(side, radius);
+    for (int y = 0; y < side; ++y) {
+        const uchar* line = corner.constScanLine(bottom ? side - 1 - y : y);
+        QRgb* pixels = reinterpret_cast<QRgb*>(piece.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int coverage = line[right ? side - 1 - x : x];
+            if (coverage == 255) continue;
+            const QRgb c = pixels[x];
+            const auto part = [coverage](int v) { return (v * coverage + 127) / 255; };
+            pixels[x] = qRgba(part(qRed(c)), part(qGreen(c)), part(qBlue(c)), part(qAlpha(c)));
+        }
+    }
+    return piece;
+}
 
 QColor faded(QColor color, double alpha) { return theme::withAlpha(color, float(color.alphaF() * alpha)); }
 
@@ -79,7 +159,33 @@ void ShelfPlayButton::onStatesChanged()
 void ShelfPlayButton::paintContent(QPainter& p, const QRectF&, bool, bool)
 {
     if (opacity_ <= 0) return;
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (pixels.isEmpty()) return;
+    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(scale_)
+                            .arg(press_.value())
+                            .arg(theme::P.bg);
+    if (picture_.isNull() || key != pictureKey_) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(theme::colors::clear);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        paintFace(q);
+        q.end();
+        picture_ = picture;
+        pictureKey_ = key;
+    }
     p.setOpacity(opacity_);
+    p.drawPixmap(QPointF(0, 0), picture_);
+}
+
+void ShelfPlayButton::paintFace(QPainter& p)
+{
     p.scale(scale_, scale_);
     const QRectF face(kGrowRoom, kGrowRoom, kSize, kSize);
     press_.apply(p, face);
@@ -119,9 +225,35 @@ void ShelfMoreButton::setOpacity(double opacity)
 void ShelfMoreButton::paintContent(QPainter& p, const QRectF& rect, bool hovered, bool pressed)
 {
     if (opacity_ <= 0 || scale_ <= 0) return;
+    const auto paintFace = [&](QPainter& q) {
+        q.scale(scale_, scale_);
+        IconBtn::paintContent(q, QRectF(rect.topLeft() / scale_, rect.size() / scale_), hovered, pressed);
+    };
+    const double ratio = ratioOf(p);
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (pixels.isEmpty()) return;
+    // Its fill and press scale follow the pointer through animations.
+    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6:%7")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(scale_)
+                            .arg(currentFill().rgba())
+                            .arg(currentScale())
+                            .arg(isEnabled());
+    if (picture_.isNull() || key != pictureKey_) {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(theme::colors::clear);
+        QPainter q(&picture);
+        q.setRenderHint(QPainter::Antialiasing);
+        paintFace(q);
+        q.end();
+        picture_ = picture;
+        pictureKey_ = key;
+    }
     p.setOpacity(opacity_);
-    p.scale(scale_, scale_);
-    IconBtn::paintContent(p, QRectF(rect.topLeft() / scale_, rect.size() / scale_), hovered, pressed);
+    p.drawPixmap(QPointF(0, 0), picture_);
 }
 
 // ShelfItem
@@ -135,6 +267,10 @@ ShelfItem::ShelfItem(AppState& app, data::Album album, QWidget* parent)
       spineArt_(this),
       faceArt_(this)
 {
+    // Covers load between frames: an album the shelf passes asks for its
+    // cover while it paints, and draws without it until it arrives.
+    spineArt_.setDeferred(true);
+    faceArt_.setDeferred(true);
     setAccessibleName(album_.name);
     spineArt_.setUrl(album_.imageUrl);
     faceArt_.setUrl(album_.imageUrl);
@@ -161,7 +297,10 @@ void ShelfItem::refreshPalette()
     if (!known) known = CoverPalette::fallback();
     if (known == palette_ && more_) return;
     palette_ = known;
-    if (more_) more_->setOnCover(true, palette_->darkText());
+    if (more_) {
+        more_->setOnCover(true, palette_->darkText());
+        more_->forgetPicture();
+    }
     update();
 }
 
@@ -256,42 +395,123 @@ void ShelfItem::syncButtons()
     more_->show();
 }
 
-void ShelfItem::paintArt(QPainter& p, CoverArt& art, const QRectF& box, double radius) const
+void ShelfItem::paintMovingShape(QPainter& p, const QRectF& box, double radius)
 {
-    // Requested and drawn at the size it is shown at.
+    const double ratio = ratioOf(p);
     const QRectF real = p.transform().mapRect(box);
+    const QRect pixels(QPoint(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio))),
+                       QPoint(int(std::lround(real.right() * ratio)) - 1, int(std::lround(real.bottom() * ratio)) - 1));
+    const int round = int(std::lround(radius * scale_ * ratio));
+    const int side = int(std::ceil(round * 1.5)) + 2;
+    const QColor tone = palette_->tone;
+    if (p.opacity() < 1 || tone.alpha() < 255 || 2 * side > pixels.width() || 2 * side > pixels.height()) {
+        theme::squircle(radius).fill(tone).paint(p, box);
+        return;
+    }
+    // As copies: the four corners from a picture made once per radius and
+    // tone, the rest filled as rectangles on whole device pixels. The shape
+    // changes on every step; filling it along its path would hand the work
+    // to worker threads, which a busy machine may not run in time.
+    const QPixmap& corners = movingCorners(side, round, tone);
     p.save();
     p.resetTransform();
-    art.paint(p, real, radius * scale_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const auto put = [&](int x, int y, int sx, int sy) {
+        p.drawPixmap(QRectF(QPointF(x, y) / ratio, QSizeF(side, side) / ratio), corners, QRectF(sx, sy, side, side));
+    };
+    const int right = pixels.right() + 1 - side;
+    const int bottom = pixels.bottom() + 1 - side;
+    put(pixels.left(), pixels.top(), 0, 0);
+    put(right, pixels.top(), side, 0);
+    put(pixels.left(), bottom, 0, side);
+    put(right, bottom, side, side);
+    const auto fill = [&](const QRect& r) {
+        if (!r.isEmpty()) p.fillRect(QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio), tone);
+    };
+    fill(QRect(pixels.left() + side, pixels.top(), pixels.width() - 2 * side, pixels.height()));
+    fill(QRect(pixels.left(), pixels.top() + side, side, pixels.height() - 2 * side));
+    fill(QRect(right, pixels.top() + side, side, pixels.height() - 2 * side));
     p.restore();
 }
 
 void ShelfItem::paintRestingSpine(QPainter& p)
 {
     const double ratio = ratioOf(p);
-    const QRectF box(0, 0, album_.spineWidth * scale_, ShelfItemSize::height(0) * scale_);
-    const QSize pixels(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
+    const QSize pixels = spinePixels(album_.spineWidth, ShelfItemSize::height(0), scale_, ratio);
     if (pixels.isEmpty()) return;
+    const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
+    if (spineKey_ != key && (!budget_ || budget_->take())) makeSpinePicture(ratio);
+    const QPointF origin = onPixels(offset_, ratio);
+    // A picture of another look but the same size (a palette that arrived, a
+    // renamed album) stands in until the new one comes.
+    if (!spinePicture_.isNull() && spinePicture_.size() == pixels && spineKey_.ratio == ratio) {
+        p.drawPixmap(origin, spinePicture_);
+    } else {
+        p.drawPixmap(origin, bareSpine(album_.spineWidth, scale_, ratio, palette_->tone));
+    }
+    paintSpineCover(p, origin, ratio);
+}
+
+void ShelfItem::makeSpinePicture(double ratio)
+{
+    const double height = ShelfItemSize::height(0);
+    SpineLook look;
+    look.title = album_.name;
+    look.artists = album_.artists;
+    look.spine = album_.spineWidth;
+    look.height = height;
+    look.scale = scale_;
+    look.ratio = ratio;
+    look.tone = palette_->tone;
+    look.ink = palette_->onTone;
+    look.artistsInk = faded(palette_->onTone, theme::shelf::spineArtistsAlpha);
+    look.titleFont = theme::ts(15, theme::Ts().w(800).f(theme::F::semi)).font;
+    look.artistsFont = theme::ts(11, theme::Ts().w(600)).font;
+    look.bare = bareSpine(album_.spineWidth, scale_, ratio, palette_->tone).toImage();
+    SpinePicture made = library::makeSpinePicture(look);
+    spineKey_ =
+        PictureKey{spinePixels(look.spine, height, scale_, ratio), ratio, palette_.get(), 0, 0, serial_, false, scale_};
+    spinePicture_ = QPixmap::fromImage(std::move(made.picture));
+    spineText_ = std::move(made.text);
+    spineText_.setDevicePixelRatio(ratio);
+    spineTextBox_ = made.textBox;
+}
+
+void ShelfItem::paintSpineCover(QPainter& p, QPointF origin, double ratio)
+{
+    if (readySpineCover(ratio)) p.drawPixmap(origin + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
+}
+
+bool ShelfItem::readySpineCover(double ratio)
+{
+    const double s = scale_;
+    const double side = album_.spineWidth - 2 * kSpineCoverInset;
+    if (side <= 0) return false;
+    const double h = ShelfItemSize::height(0);
+    // Where the cover stands in the spine's picture, in real px, and the
+    // device pixels it touches there.
+    const QRectF real(kSpineCoverInset * s, (h - kSpineCoverInset - side) * s, side * s, side * s);
+    const QRect touched(QPoint(int(std::floor(real.left() * ratio)), int(std::floor(real.top() * ratio))),
+                        QPoint(int(std::ceil(real.right() * ratio)) - 1, int(std::ceil(real.bottom() * ratio)) - 1));
+    if (touched.isEmpty()) return false;
     const auto key = [&] {
         const ImageSlot& slot = spineArt_.slot();
-        return PictureKey{pixels, ratio, palette_.get(), slot.pixmap().cacheKey(), int(slot.state()), serial_};
+        return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
     };
-    if (spinePicture_.isNull() || spineKey_ != key()) {
-        QPixmap picture(pixels);
+    if (spineCoverPicture_.isNull() || spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
+        QPixmap picture(touched.size());
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::colors::clear);
         QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.scale(scale_, scale_);
-        const QRectF virtualBox(0, 0, album_.spineWidth, ShelfItemSize::height(0));
-        theme::squircle(theme::shelf::radiusBase).fill(palette_->tone).paint(q, virtualBox);
-        paintSpine(q, virtualBox, 1);
+        q.translate(-QPointF(touched.topLeft()) / ratio);
+        spineArt_.paint(q, real, theme::shelf::spineCoverRadius * s);
         q.end();
-        spinePicture_ = picture;
+        spineCoverPicture_ = picture;
+        spineCoverAt_ = touched.topLeft();
         // The cover may have been asked for just now.
-        spineKey_ = key();
+        spineCoverKey_ = key();
     }
-    p.drawPixmap(onPixels(offset_, ratio), spinePicture_);
+    return !spineArt_.slot().pixmap().isNull() || spineArt_.slot().state() == ImageSlot::State::failed;
 }
 
 void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
@@ -301,35 +521,69 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
     if (pixels.isEmpty()) return;
     const double radius = theme::shelf::faceCoverRadius * scale_;
-    // Once asked for, the large cover stays; before, a passing album shows
-    // its spine's cover.
+    // Once asked for, the large cover stays; before, and while it loads, a
+    // passing album shows its spine's cover.
     const bool large = destination_ || faceArt_.slot().state() != ImageSlot::State::empty;
+    if (large) faceArt_.requestPixels(covers::decodeWidth(real.width(), ratio));
+    const ImageSlot& big = faceArt_.slot();
+    const bool showLarge = large && (!big.pixmap().isNull() || big.state() == ImageSlot::State::failed);
     const QPixmap& small = spineArt_.slot().pixmap();
-    if (!large && small.isNull()) return;
-    const auto key = [&] {
-        if (!large) return PictureKey{pixels, ratio, nullptr, small.cacheKey(), -1, serial_, false};
-        const ImageSlot& slot = faceArt_.slot();
-        return PictureKey{pixels, ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_, true};
-    };
-    if (faceCoverPicture_.isNull() || faceCoverKey_ != key()) {
-        QPixmap picture(pixels);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(theme::colors::clear);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        // A passing album's spine cover is enlarged once, not on every step.
-        if (large)
-            faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
-        else
-            q.drawPixmap(QRectF(QPointF(0, 0), real.size()), small, QRectF(small.rect()));
-        q.end();
-        faceCoverPicture_ = picture;
-        faceCoverKey_ = key();
-    }
+    if (!showLarge && small.isNull()) return;
     p.save();
     p.resetTransform();
-    p.drawPixmap(onPixels(real.topLeft(), ratio), faceCoverPicture_);
+    const QPointF at = onPixels(real.topLeft(), ratio);
+    if (!showLarge) {
+        // Stretched as it is drawn: a plain scaled copy, nothing kept.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawPixmap(QRectF(at, QSizeF(pixels) / ratio), small, QRectF(small.rect()));
+    } else if (big.state() != ImageSlot::State::failed && big.pixmap().size() == pixels) {
+        paintRoundedCover(p, big.pixmap(), at, radius * ratio, ratio);
+    } else {
+        // A failed cover, or one not decoded at the size shown: made once.
+        const PictureKey key{pixels, ratio, nullptr, big.pixmap().cacheKey(), int(big.state()), serial_, true};
+        if (faceCoverPicture_.isNull() || faceCoverKey_ != key) {
+            QPixmap picture(pixels);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(theme::colors::clear);
+            QPainter q(&picture);
+            faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
+            q.end();
+            faceCoverPicture_ = picture;
+            faceCoverKey_ = key;
+        }
+        p.drawPixmap(at, faceCoverPicture_);
+    }
     p.restore();
+}
+
+void ShelfItem::paintRoundedCover(QPainter& p, const QPixmap& cover, QPointF at, double radius, double ratio)
+{
+    // The cover as it is but for its four corners, which are copies made
+    // once with the squircle's coverage: only copies onto whole pixels, no
+    // path filled over the whole cover.
+    const int w = cover.width();
+    const int h = cover.height();
+    const int side = std::min({int(std::ceil(radius * 1.5)) + 2, w / 2, h / 2});
+    const QRect corners[4] = {QRect(0, 0, side, side), QRect(w - side, 0, side, side), QRect(0, h - side, side, side),
+                              QRect(w - side, h - side, side, side)};
+    if (cornersKey_ != cover.cacheKey() || cornersRadius_ != radius) {
+        const QImage image = cover.toImage();
+        for (int i = 0; i < 4; ++i) corners_[i] = QPixmap::fromImage(roundedCorner(image, i, side, radius));
+        cornersKey_ = cover.cacheKey();
+        cornersRadius_ = radius;
+    }
+    const auto copy = [&](const QPixmap& from, const QRect& part, const QRect& source) {
+        if (part.isEmpty()) return;
+        // The target spans as many device pixels as the source: a copy.
+        p.drawPixmap(QRectF(at + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio), from, QRectF(source));
+    };
+    const QRect middle(side, 0, w - 2 * side, h);
+    const QRect leftBand(0, side, side, h - 2 * side);
+    const QRect rightBand(w - side, side, side, h - 2 * side);
+    copy(cover, middle, middle);
+    copy(cover, leftBand, leftBand);
+    copy(cover, rightBand, rightBand);
+    for (int i = 0; i < 4; ++i) copy(corners_[i], corners[i], QRect(QPoint(), corners[i].size()));
 }
 
 void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
@@ -344,7 +598,7 @@ void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
     p.translate(offset_);
     p.scale(scale_, scale_);
     const QRectF box(8 * f, 0, ShelfItemSize::width(f, album_.spineWidth), ShelfItemSize::height(f));
-    theme::squircle(theme::shelf::radiusGrowth * f + theme::shelf::radiusBase).fill(palette_->tone).paint(p, box);
+    paintMovingShape(p, box, theme::shelf::radiusGrowth * f + theme::shelf::radiusBase);
     // Nothing reaches into the rounded corners, so the box's rectangle clips
     // the face while the item is still narrower than it.
     p.setClipRect(box, Qt::IntersectClip);
@@ -355,54 +609,30 @@ void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
 void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
 {
     const double a = album_.spineWidth;
-    const double h = box.height();
     p.save();
     p.setOpacity(p.opacity() * opacity);
-    const double length = h - a - kSpineTextFoot;
-    if (length > 0) {
-        const QFont titleFont = theme::ts(15, theme::Ts().w(800).f(theme::F::semi)).font;
-        const QFont artistsFont = theme::ts(11, theme::Ts().w(600)).font;
-        const QFontMetricsF titleMetrics(titleFont);
-        const QFontMetricsF artistsMetrics(artistsFont);
-        const QString title = titleMetrics.elidedText(album_.name, Qt::ElideRight, length);
-        const double titleWidth = titleMetrics.horizontalAdvance(title);
-        const double artistsRoom = length - titleWidth - kSpineTextGap;
-        const QString artists =
-            artistsRoom > 0 ? artistsMetrics.elidedText(album_.artists, Qt::ElideRight, artistsRoom) : QString();
-        const double ascent = std::max(titleMetrics.ascent(), artistsMetrics.ascent());
-        const double descent = std::max(titleMetrics.descent(), artistsMetrics.descent());
-        const double lineHeight = ascent + descent;
-        // Written level once, then turned a quarter turn clockwise so that it
-        // reads from top to bottom: turning a picture by a right angle is a
-        // copy, turned text would be drawn glyph outline by glyph outline.
-        const double ratio = ratioOf(p) * p.transform().m11();
-        const QSize pixels(int(std::ceil(length * ratio)), int(std::ceil(lineHeight * ratio)));
-        QImage level(pixels, QImage::Format_ARGB32_Premultiplied);
-        level.fill(theme::colors::clear);
-        {
-            QPainter q(&level);
-            q.setRenderHint(QPainter::TextAntialiasing);
-            q.scale(ratio, ratio);
-            q.setPen(palette_->onTone);
-            q.setFont(titleFont);
-            q.drawText(QPointF(0, ascent), title);
-            if (!artists.isEmpty()) {
-                q.setPen(faded(palette_->onTone, theme::shelf::spineArtistsAlpha));
-                q.setFont(artistsFont);
-                q.drawText(QPointF(titleWidth + kSpineTextGap, ascent), artists);
-            }
-        }
-        const QImage turned = level.transformed(QTransform().rotate(90));
-        p.drawImage(QRectF(box.left() + a / 2 - lineHeight / 2, kSpineTextTop, lineHeight, length), turned);
-    }
+    // The text of the resting spine's picture, once it has been made: a
+    // moving spine does not write its own on every step.
+    if (!spineText_.isNull() && spineKey_.scale == scale_ && spineKey_.palette == palette_.get() &&
+        spineKey_.serial == serial_) {
+        // Copied onto whole device pixels, unscaled.
+        const double ratio = ratioOf(p);
+        const QPointF at = p.transform().map(QPointF(box.left() + a / 2 - spineTextBox_.width() / 2, kSpineTextTop));
+        p.resetTransform();
+        p.drawImage(onPixels(at, ratio), spineText_);
+    } else if (!budget_ || budget_->take())
+        makeSpinePicture(ratioOf(p));
     p.restore();
     p.save();
     p.setOpacity(p.opacity() * opacity);
+    // The resting spine's cover picture, copied onto whole device pixels.
     const double side = a - 2 * kSpineCoverInset;
-    if (side > 0)
-        paintArt(p, spineArt_,
-                 QRectF(box.left() + kSpineCoverInset, box.bottom() - kSpineCoverInset - side, side, side),
-                 theme::shelf::spineCoverRadius);
+    const double ratio = ratioOf(p);
+    if (side > 0 && readySpineCover(ratio)) {
+        const QPointF at = p.transform().map(QPointF(box.left(), box.bottom() - ShelfItemSize::height(0)));
+        p.resetTransform();
+        p.drawPixmap(onPixels(at, ratio) + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
+    }
     p.restore();
 }
 

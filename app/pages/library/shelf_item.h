@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "covers/cover_palette.h"
+#include "pages/library/spine_picture.h"
 #include "state/data.h"
 #include "ui/buttons.h"
 #include "ui/cover.h"
@@ -48,9 +49,14 @@ protected:
     void onStatesChanged() override;
 
 private:
+    void paintFace(QPainter& painter);
+
     double scale_ = 1;
     double opacity_ = 1;
     PressScale press_;
+    // The button drawn once per look and copied while the shelf moves it.
+    QPixmap picture_;
+    QString pictureKey_;
 };
 
 // The face-out album's more button: the medium icon button, drawn at the
@@ -63,6 +69,8 @@ public:
 
     void setScale(double scale);
     void setOpacity(double opacity);
+    // Its colours changed: the kept picture is not used again.
+    void forgetPicture() { picture_ = QPixmap(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
@@ -70,6 +78,9 @@ protected:
 private:
     double scale_ = 1;
     double opacity_ = 1;
+    // Drawn once per look and copied while the shelf moves it.
+    QPixmap picture_;
+    QString pictureKey_;
 };
 
 class ShelfItem : public Tap {
@@ -82,7 +93,7 @@ public:
     static constexpr double kFaceInset = 20;
     static constexpr double kFaceCover = 380;
     // Spine layout, in virtual px.
-    static constexpr double kSpineTextTop = 18;
+    static constexpr double kSpineTextTop = SpineText::kTextTop;
     static constexpr double kSpineCoverInset = 6;
     // A spine's content fades out up to this focus; the face-out's fades in from kFaceFrom.
     static constexpr double kSpineUntil = 0.6;
@@ -108,6 +119,9 @@ public:
     // The item's own box (margins left out) in its widget's px.
     QRectF boxInWidget() const;
 
+    // Limits the pictures it makes per frame (none: no limit).
+    void setPictureBudget(PictureBudget* budget) { budget_ = budget; }
+
     // The palette it paints with (the default one until the cover's is known).
     const CoverPalette& palette() const { return *palette_; }
 
@@ -128,11 +142,21 @@ private:
     double buttonsTop() const;
     void paintSpine(QPainter& painter, const QRectF& box, double opacity);
     void paintFace(QPainter& painter, const QRectF& box, double opacity);
-    void paintArt(QPainter& painter, CoverArt& art, const QRectF& box, double radius) const;
-    // A resting spine is drawn from a picture made once per look.
+    // A moving album's rounded box in its tone.
+    void paintMovingShape(QPainter& painter, const QRectF& box, double radius);
+    // A resting spine is drawn from a picture made once per look (its bare
+    // tone while the frame's budget allows no more), with its cover over it.
     void paintRestingSpine(QPainter& painter);
-    // The face-out cover, clipped once per image and size.
+    void makeSpinePicture(double ratio);
+    // The resting spine's cover, clipped once per image and size, on the
+    // device pixels of a spine picture drawn at `origin` (device-aligned).
+    void paintSpineCover(QPainter& painter, QPointF origin, double ratio);
+    // Makes that picture when it is missing or stale; false while there is
+    // nothing to show.
+    bool readySpineCover(double ratio);
+    // The face-out cover, its corners rounded.
     void paintFaceCover(QPainter& painter, const QRectF& box);
+    void paintRoundedCover(QPainter& painter, const QPixmap& cover, QPointF at, double radius, double ratio);
     // The face-out's title, artists and year from a picture made once per
     // look, with their top left at a virtual point; and those lines drawn.
     void paintFaceText(QPainter& painter, QPointF at);
@@ -167,10 +191,22 @@ private:
         double scale = 0;
         bool operator==(const PictureKey&) const = default;
     };
+    // The spine picture on hand and what it was made from, and its turned
+    // text (moving spines draw it).
     PictureKey spineKey_;
     QPixmap spinePicture_;
+    QImage spineText_;
+    QSizeF spineTextBox_;
+    PictureBudget* budget_ = nullptr;
+    PictureKey spineCoverKey_;
+    QPixmap spineCoverPicture_;
+    QPoint spineCoverAt_;
     PictureKey faceCoverKey_;
     QPixmap faceCoverPicture_;
+    // The rounded corners of the face-out cover, and what they were made of.
+    QPixmap corners_[4];
+    qint64 cornersKey_ = 0;
+    double cornersRadius_ = 0;
     PictureKey faceTextKey_;
     QPixmap faceTextPicture_;
     // Counts changes of the record, so pictures of the old one are not reused.
