@@ -159,7 +159,7 @@ const CoverPicture& CoverPictures::_art(int key, const QString& url, bool isArti
         if (e.slot.url() != url || e.slot.width() != width) {
             e.wantedUrl = url;
             e.wantedWidth = width;
-            ask(entry);
+            ask(key, entry);
         }
     }
     const Source want = sourceOf(e, e.pixels, ratio);
@@ -176,15 +176,16 @@ const CoverPicture& CoverPictures::_art(int key, const QString& url, bool isArti
     return placeholder(isArtist, e.pixels, size, ratio);
 }
 
-void CoverPictures::ask(const std::shared_ptr<Entry>& entry)
+void CoverPictures::ask(int key, const std::shared_ptr<Entry>& entry)
 {
     if (entry->asking || !owner_) return;
     entry->asking = true;
     // Asked after the frame: a load that answers at once does its work
     // outside the painting.
-    QTimer::singleShot(0, owner_, [this, weak = std::weak_ptr<Entry>(entry)] {
+    QTimer::singleShot(0, owner_, [this, key, weak = std::weak_ptr<Entry>(entry)] {
         const std::shared_ptr<Entry> e = weak.lock();
-        if (!e) return;
+        // A cover let go meanwhile is not asked for.
+        if (!e || entries_.value(key) != e) return;
         e->asking = false;
         if (e->wantedUrl.isEmpty() || e->wantedUrl != e->url) return;
         e->slot.request(e->wantedUrl, e->wantedWidth);
@@ -246,14 +247,19 @@ const CoverPicture& CoverPictures::placeholder(bool artist, QSize pixels, double
     return *placeholders_.insert(key, std::move(picture));
 }
 
-void CoverPictures::keepOnly(const QList<int>& keys)
+bool CoverPictures::keepOnly(const QList<int>& keys)
 {
+    bool any = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (keys.contains(it.key()))
+        if (keys.contains(it.key())) {
             ++it;
-        else
-            it = entries_.erase(it);
+            continue;
+        }
+        retired_.push_back(std::move(it.value()));
+        it = entries_.erase(it);
+        any = true;
     }
+    return any;
 }
 
 const ImageSlot* CoverPictures::slotOf(int key) const

@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "pages/coverflow/stage_metrics.h"
 #include "pages/coverflow/turned_copy.h"
@@ -48,8 +49,11 @@ public:
     // the first image loads. A new image shows once it is made ready.
     const CoverPicture& _art(int key, const QString& url, bool isArtist, double size, double pixelRatio);
 
-    // Covers not asked for since the last call are let go.
-    void keepOnly(const QList<int>& keys);
+    // Covers not in the list are let go; their pictures are kept until
+    // releaseRetired (freeing large pictures is slow enough to show in a
+    // frame). Returns whether any was let go.
+    bool keepOnly(const QList<int>& keys);
+    void releaseRetired() { retired_.clear(); }
     void clear() { entries_.clear(); }
     // The image slot of a cover, when it has one (tests).
     const ImageSlot* slotOf(int key) const;
@@ -88,7 +92,7 @@ private:
         std::optional<Source> making;
     };
 
-    void ask(const std::shared_ptr<Entry>& entry);
+    void ask(int key, const std::shared_ptr<Entry>& entry);
     void make(const std::shared_ptr<Entry>& entry, const Source& source);
     const CoverPicture& placeholder(bool artist, QSize pixels, double size, double ratio);
     Source sourceOf(const Entry& e, QSize pixels, double ratio) const;
@@ -96,6 +100,7 @@ private:
     QWidget* owner_;
     StageMetrics stage_;
     QHash<int, std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> retired_;
     // The placeholders by kind (artist or not), pixels and ratio.
     QHash<QString, CoverPicture> placeholders_;
 };

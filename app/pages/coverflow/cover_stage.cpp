@@ -166,8 +166,16 @@ void CoverStage::rebuild()
     QList<int> keys;
     keys.reserve(built_.size());
     for (const Built& b : built_) keys << b.index;
-    pictures_.keepOnly(keys);
-    turned_.keepOnly(keys);
+    const bool letGo = pictures_.keepOnly(keys);
+    if ((turned_.keepOnly(keys) || letGo) && !releasing_) {
+        // Pictures let go are freed after the frame.
+        releasing_ = true;
+        QTimer::singleShot(0, this, [this] {
+            releasing_ = false;
+            pictures_.releaseRetired();
+            turned_.releaseRetired();
+        });
+    }
     followPointer();
     placeButton();
     update();

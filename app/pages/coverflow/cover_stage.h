@@ -170,6 +170,7 @@ private:
     std::array<QImage, 2> scratch_;
     QThreadPool turningWorkers_;
     bool settled_ = true;
+    bool releasing_ = false;
     QTimer settle_;
     bool hovered_ = false;
     std::optional<QPointF> pointer_;

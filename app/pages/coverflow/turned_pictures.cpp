@@ -47,14 +47,19 @@ bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, con
     return !waited;
 }
 
-void TurnedPictures::keepOnly(const QList<int>& keys)
+bool TurnedPictures::keepOnly(const QList<int>& keys)
 {
+    bool any = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (keys.contains(it.key() / 2))
+        if (keys.contains(it.key() / 2)) {
             ++it;
-        else
-            it = entries_.erase(it);
+            continue;
+        }
+        retired_.append(std::move(it.value()));
+        it = entries_.erase(it);
+        any = true;
     }
+    return any;
 }
 
 }  // namespace coverflow

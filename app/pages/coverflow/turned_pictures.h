@@ -31,11 +31,14 @@ public:
     bool draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look, const StageMetrics& m,
               double stageWidth, double ratio, bool smooth, int& rebuilds);
 
-    void keepOnly(const QList<int>& keys);
+    // As CoverPictures::keepOnly.
+    bool keepOnly(const QList<int>& keys);
+    void releaseRetired() { retired_.clear(); }
     void clear() { entries_.clear(); }
 
 private:
     QHash<int, TurnedCopy> entries_;
+    QList<TurnedCopy> retired_;
 };
 
 }  // namespace coverflow
