@@ -396,6 +396,102 @@ private slots:
         QVERIFY2(differ < covered / 25, qPrintable(QStringLiteral("%1 of %2 px differ").arg(differ).arg(covered)));
     }
 
+    void aShadeDarkensWhatIsCopied_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<double>("shade");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("no shade") << QColor(200, 100, 40) << 0.0 << QColor(200, 100, 40);
+        QTest::newRow("half, opaque") << QColor(200, 100, 40) << 0.5 << QColor(100, 50, 20);
+        QTest::newRow("half, translucent keeps its alpha")
+            << QColor(200, 100, 40, 128) << 0.5 << QColor(100, 50, 20, 128);
+    }
+    void aShadeDarkensWhatIsCopied()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(double, shade);
+        QFETCH(QColor, expected);
+        QImage source(8, 8, QImage::Format_ARGB32_Premultiplied);
+        source.fill(colour);
+        QImage target(8, 8, QImage::Format_ARGB32_Premultiplied);
+        target.fill(0);
+        coverflow::drawProjected(target, target.rect(), source, QTransform(), 1.0, false, shade);
+        const QColor seen = target.pixelColor(4, 4);
+        QVERIFY2(std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2 &&
+                     std::abs(seen.blue() - expected.blue()) <= 2 && std::abs(seen.alpha() - expected.alpha()) <= 1,
+                 qPrintable(seen.name(QColor::HexArgb)));
+    }
+
+    // A cover's picture is made off the frame: the frame meanwhile shows what
+    // the cover showed before (the placeholder at first), and the new image,
+    // size or stage shows once it is ready.
+    void picturesFollowTheirImageSizeAndStage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another address") << QStringLiteral("address");
+        QTest::newRow("another size") << QStringLiteral("size");
+        QTest::newRow("another stage") << QStringLiteral("stage");
+        QTest::newRow("another ratio") << QStringLiteral("ratio");
+    }
+    void picturesFollowTheirImageSizeAndStage()
+    {
+        QFETCH(QString, change);
+        QWidget owner;
+        coverflow::CoverPictures pictures(&owner);
+        StageMetrics stage = StageMetrics::from(1280, 900);
+        pictures.setStage(stage);
+        const QString first = QStringLiteral("mem://album/1");
+        const auto colourOf = [](const QString& url) { return drawn(url, 1).pixelColor(0, 0); };
+        const auto shows = [&](const QString& url, double size, double ratio) {
+            const coverflow::CoverPicture& p = pictures._art(0, url, false, size, ratio);
+            const int side = int(std::lround(size * ratio));
+            return p.loaded && p.face.size() == QSize(side, side) && p.face.pixelColor(0, 0) == colourOf(url) &&
+                   p.turned[0].fits(p.face, p.mirror, -1, stage, ratio) &&
+                   p.turned[1].fits(p.face, p.mirror, 1, stage, ratio);
+        };
+
+        const coverflow::CoverPicture& waiting = pictures._art(0, first, false, 100, 2);
+        QVERIFY(!waiting.loaded);
+        QCOMPARE(waiting.face.pixelColor(0, 0), theme::coverflow::placeholder);
+        QTRY_VERIFY(shows(first, 100, 2));
+
+        QString url = first;
+        double size = 100;
+        double ratio = 2;
+        if (change == QLatin1String("address")) url = QStringLiteral("mem://album/2");
+        if (change == QLatin1String("size")) size = 150;
+        if (change == QLatin1String("ratio")) ratio = 1.5;
+        if (change == QLatin1String("stage")) {
+            stage = StageMetrics::from(700, 600);
+            pictures.setStage(stage);
+        }
+        const coverflow::CoverPicture& meanwhile = pictures._art(0, url, false, size, ratio);
+        QVERIFY(meanwhile.loaded);
+        QCOMPARE(meanwhile.face.pixelColor(0, 0), colourOf(first));
+        QTRY_VERIFY(shows(url, size, ratio));
+    }
+
+    void coversWithoutAnImageShareOnePlaceholder()
+    {
+        QWidget owner;
+        coverflow::CoverPictures pictures(&owner);
+        pictures.setStage(StageMetrics::from(1280, 900));
+        const QImage album = pictures._art(0, QString(), false, 100, 2).face;
+        QCOMPARE(pictures._art(1, QString(), false, 100, 2).face.cacheKey(), album.cacheKey());
+        QCOMPARE(album.pixelColor(0, 0), theme::coverflow::placeholder);
+        // An artist's is round, and one of another size is its own.
+        const QImage artist = pictures._art(2, QString(), true, 100, 2).face;
+        QCOMPARE(qAlpha(artist.pixel(0, 0)), 0);
+        QCOMPARE(artist.pixelColor(100, 10), theme::coverflow::placeholder);
+        QVERIFY(pictures._art(3, QString(), false, 120, 2).face.cacheKey() != album.cacheKey());
+        // A failed image falls back to it.
+        const QString bad = QStringLiteral("bad://cover");
+        pictures._art(4, bad, false, 100, 2);
+        QTRY_VERIFY(pictures.slotOf(4)->state() == ImageSlot::State::failed);
+        QCOMPARE(pictures._art(4, bad, false, 100, 2).face.cacheKey(), album.cacheKey());
+        QVERIFY(!pictures._art(4, bad, false, 100, 2).loaded);
+    }
+
     void picturesAreDecodedAtWholeStepsOf128_data()
     {
         QTest::addColumn<double>("size");
@@ -825,6 +921,33 @@ private slots:
         QCOMPARE(plain.page->artistLookups(), 0);
     }
 
+    // Between two covers both turn, each drawn through its own perspective
+    // off the painting thread and laid in place with its shade.
+    void turningCoversShowTheirPictures()
+    {
+        Flow t;
+        t.snapshot->albums = freeze(albums(6));
+        t.open();
+        QVERIFY(t.shown());
+        CoverStage* stage = t.page->stage();
+        stage->setPosition(2.3);
+        QTRY_VERIFY(stage->pictures().showsImage(2) && stage->pictures().showsImage(3));
+        const double d = stage->metrics().side;
+        const QImage seen = t.window.grab().toImage();
+        for (const int index : {2, 3}) {
+            const CoverLook look = CoverLook::at(index - 2.3, stage->metrics());
+            QVERIFY(look.angle > 0 && look.distance < 1);
+            const QColor colour = drawn(flowAlbum(index).imageUrl, 1).pixelColor(0, 0);
+            const QPoint at = stage->mapTo(&t.window, onCover(stage, index, QPointF(0.5 * d, 0.3 * d))->toPoint());
+            const QColor pixel = seen.pixelColor(at);
+            const auto dimmed = [&](int c) { return c * (1 - look.shade); };
+            QVERIFY2(std::abs(pixel.red() - dimmed(colour.red())) <= 4 &&
+                         std::abs(pixel.green() - dimmed(colour.green())) <= 4 &&
+                         std::abs(pixel.blue() - dimmed(colour.blue())) <= 4,
+                     qPrintable(QStringLiteral("cover %1: %2 for %3").arg(index).arg(pixel.name(), colour.name())));
+        }
+    }
+
     void aPictureThatFailsShowsThePlaceholder()
     {
         Flow t;
@@ -836,6 +959,8 @@ private slots:
         CoverStage* stage = t.page->stage();
         QTRY_VERIFY(stage->pictures().slotOf(0) && stage->pictures().slotOf(0)->state() == ImageSlot::State::failed);
         QTRY_VERIFY(stage->pictures().slotOf(1) && stage->pictures().slotOf(1)->state() == ImageSlot::State::loaded);
+        // A loaded image is made ready off the frame, then shown.
+        QTRY_VERIFY(stage->pictures().showsImage(1));
         const double d = stage->metrics().side;
         const QImage seen = t.window.grab().toImage();
         const QPoint corner = stage->mapTo(&t.window, onCover(stage, 0, QPointF(0.1 * d, 0.1 * d))->toPoint());

@@ -8,6 +8,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
+#include <memory>
 
 #include "l10n/l10n.h"
 #include "pages/coverflow/projected_copy.h"
@@ -107,6 +110,7 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
         if (const std::optional<int> front = frontIndex()) playItem(*front);
     });
     play_->hide();
+    turningWorkers_.setMaxThreadCount(2);
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] {
@@ -128,6 +132,7 @@ void CoverStage::setItems(QList<Item> items)
 void CoverStage::setMetrics(const StageMetrics& metrics)
 {
     metrics_ = metrics;
+    pictures_.setStage(metrics);
     rebuild();
 }
 
@@ -161,8 +166,16 @@ void CoverStage::rebuild()
     QList<int> keys;
     keys.reserve(built_.size());
     for (const Built& b : built_) keys << b.index;
-    pictures_.keepOnly(keys);
-    turned_.keepOnly(keys);
+    const bool letGo = pictures_.keepOnly(keys);
+    if ((turned_.keepOnly(keys) || letGo) && !releasing_) {
+        // Pictures let go are freed after the frame.
+        releasing_ = true;
+        QTimer::singleShot(0, this, [this] {
+            releasing_ = false;
+            pictures_.releaseRetired();
+            turned_.releaseRetired();
+        });
+    }
     followPointer();
     placeButton();
     update();
@@ -285,12 +298,33 @@ void CoverStage::paintEvent(QPaintEvent*)
     const QRectF square(0, 0, d, d);
     int rebuilds = kRebuildsPerFrame;
     bool waiting = false;
-    for (const Built& b : built_) {
+    const auto pictureOf = [&](const Built& b) -> const CoverPicture& {
         const Item& item = items_[b.index];
         const QString url = handlers_.coverOf ? handlers_.coverOf(item) : item.imageUrl;
-        const CoverPicture& picture = pictures_._art(b.index, url, item.artist, d, ratio);
+        return pictures_._art(b.index, url, item.artist, d, ratio);
+    };
+    // The covers turning between the middle and the side (the two nearest
+    // it, drawn last) are drawn through their own perspective by workers
+    // while the covers behind them are laid.
+    p.resetTransform();
+    const QTransform device = p.deviceTransform();
+    std::array<Turning, 2> turning;
+    std::array<int, 2> turningIndex{-1, -1};
+    for (qsizetype i = 0, k = 0; i < built_.size() && k < 2; ++i) {
+        const Built& b = built_[i];
+        if (b.look.angle == 0 || b.look.distance >= 1) continue;
+        const CoverPicture& picture = pictureOf(b);
+        if (picture.face.isNull()) continue;
+        turning[size_t(k)] = startTurning(b, picture, device, clip, smooth, scratch_[size_t(k)]);
+        turningIndex[size_t(k)] = b.index;
+        ++k;
+    }
+    for (const Built& b : built_) {
+        const Item& item = items_[b.index];
+        const CoverPicture& picture = pictureOf(b);
         if (picture.face.isNull()) continue;
         p.setOpacity(1);
+        bool shaded = false;
         if (b.look.angle == 0) {
             // Facing the viewer: a plain copy onto whole device pixels.
             p.resetTransform();
@@ -298,71 +332,118 @@ void CoverStage::paintEvent(QPaintEvent*)
             const QPointF at =
                 library::onPixels(QPointF(b.look.bandX(0, metrics_, w), metrics_.lift + d / 2 - d / 2 * scale), ratio);
             p.translate(at);
-            p.scale(scale, scale);
-            p.drawImage(square, picture.face, QRectF(picture.face.rect()));
-            p.setOpacity(b.look.mirror);
-            p.drawImage(QRectF(0, d, d, d * kMirrorShare), picture.mirror, QRectF(picture.mirror.rect()));
+            if (scale == 1 && picture.face.width() == int(std::lround(d * ratio))) {
+                // Made at the square's device px: copied pixel for pixel.
+                const QSizeF face = QSizeF(picture.face.size()) / ratio;
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(QRectF(QPointF(), face), picture.face, QRectF(picture.face.rect()));
+                p.setOpacity(b.look.mirror);
+                p.drawImage(QRectF(QPointF(0, face.height()), QSizeF(picture.mirror.size()) / ratio), picture.mirror,
+                            QRectF(picture.mirror.rect()));
+                p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            } else {
+                p.scale(scale, scale);
+                p.drawImage(square, picture.face, QRectF(picture.face.rect()));
+                p.setOpacity(b.look.mirror);
+                p.drawImage(QRectF(0, d, d, d * kMirrorShare), picture.mirror, QRectF(picture.mirror.rect()));
+            }
         } else if (b.look.distance >= 1) {
             p.resetTransform();
             if (!turned_.draw(p, b.index, picture, b.look, metrics_, w, ratio, smooth, rebuilds)) waiting = true;
         } else {
             p.resetTransform();
-            drawTurning(p, b, picture, clip, smooth);
+            for (size_t k = 0; k < turning.size(); ++k)
+                if (turningIndex[k] == b.index) finishTurning(p, turning[k], smooth);
+            // Its shade was laid as it was drawn.
+            shaded = true;
         }
         // The shade and the hover layer follow the cover's outline.
         const bool layer = b.look.front && layerOpacity_.value() > 0;
-        if (b.look.shade <= 0 && !layer) continue;
+        const bool shade = b.look.shade > 0 && !shaded;
+        if (!shade && !layer) continue;
         p.setOpacity(1);
         p.resetTransform();
-        p.setRenderHint(QPainter::Antialiasing);
         // The outline is taken through the perspective here: the painter's
         // own projective path filling is many times slower.
-        QPainterPath shape;
-        if (item.artist)
-            shape.addEllipse(square);
-        else
-            shape.addPolygon(b.transform.map(QPolygonF(square)));
-        if (item.artist) shape = b.transform.map(shape);
-        // A square's shade lies on the square's own unsmoothed edges.
-        if (!item.artist) p.setRenderHint(QPainter::Antialiasing, false);
-        if (b.look.shade > 0) p.fillPath(shape, theme::ba(b.look.shade));
+        const QPolygonF outline = b.transform.map(QPolygonF(square));
+        if (shade && !item.artist) {
+            // A square's shade lies on the square's own unsmoothed edges.
+            p.setBrush(theme::ba(b.look.shade));
+            p.drawConvexPolygon(outline);
+        }
+        if (!(shade && item.artist) && !layer) continue;
         p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        if (item.artist) {
+            shape.addEllipse(square);
+            shape = b.transform.map(shape);
+        } else {
+            shape.addPolygon(outline);
+        }
+        if (shade && item.artist) p.fillPath(shape, theme::ba(b.look.shade));
         if (layer) {
             p.setOpacity(layerOpacity_.value());
             p.fillPath(shape, theme::ba(coverflow_look::hoverDim));
         }
         p.setRenderHint(QPainter::Antialiasing, false);
     }
+    // A worker's picture is never left behind drawing.
+    for (Turning& t : turning)
+        if (t.done.valid()) t.done.wait();
     // Side covers first drawn rough are made smooth over the next frames.
     if (waiting) QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
 }
 
-void CoverStage::drawTurning(QPainter& p, const Built& b, const CoverPicture& picture, const QRectF& clip, bool smooth)
+CoverStage::Turning CoverStage::startTurning(const Built& b, const CoverPicture& picture, const QTransform& device,
+                                             const QRectF& clip, bool smooth, QImage& scratch)
 {
     // Drawn into a picture of the device px it covers, then copied onto them.
-    const QTransform device = p.deviceTransform();
+    Turning t;
     const double d = metrics_.side;
     const QRectF column(0, 0, d, d * (1 + kMirrorShare));
-    const QRect box = (b.transform * device).mapRect(column).toAlignedRect() & device.mapRect(clip).toAlignedRect();
-    if (box.isEmpty()) return;
-    QImage part(box.size(), QImage::Format_ARGB32_Premultiplied);
-    part.fill(0);
-    const QTransform toPart = b.transform * device * QTransform::fromTranslate(-box.left(), -box.top());
-    const auto copy = [&](const QImage& image, const QRectF& inColumn, double opacity) {
-        if (image.isNull()) return;
-        const QTransform toColumn =
-            QTransform::fromScale(inColumn.width() / image.width(), inColumn.height() / image.height()) *
-            QTransform::fromTranslate(inColumn.left(), inColumn.top());
-        drawProjected(part, part.rect(), image, toColumn * toPart, opacity, smooth);
+    t.box = (b.transform * device).mapRect(column).toAlignedRect() & device.mapRect(clip).toAlignedRect();
+    if (t.box.isEmpty()) return t;
+    // One picture serves every frame: making a new one each frame costs
+    // more than the drawing.
+    if (scratch.width() < t.box.width() || scratch.height() < t.box.height())
+        scratch = QImage(t.box.size().expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
+    t.scratch = &scratch;
+    const QTransform toPart = b.transform * device * QTransform::fromTranslate(-t.box.left(), -t.box.top());
+    const auto placed = [&toPart](const QImage& image, const QRectF& inColumn) {
+        return QTransform::fromScale(inColumn.width() / std::max(1, image.width()),
+                                     inColumn.height() / std::max(1, image.height())) *
+               QTransform::fromTranslate(inColumn.left(), inColumn.top()) * toPart;
     };
-    copy(picture.face, QRectF(0, 0, d, d), 1);
-    copy(picture.mirror, QRectF(0, d, d, d * kMirrorShare), b.look.mirror);
+    const QTransform faceMap = placed(picture.face, QRectF(0, 0, d, d));
+    const QTransform mirrorMap = placed(picture.mirror, QRectF(0, d, d, d * kMirrorShare));
+    auto work = std::make_shared<std::packaged_task<void()>>(
+        [target = &scratch, size = t.box.size(), face = picture.face, mirror = picture.mirror, faceMap, mirrorMap,
+         shade = b.look.shade, opacity = b.look.mirror, smooth] {
+            for (int y = 0; y < size.height(); ++y)
+                std::memset(target->scanLine(y), 0, size_t(size.width()) * sizeof(quint32));
+            const QRect part(QPoint(), size);
+            drawProjected(*target, part, face, faceMap, 1, smooth, shade);
+            if (!mirror.isNull()) drawProjected(*target, part, mirror, mirrorMap, opacity, smooth, 0);
+        });
+    t.done = work->get_future();
+    turningWorkers_.start([work] { (*work)(); });
+    return t;
+}
+
+void CoverStage::finishTurning(QPainter& p, Turning& t, bool smooth)
+{
+    if (!t.done.valid()) return;
+    t.done.wait();
+    t.done = {};
     bool invertible = false;
-    const QTransform back = device.inverted(&invertible);
+    const QTransform back = p.deviceTransform().inverted(&invertible);
     if (!invertible) return;
     const double ratio = library::ratioOf(p);
-    part.setDevicePixelRatio(ratio);
-    p.drawImage(back.map(QPointF(box.topLeft())), part);
+    // Laid on the very device px it was drawn for.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(back.map(QPointF(t.box.topLeft())), QSizeF(t.box.size()) / ratio), *t.scratch,
+                QRectF(QPointF(), QSizeF(t.box.size())));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CoverStage::resizeEvent(QResizeEvent*) { rebuild(); }

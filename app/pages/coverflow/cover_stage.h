@@ -10,10 +10,13 @@
 
 #include <QList>
 #include <QPointF>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "pages/coverflow/cover_look.h"
@@ -139,8 +142,16 @@ protected:
 private:
     void rebuild();
     void placeButton();
-    // A cover between the middle and the side: drawn through its own perspective.
-    void drawTurning(QPainter& p, const Built& b, const CoverPicture& picture, const QRectF& clip, bool smooth);
+    // A cover between the middle and the side, drawn through its own
+    // perspective into a picture by a worker, then laid where it belongs.
+    struct Turning {
+        QRect box;
+        QImage* scratch = nullptr;
+        std::future<void> done;
+    };
+    Turning startTurning(const Built& b, const CoverPicture& picture, const QTransform& device, const QRectF& clip,
+                         bool smooth, QImage& scratch);
+    void finishTurning(QPainter& p, Turning& t, bool smooth);
     // The pointer's place changed: the hover flag follows the front square.
     void followPointer();
     bool inFrontSquare(QPointF point) const;
@@ -154,7 +165,12 @@ private:
     QList<Built> built_;
     CoverPictures pictures_;
     TurnedPictures turned_;
+    // Where the turning covers are drawn before they are laid on the stage,
+    // and who draws them.
+    std::array<QImage, 2> scratch_;
+    QThreadPool turningWorkers_;
     bool settled_ = true;
+    bool releasing_ = false;
     QTimer settle_;
     bool hovered_ = false;
     std::optional<QPointF> pointer_;

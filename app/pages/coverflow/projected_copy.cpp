@@ -53,7 +53,7 @@ struct Column {
 }  // namespace
 
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
-                   bool smooth)
+                   bool smooth, double shade)
 {
     if (source.isNull() || target.isNull() || opacity <= 0) return;
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
@@ -68,12 +68,13 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
     if (area.isEmpty()) return;
     const quint32 opaqueBits = src.format() == QImage::Format_RGB32 ? kAlpha : 0;
     const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+    // Black of alpha a over a premultiplied pixel scales its colour by 1 - a
+    // and leaves its alpha.
+    const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
 
     // Per target column: the source column, and the source row as a linear
     // function of the target row, giving the rows whose centre lands inside.
     std::vector<Column> columns(static_cast<size_t>(area.width()));
-    int top = area.bottom() + 1;
-    int bottom = area.top() - 1;
     for (int c = 0; c < area.width(); ++c) {
         Column& col = columns[size_t(c)];
         const double x = area.left() + c + 0.5;
@@ -93,8 +94,6 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
         while (col.first <= col.last && !(a.y() + step * col.first >= 0 && a.y() + step * col.first < sh)) ++col.first;
         while (col.last >= col.first && !(a.y() + step * col.last >= 0 && a.y() + step * col.last < sh)) --col.last;
         if (col.first > col.last) continue;
-        top = std::min(top, col.first);
-        bottom = std::max(bottom, col.last);
         if (smooth) {
             const double fx = std::max(0.0, sx - 0.5);
             col.x0 = std::min(int(fx), sw - 1);
@@ -109,28 +108,47 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
     }
     const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
     const qsizetype stride = src.bytesPerLine() / 4;
+    const qsizetype targetStride = target.bytesPerLine() / 4;
+    auto* origin = reinterpret_cast<quint32*>(target.bits());
     const qint64 maxRow = qint64(sh - 1) << 16;
-    for (int y = top; y <= bottom; ++y) {
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y)) + area.left();
-        for (int c = 0; c < area.width(); ++c) {
+    // In strips of a few columns, each strip row by row: the strip's source
+    // pixels of one row lie on one or two source lines, and the next row's
+    // next to them, so neither image is read across more memory pages than
+    // the cache can map (a whole row, or a whole column, at a time would be).
+    constexpr int kStrip = 16;
+    for (int c0 = 0; c0 < area.width(); c0 += kStrip) {
+        const int c1 = std::min(area.width(), c0 + kStrip);
+        int top = area.bottom() + 1;
+        int bottom = area.top() - 1;
+        for (int c = c0; c < c1; ++c) {
             const Column& col = columns[size_t(c)];
-            if (y < col.first || y > col.last) continue;
-            const qint64 fy = std::clamp(col.row + col.step * y, qint64(0), maxRow);
-            quint32 px;
-            if (smooth) {
-                const int y0 = int(fy >> 16);
-                const int y1 = std::min(y0 + 1, sh - 1);
-                const quint32 ty = quint32((fy >> 8) & 0xff);
-                const quint32* l0 = bits + y0 * stride;
-                const quint32* l1 = bits + y1 * stride;
-                px =
-                    lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx), ty);
-            } else {
-                px = bits[int(fy >> 16) * stride + col.x0];
+            if (col.first > col.last) continue;
+            top = std::min(top, col.first);
+            bottom = std::max(bottom, col.last);
+        }
+        for (int y = top; y <= bottom; ++y) {
+            quint32* out = origin + y * targetStride + area.left();
+            for (int c = c0; c < c1; ++c) {
+                const Column& col = columns[size_t(c)];
+                if (y < col.first || y > col.last) continue;
+                const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+                quint32 px;
+                if (smooth) {
+                    const int y0 = int(at >> 16);
+                    const int y1 = std::min(y0 + 1, sh - 1);
+                    const quint32 ty = quint32((at >> 8) & 0xff);
+                    const quint32* l0 = bits + y0 * stride;
+                    const quint32* l1 = bits + y1 * stride;
+                    px = lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx),
+                                   ty);
+                } else {
+                    px = bits[int(at >> 16) * stride + col.x0];
+                }
+                px |= opaqueBits;
+                if (dim < 256) px = (scalePixel(px, dim) & ~kAlpha) | (px & kAlpha);
+                if (fade < 256) px = scalePixel(px, fade);
+                out[c] = over(px, out[c]);
             }
-            px |= opaqueBits;
-            if (fade < 256) px = scalePixel(px, fade);
-            out[c] = over(px, out[c]);
         }
     }
 }

@@ -17,7 +17,8 @@ namespace coverflow {
 // Target pixels whose centre maps inside the source are drawn (no edge
 // smoothing, as a painter's copy without antialiasing), `smooth` reads
 // between texels, else the nearest one. Only pixels inside `clip` change.
+// `shade` lays black of that alpha over the source's pixels first.
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
-                   bool smooth);
+                   bool smooth, double shade = 0);
 
 }  // namespace coverflow

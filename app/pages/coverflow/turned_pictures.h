@@ -5,7 +5,8 @@
 // only stretches its drawn picture sideways (its columns keep their heights).
 // So each side cover is drawn through the perspective once, at the first
 // side place, and later frames copy that picture stretched to where the
-// cover stands now.
+// cover stands now. A picture that comes with its turned copies made
+// elsewhere (off the GUI thread) hands them over instead.
 
 #include <QHash>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "pages/coverflow/cover_look.h"
 #include "pages/coverflow/cover_pictures.h"
 #include "pages/coverflow/stage_metrics.h"
+#include "pages/coverflow/turned_copy.h"
 
 namespace coverflow {
 
@@ -29,29 +31,14 @@ public:
     bool draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look, const StageMetrics& m,
               double stageWidth, double ratio, bool smooth, int& rebuilds);
 
-    void keepOnly(const QList<int>& keys);
+    // As CoverPictures::keepOnly.
+    bool keepOnly(const QList<int>& keys);
+    void releaseRetired() { retired_.clear(); }
     void clear() { entries_.clear(); }
 
 private:
-    struct Entry {
-        qint64 face = 0;
-        qint64 mirror = 0;
-        double side = 0;
-        double distance = 0;
-        double sideOffset = 0;
-        double sideDepth = 0;
-        double lift = 0;
-        double ratio = 0;
-        bool smooth = false;
-        QImage faceTurned;
-        QImage mirrorTurned;
-        // Where the pictures lie at the first side place, in device px from
-        // the stage's middle and the band's top.
-        QRect faceBox;
-        QRect mirrorBox;
-    };
-
-    QHash<int, Entry> entries_;
+    QHash<int, TurnedCopy> entries_;
+    QList<TurnedCopy> retired_;
 };
 
 }  // namespace coverflow
