@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/added_text.h"
 #include "pages/library/empty_state.h"
+#include "pages/library/song_row_view.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/songs_grouping.h"
 #include "pages/library/songs_model.h"
@@ -456,6 +457,56 @@ private slots:
         QCOMPARE(s.list()->hoveredRow(), 4);
         menu::closeMenu();
         QCOMPARE(s.list()->hoveredRow(), -1);
+    }
+
+    // A resting row draws its artist and album links from glyphs shaped once,
+    // pixel for pixel as the link lines draw themselves, whole or cut.
+    void restingLinksDrawAsTheirLines_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("wide") << 1200.0;
+        QTest::newRow("album cut") << 800.0;
+        QTest::newRow("album gone") << 560.0;
+        QTest::newRow("artists cut") << 420.0;
+    }
+    void restingLinksDrawAsTheirLines()
+    {
+        QFETCH(double, width);
+        Songs s(clock_);
+        const QList<data::Track> library = s.libraryTracks();
+        QVERIFY(!library.isEmpty());
+        data::Track track = library.first();
+        QVERIFY(track.track);
+        // Several artists joined by separators, and a long album name.
+        for (const QString& name :
+             {QStringLiteral("Ada Lovelace"), QStringLiteral("Bo Diddley"), QStringLiteral("Cy Twombly & The Lines")})
+            track.track->artists << Artist{name.toLower(), name, QString()};
+        track.album = QStringLiteral("A Rather Long Album Name That Will Not Fit Everywhere");
+        library::SongRow row{7, track.name, QStringLiteral("3 days ago"), QStringLiteral("3:05"), QString()};
+        const QSizeF size(width, library::SongRowView::kHeight);
+
+        const auto shot = [&](bool fromLines) {
+            const auto layout = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+            if (fromLines) {
+                layout->artistsRuns.clear();
+                layout->albumRuns.clear();
+            }
+            QImage image((size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            RowPaint paint;
+            paint.index = 0;
+            paint.size = size;
+            paint.layout = layout.get();
+            library::SongRowView::paint(painter, paint, *layout, row, {}, nullptr);
+            if (fromLines) {
+                layout->artists.paint(painter, layout->artistsAt);
+                layout->album.paint(painter, layout->albumAt);
+            }
+            return image;
+        };
+        QCOMPARE(shot(false), shot(true));
     }
 
 private:

@@ -53,6 +53,50 @@ void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
     painter.drawPixmap(box.topLeft(), clipped);
 }
 
+// The glyphs of a laid-out link line with its top-left corner at the point,
+// each segment and the ellipsis placed where LinkLine::paint draws them
+// when no segment is lit, in the line's font without underline.
+QList<QGlyphRun> songLineRuns(const LinkLine& line, QPointF topLeft)
+{
+    const theme::TextStyle& style = line.style();
+    const QFontMetricsF metrics(style.font);
+    const double baseline = topLeft.y() + (line.height() - metrics.height()) / 2 + metrics.ascent();
+    QString full;
+    for (const LinkSegment& segment : line.segments()) full += segment.text;
+    // The shown text is the kept part of the line and then the ellipsis.
+    const QString shown = line.shownText();
+    qsizetype kept = 0;
+    while (kept < shown.size() && kept < full.size() && shown[kept] == full[kept]) ++kept;
+    const auto advance = [&](qsizetype length) {
+        return length <= 0 ? 0.0 : metrics.horizontalAdvance(full.left(length));
+    };
+    QFont font = style.font;
+    font.setUnderline(false);
+    QList<QGlyphRun> runs;
+    qsizetype start = 0;
+    for (const LinkSegment& segment : line.segments()) {
+        const qsizetype end = std::min(start + segment.text.size(), kept);
+        if (end > start)
+            runs << theme::glyphRunsAt(font, full.mid(start, end - start),
+                                       QPointF(topLeft.x() + advance(start), baseline));
+        start += segment.text.size();
+    }
+    if (shown.size() > kept)
+        runs << theme::glyphRunsAt(style.font, shown.mid(kept), QPointF(topLeft.x() + advance(kept), baseline));
+    return runs;
+}
+
+// Draws the line: from its glyphs shaped once unless a segment is lit.
+void paintSongLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& runs, QPointF topLeft, int hovered)
+{
+    if (hovered >= 0 && hovered < line.segments().size() && line.segments()[hovered].isLink()) {
+        line.paint(painter, topLeft, hovered);
+        return;
+    }
+    painter.setPen(line.style().color);
+    theme::drawGlyphRuns(painter, runs);
+}
+
 }  // namespace
 
 const QString SongRowView::kPlayRoute = QStringLiteral("row:play");
@@ -104,6 +148,8 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     layout->albumAt = QPointF(albumLeft, (height - layout->album.height()) / 2);
     layout->albumSpans = int(layout->links.size());
     if (albumWidth > 0) layout->links << layout->album.spans(layout->albumAt);
+    layout->artistsRuns = songLineRuns(layout->artists, layout->artistsAt);
+    layout->albumRuns = songLineRuns(layout->album, layout->albumAt);
 
     const double durationLeft = width - kTrailingGap - kDurationWidth;
     layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (height - heart_small::kBox) / 2,
@@ -155,9 +201,10 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
     // The hovered span says which line it lies on.
     const int hot = paint.hoveredLink;
     const LinkSpan* span = hot >= 0 && hot < layout.links.size() ? &layout.links[hot] : nullptr;
-    layout.artists.paint(painter, layout.artistsAt, span && hot < layout.albumSpans ? span->index : -1);
-    layout.album.paint(painter, layout.albumAt,
-                       span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
+    paintSongLine(painter, layout.artists, layout.artistsRuns, layout.artistsAt,
+                  span && hot < layout.albumSpans ? span->index : -1);
+    paintSongLine(painter, layout.album, layout.albumRuns, layout.albumAt,
+                  span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
 
     if (!layout.addedRuns.isEmpty()) {
         painter.setPen(theme::songs::muted);

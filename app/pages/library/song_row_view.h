@@ -52,6 +52,10 @@ struct SongRowLayout : RowLayout {
     QPointF artistsAt;
     LinkLine album;
     QPointF albumAt;
+    // The artists' and the album's glyphs as drawn with none of their links
+    // hovered, shaped once; a row whose link is hovered draws its line anew.
+    QList<QGlyphRun> artistsRuns;
+    QList<QGlyphRun> albumRuns;
     QString added;
     QPointF addedAt;
     QRectF heartBox;
