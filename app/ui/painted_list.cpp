@@ -321,7 +321,7 @@ void PaintedList::paintRising(QPainter& painter, const RowPaint& row, QPointF at
         risePicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         risePicture_.setDevicePixelRatio(ratio);
     }
-    risePicture_.fill(Qt::transparent);
+    risePicture_.fill(theme::colors::clear);
     {
         QPainter into(&risePicture_);
         into.setRenderHints(painter.renderHints());
