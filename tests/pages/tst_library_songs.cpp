@@ -509,6 +509,65 @@ private slots:
         QCOMPARE(shot(false), shot(true));
     }
 
+    // Rows share their names and added texts through the cache only where
+    // they are alike: a row with another album, other artists, another added
+    // text or at another width gets its own, as a row laid out afresh has it.
+    void sharedTextsFollowTheirRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("differs");
+        QTest::newRow("same row") << QString() << false;
+        QTest::newRow("album") << QStringLiteral("album") << true;
+        QTest::newRow("artists") << QStringLiteral("artists") << true;
+        QTest::newRow("added") << QStringLiteral("added") << true;
+        QTest::newRow("narrower") << QStringLiteral("width") << true;
+    }
+    void sharedTextsFollowTheirRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, differs);
+        Songs s(clock_);
+        const QList<data::Track> library = s.libraryTracks();
+        QVERIFY(!library.isEmpty());
+        data::Track track = library.first();
+        QVERIFY(track.track);
+        track.album = QStringLiteral("Tide Tables, Collected and Annotated");
+        // Names too long for the column at either width: cut at each.
+        for (const QString& name :
+             {QStringLiteral("Ada Lovelace"), QStringLiteral("Bo Diddley"), QStringLiteral("Cy Twombly"),
+              QStringLiteral("Dee Dee Ramone"), QStringLiteral("Eve Ensler and the Long Names Orchestra")})
+            track.track->artists << Artist{name.toLower(), name, QString()};
+        library::SongRow row{3, track.name, QStringLiteral("2 days ago"), QStringLiteral("4:10"), QString()};
+        QSizeF size(1100, library::SongRowView::kHeight);
+        library::SongTextCache cache;
+        const auto base = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
+
+        if (change == QLatin1String("album")) track.album = QStringLiteral("Another Album");
+        if (change == QLatin1String("artists"))
+            track.track->artists = {Artist{QStringLiteral("zed"), QStringLiteral("Zed Zebra"), QString()}};
+        if (change == QLatin1String("added")) row.added = QStringLiteral("Yesterday");
+        if (change == QLatin1String("width")) size.setWidth(620);
+        const auto shared = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
+        const auto fresh = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+
+        const auto texts = [](const library::SongRowLayout& layout) {
+            QStringList routes;
+            for (const LinkSpan& span : layout.links)
+                routes << span.segment.route.value_or(QString()) + u'@' + QString::number(span.rect.left()) + u',' +
+                              QString::number(span.rect.width());
+            return QStringList{layout.artists.shownText(), layout.album.shownText(), layout.added} + routes;
+        };
+        QCOMPARE(texts(*shared), texts(*fresh));
+        QCOMPARE(shared->artistsRuns, fresh->artistsRuns);
+        QCOMPARE(shared->albumRuns, fresh->albumRuns);
+        QCOMPARE(shared->addedRuns, fresh->addedRuns);
+        QCOMPARE(shared->artistsAt, fresh->artistsAt);
+        QCOMPARE(shared->albumAt, fresh->albumAt);
+        const bool changed = texts(*base) != texts(*fresh) || base->artistsRuns != fresh->artistsRuns ||
+                             base->albumRuns != fresh->albumRuns || base->addedRuns != fresh->addedRuns;
+        QCOMPARE(changed, differs);
+    }
+
 private:
     motion::ManualClock clock_;
 };
