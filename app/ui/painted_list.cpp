@@ -250,6 +250,7 @@ void PaintedList::stopFade()
 {
     if (fadeListen_ && fadeTicker_) fadeTicker_->unlisten(fadeListen_);
     fadeListen_ = 0;
+    risePicture_ = QImage();
 }
 
 void PaintedList::showEvent(QShowEvent* event)

@@ -168,7 +168,8 @@ private:
     int fadeLast_ = -1;
     qint64 fadeStartMs_ = 0;
     QPointer<motion::Ticker> fadeTicker_;
-    // Where a rising row is drawn before it is laid down faded (kept between rows).
+    // Where a rising row is drawn before it is laid down faded (kept between
+    // rows while the entrance runs).
     QImage risePicture_;
     int fadeListen_ = 0;
 };
