@@ -1,6 +1,7 @@
 #include "ui/painted_list.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
@@ -249,6 +250,7 @@ void PaintedList::stopFade()
 {
     if (fadeListen_ && fadeTicker_) fadeTicker_->unlisten(fadeListen_);
     fadeListen_ = 0;
+    risePicture_ = QImage();
 }
 
 void PaintedList::showEvent(QShowEvent* event)
@@ -293,14 +295,48 @@ void PaintedList::paintEvent(QPaintEvent* event)
         row.pressed = index == pressed_;
         row.hoveredLink = index == hovered_ ? hoveredLink_ : -1;
         row.layout = layoutOf(index, width);
+        if (frame.opacity < 1) {
+            paintRising(painter, row, rect.topLeft() + QPointF(0, frame.dy), frame.opacity);
+            continue;
+        }
         painter.save();
         painter.translate(rect.topLeft() + QPointF(0, frame.dy));
-        painter.setOpacity(frame.opacity);
         painter.setClipRect(QRectF(QPointF(), rect.size()));
         delegate_->paintRow(painter, row);
         painter.restore();
     }
     dropHiddenLayouts();
+}
+
+void PaintedList::paintRising(QPainter& painter, const RowPaint& row, QPointF at, double opacity)
+{
+    // The row is drawn whole into a picture of its own and that picture is
+    // laid down faded: text drawn with a painter's opacity below one leaves
+    // the raster engine's quick glyph path and costs many times more, and the
+    // row fades as one piece rather than each of its parts on its own.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+    const QSize pixels(int(std::ceil(row.size.width() * ratio)), int(std::ceil(row.size.height() * ratio)));
+    if (pixels.isEmpty()) return;
+    if (risePicture_.size() != pixels || risePicture_.devicePixelRatio() != ratio) {
+        risePicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        risePicture_.setDevicePixelRatio(ratio);
+    }
+    risePicture_.fill(theme::colors::clear);
+    {
+        QPainter into(&risePicture_);
+        into.setRenderHints(painter.renderHints());
+        into.setFont(painter.font());
+        into.setPen(painter.pen());
+        into.setBrush(painter.brush());
+        into.setLayoutDirection(painter.layoutDirection());
+        into.setClipRect(QRectF(QPointF(), row.size));
+        delegate_->paintRow(into, row);
+    }
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.drawImage(QRectF(at, row.size), risePicture_, QRectF(QPointF(), QSizeF(pixels)));
+    painter.restore();
 }
 
 int PaintedList::linkAt(int row, QPoint viewportPos) const

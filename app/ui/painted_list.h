@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -123,6 +124,8 @@ protected:
 private:
     const RowLayout* layoutOf(int index, double width);
     void dropHiddenLayouts();
+    // Paints a row that is rising in, faded to the opacity, its top-left at `at`.
+    void paintRising(QPainter& painter, const RowPaint& row, QPointF at, double opacity);
     void updateRange();
     void setPointer(std::optional<QPoint> viewportPos);
     void setHover(int row, int link);
@@ -165,5 +168,8 @@ private:
     int fadeLast_ = -1;
     qint64 fadeStartMs_ = 0;
     QPointer<motion::Ticker> fadeTicker_;
+    // Where a rising row is drawn before it is laid down faded (kept between
+    // rows while the entrance runs).
+    QImage risePicture_;
     int fadeListen_ = 0;
 };

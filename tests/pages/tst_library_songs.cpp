@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/added_text.h"
 #include "pages/library/empty_state.h"
+#include "pages/library/song_row_view.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/songs_grouping.h"
 #include "pages/library/songs_model.h"
@@ -456,6 +457,115 @@ private slots:
         QCOMPARE(s.list()->hoveredRow(), 4);
         menu::closeMenu();
         QCOMPARE(s.list()->hoveredRow(), -1);
+    }
+
+    // A resting row draws its artist and album links from glyphs shaped once,
+    // pixel for pixel as the link lines draw themselves, whole or cut.
+    void restingLinksDrawAsTheirLines_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("wide") << 1200.0;
+        QTest::newRow("album cut") << 800.0;
+        QTest::newRow("album gone") << 560.0;
+        QTest::newRow("artists cut") << 420.0;
+    }
+    void restingLinksDrawAsTheirLines()
+    {
+        QFETCH(double, width);
+        Songs s(clock_);
+        const QList<data::Track> library = s.libraryTracks();
+        QVERIFY(!library.isEmpty());
+        data::Track track = library.first();
+        QVERIFY(track.track);
+        // Several artists joined by separators, and a long album name.
+        for (const QString& name :
+             {QStringLiteral("Ada Lovelace"), QStringLiteral("Bo Diddley"), QStringLiteral("Cy Twombly & The Lines")})
+            track.track->artists << Artist{name.toLower(), name, QString()};
+        track.album = QStringLiteral("A Rather Long Album Name That Will Not Fit Everywhere");
+        library::SongRow row{7, track.name, QStringLiteral("3 days ago"), QStringLiteral("3:05"), QString()};
+        const QSizeF size(width, library::SongRowView::kHeight);
+
+        const auto shot = [&](bool fromLines) {
+            const auto layout = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+            if (fromLines) {
+                layout->artistsRuns.clear();
+                layout->albumRuns.clear();
+            }
+            QImage image((size * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            RowPaint paint;
+            paint.index = 0;
+            paint.size = size;
+            paint.layout = layout.get();
+            library::SongRowView::paint(painter, paint, *layout, row, {}, nullptr);
+            if (fromLines) {
+                layout->artists.paint(painter, layout->artistsAt);
+                layout->album.paint(painter, layout->albumAt);
+            }
+            return image;
+        };
+        QCOMPARE(shot(false), shot(true));
+    }
+
+    // Rows share their names and added texts through the cache only where
+    // they are alike: a row with another album, other artists, another added
+    // text or at another width gets its own, as a row laid out afresh has it.
+    void sharedTextsFollowTheirRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("differs");
+        QTest::newRow("same row") << QString() << false;
+        QTest::newRow("album") << QStringLiteral("album") << true;
+        QTest::newRow("artists") << QStringLiteral("artists") << true;
+        QTest::newRow("added") << QStringLiteral("added") << true;
+        QTest::newRow("narrower") << QStringLiteral("width") << true;
+    }
+    void sharedTextsFollowTheirRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, differs);
+        Songs s(clock_);
+        const QList<data::Track> library = s.libraryTracks();
+        QVERIFY(!library.isEmpty());
+        data::Track track = library.first();
+        QVERIFY(track.track);
+        track.album = QStringLiteral("Tide Tables, Collected and Annotated");
+        // Names too long for the column at either width: cut at each.
+        for (const QString& name :
+             {QStringLiteral("Ada Lovelace"), QStringLiteral("Bo Diddley"), QStringLiteral("Cy Twombly"),
+              QStringLiteral("Dee Dee Ramone"), QStringLiteral("Eve Ensler and the Long Names Orchestra")})
+            track.track->artists << Artist{name.toLower(), name, QString()};
+        library::SongRow row{3, track.name, QStringLiteral("2 days ago"), QStringLiteral("4:10"), QString()};
+        QSizeF size(1100, library::SongRowView::kHeight);
+        library::SongTextCache cache;
+        const auto base = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
+
+        if (change == QLatin1String("album")) track.album = QStringLiteral("Another Album");
+        if (change == QLatin1String("artists"))
+            track.track->artists = {Artist{QStringLiteral("zed"), QStringLiteral("Zed Zebra"), QString()}};
+        if (change == QLatin1String("added")) row.added = QStringLiteral("Yesterday");
+        if (change == QLatin1String("width")) size.setWidth(620);
+        const auto shared = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
+        const auto fresh = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+
+        const auto texts = [](const library::SongRowLayout& layout) {
+            QStringList routes;
+            for (const LinkSpan& span : layout.links)
+                routes << span.segment.route.value_or(QString()) + u'@' + QString::number(span.rect.left()) + u',' +
+                              QString::number(span.rect.width());
+            return QStringList{layout.artists.shownText(), layout.album.shownText(), layout.added} + routes;
+        };
+        QCOMPARE(texts(*shared), texts(*fresh));
+        QCOMPARE(shared->artistsRuns, fresh->artistsRuns);
+        QCOMPARE(shared->albumRuns, fresh->albumRuns);
+        QCOMPARE(shared->addedRuns, fresh->addedRuns);
+        QCOMPARE(shared->artistsAt, fresh->artistsAt);
+        QCOMPARE(shared->albumAt, fresh->albumAt);
+        const bool changed = texts(*base) != texts(*fresh) || base->artistsRuns != fresh->artistsRuns ||
+                             base->albumRuns != fresh->albumRuns || base->addedRuns != fresh->addedRuns;
+        QCOMPARE(changed, differs);
     }
 
 private:

@@ -59,6 +59,17 @@ public:
     double rowHeightAt(int index) const override { return std::array{20.0, 60.0, 40.0}[size_t(index % 3)]; }
 };
 
+// Even rows lay a blue block over their red fill; odd rows are red only.
+class RisingLayers : public PaintedListDelegate {
+public:
+    int rowCount() const override { return 100; }
+    void paintRow(QPainter& painter, const RowPaint& row) override
+    {
+        painter.fillRect(QRectF(QPointF(), row.size), Qt::red);
+        if (row.index % 2 == 0) painter.fillRect(QRectF(0, 0, 50, row.size.height()), Qt::blue);
+    }
+};
+
 void wheel(QWidget* viewport, QPoint at, int notches)
 {
     QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
@@ -347,6 +358,60 @@ private slots:
         f.paint();
         QVERIFY(!f.list->fading());
         QCOMPARE(f.list->rowFrame(55).opacity, 1.0);
+    }
+
+    // A rising row is laid down whole and faded: its parts do not show
+    // through one another, nothing of the row drawn before it remains, and
+    // it stands its offset below its place, at the target's pixel ratio.
+    void risingRowFadesAsOnePiece()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* list = new PaintedList(kRow, &window);
+        list->setDelegate(std::make_unique<RisingLayers>());
+        list->setGeometry(0, 0, 300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->viewport()->repaint();
+        QVERIFY(list->fading());
+        clock_.advance(theme::rise::riseMs / 2);
+        const fade_in::Frame first = list->rowFrame(0);
+        const fade_in::Frame second = list->rowFrame(1);
+        QVERIFY(first.opacity > 0.2 && first.opacity < 1);
+        QVERIFY(second.opacity > 0.2 && second.opacity < 1);
+        QVERIFY(first.dy >= 1);
+
+        QImage shot(list->viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(2);
+        shot.fill(Qt::transparent);
+        list->viewport()->render(&shot, {}, {}, QWidget::DrawChildren);
+        const QImage plain = shot.convertToFormat(QImage::Format_ARGB32);
+        const auto at = [&plain](double x, double y) { return plain.pixel(int(x * 2), int(y * 2)); };
+        const auto near = [](int value, double expected) { return std::abs(value - expected) <= 3; };
+
+        const QRgb blue = at(25, kRow / 2 + first.dy);
+        QVERIFY2(near(qAlpha(blue), 255 * first.opacity), qPrintable(QString::number(qAlpha(blue))));
+        QCOMPARE(qRed(blue), 0);
+        QCOMPARE(qBlue(blue), 255);
+        const QRgb red = at(100, kRow / 2 + first.dy);
+        QVERIFY(near(qAlpha(red), 255 * first.opacity));
+        QCOMPARE(qRed(red), 255);
+        QCOMPARE(qBlue(red), 0);
+        // The odd row has no blue block of its own.
+        const QRgb next = at(25, kRow * 1.5 + second.dy);
+        QVERIFY(near(qAlpha(next), 255 * second.opacity));
+        QCOMPARE(qRed(next), 255);
+        QCOMPARE(qBlue(next), 0);
+        // Above the first row's lowered top lies nothing.
+        QCOMPARE(qAlpha(at(25, first.dy / 2 - 0.5)), 0);
+
+        // At rest the rows are drawn straight and whole.
+        clock_.advance(theme::rise::maxDelayMs + theme::rise::riseMs);
+        QVERIFY(!list->fading());
+        shot.fill(Qt::transparent);
+        list->viewport()->render(&shot, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(shot.pixel(50, int(kRow)), QColor(Qt::blue).rgba());
+        QCOMPARE(shot.pixel(200, int(kRow)), QColor(Qt::red).rgba());
     }
 
     void noRiseWhenShownScrolled()

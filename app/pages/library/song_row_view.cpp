@@ -53,6 +53,83 @@ void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
     painter.drawPixmap(box.topLeft(), clipped);
 }
 
+// The glyphs of a laid-out link line with its top-left corner at the point,
+// each segment and the ellipsis placed where LinkLine::paint draws them
+// when no segment is lit, in the line's font without underline.
+QList<QGlyphRun> songLineRuns(const LinkLine& line, QPointF topLeft)
+{
+    const theme::TextStyle& style = line.style();
+    const QFontMetricsF metrics(style.font);
+    const double baseline = topLeft.y() + (line.height() - metrics.height()) / 2 + metrics.ascent();
+    QString full;
+    for (const LinkSegment& segment : line.segments()) full += segment.text;
+    // The shown text is the kept part of the line and then the ellipsis.
+    const QString shown = line.shownText();
+    qsizetype kept = 0;
+    while (kept < shown.size() && kept < full.size() && shown[kept] == full[kept]) ++kept;
+    const auto advance = [&](qsizetype length) {
+        return length <= 0 ? 0.0 : metrics.horizontalAdvance(full.left(length));
+    };
+    QFont font = style.font;
+    font.setUnderline(false);
+    QList<QGlyphRun> runs;
+    qsizetype start = 0;
+    for (const LinkSegment& segment : line.segments()) {
+        const qsizetype end = std::min(start + segment.text.size(), kept);
+        if (end > start)
+            runs << theme::glyphRunsAt(font, full.mid(start, end - start),
+                                       QPointF(topLeft.x() + advance(start), baseline));
+        start += segment.text.size();
+    }
+    if (shown.size() > kept)
+        runs << theme::glyphRunsAt(style.font, shown.mid(kept), QPointF(topLeft.x() + advance(kept), baseline));
+    return runs;
+}
+
+// Draws the line: from its glyphs shaped once unless a segment is lit.
+void paintSongLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& runs, QPointF topLeft, int hovered)
+{
+    if (hovered >= 0 && hovered < line.segments().size() && line.segments()[hovered].isLink()) {
+        line.paint(painter, topLeft, hovered);
+        return;
+    }
+    painter.setPen(line.style().color);
+    theme::drawGlyphRuns(painter, runs);
+}
+
+}  // namespace
+
+void SongTextCache::clear()
+{
+    lines_.clear();
+    texts_.clear();
+}
+
+namespace {
+
+// What a shared line or text is keyed by besides its own text: the width,
+// the place and the style it was laid out in.
+QString songTextKey(double width, QPointF at, const theme::TextStyle& style)
+{
+    return QString::number(width, 'g', 17) + u'|' + QString::number(at.x(), 'g', 17) + u',' +
+           QString::number(at.y(), 'g', 17) + u'|' + style.font.key() + u'|' + QString::number(style.color.rgba()) +
+           u'|' + (style.height ? QString::number(*style.height, 'g', 17) : QString()) + u'|' +
+           QString::number(style.size, 'g', 17) + u'|';
+}
+
+// The line of the segments laid out in the width with its top-left corner at
+// the point, its glyphs and its link spans there.
+SongTextCache::Line makeSongLine(QList<LinkSegment> segments, const theme::TextStyle& style, double width, QPointF at)
+{
+    SongTextCache::Line made;
+    made.segments = segments;
+    made.line = LinkLine(std::move(segments), style);
+    made.line.layout(width);
+    made.runs = songLineRuns(made.line, at);
+    made.spans = made.line.spans(at);
+    return made;
+}
+
 }  // namespace
 
 const QString SongRowView::kPlayRoute = QStringLiteral("row:play");
@@ -69,7 +146,7 @@ SongCell::SongCell(QWidget* owner, const std::function<void()>& onChange, bool p
 bool SongCell::settled() const { return index.settled() && !fill.running() && !heart.running() && !pop.running(); }
 
 std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const SongRow& row, const data::Track& track,
-                                                   QSizeF size, QWidget* owner)
+                                                   QSizeF size, QWidget* owner, SongTextCache* cache)
 {
     auto layout = std::make_unique<SongRowLayout>(owner);
     const double width = std::max(1.0, size.width());
@@ -86,24 +163,44 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     layout->coverBox = QRectF(kIndexWidth, (height - kCover) / 2, kCover, kCover);
     const double textLeft = kIndexWidth + kCover + kCoverGap;
 
+    // A line shared with rows laid out before is taken as they had it.
+    const auto line = [cache](QList<LinkSegment> segments, const theme::TextStyle& style, double lineWidth,
+                              QPointF at) {
+        if (!cache) return makeSongLine(std::move(segments), style, lineWidth, at);
+        QString key = songTextKey(lineWidth, at, style);
+        for (const LinkSegment& segment : segments)
+            key += (segment.route ? u'>' + *segment.route : QString(u'-')) + u'\x1f' + segment.text + u'\x1e';
+        const auto found = cache->lines_.constFind(key);
+        if (found != cache->lines_.cend() && found->segments == segments) return *found;
+        if (cache->size() >= SongTextCache::kLimit) cache->clear();
+        SongTextCache::Line made = makeSongLine(std::move(segments), style, lineWidth, at);
+        cache->lines_.insert(key, made);
+        return made;
+    };
+
     const theme::TextStyle title = titleStyle();
+    const theme::TextStyle names = namesStyle();
     const QFontMetricsF titleMetrics(title.font);
-    layout->artists = LinkLine(links::joinLinks({links::artistLinks(app, track)}), namesStyle());
-    layout->artists.layout(std::max(1.0, textWidth));
-    const double columnHeight = titleMetrics.height() + kTitleGap + layout->artists.height();
+    const double namesHeight = LinkLine({}, names).height();
+    const double columnHeight = titleMetrics.height() + kTitleGap + namesHeight;
     const double columnTop = (height - columnHeight) / 2;
     layout->title = titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth);
     layout->titleAt = QPointF(textLeft, columnTop + titleMetrics.ascent());
     layout->titleRuns = theme::glyphRunsAt(title.font, layout->title, layout->titleAt);
     layout->artistsAt = QPointF(textLeft, columnTop + titleMetrics.height() + kTitleGap);
-    layout->links << layout->artists.spans(layout->artistsAt);
+    SongTextCache::Line artists =
+        line(links::joinLinks({links::artistLinks(app, track)}), names, std::max(1.0, textWidth), layout->artistsAt);
+    layout->artists = std::move(artists.line);
+    layout->artistsRuns = std::move(artists.runs);
+    layout->links << artists.spans;
 
     const double albumLeft = textLeft + textWidth;
-    layout->album = LinkLine(links::albumLinks(app, track), namesStyle());
-    layout->album.layout(std::max(1.0, albumWidth));
-    layout->albumAt = QPointF(albumLeft, (height - layout->album.height()) / 2);
+    layout->albumAt = QPointF(albumLeft, (height - namesHeight) / 2);
+    SongTextCache::Line album = line(links::albumLinks(app, track), names, std::max(1.0, albumWidth), layout->albumAt);
+    layout->album = std::move(album.line);
+    layout->albumRuns = std::move(album.runs);
     layout->albumSpans = int(layout->links.size());
-    if (albumWidth > 0) layout->links << layout->album.spans(layout->albumAt);
+    if (albumWidth > 0) layout->links << album.spans;
 
     const double durationLeft = width - kTrailingGap - kDurationWidth;
     layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (height - heart_small::kBox) / 2,
@@ -111,10 +208,29 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     const double addedLeft = albumLeft + albumWidth;
     const theme::TextStyle muted = mutedStyle();
     const QFontMetricsF mutedMetrics(muted.font);
-    layout->added =
-        mutedMetrics.elidedText(row.added, Qt::ElideRight, std::max(0.0, layout->heartBox.left() - addedLeft));
+    const double addedWidth = std::max(0.0, layout->heartBox.left() - addedLeft);
     layout->addedAt = QPointF(addedLeft, (height - mutedMetrics.height()) / 2 + mutedMetrics.ascent());
-    layout->addedRuns = theme::glyphRunsAt(muted.font, layout->added, layout->addedAt);
+    const auto added = [&] {
+        SongTextCache::Text made;
+        made.shown = mutedMetrics.elidedText(row.added, Qt::ElideRight, addedWidth);
+        made.runs = theme::glyphRunsAt(muted.font, made.shown, layout->addedAt);
+        return made;
+    };
+    SongTextCache::Text addedText;
+    if (cache) {
+        const QString key = songTextKey(addedWidth, layout->addedAt, muted) + row.added;
+        const auto found = cache->texts_.constFind(key);
+        if (found != cache->texts_.cend()) {
+            addedText = *found;
+        } else {
+            if (cache->size() >= SongTextCache::kLimit) cache->clear();
+            addedText = *cache->texts_.insert(key, added());
+        }
+    } else {
+        addedText = added();
+    }
+    layout->added = addedText.shown;
+    layout->addedRuns = addedText.runs;
 
     const theme::TextStyle digits = durationStyle();
     layout->duration = row.duration;
@@ -155,9 +271,10 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
     // The hovered span says which line it lies on.
     const int hot = paint.hoveredLink;
     const LinkSpan* span = hot >= 0 && hot < layout.links.size() ? &layout.links[hot] : nullptr;
-    layout.artists.paint(painter, layout.artistsAt, span && hot < layout.albumSpans ? span->index : -1);
-    layout.album.paint(painter, layout.albumAt,
-                       span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
+    paintSongLine(painter, layout.artists, layout.artistsRuns, layout.artistsAt,
+                  span && hot < layout.albumSpans ? span->index : -1);
+    paintSongLine(painter, layout.album, layout.albumRuns, layout.albumAt,
+                  span && hot >= layout.albumSpans && hot < layout.playSpan ? span->index : -1);
 
     if (!layout.addedRuns.isEmpty()) {
         painter.setPen(theme::songs::muted);

@@ -7,6 +7,7 @@
 // hovered or current. SongCell holds a row's motion while it has any.
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -52,6 +53,10 @@ struct SongRowLayout : RowLayout {
     QPointF artistsAt;
     LinkLine album;
     QPointF albumAt;
+    // The artists' and the album's glyphs as drawn with none of their links
+    // hovered, shaped once; a row whose link is hovered draws its line anew.
+    QList<QGlyphRun> artistsRuns;
+    QList<QGlyphRun> albumRuns;
     QString added;
     QPointF addedAt;
     QRectF heartBox;
@@ -71,6 +76,33 @@ struct SongRowState {
     bool playing = false;
 };
 
+// Lines of names and added texts that several rows show alike (the songs of
+// one album, of one artist or added on one day), laid out and shaped once
+// for a width, place and style. Its owner empties it when the rows change.
+class SongTextCache {
+public:
+    struct Line {
+        QList<LinkSegment> segments;
+        LinkLine line;
+        QList<QGlyphRun> runs;
+        QList<LinkSpan> spans;
+    };
+    struct Text {
+        QString shown;
+        QList<QGlyphRun> runs;
+    };
+
+    void clear();
+    int size() const { return int(lines_.size() + texts_.size()); }
+    // Past this many entries (a long scroll through many albums) it starts afresh.
+    static constexpr int kLimit = 4000;
+
+private:
+    friend class SongRowView;
+    QHash<QString, Line> lines_;
+    QHash<QString, Text> texts_;
+};
+
 class SongRowView {
 public:
     static constexpr double kHeight = 52;
@@ -85,8 +117,9 @@ public:
     static const QString kLikeRoute;
 
     // Lays the row out in the size; the owner repaints when the cover arrives.
+    // Lines shared with other rows come from the cache when one is given.
     static std::unique_ptr<SongRowLayout> layout(const AppState& app, const SongRow& row, const data::Track& track,
-                                                 QSizeF size, QWidget* owner);
+                                                 QSizeF size, QWidget* owner, SongTextCache* cache = nullptr);
     // Paints the row; without a cell it is at rest.
     static void paint(QPainter& painter, const RowPaint& paint, const SongRowLayout& layout, const SongRow& row,
                       const SongRowState& state, const SongCell* cell);

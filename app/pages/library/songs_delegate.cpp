@@ -40,6 +40,7 @@ void SongsDelegate::setModel(std::shared_ptr<const SongsModel> model)
 {
     model_ = std::move(model);
     cells_.clear();
+    texts_.clear();
     hovered_ = -1;
 }
 
@@ -137,7 +138,8 @@ std::unique_ptr<RowLayout> SongsDelegate::layoutRow(int index, QSizeF size)
         return layout;
     }
     const int track = model_->trackOf(entry);
-    auto layout = SongRowView::layout(app_, model_->rowOf(entry), model_->sortedAt(track), size, list_->viewport());
+    auto layout =
+        SongRowView::layout(app_, model_->rowOf(entry), model_->sortedAt(track), size, list_->viewport(), &texts_);
     // A liked heart pops as its row first shows.
     if (liked_.contains(model_->keys[track])) {
         sync(index, true);

@@ -48,6 +48,8 @@ private:
     bool playing_ = false;
     int hovered_ = -1;
     std::map<int, std::unique_ptr<SongCell>> cells_;
+    // Names and added texts the rows share, shaped once.
+    SongTextCache texts_;
 };
 
 }  // namespace library

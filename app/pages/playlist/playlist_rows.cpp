@@ -17,35 +17,43 @@ bool playlistKeyLess(const QString& a, const QString& b)
 
 // Appends the text in lower case, character by character (simple case
 // mapping), with a quick path for ASCII: the filter lowers every row's text
-// on each keystroke.
+// on each keystroke, so the characters are written straight into the
+// string's buffer.
 void playlistLowerInto(QString& out, QStringView text)
 {
     const qsizetype size = text.size();
+    const qsizetype start = out.size();
+    // A lowered character never takes more code units than it had, except
+    // a BMP character whose lower case lies beyond it: room for two each.
+    out.resize(start + 2 * size);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + start;
+    const char16_t* from = text.utf16();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = from[i];
         if (c < 0x80) {
-            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
-            out.append(QChar(QChar::highSurrogate(lower)));
-            out.append(QChar(QChar::lowSurrogate(lower)));
+            *to++ = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, from[i + 1]));
+            *to++ = QChar::highSurrogate(lower);
+            *to++ = QChar::lowSurrogate(lower);
             ++i;
         } else {
             const char32_t lower = QChar::toLower(char32_t(c));
             if (QChar::requiresSurrogates(lower)) {
-                out.append(QChar(QChar::highSurrogate(lower)));
-                out.append(QChar(QChar::lowSurrogate(lower)));
+                *to++ = QChar::highSurrogate(lower);
+                *to++ = QChar::lowSurrogate(lower);
             } else {
-                out.append(QChar(char16_t(lower)));
+                *to++ = char16_t(lower);
             }
         }
     }
+    out.resize(to - reinterpret_cast<const char16_t*>(out.constData()));
 }
 
 QString playlistLower(QStringView text)
 {
     QString out;
-    out.reserve(text.size());
+    out.reserve(2 * text.size());
     playlistLowerInto(out, text);
     return out;
 }
@@ -64,7 +72,7 @@ QList<int> _rows(const PlaylistData& data, const QString& filter, int sort, cons
         const data::Track& track = data.rows[i].track;
         if (!removed.isEmpty() && removed.contains(track.key())) continue;
         if (!query.isEmpty()) {
-            haystack.clear();
+            haystack.resize(0);
             playlistLowerInto(haystack, track.name);
             haystack.append(u' ');
             playlistLowerInto(haystack, track.artists);
