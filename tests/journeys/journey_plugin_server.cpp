@@ -127,6 +127,7 @@ HttpTestResponse ShorelineServer::answer(const HttpTestRequest& request)
                               : name == QLatin1String("pl-1") ? QStringLiteral("Harbour Nights")
                               : name == QLatin1String("pl-2") ? QStringLiteral("Tide Tables")
                               : name == QLatin1String("ar-1") ? QStringLiteral("Mara Quay")
+                              : name == QLatin1String("u-1")  ? QStringLiteral("Ines Varga")
                                                               : QStringLiteral("Salt Flats");
         view_fixture::drawCover(title, int(qHash(name) % 97), 300).save(&buffer, "PNG");
         return HttpTestResponse::ok(png, "image/png");
@@ -149,7 +150,29 @@ HttpTestResponse ShorelineServer::answer(const HttpTestRequest& request)
     if (path == "/login/code") return shorelineOk({{"code", "c-7"}, {"url", "https://shoreline.invalid/login?c=c-7"}});
     if (path == "/login/status") {
         ++loginPolls_;
+        if (confirmLogins_)
+            return shorelineOk(
+                {{"account", {{"id", "u-1"}, {"name", "Ines Varga"}, {"imageUrl", base + "/cover/u-1.png"}}}});
         return shorelineOk({{"account", nullptr}});
+    }
+    if (path == "/profile") {
+        Json top = tracks;
+        top[0]["plays"] = 42;
+        top[1]["plays"] = 17;
+        top[2]["plays"] = 9;
+        return shorelineOk(
+            {{"name", "Ines Varga"},
+             {"imageUrl", base + "/cover/u-1.png"},
+             {"signature", "Listening from the harbour wall."},
+             {"badges", {"Early listener"}},
+             {"facts", {{{"label", "Joined"}, {"value", "2021"}}, {{"label", "City"}, {"value", "Porto"}}}},
+             {"stats",
+              {{{"label", "Listening time"}, {"unit", "h"}, {"value", 128}},
+               {{"label", "Songs played"}, {"value", 1460}},
+               {{"label", "Playlists"}, {"value", 2}}}},
+             {"topArtists", {{{"artist", artist}, {"plays", 68}}}},
+             {"topTracks", {{"title", "Most played"}, {"tracks", top}}},
+             {"playlists", {harbourNights, tideTables}}});
     }
     return HttpTestResponse::withStatus(404);
 }

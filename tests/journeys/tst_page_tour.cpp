@@ -8,11 +8,13 @@
 
 #include "core/files.h"
 #include "journeys/journey_input.h"
+#include "journeys/journey_mcp.h"
 #include "journeys/journey_music.h"
 #include "journeys/journey_plugin_server.h"
 #include "journeys/journey_plugin_steps.h"
 #include "journeys/journey_shots.h"
 #include "journeys/journey_window.h"
+#include "l10n/l10n.h"
 #include "pages/comments/comment_row.h"
 #include "pages/comments/comments_list.h"
 #include "pages/comments/comments_panel.h"
@@ -24,6 +26,7 @@
 #include "pages/library/playlist_card.h"
 #include "pages/library/playlists_body.h"
 #include "pages/library/songs_body.h"
+#include "pages/now_playing/bottom_bar.h"
 #include "pages/now_playing/now_playing_page.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/now_playing/top_bar.h"
@@ -31,24 +34,32 @@
 #include "pages/playlist/playlist_page.h"
 #include "pages/playlist/playlist_panel.h"
 #include "pages/playlist/playlist_table.h"
+#include "pages/plugins/plugin_card.h"
+#include "pages/profile/profile_page.h"
+#include "pages/remote/loaded.h"
 #include "pages/remote/remote_playlist_page.h"
 #include "pages/settings/about_tab.h"
+#include "pages/settings/mcp_tab.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_page.h"
 #include "pages/settings/shortcuts_tab.h"
+#include "pages/sign_in/sign_in_prompt_layer.h"
 #include "pages/source/remote_home_page.h"
 #include "pages/source_switcher/source_switcher.h"
 #include "shell/now_playing_host.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
+#include "support/mcp_fixture.h"
 #include "support/plugin_fixture.h"
 #include "ui/buttons.h"
 #include "ui/cover_pill.h"
+#include "ui/input_box.h"
 #include "ui/line_tabs.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
 #include "ui/now_seg.h"
 #include "ui/painted_list.h"
+#include "ui/toggle.h"
 
 using journey::findShown;
 
@@ -255,6 +266,48 @@ private slots:
                                  kTourWaitMs);
         QCOMPARE(talk->list()->rows()[0]->comment().userName, QStringLiteral("Ines"));
         QVERIFY(!shots.take(QStringLiteral("now-playing-comments")).isEmpty());
+
+        // ---- Signed in through the plug-in card's QR prompt (the phone
+        // confirms it), then an assistant over MCP opens the profile page,
+        // which no control of the window leads to.
+        QVERIFY(journey::clickOn(now->bottomBar()->collapse()));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.nowPlayingOpen() && host->value() == 0.0 && host->direction() == 0, kTourWaitMs);
+        QVERIFY(journey::openPluginsTab(window));
+        plugin_ui::PluginCard* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = journey::pluginCard(window, QStringLiteral("running:shoreline"))),
+                                 kTourWaitMs);
+        server.confirmLogins();
+        QVERIFY(journey::chooseCardMenuEntry(card, l10n::L().pluginSignInAccount()));
+        QTRY_VERIFY_WITH_TIMEOUT(app.accounts().contains(QStringLiteral("shoreline")), kTourWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !tourShown<SignInPromptLayer>(window) || !tourShown<SignInPromptLayer>(window)->prompt(), kTourWaitMs);
+
+        settings = run.page<SettingsPage>();
+        QVERIFY(settings);
+        QVERIFY(journey::clickOn(settings->navEntry(3)));
+        settings::McpTab* mcp = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((mcp = tourShown<settings::McpTab>(window)), kTourWaitMs);
+        const quint16 port = freeLoopbackPort();
+        QVERIFY(journey::clickOn(mcp->portInput()));
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->portInput()->editor()->hasFocus(), kTourWaitMs);
+        mcp->portInput()->editor()->selectAll();
+        journey::typeText(mcp->portInput()->editor(), QString::number(port));
+        QVERIFY(journey::clickOn(mcp->applyButton()));
+        QTRY_COMPARE_WITH_TIMEOUT(app.mcpConfig().port, int(port), kTourWaitMs);
+        QVERIFY(journey::clickOn(mcp->enabledToggle()));
+        QTRY_VERIFY_WITH_TIMEOUT(mcp->statusLine()->status().kind == settings::McpStatus::Kind::running, kTourWaitMs);
+        journey::McpHttpClient assistant(port);
+        QVERIFY2(assistant.initialize(), qPrintable(assistant.lastError()));
+        const std::optional<Json> went =
+            assistant.callTool(QStringLiteral("navigate_to"), Json{{"route", "/profile"}, {"tab", ""}});
+        QVERIFY2(went, qPrintable(assistant.lastError()));
+        ProfilePage* profile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((profile = run.page<ProfilePage>()) && profile->content() && profile->loaded() &&
+                                     profile->loaded()->display() == LoadedView::Display::data &&
+                                     profile->loaded()->lastData(),
+                                 kTourWaitMs);
+        QCOMPARE(profile->loaded()->lastData()->name, QStringLiteral("Ines Varga"));
+        QVERIFY(!shots.take(QStringLiteral("profile")).isEmpty());
 
         QCOMPARE(run.logErrors(), QStringList());
         QVERIFY(run.closeAndWait());
