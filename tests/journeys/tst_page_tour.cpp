@@ -2,8 +2,10 @@
 // the pages the other journeys leave out: the library's songs and artists
 // tabs, the cover flow, the settings' shortcuts and about tabs, the plug-in's
 // discover page, its playlists in the library and a playlist's page, and the
-// now-playing view's queue, similar and comments tabs. Every page is reached
-// through the rail, tabs, cards and buttons, and pictured once its data shows.
+// now-playing view's queue, similar and comments tabs, and, once signed in,
+// the account's profile page. Every page is reached through the rail, tabs,
+// cards and buttons (the profile page, which no control leads to, through an
+// assistant over MCP), and pictured once its data shows.
 #include <QTest>
 
 #include "core/files.h"
