@@ -25,6 +25,8 @@ public:
     // Requests for the audio of a track that carried the plug-in's token.
     int audioRequests(const QString& trackId) const;
     int loginPolls() const { return loginPolls_; }
+    // From now on the login code counts as scanned and confirmed.
+    void confirmLogins() { confirmLogins_ = true; }
 
     static constexpr int kTrackMs = 20000;
 
@@ -34,6 +36,7 @@ private:
     HttpTestServer http_;
     QMap<QString, bool> likes_;
     int loginPolls_ = 0;
+    bool confirmLogins_ = false;
 };
 
 }  // namespace journey
