@@ -768,28 +768,42 @@ private slots:
         }
     }
 
-    void theFaceOutCoverHasRoundedCorners()
+    // The face-out cover and a spine's cover both have rounded corners.
+    void theCoversHaveRoundedCorners_data()
     {
+        QTest::addColumn<int>("index");
+        QTest::newRow("face-out") << 2;
+        QTest::newRow("spine") << 4;
+    }
+    void theCoversHaveRoundedCorners()
+    {
+        QFETCH(int, index);
         drawCoversOfTheirColour();
-        ShelfPicturesFixture t(picturesLibrary(5, QStringLiteral("2244cc")), 2);
+        ShelfPicturesFixture t(picturesLibrary(8, QStringLiteral("2244cc")), 2);
         QVERIFY(QTest::qWaitForWindowExposed(&t.window));
         clock_.advance(kPicturesSettleMs);
-        ShelfItem* face = t.body->shelf()->itemAt(2);
+        ShelfItem* item = t.body->shelf()->itemAt(index);
+        const bool face = index == 2;
         const QColor blue = coverColourOf(QStringLiteral("mem://2244cc/"));
-        const QPointF origin = face->boxInWidget().topLeft() + QPointF(ShelfItem::kFaceInset, ShelfItem::kFaceInset);
-        const double side = ShelfItem::kFaceCover;
-        QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), face, origin + QPointF(side / 2, side / 2)), blue);
+        const double inset = face ? ShelfItem::kFaceInset : ShelfItem::kSpineCoverInset;
+        const double side = face ? ShelfItem::kFaceCover : kPicturesSpine - 2 * ShelfItem::kSpineCoverInset;
+        // A spine lies on whole pixels; its cover's small corners are read at
+        // their outermost pixels.
+        const QPointF origin = face ? item->boxInWidget().topLeft() + QPointF(inset, inset)
+                                    : QPointF(std::round(item->boxInWidget().left()) + inset, 512 - inset - side);
+        const double edge = face ? 0.5 : 0;
+        QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), item, origin + QPointF(side / 2, side / 2)), blue);
         const QImage shot = t.window.grab().toImage();
-        const QColor tone = face->palette().tone;
+        const QColor tone = item->palette().tone;
         // Each corner's outermost pixel shows the album's tone; a few px in
         // along an edge, the cover.
-        for (const QPointF& corner :
-             {QPointF(0.5, 0.5), QPointF(side - 0.5, 0.5), QPointF(0.5, side - 0.5), QPointF(side - 0.5, side - 0.5)}) {
-            const QColor at = t.colourIn(shot, face, origin + corner);
+        for (const QPointF& corner : {QPointF(edge, edge), QPointF(side - 1 + edge, edge),
+                                      QPointF(edge, side - 1 + edge), QPointF(side - 1 + edge, side - 1 + edge)}) {
+            const QColor at = t.colourIn(shot, item, origin + corner);
             QVERIFY2(colourDistance(at, tone) < colourDistance(at, blue), qPrintable(at.name()));
         }
-        QCOMPARE(t.colourIn(shot, face, origin + QPointF(side / 2, 1.5)), blue);
-        QCOMPARE(t.colourIn(shot, face, origin + QPointF(1.5, side / 2)), blue);
+        QCOMPARE(t.colourIn(shot, item, origin + QPointF(side / 2, 1.5)), blue);
+        QCOMPARE(t.colourIn(shot, item, origin + QPointF(1.5, side / 2)), blue);
     }
 
 private:

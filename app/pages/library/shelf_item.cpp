@@ -115,6 +115,42 @@ QImage roundedCorner(const QImage& image, int which, int side, double radius)
     return piece;
 }
 
+// A copy of the cover filling `size` pixels (scaled and cut about its middle
+// when it was decoded at another size or shape), its corners faded by the
+// coverage of a squircle of the radius (device px). Made with plain loops: a
+// path filled with the cover would go through the threaded fills.
+QImage roundedSpineCover(const QImage& cover, QSize size, double radius)
+{
+    QImage fitted = cover.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fitted.setDevicePixelRatio(1);
+    if (fitted.size() != size) {
+        fitted = fitted.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        fitted = fitted.copy(
+            QRect(QPoint((fitted.width() - size.width()) / 2, (fitted.height() - size.height()) / 2), size));
+    }
+    const int side = std::min({int(std::ceil(radius * 1.5)) + 2, size.width() / 2, size.height() / 2});
+    if (side <= 0) return fitted;
+    const QImage& corner = squircleCorner(side, radius);
+    for (int which = 0; which < 4; ++which) {
+        const bool right = which % 2 == 1;
+        const bool bottom = which >= 2;
+        const int left = right ? size.width() - side : 0;
+        const int top = bottom ? size.height() - side : 0;
+        for (int y = 0; y < side; ++y) {
+            const uchar* line = corner.constScanLine(bottom ? side - 1 - y : y);
+            QRgb* pixels = reinterpret_cast<QRgb*>(fitted.scanLine(top + y)) + left;
+            for (int x = 0; x < side; ++x) {
+                const int coverage = line[right ? side - 1 - x : x];
+                if (coverage == 255) continue;
+                const QRgb c = pixels[x];
+                const auto part = [coverage](int v) { return (v * coverage + 127) / 255; };
+                pixels[x] = qRgba(part(qRed(c)), part(qGreen(c)), part(qBlue(c)), part(qAlpha(c)));
+            }
+        }
+    }
+    return fitted;
+}
+
 QColor faded(QColor color, double alpha) { return theme::withAlpha(color, float(color.alphaF() * alpha)); }
 
 theme::Tx faceTitle(const QString& text, const QColor& color)
@@ -499,6 +535,25 @@ bool ShelfItem::readySpineCover(double ratio)
         return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
     };
     if (spineCoverPicture_.isNull() || spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
+        spineArt_.requestPixels(covers::decodeWidth(real.width(), ratio));
+        const ImageSlot& slot = spineArt_.slot();
+        const QPoint shownAt(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio)));
+        const QSize shown(int(std::lround(real.width() * ratio)), int(std::lround(real.height() * ratio)));
+        if (!slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed && !shown.isEmpty()) {
+            // The cover laid onto whole device pixels by copies alone.
+            QImage picture(touched.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(theme::colors::clear);
+            {
+                QPainter q(&picture);
+                q.drawImage(shownAt - touched.topLeft(), roundedSpineCover(slot.pixmap().toImage(), shown,
+                                                                           theme::shelf::spineCoverRadius * s * ratio));
+            }
+            picture.setDevicePixelRatio(ratio);
+            spineCoverPicture_ = QPixmap::fromImage(std::move(picture));
+            spineCoverAt_ = touched.topLeft();
+            spineCoverKey_ = key();
+            return true;
+        }
         QPixmap picture(touched.size());
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::colors::clear);
@@ -600,8 +655,13 @@ void ShelfItem::paintContent(QPainter& p, const QRectF&, bool, bool)
     const QRectF box(8 * f, 0, ShelfItemSize::width(f, album_.spineWidth), ShelfItemSize::height(f));
     paintMovingShape(p, box, theme::shelf::radiusGrowth * f + theme::shelf::radiusBase);
     // Nothing reaches into the rounded corners, so the box's rectangle clips
-    // the face while the item is still narrower than it.
+    // the face while the item is still narrower than it. Set without
+    // antialiasing it stays a plain rectangle on device pixels; an
+    // antialiased one becomes a clip of spans, which sends every later copy
+    // through the threaded fills.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setClipRect(box, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, true);
     if (f < kSpineUntil) paintSpine(p, box, std::clamp(1 - f / kSpineUntil, 0.0, 1.0));
     if (f > kFaceFrom) paintFace(p, box, std::clamp((f - kFaceFrom) / (1 - kFaceFrom), 0.0, 1.0));
 }
