@@ -195,29 +195,8 @@ void ShelfPlayButton::onStatesChanged()
 void ShelfPlayButton::paintContent(QPainter& p, const QRectF&, bool, bool)
 {
     if (opacity_ <= 0) return;
-    const double ratio = ratioOf(p);
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (pixels.isEmpty()) return;
-    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(ratio)
-                            .arg(scale_)
-                            .arg(press_.value())
-                            .arg(theme::P.bg);
-    if (picture_.isNull() || key != pictureKey_) {
-        QPixmap picture(pixels);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(theme::colors::clear);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        paintFace(q);
-        q.end();
-        picture_ = picture;
-        pictureKey_ = key;
-    }
-    p.setOpacity(opacity_);
-    p.drawPixmap(QPointF(0, 0), picture_);
+    const QString look = QStringLiteral("%1:%2:%3").arg(scale_).arg(press_.value()).arg(theme::P.bg);
+    picture_.paint(p, *this, look, opacity_, [this](QPainter& q) { paintFace(q); });
 }
 
 void ShelfPlayButton::paintFace(QPainter& p)
@@ -261,35 +240,13 @@ void ShelfMoreButton::setOpacity(double opacity)
 void ShelfMoreButton::paintContent(QPainter& p, const QRectF& rect, bool hovered, bool pressed)
 {
     if (opacity_ <= 0 || scale_ <= 0) return;
-    const auto paintFace = [&](QPainter& q) {
+    // Its fill and press scale follow the pointer through animations.
+    const QString look =
+        QStringLiteral("%1:%2:%3:%4").arg(scale_).arg(currentFill().rgba()).arg(currentScale()).arg(isEnabled());
+    picture_.paint(p, *this, look, opacity_, [&](QPainter& q) {
         q.scale(scale_, scale_);
         IconBtn::paintContent(q, QRectF(rect.topLeft() / scale_, rect.size() / scale_), hovered, pressed);
-    };
-    const double ratio = ratioOf(p);
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (pixels.isEmpty()) return;
-    // Its fill and press scale follow the pointer through animations.
-    const QString key = QStringLiteral("%1:%2:%3:%4:%5:%6:%7")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(ratio)
-                            .arg(scale_)
-                            .arg(currentFill().rgba())
-                            .arg(currentScale())
-                            .arg(isEnabled());
-    if (picture_.isNull() || key != pictureKey_) {
-        QPixmap picture(pixels);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(theme::colors::clear);
-        QPainter q(&picture);
-        q.setRenderHint(QPainter::Antialiasing);
-        paintFace(q);
-        q.end();
-        picture_ = picture;
-        pictureKey_ = key;
-    }
-    p.setOpacity(opacity_);
-    p.drawPixmap(QPointF(0, 0), picture_);
+    });
 }
 
 // ShelfItem

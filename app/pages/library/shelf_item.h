@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "covers/cover_palette.h"
+#include "pages/library/kept_picture.h"
 #include "pages/library/spine_picture.h"
 #include "state/data.h"
 #include "ui/buttons.h"
@@ -55,8 +56,7 @@ private:
     double opacity_ = 1;
     PressScale press_;
     // The button drawn once per look and copied while the shelf moves it.
-    QPixmap picture_;
-    QString pictureKey_;
+    KeptPicture picture_;
 };
 
 // The face-out album's more button: the medium icon button, drawn at the
@@ -70,7 +70,7 @@ public:
     void setScale(double scale);
     void setOpacity(double opacity);
     // Its colours changed: the kept picture is not used again.
-    void forgetPicture() { picture_ = QPixmap(); }
+    void forgetPicture() { picture_.forget(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
@@ -79,8 +79,7 @@ private:
     double scale_ = 1;
     double opacity_ = 1;
     // Drawn once per look and copied while the shelf moves it.
-    QPixmap picture_;
-    QString pictureKey_;
+    KeptPicture picture_;
 };
 
 class ShelfItem : public Tap {
