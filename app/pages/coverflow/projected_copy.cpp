@@ -196,4 +196,20 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
     }
 }
 
+void shadeCopy(QImage& target, const QImage& source, double shade)
+{
+    if (source.isNull()) {
+        target = QImage();
+        return;
+    }
+    if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
+        target = QImage(source.size(), source.format());
+    const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) out[x] = (scalePixel(in[x], dim) & ~kAlpha) | (in[x] & kAlpha);
+    }
+}
+
 }  // namespace coverflow

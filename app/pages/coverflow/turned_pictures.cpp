@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "pages/coverflow/projected_copy.h"
+
 namespace coverflow {
 
 bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look,
@@ -41,7 +43,17 @@ bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, con
         p.drawImage(QRectF(left, box.top() / ratio, k * box.width() / ratio, box.height() / ratio), image,
                     QRectF(image.rect()));
     };
-    place(e.faceTurned, e.faceBox, 1);
+    if (look.shade > 0) {
+        // Laid into a copy instead of filled over the outline: a translucent
+        // fill of that size is many times slower.
+        if (e.shadedFor != look.shade || e.faceShaded.isNull()) {
+            shadeCopy(e.faceShaded, e.faceTurned, look.shade);
+            e.shadedFor = look.shade;
+        }
+        place(e.faceShaded, e.faceBox, 1);
+    } else {
+        place(e.faceTurned, e.faceBox, 1);
+    }
     place(e.mirrorTurned, e.mirrorBox, look.mirror);
     p.setOpacity(1);
     return !waited;
