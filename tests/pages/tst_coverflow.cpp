@@ -398,8 +398,9 @@ private slots:
         QVERIFY2(differ < covered / 25, qPrintable(QStringLiteral("%1 of %2 px differ").arg(differ).arg(covered)));
     }
 
-    // A side cover's shade is laid into its kept picture: the shade of where
-    // the cover stands now, and of the face it shows now, is what is drawn.
+    // A side cover's shade and its mirror's fade are laid into its kept
+    // pictures: those of where the cover stands now, and of the face it shows
+    // now, are what is drawn.
     void aSideCoversShadeFollowsItsPlaceAndFace()
     {
         const StageMetrics m = StageMetrics::from(1280, 900);
@@ -408,6 +409,8 @@ private slots:
             coverflow::CoverPicture picture;
             picture.face = QImage(200, 200, QImage::Format_RGB32);
             picture.face.fill(colour);
+            picture.mirror = QImage(200, 84, QImage::Format_ARGB32_Premultiplied);
+            picture.mirror.fill(colour);
             return picture;
         };
         coverflow::TurnedPictures turned;
@@ -422,6 +425,11 @@ private slots:
             p.end();
             const QPointF middle = look.transform(m, w).map(QPointF(m.side / 2, m.side / 2));
             if (!band.rect().contains(middle.toPoint())) return QColor();
+            // The mirror's middle shows the colour at the mirror's opacity.
+            const QPointF below =
+                look.transform(m, w).map(QPointF(m.side / 2, m.side * (1 + coverflow::kMirrorShare / 2)));
+            const QRgb mirrored = band.pixel(below.toPoint());
+            if (std::abs(qAlpha(mirrored) - 255 * look.mirror) > 3) return QColor();
             return QColor(band.pixel(middle.toPoint()));
         };
         const coverflow::CoverPicture green = faceOf(QColor(0, 200, 0));

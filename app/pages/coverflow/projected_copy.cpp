@@ -196,7 +196,7 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
     }
 }
 
-void shadeCopy(QImage& target, const QImage& source, double shade)
+void shadeCopy(QImage& target, const QImage& source, double shade, double opacity)
 {
     if (source.isNull()) {
         target = QImage();
@@ -205,10 +205,14 @@ void shadeCopy(QImage& target, const QImage& source, double shade)
     if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
         target = QImage(source.size(), source.format());
     const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
+    const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
         auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) out[x] = (scalePixel(in[x], dim) & ~kAlpha) | (in[x] & kAlpha);
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 px = (scalePixel(in[x], dim) & ~kAlpha) | (in[x] & kAlpha);
+            out[x] = fade < 256 ? scalePixel(px, fade) : px;
+        }
     }
 }
 

@@ -54,7 +54,13 @@ bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, con
     } else {
         place(e.faceTurned, e.faceBox, 1);
     }
-    place(e.mirrorTurned, e.mirrorBox, look.mirror);
+    // Faded into a kept copy too: a stretched copy drawn with opacity takes
+    // the painter's slow path.
+    if (!e.mirrorTurned.isNull() && (e.fadedFor != look.mirror || e.mirrorFaded.isNull())) {
+        shadeCopy(e.mirrorFaded, e.mirrorTurned, 0, look.mirror);
+        e.fadedFor = look.mirror;
+    }
+    place(e.mirrorFaded, e.mirrorBox, 1);
     p.setOpacity(1);
     return !waited;
 }
