@@ -355,6 +355,8 @@ private slots:
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.setTransform(look.transform(m, w));
             p.drawImage(QRectF(0, 0, d, d), picture.face, QRectF(picture.face.rect()));
+            // The square's shade, over the square only.
+            p.fillRect(QRectF(0, 0, d, d), QColor::fromRgbF(0, 0, 0, float(look.shade)));
             p.setOpacity(look.mirror);
             p.drawImage(QRectF(0, d, d, d * coverflow::kMirrorShare), picture.mirror, QRectF(picture.mirror.rect()));
         }
@@ -369,7 +371,7 @@ private slots:
         } else {
             const QTransform column = look.transform(m, w);
             coverflow::drawProjected(drawn, drawn.rect(), picture.face,
-                                     QTransform::fromScale(d / 400, d / 400) * column, 1.0, true);
+                                     QTransform::fromScale(d / 400, d / 400) * column, 1.0, true, look.shade);
             coverflow::drawProjected(drawn, drawn.rect(), picture.mirror,
                                      QTransform::fromScale(d / 400, d * coverflow::kMirrorShare / 168) *
                                          QTransform::fromTranslate(0, d) * column,
@@ -394,6 +396,55 @@ private slots:
         }
         QVERIFY2(covered > 10000, qPrintable(QString::number(covered)));
         QVERIFY2(differ < covered / 25, qPrintable(QStringLiteral("%1 of %2 px differ").arg(differ).arg(covered)));
+    }
+
+    // A side cover's shade and its mirror's fade are laid into its kept
+    // pictures: those of where the cover stands now, and of the face it shows
+    // now, are what is drawn.
+    void aSideCoversShadeFollowsItsPlaceAndFace()
+    {
+        const StageMetrics m = StageMetrics::from(1280, 900);
+        const double w = 1280;
+        const auto faceOf = [](QColor colour) {
+            coverflow::CoverPicture picture;
+            picture.face = QImage(200, 200, QImage::Format_RGB32);
+            picture.face.fill(colour);
+            picture.mirror = QImage(200, 84, QImage::Format_ARGB32_Premultiplied);
+            picture.mirror.fill(colour);
+            return picture;
+        };
+        coverflow::TurnedPictures turned;
+        // The middle of the square, on the band.
+        const auto drawnAt = [&](const coverflow::CoverPicture& picture, double offset) {
+            const CoverLook look = CoverLook::at(offset, m);
+            QImage band(int(w), int(m.bandHeight), QImage::Format_ARGB32_Premultiplied);
+            band.fill(0);
+            QPainter p(&band);
+            int rebuilds = 1;
+            turned.draw(p, 0, picture, look, m, w, 1.0, false, rebuilds);
+            p.end();
+            const QPointF middle = look.transform(m, w).map(QPointF(m.side / 2, m.side / 2));
+            if (!band.rect().contains(middle.toPoint())) return QColor();
+            // The mirror's middle shows the colour at the mirror's opacity.
+            const QPointF below =
+                look.transform(m, w).map(QPointF(m.side / 2, m.side * (1 + coverflow::kMirrorShare / 2)));
+            const QRgb mirrored = band.pixel(below.toPoint());
+            if (std::abs(qAlpha(mirrored) - 255 * look.mirror) > 3) return QColor();
+            return QColor(band.pixel(middle.toPoint()));
+        };
+        const coverflow::CoverPicture green = faceOf(QColor(0, 200, 0));
+        for (const double offset : {2.0, 3.0, 1.0, 2.5}) {
+            const double kept = 200 * (1 - CoverLook::at(offset, m).shade);
+            const QColor drawn = drawnAt(green, offset);
+            QVERIFY2(std::abs(drawn.green() - kept) <= 2,
+                     qPrintable(
+                         QStringLiteral("offset %1: green %2, expected %3").arg(offset).arg(drawn.green()).arg(kept)));
+        }
+        // Another face at the same place shows with the same shade.
+        const coverflow::CoverPicture red = faceOf(QColor(200, 0, 0));
+        const QColor drawn = drawnAt(red, 2.5);
+        QCOMPARE(drawn.green(), 0);
+        QVERIFY(std::abs(drawn.red() - 200 * (1 - CoverLook::at(2.5, m).shade)) <= 2);
     }
 
     void aShadeDarkensWhatIsCopied_data()

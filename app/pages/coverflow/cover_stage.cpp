@@ -350,6 +350,8 @@ void CoverStage::paintEvent(QPaintEvent*)
         } else if (b.look.distance >= 1) {
             p.resetTransform();
             if (!turned_.draw(p, b.index, picture, b.look, metrics_, w, ratio, smooth, rebuilds)) waiting = true;
+            // Its shade was laid with it.
+            shaded = true;
         } else {
             p.resetTransform();
             for (size_t k = 0; k < turning.size(); ++k)

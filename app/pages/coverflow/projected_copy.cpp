@@ -50,6 +50,67 @@ struct Column {
     qint64 step = 0;
 };
 
+// What the copy of the columns reads and writes.
+struct ProjectedStrips {
+    const quint32* bits = nullptr;
+    qsizetype stride = 0;
+    quint32* origin = nullptr;
+    qsizetype targetStride = 0;
+    QRect area;
+    int sourceHeight = 0;
+    quint32 opaqueBits = 0;
+    quint32 dim = 256;
+    quint32 fade = 256;
+};
+
+template <bool Smooth, bool Dimmed, bool Faded>
+void copyProjectedStrips(const ProjectedStrips& s, const std::vector<Column>& columns)
+{
+    const QRect& area = s.area;
+    const int sh = s.sourceHeight;
+    const qint64 maxRow = qint64(sh - 1) << 16;
+    // In strips of a few columns, each strip row by row: the strip's source
+    // pixels of one row lie on one or two source lines, and the next row's
+    // next to them, so neither image is read across more memory pages than
+    // the cache can map (a whole row, or a whole column, at a time would be).
+    constexpr int kStrip = 16;
+    for (int c0 = 0; c0 < area.width(); c0 += kStrip) {
+        const int c1 = std::min(area.width(), c0 + kStrip);
+        int top = area.bottom() + 1;
+        int bottom = area.top() - 1;
+        for (int c = c0; c < c1; ++c) {
+            const Column& col = columns[size_t(c)];
+            if (col.first > col.last) continue;
+            top = std::min(top, col.first);
+            bottom = std::max(bottom, col.last);
+        }
+        for (int y = top; y <= bottom; ++y) {
+            quint32* out = s.origin + y * s.targetStride + area.left();
+            for (int c = c0; c < c1; ++c) {
+                const Column& col = columns[size_t(c)];
+                if (y < col.first || y > col.last) continue;
+                const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+                quint32 px;
+                if constexpr (Smooth) {
+                    const int y0 = int(at >> 16);
+                    const int y1 = std::min(y0 + 1, sh - 1);
+                    const quint32 ty = quint32((at >> 8) & 0xff);
+                    const quint32* l0 = s.bits + y0 * s.stride;
+                    const quint32* l1 = s.bits + y1 * s.stride;
+                    px = lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx),
+                                   ty);
+                } else {
+                    px = s.bits[int(at >> 16) * s.stride + col.x0];
+                }
+                px |= s.opaqueBits;
+                if constexpr (Dimmed) px = (scalePixel(px, s.dim) & ~kAlpha) | (px & kAlpha);
+                if constexpr (Faded) px = scalePixel(px, s.fade);
+                out[c] = over(px, out[c]);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
@@ -106,49 +167,51 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
         }
         col.step = qint64(std::llround(step * 65536));
     }
-    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
-    const qsizetype stride = src.bytesPerLine() / 4;
-    const qsizetype targetStride = target.bytesPerLine() / 4;
-    auto* origin = reinterpret_cast<quint32*>(target.bits());
-    const qint64 maxRow = qint64(sh - 1) << 16;
-    // In strips of a few columns, each strip row by row: the strip's source
-    // pixels of one row lie on one or two source lines, and the next row's
-    // next to them, so neither image is read across more memory pages than
-    // the cache can map (a whole row, or a whole column, at a time would be).
-    constexpr int kStrip = 16;
-    for (int c0 = 0; c0 < area.width(); c0 += kStrip) {
-        const int c1 = std::min(area.width(), c0 + kStrip);
-        int top = area.bottom() + 1;
-        int bottom = area.top() - 1;
-        for (int c = c0; c < c1; ++c) {
-            const Column& col = columns[size_t(c)];
-            if (col.first > col.last) continue;
-            top = std::min(top, col.first);
-            bottom = std::max(bottom, col.last);
-        }
-        for (int y = top; y <= bottom; ++y) {
-            quint32* out = origin + y * targetStride + area.left();
-            for (int c = c0; c < c1; ++c) {
-                const Column& col = columns[size_t(c)];
-                if (y < col.first || y > col.last) continue;
-                const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
-                quint32 px;
-                if (smooth) {
-                    const int y0 = int(at >> 16);
-                    const int y1 = std::min(y0 + 1, sh - 1);
-                    const quint32 ty = quint32((at >> 8) & 0xff);
-                    const quint32* l0 = bits + y0 * stride;
-                    const quint32* l1 = bits + y1 * stride;
-                    px = lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx),
-                                   ty);
-                } else {
-                    px = bits[int(at >> 16) * stride + col.x0];
-                }
-                px |= opaqueBits;
-                if (dim < 256) px = (scalePixel(px, dim) & ~kAlpha) | (px & kAlpha);
-                if (fade < 256) px = scalePixel(px, fade);
-                out[c] = over(px, out[c]);
-            }
+    const ProjectedStrips strips{reinterpret_cast<const quint32*>(src.constBits()),
+                                 src.bytesPerLine() / 4,
+                                 reinterpret_cast<quint32*>(target.bits()),
+                                 target.bytesPerLine() / 4,
+                                 area,
+                                 sh,
+                                 opaqueBits,
+                                 dim,
+                                 fade};
+    // The per-pixel choices are made once here, not per pixel.
+    const bool dimmed = dim < 256;
+    const bool faded = fade < 256;
+    if (smooth) {
+        if (dimmed)
+            faded ? copyProjectedStrips<true, true, true>(strips, columns)
+                  : copyProjectedStrips<true, true, false>(strips, columns);
+        else
+            faded ? copyProjectedStrips<true, false, true>(strips, columns)
+                  : copyProjectedStrips<true, false, false>(strips, columns);
+    } else {
+        if (dimmed)
+            faded ? copyProjectedStrips<false, true, true>(strips, columns)
+                  : copyProjectedStrips<false, true, false>(strips, columns);
+        else
+            faded ? copyProjectedStrips<false, false, true>(strips, columns)
+                  : copyProjectedStrips<false, false, false>(strips, columns);
+    }
+}
+
+void shadeCopy(QImage& target, const QImage& source, double shade, double opacity)
+{
+    if (source.isNull()) {
+        target = QImage();
+        return;
+    }
+    if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
+        target = QImage(source.size(), source.format());
+    const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
+    const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 px = (scalePixel(in[x], dim) & ~kAlpha) | (in[x] & kAlpha);
+            out[x] = fade < 256 ? scalePixel(px, fade) : px;
         }
     }
 }

@@ -21,4 +21,9 @@ namespace coverflow {
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
                    bool smooth, double shade = 0);
 
+// `source` (premultiplied 32-bit) with black of alpha `shade` laid over its
+// pixels, then faded to `opacity`, written into `target`, which is reused
+// when it has the size and is not shared.
+void shadeCopy(QImage& target, const QImage& source, double shade, double opacity = 1);
+
 }  // namespace coverflow

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "pages/coverflow/projected_copy.h"
+
 namespace coverflow {
 
 bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look,
@@ -41,8 +43,24 @@ bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, con
         p.drawImage(QRectF(left, box.top() / ratio, k * box.width() / ratio, box.height() / ratio), image,
                     QRectF(image.rect()));
     };
-    place(e.faceTurned, e.faceBox, 1);
-    place(e.mirrorTurned, e.mirrorBox, look.mirror);
+    if (look.shade > 0) {
+        // Laid into a copy instead of filled over the outline: a translucent
+        // fill of that size is many times slower.
+        if (e.shadedFor != look.shade || e.faceShaded.isNull()) {
+            shadeCopy(e.faceShaded, e.faceTurned, look.shade);
+            e.shadedFor = look.shade;
+        }
+        place(e.faceShaded, e.faceBox, 1);
+    } else {
+        place(e.faceTurned, e.faceBox, 1);
+    }
+    // Faded into a kept copy too: a stretched copy drawn with opacity takes
+    // the painter's slow path.
+    if (!e.mirrorTurned.isNull() && (e.fadedFor != look.mirror || e.mirrorFaded.isNull())) {
+        shadeCopy(e.mirrorFaded, e.mirrorTurned, 0, look.mirror);
+        e.fadedFor = look.mirror;
+    }
+    place(e.mirrorFaded, e.mirrorBox, 1);
     p.setOpacity(1);
     return !waited;
 }

@@ -27,7 +27,8 @@ public:
     // away from the middle, in band coordinates (no transform set). A picture
     // first made without `smooth` is made again once asked with it, at most
     // `rebuilds` times per frame (the count is lowered as they are spent);
-    // returns false when this cover waited for its turn.
+    // returns false when this cover waited for its turn. The look's shade is
+    // laid into the square's picture (kept while the shade stays).
     bool draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look, const StageMetrics& m,
               double stageWidth, double ratio, bool smooth, int& rebuilds);
 
