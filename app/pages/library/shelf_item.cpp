@@ -90,6 +90,24 @@ const QImage& squircleCorner(int side, double radius)
     return *corner;
 }
 
+// Fades the square of `image` (premultiplied) at `at`, as large as `corner`,
+// by the corner's coverage, mirrored for a right or a bottom corner.
+void fadeCorner(QImage& image, QPoint at, const QImage& corner, bool right, bool bottom)
+{
+    const int side = corner.width();
+    for (int y = 0; y < side; ++y) {
+        const uchar* line = corner.constScanLine(bottom ? side - 1 - y : y);
+        QRgb* pixels = reinterpret_cast<QRgb*>(image.scanLine(at.y() + y)) + at.x();
+        for (int x = 0; x < side; ++x) {
+            const int coverage = line[right ? side - 1 - x : x];
+            if (coverage == 255) continue;
+            const QRgb c = pixels[x];
+            const auto part = [coverage](int v) { return (v * coverage + 127) / 255; };
+            pixels[x] = qRgba(part(qRed(c)), part(qGreen(c)), part(qBlue(c)), part(qAlpha(c)));
+        }
+    }
+}
+
 // The corner of the image, `side` pixels square (0 top left, 1 top right,
 // 2 bottom left, 3 bottom right), faded by the coverage of a squircle of the
 // radius (device px).
@@ -100,18 +118,7 @@ QImage roundedCorner(const QImage& image, int which, int side, double radius)
     QImage piece = image.copy(QRect(right ? image.width() - side : 0, bottom ? image.height() - side : 0, side, side))
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     piece.setDevicePixelRatio(1);
-    const QImage& corner = squircleCorner(side, radius);
-    for (int y = 0; y < side; ++y) {
-        const uchar* line = corner.constScanLine(bottom ? side - 1 - y : y);
-        QRgb* pixels = reinterpret_cast<QRgb*>(piece.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const int coverage = line[right ? side - 1 - x : x];
-            if (coverage == 255) continue;
-            const QRgb c = pixels[x];
-            const auto part = [coverage](int v) { return (v * coverage + 127) / 255; };
-            pixels[x] = qRgba(part(qRed(c)), part(qGreen(c)), part(qBlue(c)), part(qAlpha(c)));
-        }
-    }
+    fadeCorner(piece, QPoint(0, 0), squircleCorner(side, radius), right, bottom);
     return piece;
 }
 
@@ -134,19 +141,8 @@ QImage roundedSpineCover(const QImage& cover, QSize size, double radius)
     for (int which = 0; which < 4; ++which) {
         const bool right = which % 2 == 1;
         const bool bottom = which >= 2;
-        const int left = right ? size.width() - side : 0;
-        const int top = bottom ? size.height() - side : 0;
-        for (int y = 0; y < side; ++y) {
-            const uchar* line = corner.constScanLine(bottom ? side - 1 - y : y);
-            QRgb* pixels = reinterpret_cast<QRgb*>(fitted.scanLine(top + y)) + left;
-            for (int x = 0; x < side; ++x) {
-                const int coverage = line[right ? side - 1 - x : x];
-                if (coverage == 255) continue;
-                const QRgb c = pixels[x];
-                const auto part = [coverage](int v) { return (v * coverage + 127) / 255; };
-                pixels[x] = qRgba(part(qRed(c)), part(qGreen(c)), part(qBlue(c)), part(qAlpha(c)));
-            }
-        }
+        const QPoint at(right ? size.width() - side : 0, bottom ? size.height() - side : 0);
+        fadeCorner(fitted, at, corner, right, bottom);
     }
     return fitted;
 }
