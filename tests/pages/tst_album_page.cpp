@@ -67,17 +67,6 @@ QStringList namesOf(const QList<data::Track>& tracks)
     return names;
 }
 
-QStringList menuLabels()
-{
-    QStringList labels;
-    QWidget* layer = menu::openMenu();
-    if (!layer) return labels;
-    for (MenuPanel* panel : layer->findChildren<MenuPanel*>())
-        if (!panel->parentPanel())
-            for (int i = 0; i < panel->rowCount(); ++i) labels << panel->item(i).label;
-    return labels;
-}
-
 // A page over the fixture's state in a window with the page background.
 struct Shown {
     explicit Shown(motion::ManualClock& clock) : clock(&clock)
@@ -454,8 +443,8 @@ private slots:
         QCOMPARE(namesOf(s.page->tracks().tracks()), kLowTideShown);
         click(s.page->moreButton());
         QVERIFY(menu::openMenu());
-        QCOMPARE(menuLabels(), QStringList({l10n::L().actionPlay(), l10n::L().actionShuffle(),
-                                            l10n::L().actionSaveAlbum(), l10n::L().npViewArtist()}));
+        QCOMPARE(openMenuLabels(), QStringList({l10n::L().actionPlay(), l10n::L().actionShuffle(),
+                                                l10n::L().actionSaveAlbum(), l10n::L().npViewArtist()}));
         QVERIFY(chooseMenuEntry(l10n::L().actionShuffle()));
         QTRY_VERIFY(s.f->shuffle());
         QCOMPARE(s.f->from(), QStringLiteral("album:") + key);
@@ -492,7 +481,7 @@ private slots:
         moveTo(s.viewport(), row);
         QTest::mouseClick(s.viewport(), Qt::RightButton, {}, row);
         QVERIFY(menu::openMenu());
-        QVERIFY(menuLabels().contains(l10n::L().actionPlay()));
+        QVERIFY(openMenuLabels().contains(l10n::L().actionPlay()));
         QCOMPARE(s.list()->hoveredRow(), 2);
     }
 

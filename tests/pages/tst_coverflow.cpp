@@ -13,7 +13,9 @@
 #include "pages/coverflow/labels.h"
 #include "pages/coverflow/projected_copy.h"
 #include "pages/coverflow/stage_floor.h"
+#include "pages/coverflow/stage_layers.h"
 #include "pages/coverflow/stage_metrics.h"
+#include "pages/coverflow/strip_workers.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "pages/coverflow/turned_pictures.h"
 #include "state/source_library.h"
@@ -137,6 +139,19 @@ struct Flow {
     QWidget window;
     CoverflowPage* page = nullptr;
 };
+
+// Lays a side cover on a band of ratio 1 as the stage does: its layers, in
+// strips shared with a worker.
+bool laySideCover(coverflow::TurnedPictures& turned, QImage& band, const coverflow::CoverPicture& picture,
+                  const CoverLook& look, const StageMetrics& m, bool smooth)
+{
+    QList<coverflow::StageLayer> layers;
+    int rebuilds = 1;
+    const bool made = turned.addLayers(layers, 0, picture, look, m, band.width(), 1.0, QTransform(), smooth, rebuilds);
+    coverflow::StripWorkers workers(1);
+    coverflow::layLayers(band, band.rect(), layers, workers);
+    return made;
+}
 
 void send(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
 {
@@ -364,10 +379,7 @@ private slots:
         drawn.fill(0);
         if (stretched) {
             coverflow::TurnedPictures turned;
-            int rebuilds = 1;
-            QPainter p(&drawn);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            QVERIFY(turned.draw(p, 0, picture, look, m, w, 1.0, true, rebuilds));
+            QVERIFY(laySideCover(turned, drawn, picture, look, m, true));
         } else {
             const QTransform column = look.transform(m, w);
             coverflow::drawProjected(drawn, drawn.rect(), picture.face,
@@ -419,10 +431,7 @@ private slots:
             const CoverLook look = CoverLook::at(offset, m);
             QImage band(int(w), int(m.bandHeight), QImage::Format_ARGB32_Premultiplied);
             band.fill(0);
-            QPainter p(&band);
-            int rebuilds = 1;
-            turned.draw(p, 0, picture, look, m, w, 1.0, false, rebuilds);
-            p.end();
+            laySideCover(turned, band, picture, look, m, false);
             const QPointF middle = look.transform(m, w).map(QPointF(m.side / 2, m.side / 2));
             if (!band.rect().contains(middle.toPoint())) return QColor();
             // The mirror's middle shows the colour at the mirror's opacity.

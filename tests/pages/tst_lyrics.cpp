@@ -17,7 +17,19 @@
 #include "ui/fonts.h"
 #include "ui/motion.h"
 
-using namespace now_playing;
+// Named one by one: the tests of an area are compiled together, and a whole
+// namespace taken in here would reach into the files after this one.
+using now_playing::_heights;
+using now_playing::heightKey;
+using now_playing::kHeightCacheCapacity;
+using now_playing::kWheelLinePixels;
+using now_playing::LyricColumn;
+using now_playing::LyricsState;
+using now_playing::LyricText;
+using now_playing::mainStyle;
+using now_playing::measure;
+using now_playing::ScrollInput;
+using now_playing::scrollInputOf;
 using namespace std::chrono_literals;
 using view_fixture::kLrcTrack;
 

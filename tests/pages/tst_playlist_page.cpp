@@ -51,17 +51,6 @@ namespace {
 using playlist::PlaylistData;
 using playlist::PlaylistRow;
 
-QStringList menuLabels()
-{
-    QStringList labels;
-    QWidget* layer = menu::openMenu();
-    if (!layer) return labels;
-    for (MenuPanel* panel : layer->findChildren<MenuPanel*>())
-        if (!panel->parentPanel())
-            for (int i = 0; i < panel->rowCount(); ++i) labels << panel->item(i).label;
-    return labels;
-}
-
 QStringList namesOf(const QList<data::Track>& tracks)
 {
     QStringList names;
@@ -407,8 +396,8 @@ private slots:
         moveTo(s.viewport(), s.titleOf(0));
         QTest::mouseClick(s.viewport(), Qt::RightButton, {}, s.titleOf(0));
         // The source's own entries come in first, then the entry is picked.
-        QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
-        QVERIFY(menuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
+        QTRY_VERIFY(openMenuLabels().contains(QStringLiteral("Copy link")));
+        QVERIFY(openMenuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
         // The source's entries rise in before they take the pointer.
         s.clock->advance(1000);
         QVERIFY(chooseMenuEntry(l10n::L().menuRemoveFromPlaylist()));
@@ -421,7 +410,7 @@ private slots:
         moveTo(s.viewport(), s.titleOf(0));
         QTest::mouseClick(s.viewport(), Qt::RightButton, {}, s.titleOf(0));
         // The source's own entries come in first, then the entry is picked.
-        QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
+        QTRY_VERIFY(openMenuLabels().contains(QStringLiteral("Copy link")));
         s.clock->advance(1000);
         QVERIFY(chooseMenuEntry(l10n::L().menuRemoveFromPlaylist()));
         QTRY_COMPARE(s.shown().size(), before - 1);
@@ -443,8 +432,8 @@ private slots:
         QVERIFY(foreign.show(theirs));
         moveTo(foreign.viewport(), foreign.titleOf(0));
         QTest::mouseClick(foreign.viewport(), Qt::RightButton, {}, foreign.titleOf(0));
-        QTRY_VERIFY(menuLabels().contains(QStringLiteral("Copy link")));
-        QVERIFY(!menuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
+        QTRY_VERIFY(openMenuLabels().contains(QStringLiteral("Copy link")));
+        QVERIFY(!openMenuLabels().contains(l10n::L().menuRemoveFromPlaylist()));
     }
 
     // Only a playlist that is the user's and not fixed can lose tracks.

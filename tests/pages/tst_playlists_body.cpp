@@ -32,7 +32,7 @@ std::shared_ptr<SourceLibrary> loadedLibrary(FixtureApp& f)
     return library;
 }
 
-Playlist playlist(const QString& id, bool mine, qint64 tracks = 3, const QString& owner = {})
+Playlist bodyPlaylist(const QString& id, bool mine, qint64 tracks = 3, const QString& owner = {})
 {
     Playlist p;
     p.id = id;
@@ -104,7 +104,7 @@ private slots:
         QFETCH(qint64, tracks);
         QFETCH(QString, owner);
         QFETCH(QString, subtitle);
-        const QList<PlaylistCard> cards = library::playlistCards({playlist("a", mine, tracks, owner)});
+        const QList<PlaylistCard> cards = library::playlistCards({bodyPlaylist("a", mine, tracks, owner)});
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards[0].subtitle, subtitle);
         QCOMPARE(cards[0].mine, mine);
@@ -115,8 +115,8 @@ private slots:
         FixtureApp f;
         const std::shared_ptr<SourceLibrary> library = loadedLibrary(f);
         QVERIFY(library);
-        library->playlists = freeze<Playlist>({playlist("own1", true), playlist("saved1", false, 3, "Kenji"),
-                                               playlist("own2", true, 0), playlist("saved2", false)});
+        library->playlists = freeze<Playlist>({bodyPlaylist("own1", true), bodyPlaylist("saved1", false, 3, "Kenji"),
+                                               bodyPlaylist("own2", true, 0), bodyPlaylist("saved2", false)});
         f->notifyListeners(StateArea::library);
 
         QWidget window;
@@ -159,7 +159,7 @@ private slots:
         const std::shared_ptr<SourceLibrary> library = loadedLibrary(f);
         QVERIFY(library);
         // Only saved playlists: "own" shows an empty grid, not the empty message.
-        library->playlists = freeze<Playlist>({playlist("saved1", false)});
+        library->playlists = freeze<Playlist>({bodyPlaylist("saved1", false)});
         library::_playlistFilter().setValue(library::kOwnPlaylists);
         library::PlaylistsBody body(*f);
         body.resize(1000, 700);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(qobject_cast<EmptyMessage*>(at->view())->title(), QStringLiteral("No playlists yet"));
 
         // They arrive: the cards replace the message.
-        library->playlists = freeze<Playlist>({playlist("own1", true)});
+        library->playlists = freeze<Playlist>({bodyPlaylist("own1", true)});
         f->notifyListeners(StateArea::library);
         QTRY_VERIFY(!body.emptyView());
         QCOMPARE(idsOf(body.grid()->cards()), QStringList{"own1"});

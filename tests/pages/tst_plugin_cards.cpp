@@ -47,16 +47,6 @@ using plugin::PluginSource;
 namespace {
 
 // The labels of the open menu's entries, every group in order.
-QStringList menuLabels()
-{
-    QStringList labels;
-    QWidget* layer = menu::openMenu();
-    if (!layer) return labels;
-    const QList<MenuPanel*> panels = layer->findChildren<MenuPanel*>();
-    if (panels.isEmpty()) return labels;
-    for (int i = 0; i < panels[0]->rowCount(); ++i) labels << panels[0]->item(i).label;
-    return labels;
-}
 
 QStringList badgeTexts(const PluginCard* card)
 {
@@ -267,7 +257,7 @@ private slots:
 
         CardsFixture::openMenu(card);
         QTRY_VERIFY(menu::openMenu());
-        QCOMPARE(menuLabels(), menu);
+        QCOMPARE(openMenuLabels(), menu);
         menu::closeMenu();
     }
 
@@ -316,7 +306,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(harbour->content().status.text, QString("Signed in as Mira"), 20000);
         CardsFixture::openMenu(harbour);
         QTRY_VERIFY(menu::openMenu());
-        QCOMPARE(menuLabels().value(0), QString("Sign Out"));
+        QCOMPARE(openMenuLabels().value(0), QString("Sign Out"));
         menu::closeMenu();
 
         // The Settings button opens the plug-in's settings with the running source.

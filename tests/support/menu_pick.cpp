@@ -20,3 +20,14 @@ bool chooseMenuEntry(const QString& label)
     }
     return false;
 }
+
+QStringList openMenuLabels()
+{
+    QStringList labels;
+    QWidget* layer = menu::openMenu();
+    if (!layer) return labels;
+    for (MenuPanel* panel : layer->findChildren<MenuPanel*>())
+        if (!panel->parentPanel())
+            for (int i = 0; i < panel->rowCount(); ++i) labels << panel->item(i).label;
+    return labels;
+}

@@ -123,6 +123,7 @@ bool CoverPictures::Source::operator==(const Source& o) const
 
 void CoverPictures::setStage(const StageMetrics& metrics)
 {
+    if (metrics == stage_) return;
     stage_ = metrics;
     placeholders_.clear();
 }

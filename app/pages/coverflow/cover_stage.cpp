@@ -8,12 +8,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <future>
-#include <memory>
 
 #include "l10n/l10n.h"
-#include "pages/coverflow/projected_copy.h"
+#include "pages/coverflow/stage_layers.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "pages/library/device_pixels.h"
 #include "state/app_state.h"
@@ -99,7 +96,8 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
                         update();
                     }),
       layerScale_(this, coverflow_look::hoverRestScale, [this] { placeButton(); }),
-      play_(new CoverPlayButton(this))
+      play_(new CoverPlayButton(this)),
+      strips_(kStripHelpers)
 {
     setObjectName(QStringLiteral("coverflow_stage"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -110,7 +108,6 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
         if (const std::optional<int> front = frontIndex()) playItem(*front);
     });
     play_->hide();
-    turningWorkers_.setMaxThreadCount(2);
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] {
@@ -131,6 +128,9 @@ void CoverStage::setItems(QList<Item> items)
 
 void CoverStage::setMetrics(const StageMetrics& metrics)
 {
+    // The page lays its parts out again on every change of its counts: the
+    // same stage keeps its pictures.
+    if (metrics == metrics_) return;
     metrics_ = metrics;
     pictures_.setStage(metrics);
     rebuild();
@@ -290,43 +290,58 @@ void CoverStage::paintEvent(QPaintEvent*)
     // The mirrors end where the black under the floor begins: nothing below
     // it is drawn.
     const QRectF clip(0, 0, w, std::max(0.0, metrics_.blackTop - metrics_.bandTop()));
-    p.setClipRect(clip);
     // Moving covers are read from the nearest texel; at rest, between them.
     const bool smooth = settled_;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    p.setPen(Qt::NoPen);
-    const QRectF square(0, 0, d, d);
-    int rebuilds = kRebuildsPerFrame;
-    bool waiting = false;
     const auto pictureOf = [&](const Built& b) -> const CoverPicture& {
         const Item& item = items_[b.index];
         const QString url = handlers_.coverOf ? handlers_.coverOf(item) : item.imageUrl;
         return pictures_._art(b.index, url, item.artist, d, ratio);
     };
-    // The covers turning between the middle and the side (the two nearest
-    // it, drawn last) are drawn through their own perspective by workers
-    // while the covers behind them are laid.
-    p.resetTransform();
-    const QTransform device = p.deviceTransform();
-    std::array<Turning, 2> turning;
-    std::array<int, 2> turningIndex{-1, -1};
-    for (qsizetype i = 0, k = 0; i < built_.size() && k < 2; ++i) {
-        const Built& b = built_[i];
-        if (b.look.angle == 0 || b.look.distance >= 1) continue;
-        const CoverPicture& picture = pictureOf(b);
-        if (picture.face.isNull()) continue;
-        turning[size_t(k)] = startTurning(b, picture, device, clip, smooth, scratch_[size_t(k)]);
-        turningIndex[size_t(k)] = b.index;
-        ++k;
+
+    // Every cover but one facing the viewer is laid by our own loops on the
+    // device's px, in paint order.
+    bool waiting = false;
+    const bool turned = std::any_of(built_.cbegin(), built_.cend(), [](const Built& b) { return b.look.angle != 0; });
+    if (turned && canvas_.begin(p, clip)) {
+        QList<StageLayer> layers;
+        int rebuilds = kRebuildsPerFrame;
+        for (const Built& b : built_) {
+            if (b.look.angle == 0) continue;
+            const CoverPicture& picture = pictureOf(b);
+            if (picture.face.isNull()) continue;
+            if (b.look.distance >= 1) {
+                if (!turned_.addLayers(layers, b.index, picture, b.look, metrics_, w, ratio, canvas_.toImage(), smooth,
+                                       rebuilds))
+                    waiting = true;
+                continue;
+            }
+            // Turning between the middle and the side: drawn through its own
+            // perspective, its shade laid as it is drawn.
+            const QTransform toDevice = b.transform * canvas_.toImage();
+            const auto placed = [&toDevice](const QImage& image, const QRectF& inColumn) {
+                return QTransform::fromScale(inColumn.width() / std::max(1, image.width()),
+                                             inColumn.height() / std::max(1, image.height())) *
+                       QTransform::fromTranslate(inColumn.left(), inColumn.top()) * toDevice;
+            };
+            layers.append({picture.face, placed(picture.face, QRectF(0, 0, d, d)), 1, smooth, b.look.shade});
+            if (!picture.mirror.isNull())
+                layers.append({picture.mirror, placed(picture.mirror, QRectF(0, d, d, d * kMirrorShare)), b.look.mirror,
+                               smooth, 0});
+        }
+        layLayers(canvas_.image(), canvas_.clip(), layers, strips_);
+        canvas_.end(p);
     }
+
+    p.setClipRect(clip);
+    p.setPen(Qt::NoPen);
+    const QRectF square(0, 0, d, d);
     for (const Built& b : built_) {
         const Item& item = items_[b.index];
-        const CoverPicture& picture = pictureOf(b);
-        if (picture.face.isNull()) continue;
-        p.setOpacity(1);
-        bool shaded = false;
         if (b.look.angle == 0) {
+            const CoverPicture& picture = pictureOf(b);
+            if (picture.face.isNull()) continue;
             // Facing the viewer: a plain copy onto whole device pixels.
+            p.setOpacity(1);
             p.resetTransform();
             const double scale = 1 / b.look.w(d / 2, metrics_);
             const QPointF at =
@@ -340,28 +355,18 @@ void CoverStage::paintEvent(QPaintEvent*)
                 p.setOpacity(b.look.mirror);
                 p.drawImage(QRectF(QPointF(0, face.height()), QSizeF(picture.mirror.size()) / ratio), picture.mirror,
                             QRectF(picture.mirror.rect()));
-                p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
                 p.scale(scale, scale);
                 p.drawImage(square, picture.face, QRectF(picture.face.rect()));
                 p.setOpacity(b.look.mirror);
                 p.drawImage(QRectF(0, d, d, d * kMirrorShare), picture.mirror, QRectF(picture.mirror.rect()));
             }
-        } else if (b.look.distance >= 1) {
-            p.resetTransform();
-            if (!turned_.draw(p, b.index, picture, b.look, metrics_, w, ratio, smooth, rebuilds)) waiting = true;
-            // Its shade was laid with it.
-            shaded = true;
-        } else {
-            p.resetTransform();
-            for (size_t k = 0; k < turning.size(); ++k)
-                if (turningIndex[k] == b.index) finishTurning(p, turning[k], smooth);
-            // Its shade was laid as it was drawn.
-            shaded = true;
         }
-        // The shade and the hover layer follow the cover's outline.
+        // The shade of a cover facing the viewer, and the hover layer, follow
+        // the cover's outline.
         const bool layer = b.look.front && layerOpacity_.value() > 0;
-        const bool shade = b.look.shade > 0 && !shaded;
+        const bool shade = b.look.shade > 0 && b.look.angle == 0;
         if (!shade && !layer) continue;
         p.setOpacity(1);
         p.resetTransform();
@@ -389,63 +394,8 @@ void CoverStage::paintEvent(QPaintEvent*)
         }
         p.setRenderHint(QPainter::Antialiasing, false);
     }
-    // A worker's picture is never left behind drawing.
-    for (Turning& t : turning)
-        if (t.done.valid()) t.done.wait();
     // Side covers first drawn rough are made smooth over the next frames.
     if (waiting) QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
-}
-
-CoverStage::Turning CoverStage::startTurning(const Built& b, const CoverPicture& picture, const QTransform& device,
-                                             const QRectF& clip, bool smooth, QImage& scratch)
-{
-    // Drawn into a picture of the device px it covers, then copied onto them.
-    Turning t;
-    const double d = metrics_.side;
-    const QRectF column(0, 0, d, d * (1 + kMirrorShare));
-    t.box = (b.transform * device).mapRect(column).toAlignedRect() & device.mapRect(clip).toAlignedRect();
-    if (t.box.isEmpty()) return t;
-    // One picture serves every frame: making a new one each frame costs
-    // more than the drawing.
-    if (scratch.width() < t.box.width() || scratch.height() < t.box.height())
-        scratch = QImage(t.box.size().expandedTo(scratch.size()), QImage::Format_ARGB32_Premultiplied);
-    t.scratch = &scratch;
-    const QTransform toPart = b.transform * device * QTransform::fromTranslate(-t.box.left(), -t.box.top());
-    const auto placed = [&toPart](const QImage& image, const QRectF& inColumn) {
-        return QTransform::fromScale(inColumn.width() / std::max(1, image.width()),
-                                     inColumn.height() / std::max(1, image.height())) *
-               QTransform::fromTranslate(inColumn.left(), inColumn.top()) * toPart;
-    };
-    const QTransform faceMap = placed(picture.face, QRectF(0, 0, d, d));
-    const QTransform mirrorMap = placed(picture.mirror, QRectF(0, d, d, d * kMirrorShare));
-    auto work = std::make_shared<std::packaged_task<void()>>(
-        [target = &scratch, size = t.box.size(), face = picture.face, mirror = picture.mirror, faceMap, mirrorMap,
-         shade = b.look.shade, opacity = b.look.mirror, smooth] {
-            for (int y = 0; y < size.height(); ++y)
-                std::memset(target->scanLine(y), 0, size_t(size.width()) * sizeof(quint32));
-            const QRect part(QPoint(), size);
-            drawProjected(*target, part, face, faceMap, 1, smooth, shade);
-            if (!mirror.isNull()) drawProjected(*target, part, mirror, mirrorMap, opacity, smooth, 0);
-        });
-    t.done = work->get_future();
-    turningWorkers_.start([work] { (*work)(); });
-    return t;
-}
-
-void CoverStage::finishTurning(QPainter& p, Turning& t, bool smooth)
-{
-    if (!t.done.valid()) return;
-    t.done.wait();
-    t.done = {};
-    bool invertible = false;
-    const QTransform back = p.deviceTransform().inverted(&invertible);
-    if (!invertible) return;
-    const double ratio = library::ratioOf(p);
-    // Laid on the very device px it was drawn for.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRectF(back.map(QPointF(t.box.topLeft())), QSizeF(t.box.size()) / ratio), *t.scratch,
-                QRectF(QPointF(), QSizeF(t.box.size())));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void CoverStage::resizeEvent(QResizeEvent*) { rebuild(); }

@@ -10,19 +10,18 @@
 
 #include <QList>
 #include <QPointF>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
-#include <array>
 #include <functional>
-#include <future>
 #include <optional>
 
 #include "pages/coverflow/cover_look.h"
 #include "pages/coverflow/cover_pictures.h"
+#include "pages/coverflow/device_canvas.h"
 #include "pages/coverflow/item.h"
 #include "pages/coverflow/stage_metrics.h"
+#include "pages/coverflow/strip_workers.h"
 #include "pages/coverflow/turned_pictures.h"
 #include "ui/keyed_switcher.h"
 #include "ui/motion.h"
@@ -80,6 +79,8 @@ public:
     static constexpr int kSettleMs = 120;
     // Side pictures made smooth again per frame once the stage rests.
     static constexpr int kRebuildsPerFrame = 2;
+    // Worker threads that lay the covers' pictures beside the painting thread.
+    static constexpr int kStripHelpers = 3;
 
     struct Handlers {
         std::function<void(int index)> goTo;
@@ -142,16 +143,6 @@ protected:
 private:
     void rebuild();
     void placeButton();
-    // A cover between the middle and the side, drawn through its own
-    // perspective into a picture by a worker, then laid where it belongs.
-    struct Turning {
-        QRect box;
-        QImage* scratch = nullptr;
-        std::future<void> done;
-    };
-    Turning startTurning(const Built& b, const CoverPicture& picture, const QTransform& device, const QRectF& clip,
-                         bool smooth, QImage& scratch);
-    void finishTurning(QPainter& p, Turning& t, bool smooth);
     // The pointer's place changed: the hover flag follows the front square.
     void followPointer();
     bool inFrontSquare(QPointF point) const;
@@ -165,10 +156,7 @@ private:
     QList<Built> built_;
     CoverPictures pictures_;
     TurnedPictures turned_;
-    // Where the turning covers are drawn before they are laid on the stage,
-    // and who draws them.
-    std::array<QImage, 2> scratch_;
-    QThreadPool turningWorkers_;
+    DeviceCanvas canvas_;
     bool settled_ = true;
     bool releasing_ = false;
     QTimer settle_;
@@ -183,6 +171,8 @@ private:
     bool doubleClicked_ = false;
     QPointF pressAt_;
     std::optional<int> pressIndex_;
+    // Last: its workers end before the pictures they read go.
+    StripWorkers strips_;
 };
 
 }  // namespace coverflow

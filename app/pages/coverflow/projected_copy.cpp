@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace coverflow {
 
@@ -38,20 +37,8 @@ inline quint32 over(quint32 src, quint32 dst)
     return src + scalePixel(dst, 256 - alpha - (alpha >> 7));
 }
 
-// One target column: the source column (texel and share of the next one)
-// and the rows drawn, with the source row in 16.16 fixed point.
-struct Column {
-    int x0 = 0;
-    int x1 = 0;
-    quint32 tx = 0;
-    int first = 0;
-    int last = -1;
-    qint64 row = 0;
-    qint64 step = 0;
-};
-
-// What the copy of the columns reads and writes.
-struct ProjectedStrips {
+// What the copy of the rows reads and writes.
+struct ProjectedRows {
     const quint32* bits = nullptr;
     qsizetype stride = 0;
     quint32* origin = nullptr;
@@ -63,81 +50,152 @@ struct ProjectedStrips {
     quint32 fade = 256;
 };
 
-template <bool Smooth, bool Dimmed, bool Faded>
-void copyProjectedStrips(const ProjectedStrips& s, const std::vector<Column>& columns)
+// Lays one source pixel on the target: shaded, faded, and over what is there
+// unless it covers it.
+template <bool Dimmed, bool Faded, bool Covers>
+inline void layPixel(quint32& out, quint32 px, const ProjectedRows& s)
 {
-    const QRect& area = s.area;
+    px |= s.opaqueBits;
+    if constexpr (Dimmed) px = (scalePixel(px, s.dim) & ~kAlpha) | (px & kAlpha);
+    if constexpr (Faded) px = scalePixel(px, s.fade);
+    if constexpr (Covers) {
+        out = px;
+    } else {
+        // Without a branch: the alphas of a fading mirror change along a row.
+        const quint32 alpha = px >> 24;
+        out = px + scalePixel(out, 256 - alpha - (alpha >> 7));
+    }
+}
+
+// Every column reads the same source rows: row by row, the target along its
+// lines and the source along one or two of its own.
+template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
+void copyUniformRows(const ProjectedRows& s, const ProjectedCopy::Column& rows, int firstColumn, int lastColumn,
+                     const int* x0, const int* x1, const quint32* tx, int top, int bottom)
+{
     const int sh = s.sourceHeight;
     const qint64 maxRow = qint64(sh - 1) << 16;
-    // In strips of a few columns, each strip row by row: the strip's source
-    // pixels of one row lie on one or two source lines, and the next row's
-    // next to them, so neither image is read across more memory pages than
-    // the cache can map (a whole row, or a whole column, at a time would be).
-    constexpr int kStrip = 16;
-    for (int c0 = 0; c0 < area.width(); c0 += kStrip) {
-        const int c1 = std::min(area.width(), c0 + kStrip);
-        int top = area.bottom() + 1;
-        int bottom = area.top() - 1;
-        for (int c = c0; c < c1; ++c) {
-            const Column& col = columns[size_t(c)];
-            if (col.first > col.last) continue;
-            top = std::min(top, col.first);
-            bottom = std::max(bottom, col.last);
-        }
-        for (int y = top; y <= bottom; ++y) {
-            quint32* out = s.origin + y * s.targetStride + area.left();
-            for (int c = c0; c < c1; ++c) {
-                const Column& col = columns[size_t(c)];
-                if (y < col.first || y > col.last) continue;
-                const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
-                quint32 px;
-                if constexpr (Smooth) {
-                    const int y0 = int(at >> 16);
-                    const int y1 = std::min(y0 + 1, sh - 1);
-                    const quint32 ty = quint32((at >> 8) & 0xff);
-                    const quint32* l0 = s.bits + y0 * s.stride;
-                    const quint32* l1 = s.bits + y1 * s.stride;
-                    px = lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx),
-                                   ty);
-                } else {
-                    px = s.bits[int(at >> 16) * s.stride + col.x0];
-                }
-                px |= s.opaqueBits;
-                if constexpr (Dimmed) px = (scalePixel(px, s.dim) & ~kAlpha) | (px & kAlpha);
-                if constexpr (Faded) px = scalePixel(px, s.fade);
-                out[c] = over(px, out[c]);
+    top = std::max(top, rows.first);
+    bottom = std::min(bottom, rows.last);
+    for (int y = top; y <= bottom; ++y) {
+        quint32* out = s.origin + y * s.targetStride + s.area.left();
+        const qint64 at = std::clamp(rows.row + rows.step * y, qint64(0), maxRow);
+        const int y0 = int(at >> 16);
+        const quint32* l0 = s.bits + y0 * s.stride;
+        if constexpr (Smooth) {
+            const quint32 ty = quint32((at >> 8) & 0xff);
+            if (ty == 0) {
+                for (int c = firstColumn; c <= lastColumn; ++c)
+                    layPixel<Dimmed, Faded, Covers>(out[c], lerpPixel(l0[x0[c]], l0[x1[c]], tx[c]), s);
+            } else {
+                const quint32* l1 = s.bits + std::min(y0 + 1, sh - 1) * s.stride;
+                for (int c = firstColumn; c <= lastColumn; ++c)
+                    layPixel<Dimmed, Faded, Covers>(
+                        out[c],
+                        lerpPixel(lerpPixel(l0[x0[c]], l0[x1[c]], tx[c]), lerpPixel(l1[x0[c]], l1[x1[c]], tx[c]), ty),
+                        s);
             }
+        } else {
+            for (int c = firstColumn; c <= lastColumn; ++c) layPixel<Dimmed, Faded, Covers>(out[c], l0[x0[c]], s);
         }
     }
 }
 
+// Columns read their own source rows (a perspective): row by row, the target
+// along its lines, the source along a few neighbouring lines that the next
+// row reads again.
+template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
+void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::Column>& columns, int top, int bottom)
+{
+    const int sh = s.sourceHeight;
+    const qint64 maxRow = qint64(sh - 1) << 16;
+    const int width = s.area.width();
+    const ProjectedCopy::Column* cols = columns.data();
+    const auto drawn = [](const ProjectedCopy::Column& col, int y) { return y >= col.first && y <= col.last; };
+    for (int y = top; y <= bottom; ++y) {
+        quint32* out = s.origin + y * s.targetStride + s.area.left();
+        // The columns drawn on a row lie side by side (the outline is convex).
+        int left = 0;
+        while (left < width && !drawn(cols[left], y)) ++left;
+        int right = width - 1;
+        while (right >= left && !drawn(cols[right], y)) --right;
+        for (int c = left; c <= right; ++c) {
+            const ProjectedCopy::Column& col = cols[c];
+            const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+            quint32 px;
+            if constexpr (Smooth) {
+                const int y0 = int(at >> 16);
+                const int y1 = std::min(y0 + 1, sh - 1);
+                const quint32 ty = quint32((at >> 8) & 0xff);
+                const quint32* l0 = s.bits + y0 * s.stride;
+                const quint32* l1 = s.bits + y1 * s.stride;
+                px =
+                    lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx), ty);
+            } else {
+                px = s.bits[int(at >> 16) * s.stride + col.x0];
+            }
+            layPixel<Dimmed, Faded, Covers>(out[c], px, s);
+        }
+    }
+}
+
+template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
+void copyRows(const ProjectedRows& s, const ProjectedCopy::CopyPlan& plan, int top, int bottom)
+{
+    if (plan.uniform)
+        copyUniformRows<Smooth, Dimmed, Faded, Covers>(s, *plan.rows, plan.firstColumn, plan.lastColumn, plan.x0,
+                                                       plan.x1, plan.tx, top, bottom);
+    else
+        copyProjectedRows<Smooth, Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+}
+
+template <bool Smooth, bool Dimmed>
+void copyRowsFaded(const ProjectedRows& s, const ProjectedCopy::CopyPlan& plan, int top, int bottom)
+{
+    // An opaque source laid at full opacity covers what is under it.
+    if (s.fade < 256)
+        copyRows<Smooth, Dimmed, true, false>(s, plan, top, bottom);
+    else if (s.opaqueBits)
+        copyRows<Smooth, Dimmed, false, true>(s, plan, top, bottom);
+    else
+        copyRows<Smooth, Dimmed, false, false>(s, plan, top, bottom);
+}
+
 }  // namespace
 
-void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
-                   bool smooth, double shade)
+PixelsToDraw PixelsToDraw::of(QImage& image)
 {
-    if (source.isNull() || target.isNull() || opacity <= 0) return;
-    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
-                           ? source
-                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int sw = src.width();
-    const int sh = src.height();
+    // Not bits(): that would copy an image shared with the painter drawing
+    // into it, and count a detach from every thread that draws.
+    return {reinterpret_cast<quint32*>(const_cast<uchar*>(image.constBits())), image.bytesPerLine() / 4, image.size()};
+}
+
+ProjectedCopy::ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& source, const QTransform& map,
+                             double opacity, bool smooth, double shade)
+    : smooth_(smooth)
+{
+    if (source.isNull() || opacity <= 0) return;
+    source_ = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
+                  ? source
+                  : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int sw = source_.width();
+    const int sh = source_.height();
     bool invertible = false;
     const QTransform back = map.inverted(&invertible);
     if (!invertible || sw < 1 || sh < 1) return;
-    const QRect area = map.mapRect(QRectF(0, 0, sw, sh)).toAlignedRect() & clip & target.rect();
+    const QRect area = map.mapRect(QRectF(0, 0, sw, sh)).toAlignedRect() & clip & QRect(QPoint(), targetSize);
     if (area.isEmpty()) return;
-    const quint32 opaqueBits = src.format() == QImage::Format_RGB32 ? kAlpha : 0;
-    const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+    opaqueBits_ = source_.format() == QImage::Format_RGB32 ? kAlpha : 0;
+    fade_ = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     // Black of alpha a over a premultiplied pixel scales its colour by 1 - a
     // and leaves its alpha.
-    const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
+    dim_ = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
 
     // Per target column: the source column, and the source row as a linear
     // function of the target row, giving the rows whose centre lands inside.
-    std::vector<Column> columns(static_cast<size_t>(area.width()));
+    columns_.resize(static_cast<size_t>(area.width()));
     for (int c = 0; c < area.width(); ++c) {
-        Column& col = columns[size_t(c)];
+        Column& col = columns_[size_t(c)];
         const double x = area.left() + c + 0.5;
         const QPointF a = back.map(QPointF(x, 0.5));
         const QPointF b = back.map(QPointF(x, 1.5));
@@ -167,53 +225,75 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
         }
         col.step = qint64(std::llround(step * 65536));
     }
-    const ProjectedStrips strips{reinterpret_cast<const quint32*>(src.constBits()),
-                                 src.bytesPerLine() / 4,
-                                 reinterpret_cast<quint32*>(target.bits()),
-                                 target.bytesPerLine() / 4,
-                                 area,
-                                 sh,
-                                 opaqueBits,
-                                 dim,
-                                 fade};
-    // The per-pixel choices are made once here, not per pixel.
-    const bool dimmed = dim < 256;
-    const bool faded = fade < 256;
-    if (smooth) {
-        if (dimmed)
-            faded ? copyProjectedStrips<true, true, true>(strips, columns)
-                  : copyProjectedStrips<true, true, false>(strips, columns);
-        else
-            faded ? copyProjectedStrips<true, false, true>(strips, columns)
-                  : copyProjectedStrips<true, false, false>(strips, columns);
-    } else {
-        if (dimmed)
-            faded ? copyProjectedStrips<false, true, true>(strips, columns)
-                  : copyProjectedStrips<false, true, false>(strips, columns);
-        else
-            faded ? copyProjectedStrips<false, false, true>(strips, columns)
-                  : copyProjectedStrips<false, false, false>(strips, columns);
+    area_ = area;
+
+    // Without a perspective every drawn column reads the same rows: then only
+    // the texels differ from column to column.
+    const auto drawnColumn = [](const Column& col) { return col.first <= col.last; };
+    const auto first = std::find_if(columns_.cbegin(), columns_.cend(), drawnColumn);
+    if (first == columns_.cend()) {
+        area_ = QRect();
+        return;
+    }
+    const auto last = std::find_if(columns_.crbegin(), columns_.crend(), drawnColumn);
+    uniform_ = std::all_of(first, last.base(), [&](const Column& col) {
+        return col.first == first->first && col.last == first->last && col.row == first->row && col.step == first->step;
+    });
+    if (uniform_) {
+        rows_ = *first;
+        firstColumn_ = int(first - columns_.cbegin());
+        lastColumn_ = int(last.base() - columns_.cbegin()) - 1;
+        x0_.resize(columns_.size());
+        x1_.resize(columns_.size());
+        tx_.resize(columns_.size());
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            x0_[c] = columns_[c].x0;
+            x1_[c] = columns_[c].x1;
+            tx_[c] = columns_[c].tx;
+        }
     }
 }
 
-void shadeCopy(QImage& target, const QImage& source, double shade, double opacity)
+void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) const
 {
-    if (source.isNull()) {
-        target = QImage();
+    if (area_.isEmpty() || !target.bits || QRect(QPoint(), target.size) != (QRect(QPoint(), target.size) | area_))
         return;
-    }
-    if (target.size() != source.size() || target.format() != source.format() || !target.isDetached())
-        target = QImage(source.size(), source.format());
-    const quint32 dim = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
-    const quint32 fade = quint32(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            const quint32 px = (scalePixel(in[x], dim) & ~kAlpha) | (in[x] & kAlpha);
-            out[x] = fade < 256 ? scalePixel(px, fade) : px;
-        }
-    }
+    top = std::max(top, area_.top());
+    bottom = std::min(bottom, area_.bottom());
+    if (top > bottom) return;
+    const ProjectedRows rows{reinterpret_cast<const quint32*>(source_.constBits()),
+                             source_.bytesPerLine() / 4,
+                             target.bits,
+                             target.stride,
+                             area_,
+                             source_.height(),
+                             opaqueBits_,
+                             dim_,
+                             fade_};
+    const CopyPlan plan{uniform_, &rows_, firstColumn_, lastColumn_, x0_.data(), x1_.data(), tx_.data(), &columns_};
+    // The per-pixel choices are made once here, not per pixel.
+    const bool dimmed = dim_ < 256;
+    if (smooth_)
+        dimmed ? copyRowsFaded<true, true>(rows, plan, top, bottom)
+               : copyRowsFaded<true, false>(rows, plan, top, bottom);
+    else
+        dimmed ? copyRowsFaded<false, true>(rows, plan, top, bottom)
+               : copyRowsFaded<false, false>(rows, plan, top, bottom);
+}
+
+void drawProjected(const PixelsToDraw& target, const QRect& clip, const QImage& source, const QTransform& map,
+                   double opacity, bool smooth, double shade)
+{
+    const ProjectedCopy copy(target.size, clip, source, map, opacity, smooth, shade);
+    copy.drawRows(target, copy.area().top(), copy.area().bottom());
+}
+
+void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
+                   bool smooth, double shade)
+{
+    if (target.isNull()) return;
+    const PixelsToDraw pixels{reinterpret_cast<quint32*>(target.bits()), target.bytesPerLine() / 4, target.size()};
+    drawProjected(pixels, clip, source, map, opacity, smooth, shade);
 }
 
 }  // namespace coverflow

@@ -9,21 +9,88 @@
 #include <QImage>
 #include <QRect>
 #include <QTransform>
+#include <vector>
 
 namespace coverflow {
 
-// Draws `source` (premultiplied or opaque 32-bit) over `target` (premultiplied
-// 32-bit): `map` takes source pixel coordinates to target pixel coordinates.
-// Target pixels whose centre maps inside the source are drawn (no edge
-// smoothing, as a painter's copy without antialiasing), `smooth` reads
-// between texels, else the nearest one. Only pixels inside `clip` change.
-// `shade` lays black of that alpha over the source's pixels first.
+// 32-bit premultiplied pixels drawn into by our own loops: several threads
+// may draw into disjoint parts of one set at once.
+struct PixelsToDraw {
+    quint32* bits = nullptr;
+    // In pixels.
+    qsizetype stride = 0;
+    QSize size;
+
+    // The pixels of `image` as the painter drawing into it holds them (no
+    // copy is made of a shared image).
+    static PixelsToDraw of(QImage& image);
+};
+
+// `source` (premultiplied or opaque 32-bit) to be drawn over a target of
+// `targetSize` (premultiplied 32-bit): `map` takes source pixel coordinates to
+// target pixel coordinates. Target pixels whose centre maps inside the source
+// are drawn (no edge smoothing, as a painter's copy without antialiasing),
+// `smooth` reads between texels, else the nearest one. Only pixels inside
+// `clip` change. `shade` lays black of that alpha over the source's pixels
+// first, then the result is laid at `opacity`.
+class ProjectedCopy {
+public:
+    ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
+                  bool smooth, double shade = 0);
+
+    // The target px it may change.
+    const QRect& area() const { return area_; }
+    // Draws its target rows from `top` to `bottom` (inclusive). Copies of
+    // other rows may be drawn at the same time.
+    void drawRows(const PixelsToDraw& target, int top, int bottom) const;
+
+    // One target column: the source column (texel and share of the next
+    // one) and the rows drawn, with the source row in 16.16 fixed point.
+    struct Column {
+        int x0 = 0;
+        int x1 = 0;
+        quint32 tx = 0;
+        int first = 0;
+        int last = -1;
+        qint64 row = 0;
+        qint64 step = 0;
+    };
+
+    // How the rows are read: as `rows` by the columns between the first and
+    // last with their texels, or by each column as it reads.
+    struct CopyPlan {
+        bool uniform = false;
+        const Column* rows = nullptr;
+        int firstColumn = 0;
+        int lastColumn = -1;
+        const int* x0 = nullptr;
+        const int* x1 = nullptr;
+        const quint32* tx = nullptr;
+        const std::vector<Column>* columns = nullptr;
+    };
+
+private:
+    QImage source_;
+    QRect area_;
+    std::vector<Column> columns_;
+    // When every drawn column reads the same source rows (no perspective):
+    // those rows, the drawn columns, and their texels side by side.
+    bool uniform_ = false;
+    Column rows_;
+    int firstColumn_ = 0;
+    int lastColumn_ = -1;
+    std::vector<int> x0_;
+    std::vector<int> x1_;
+    std::vector<quint32> tx_;
+    bool smooth_ = false;
+    quint32 opaqueBits_ = 0;
+    quint32 dim_ = 256;
+    quint32 fade_ = 256;
+};
+
+void drawProjected(const PixelsToDraw& target, const QRect& clip, const QImage& source, const QTransform& map,
+                   double opacity, bool smooth, double shade = 0);
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
                    bool smooth, double shade = 0);
-
-// `source` (premultiplied 32-bit) with black of alpha `shade` laid over its
-// pixels, then faded to `opacity`, written into `target`, which is reused
-// when it has the size and is not shared.
-void shadeCopy(QImage& target, const QImage& source, double shade, double opacity = 1);
 
 }  // namespace coverflow

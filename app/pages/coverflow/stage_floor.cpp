@@ -2,8 +2,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <cmath>
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
+#include "pages/library/device_pixels.h"
 #include "ui/text.h"
 
 namespace coverflow {
@@ -60,15 +62,30 @@ void StageFloor::clearCaption()
     update();
 }
 
+const QImage& StageFloor::fadePicture(double ratio)
+{
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(metrics_.floorHeight * ratio)));
+    if (fade_.size() == pixels && fade_.devicePixelRatio() == ratio && fadeHeight_ == metrics_.floorHeight)
+        return fade_;
+    fadeHeight_ = metrics_.floorHeight;
+    fade_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    fade_.setDevicePixelRatio(ratio);
+    fade_.fill(theme::colors::clear);
+    QPainter q(&fade_);
+    QLinearGradient floor(0, 0, 0, metrics_.floorHeight);
+    floor.setColorAt(0, theme::withAlpha(coverflow_look::stage, 0));
+    floor.setColorAt(1, coverflow_look::stage);
+    q.fillRect(QRectF(0, 0, width(), metrics_.floorHeight), floor);
+    return fade_;
+}
+
 void StageFloor::paintEvent(QPaintEvent*)
 {
     if (width() < 1 || height() < 1 || metrics_.side <= 0) return;
     QPainter p(this);
     const double w = width();
-    QLinearGradient floor(0, metrics_.floorTop, 0, metrics_.floorTop + metrics_.floorHeight);
-    floor.setColorAt(0, theme::withAlpha(coverflow_look::stage, 0));
-    floor.setColorAt(1, coverflow_look::stage);
-    p.fillRect(QRectF(0, metrics_.floorTop, w, metrics_.floorHeight), floor);
+    const double ratio = library::ratioOf(p);
+    p.drawImage(library::onPixels(QPointF(0, metrics_.floorTop), ratio), fadePicture(ratio));
     p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), coverflow_look::stage);
     p.setRenderHint(QPainter::Antialiasing);
     caption_.paint(p, QRectF(0, metrics_.titleTop, w, std::max(0.0, height() - metrics_.titleTop)));

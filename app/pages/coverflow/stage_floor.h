@@ -5,6 +5,7 @@
 // the caption of the selected cover, which slides in from the side the stage
 // moved to while the old one leaves the other way.
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -39,7 +40,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The floor's fade as a picture of its device px: filling a gradient of
+    // that size on every frame costs several times more than laying it.
+    const QImage& fadePicture(double ratio);
+
     StageMetrics metrics_;
+    QImage fade_;
+    double fadeHeight_ = 0;
     motion::KeyedSwitcher caption_;
     QString title_;
     QString subtitle_;

@@ -41,6 +41,7 @@ struct StageMetrics {
     double floorHeight = 0;
 
     static StageMetrics from(double width, double height);
+    bool operator==(const StageMetrics&) const = default;
     // The band's top in the page.
     double bandTop() const { return top - lift; }
 };

@@ -31,12 +31,6 @@ struct TurnedCopy {
     // stage's middle and the band's top.
     QRect faceBox;
     QRect mirrorBox;
-    // The turned square with a shade laid in, and the shade it was made for.
-    QImage faceShaded;
-    double shadedFor = -1;
-    // The turned mirror faded, and the opacity it was faded to.
-    QImage mirrorFaded;
-    double fadedFor = -1;
 
     // Made for these images, this side and stage, at this ratio.
     bool fits(const QImage& faceImage, const QImage& mirrorImage, int side, const StageMetrics& m, double ratio) const;

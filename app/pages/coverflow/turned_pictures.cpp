@@ -3,12 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "pages/coverflow/projected_copy.h"
-
 namespace coverflow {
 
-bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look,
-                          const StageMetrics& m, double stageWidth, double ratio, bool smooth, int& rebuilds)
+bool TurnedPictures::addLayers(QList<StageLayer>& layers, int key, const CoverPicture& picture, const CoverLook& look,
+                               const StageMetrics& m, double stageWidth, double ratio, const QTransform& bandToDevice,
+                               bool smooth, int& rebuilds)
 {
     if (picture.face.isNull()) return true;
     const int s = look.side > 0 ? 1 : -1;
@@ -36,32 +35,15 @@ bool TurnedPictures::draw(QPainter& p, int key, const CoverPicture& picture, con
     const double b = 1 + look.z / m.distance;
     const double pole = c / a;
     const double k = (s * look.x - c * b / a) / (s * m.sideOffset - c * b / a);
-    const auto place = [&](const QImage& image, const QRect& box, double opacity) {
+    const auto place = [&](const QImage& image, const QRect& box, double opacity, double shade) {
         if (image.isNull()) return;
+        // The picture's px, stretched sideways by k about the pole, onto the band.
         const double left = stageWidth / 2 + pole + k * (box.left() / ratio - pole);
-        p.setOpacity(opacity);
-        p.drawImage(QRectF(left, box.top() / ratio, k * box.width() / ratio, box.height() / ratio), image,
-                    QRectF(image.rect()));
+        const QTransform toBand(k / ratio, 0, 0, 1 / ratio, left, box.top() / ratio);
+        layers.append({image, toBand * bandToDevice, opacity, smooth, shade});
     };
-    if (look.shade > 0) {
-        // Laid into a copy instead of filled over the outline: a translucent
-        // fill of that size is many times slower.
-        if (e.shadedFor != look.shade || e.faceShaded.isNull()) {
-            shadeCopy(e.faceShaded, e.faceTurned, look.shade);
-            e.shadedFor = look.shade;
-        }
-        place(e.faceShaded, e.faceBox, 1);
-    } else {
-        place(e.faceTurned, e.faceBox, 1);
-    }
-    // Faded into a kept copy too: a stretched copy drawn with opacity takes
-    // the painter's slow path.
-    if (!e.mirrorTurned.isNull() && (e.fadedFor != look.mirror || e.mirrorFaded.isNull())) {
-        shadeCopy(e.mirrorFaded, e.mirrorTurned, 0, look.mirror);
-        e.fadedFor = look.mirror;
-    }
-    place(e.mirrorFaded, e.mirrorBox, 1);
-    p.setOpacity(1);
+    place(e.faceTurned, e.faceBox, 1, look.shade);
+    place(e.mirrorTurned, e.mirrorBox, look.mirror, 0);
     return !waited;
 }
 

@@ -11,11 +11,12 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QPainter>
 #include <QRect>
+#include <QTransform>
 
 #include "pages/coverflow/cover_look.h"
 #include "pages/coverflow/cover_pictures.h"
+#include "pages/coverflow/stage_layers.h"
 #include "pages/coverflow/stage_metrics.h"
 #include "pages/coverflow/turned_copy.h"
 
@@ -23,14 +24,15 @@ namespace coverflow {
 
 class TurnedPictures {
 public:
-    // Draws the cover's square and its mirror for a look at least one cover
-    // away from the middle, in band coordinates (no transform set). A picture
+    // Adds the layers of the cover's square (with the look's shade) and its
+    // mirror (at the look's opacity) for a look at least one cover away from
+    // the middle; `bandToDevice` takes band px to the device's. A picture
     // first made without `smooth` is made again once asked with it, at most
     // `rebuilds` times per frame (the count is lowered as they are spent);
-    // returns false when this cover waited for its turn. The look's shade is
-    // laid into the square's picture (kept while the shade stays).
-    bool draw(QPainter& p, int key, const CoverPicture& picture, const CoverLook& look, const StageMetrics& m,
-              double stageWidth, double ratio, bool smooth, int& rebuilds);
+    // returns false when this cover waited for its turn.
+    bool addLayers(QList<StageLayer>& layers, int key, const CoverPicture& picture, const CoverLook& look,
+                   const StageMetrics& m, double stageWidth, double ratio, const QTransform& bandToDevice, bool smooth,
+                   int& rebuilds);
 
     // As CoverPictures::keepOnly.
     bool keepOnly(const QList<int>& keys);

@@ -1,0 +1,41 @@
+#include "pages/coverflow/stage_layers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pages/coverflow/projected_copy.h"
+#include "pages/coverflow/strip_workers.h"
+
+namespace coverflow {
+
+namespace {
+
+// Device rows per strip: enough that a strip's set-up is small beside its
+// pixels, few enough that the strips share out evenly.
+constexpr int kStripRows = 48;
+
+}  // namespace
+
+void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layers, StripWorkers& workers)
+{
+    const QRect area = clip & target.rect();
+    if (area.isEmpty() || layers.isEmpty()) return;
+    const PixelsToDraw pixels = PixelsToDraw::of(target);
+    std::vector<ProjectedCopy> copies;
+    copies.reserve(size_t(layers.size()));
+    QRect drawn;
+    for (const StageLayer& layer : layers) {
+        copies.emplace_back(pixels.size, area, layer.source, layer.toDevice, layer.opacity, layer.smooth, layer.shade);
+        drawn |= copies.back().area();
+    }
+    if (drawn.isEmpty()) return;
+    // Strips of whole rows: each is read and written along its lines.
+    const int strips = (drawn.height() + kStripRows - 1) / kStripRows;
+    workers.run(strips, [&](int strip) {
+        const int top = drawn.top() + strip * kStripRows;
+        const int bottom = std::min(drawn.bottom(), top + kStripRows - 1);
+        for (const ProjectedCopy& copy : copies) copy.drawRows(pixels, top, bottom);
+    });
+}
+
+}  // namespace coverflow

@@ -1,0 +1,222 @@
+#include <QApplication>
+#include <QPainter>
+#include <QPicture>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <vector>
+
+#include "pages/coverflow/cover_pictures.h"
+#include "pages/coverflow/device_canvas.h"
+#include "pages/coverflow/projected_copy.h"
+#include "pages/coverflow/stage_floor.h"
+#include "pages/coverflow/stage_layers.h"
+#include "pages/coverflow/stage_metrics.h"
+#include "pages/coverflow/strip_workers.h"
+
+// How the cover flow's stage lays its pictures with its own loops: the
+// device px a paint lands on, the strips shared between threads, the laying
+// of pictures row by row, and the pictures it keeps between frames.
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours: misplaced or
+// skipped pixels show.
+QImage layersPattern(int w, int h, bool opaque)
+{
+    QImage image(w, h, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int alpha = opaque ? 255 : 40 + (x * 7 + y * 3) % 216;
+            line[x] = qPremultiply(qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, alpha));
+        }
+    }
+    return image;
+}
+
+QImage layersBackdrop(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 90, 160));
+    return image;
+}
+
+}  // namespace
+
+class TestCoverflowLayers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyStripRunsOnce_data()
+    {
+        QTest::addColumn<int>("helpers");
+        QTest::addColumn<int>("strips");
+        QTest::newRow("the caller alone") << 0 << 7;
+        QTest::newRow("helpers, more strips than threads") << 3 << 40;
+        QTest::newRow("more helpers than strips") << 3 << 2;
+        QTest::newRow("one strip") << 2 << 1;
+        QTest::newRow("nothing to do") << 2 << 0;
+    }
+    void everyStripRunsOnce()
+    {
+        QFETCH(int, helpers);
+        QFETCH(int, strips);
+        coverflow::StripWorkers workers(helpers);
+        // Twice: the workers serve one run after another.
+        for (int round = 0; round < 2; ++round) {
+            std::vector<std::atomic<int>> runs(size_t(std::max(strips, 1)));
+            workers.run(strips, [&](int strip) { runs[size_t(strip)].fetch_add(1); });
+            for (int i = 0; i < strips; ++i) QCOMPARE(runs[size_t(i)].load(), 1);
+        }
+    }
+
+    // Laid in strips of rows by several threads, the layers give the very
+    // pixels they give laid one after another whole.
+    void layersLaidInStripsMatchOneByOne_data()
+    {
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("nearest texel") << false;
+        QTest::newRow("between texels") << true;
+    }
+    void layersLaidInStripsMatchOneByOne()
+    {
+        QFETCH(bool, smooth);
+        const QSize size(640, 420);
+        // A turned face with a shade, its faded mirror, a face stretched
+        // sideways (every column reading the same rows) and one that only
+        // moves, overlapping and partly outside the clip.
+        QTransform turned;
+        turned.translate(320, 40);
+        turned = QTransform(0.7, 0, -0.0006, 0, 1, 0, 0, 0, 1) * turned;
+        const QList<coverflow::StageLayer> layers{
+            {layersPattern(200, 180, true), QTransform(0.4, 0, 0, 1, 30, 60), 1, smooth, 0.3},
+            {layersPattern(160, 120, false), QTransform::fromTranslate(-20.5, 300), 0.6, smooth, 0},
+            {layersPattern(300, 300, true), turned, 1, smooth, 0.15},
+            {layersPattern(300, 120, false), QTransform(1, 0, 0, 0.5, 0, 150) * turned, 0.35, smooth, 0},
+        };
+        const QRect clip(10, 20, 600, 380);
+
+        QImage expected = layersBackdrop(size);
+        for (const coverflow::StageLayer& layer : layers)
+            coverflow::drawProjected(expected, clip, layer.source, layer.toDevice, layer.opacity, layer.smooth,
+                                     layer.shade);
+        QImage laid = layersBackdrop(size);
+        coverflow::StripWorkers workers(3);
+        coverflow::layLayers(laid, clip, layers, workers);
+        QCOMPARE(laid, expected);
+        // Nothing outside the clip changed.
+        QCOMPARE(laid.pixelColor(5, 10), QColor(20, 90, 160));
+        QCOMPARE(laid.pixelColor(630, 410), QColor(20, 90, 160));
+    }
+
+    // A picture every column of which reads the same rows is drawn as the
+    // painter copies it: a moved copy pixel for pixel, a stretched one with
+    // each column from the texel under its centre.
+    void aCopyWithoutPerspectiveTakesTheTexelsUnderItsPixels()
+    {
+        const QImage source = layersPattern(50, 40, true);
+        QImage moved = layersBackdrop(QSize(100, 80));
+        coverflow::drawProjected(moved, moved.rect(), source, QTransform::fromTranslate(7, 9), 1, false);
+        QCOMPARE(moved.copy(7, 9, 50, 40).convertToFormat(QImage::Format_RGB32), source);
+        QCOMPARE(moved.pixelColor(6, 9), QColor(20, 90, 160));
+
+        QImage stretched = layersBackdrop(QSize(100, 80));
+        coverflow::drawProjected(stretched, stretched.rect(), source, QTransform(0.5, 0, 0, 1, 10, 0), 1, false);
+        for (int x = 10; x < 35; ++x) QCOMPARE(stretched.pixel(x, 12), source.pixel(int((x - 10 + 0.5) / 0.5), 12));
+        QCOMPARE(stretched.pixelColor(35, 12), QColor(20, 90, 160));
+    }
+
+    // Painting into an image, the canvas is that image's px under the
+    // painter's transform and clip; a painter that cannot be drawn into
+    // directly gets a kept picture, laid where the paint would have landed.
+    void theCanvasIsWhatThePainterPaintsOn_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("an image") << QStringLiteral("image") << true;
+        QTest::newRow("a recorded picture") << QStringLiteral("picture") << false;
+        QTest::newRow("a clip of two rectangles") << QStringLiteral("two rects") << false;
+    }
+    void theCanvasIsWhatThePainterPaintsOn()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, direct);
+        const double ratio = 2;
+        QImage target(QSize(200, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        target.fill(0);
+        QPicture recorded;
+        {
+            QPainter p;
+            if (device == QLatin1String("picture"))
+                p.begin(&recorded);
+            else
+                p.begin(&target);
+            if (device == QLatin1String("two rects")) p.setClipRegion(QRegion(0, 0, 200, 50) + QRegion(0, 70, 200, 50));
+            p.translate(30, 20);
+            coverflow::DeviceCanvas canvas;
+            QVERIFY(canvas.begin(p, QRectF(0, 0, 100, 60)));
+            QCOMPARE(canvas.direct(), direct);
+            if (direct) {
+                QCOMPARE(canvas.clip(), QRect(60, 40, 200, 120));
+                QCOMPARE(canvas.image().constBits(), target.constBits());
+            }
+            // A square of 10 x 10 logical px at (5, 5), in the canvas' px.
+            const QRect square = canvas.toImage().mapRect(QRectF(5, 5, 10, 10)).toRect();
+            QImage red(square.size(), QImage::Format_RGB32);
+            red.fill(Qt::red);
+            coverflow::drawProjected(canvas.image(), canvas.clip(), red,
+                                     QTransform::fromTranslate(square.left(), square.top()), 1, false);
+            canvas.end(p);
+        }
+        if (device == QLatin1String("picture")) {
+            QPainter replay(&target);
+            recorded.play(&replay);
+        }
+        // Logical (35..45, 25..35) is red, its surroundings are not.
+        QCOMPARE(target.pixelColor(QPoint(36, 26) * ratio), QColor(Qt::red));
+        QCOMPARE(target.pixelColor(QPoint(44, 34) * ratio + QPoint(1, 1)), QColor(Qt::red));
+        QCOMPARE(target.pixelColor(QPoint(34, 26) * ratio).alpha(), 0);
+        QCOMPARE(target.pixelColor(QPoint(46, 36) * ratio).alpha(), 0);
+    }
+
+    // The same stage keeps the pictures made for it (the page lays its parts
+    // out again whenever its counts change); another stage makes them anew.
+    void picturesAreKeptForTheSameStage()
+    {
+        QWidget owner;
+        coverflow::CoverPictures pictures(&owner);
+        const coverflow::StageMetrics stage = coverflow::StageMetrics::from(1280, 900);
+        pictures.setStage(stage);
+        const auto placeholderKey = [&] { return pictures._art(0, QString(), false, stage.side, 1).face.cacheKey(); };
+        const qint64 first = placeholderKey();
+        pictures.setStage(coverflow::StageMetrics::from(1280, 900));
+        QCOMPARE(placeholderKey(), first);
+        pictures.setStage(coverflow::StageMetrics::from(1000, 700));
+        QVERIFY(placeholderKey() != first);
+    }
+
+    // The floor's fade is kept as a picture: a wider page fades across its
+    // whole width.
+    void theFloorFadesAcrossTheWholeWidth()
+    {
+        coverflow::StageFloor floor;
+        const auto fadeAt = [&floor](int width, int x, double share) {
+            floor.resize(width, 600);
+            floor.setMetrics(coverflow::StageMetrics::from(width, 600));
+            QImage drawn(floor.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(0);
+            floor.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const coverflow::StageMetrics m = coverflow::StageMetrics::from(width, 600);
+            return qAlpha(drawn.pixel(x, int(m.floorTop + share * m.floorHeight)));
+        };
+        QVERIFY(fadeAt(500, 450, 0.9) > 200);
+        QVERIFY(fadeAt(500, 450, 0.1) < 60);
+        QVERIFY(fadeAt(900, 850, 0.9) > 200);
+        QVERIFY(fadeAt(900, 850, 0.1) < 60);
+    }
+};
+
+QTEST_MAIN(TestCoverflowLayers)
+#include "tst_coverflow_layers.moc"
