@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace coverflow {
 
@@ -67,6 +70,42 @@ inline void layPixel(quint32& out, quint32 px, const ProjectedRows& s)
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at once, as layPixel lays one: each channel widened to 16 bits.
+template <bool Dimmed, bool Faded, bool Covers>
+inline void layFour(quint32* out, __m128i px, const ProjectedRows& s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    px = _mm_or_si128(px, _mm_set1_epi32(int(s.opaqueBits)));
+    __m128i lo = _mm_unpacklo_epi8(px, zero);
+    __m128i hi = _mm_unpackhi_epi8(px, zero);
+    const auto scale = [](__m128i channels, __m128i by) { return _mm_srli_epi16(_mm_mullo_epi16(channels, by), 8); };
+    if constexpr (Dimmed) {
+        // The colour channels, not the alpha (the highest of each pixel's four).
+        const short d = short(s.dim);
+        const __m128i by = _mm_set_epi16(256, d, d, d, 256, d, d, d);
+        lo = scale(lo, by);
+        hi = scale(hi, by);
+    }
+    if constexpr (Faded) {
+        const __m128i by = _mm_set1_epi16(short(s.fade));
+        lo = scale(lo, by);
+        hi = scale(hi, by);
+    }
+    if constexpr (!Covers) {
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const auto behind = [&](__m128i src, __m128i dst) {
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xff), 0xff);
+            const __m128i left = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+            return _mm_add_epi16(src, scale(dst, left));
+        };
+        lo = behind(lo, _mm_unpacklo_epi8(under, zero));
+        hi = behind(hi, _mm_unpackhi_epi8(under, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+}
+#endif
+
 // Every column reads the same source rows: row by row, the target along its
 // lines and the source along one or two of its own.
 template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
@@ -96,7 +135,14 @@ void copyUniformRows(const ProjectedRows& s, const ProjectedCopy::Column& rows, 
                         s);
             }
         } else {
-            for (int c = firstColumn; c <= lastColumn; ++c) layPixel<Dimmed, Faded, Covers>(out[c], l0[x0[c]], s);
+            int c = firstColumn;
+#if defined(__SSE2__)
+            for (; c + 3 <= lastColumn; c += 4)
+                layFour<Dimmed, Faded, Covers>(
+                    out + c, _mm_setr_epi32(int(l0[x0[c]]), int(l0[x0[c + 1]]), int(l0[x0[c + 2]]), int(l0[x0[c + 3]])),
+                    s);
+#endif
+            for (; c <= lastColumn; ++c) layPixel<Dimmed, Faded, Covers>(out[c], l0[x0[c]], s);
         }
     }
 }
@@ -119,7 +165,20 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
         while (left < width && !drawn(cols[left], y)) ++left;
         int right = width - 1;
         while (right >= left && !drawn(cols[right], y)) --right;
-        for (int c = left; c <= right; ++c) {
+        int c = left;
+#if defined(__SSE2__)
+        if constexpr (!Smooth) {
+            const auto texel = [&](const ProjectedCopy::Column& col) {
+                return int(
+                    s.bits[int(std::clamp(col.row + col.step * y, qint64(0), maxRow) >> 16) * s.stride + col.x0]);
+            };
+            for (; c + 3 <= right; c += 4)
+                layFour<Dimmed, Faded, Covers>(
+                    out + c, _mm_setr_epi32(texel(cols[c]), texel(cols[c + 1]), texel(cols[c + 2]), texel(cols[c + 3])),
+                    s);
+        }
+#endif
+        for (; c <= right; ++c) {
             const ProjectedCopy::Column& col = cols[c];
             const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
             quint32 px;
