@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "pages/library/device_pixels.h"
@@ -38,9 +39,14 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
     // A move to the right brings the new caption in from the right and sends
     // the old one out to the left.
     caption_.setTransition(motion::switch_transition::fadeSlide(QPointF(kSlide * direction, 0), true));
+    // Written once at full opacity into a picture, which the switch then
+    // moves and fades: text written at an opacity below 1 costs many times
+    // more, on every frame of the switch.
+    auto picture = std::make_shared<QImage>();
     caption_.show(
         key,
-        [title, subtitle](QPainter& p, const QRectF& box) {
+        [title, subtitle, picture](QPainter& p, const QRectF& box) {
+            const double ratio = library::ratioOf(p);
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
             const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
                                              theme::TxOptions(1, Qt::AlignHCenter));
@@ -48,8 +54,18 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
                 theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(coverflow_look::subtitleAlpha)),
                           theme::TxOptions(1, Qt::AlignHCenter));
             const double headHeight = head.lineHeight();
-            head.paint(p, QRectF(box.left() + kTitleInset, box.top(), width, headHeight));
-            sub.paint(p, QRectF(box.left() + kTitleInset, box.top() + headHeight + kTitleGap, width, sub.lineHeight()));
+            const QSizeF lines(width, headHeight + kTitleGap + sub.lineHeight());
+            const QSize pixels(int(std::ceil(lines.width() * ratio)), int(std::ceil(lines.height() * ratio)));
+            if (picture->size() != pixels || picture->devicePixelRatio() != ratio) {
+                *picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                picture->setDevicePixelRatio(ratio);
+                picture->fill(theme::colors::clear);
+                QPainter q(picture.get());
+                q.setRenderHint(QPainter::Antialiasing);
+                head.paint(q, QRectF(0, 0, width, headHeight));
+                sub.paint(q, QRectF(0, headHeight + kTitleGap, width, sub.lineHeight()));
+            }
+            p.drawImage(QPointF(box.left() + kTitleInset, box.top()), *picture);
         },
         animate);
 }
