@@ -484,6 +484,13 @@ private slots:
         library::Timeline* timeline = t.body->timeline();
         QVERIFY(timeline->isVisible());
         QCOMPARE(timeline->y(), int(4 + 548 + 12));
+        // The year labels under the ruler, drawn from a kept picture.
+        const auto labels = [&] {
+            const int top = int(library::TicksPainter::kLabelTop - library::TicksPainter::kLineHeight / 2);
+            return timeline->grab().toImage().copy(0, top, timeline->width(), timeline->height() - top);
+        };
+        clock_.advance(kSettleMs);
+        const QImage firstYear = labels();
         // Ruler 920 px for 19 steps: album 7 lies at 40 + 7 x 917 / 19.
         const int x = int(std::lround(library::Timeline::kInset + 7 * (920.0 - 3) / 19));
         QTest::mouseClick(t.handle(), Qt::LeftButton, {}, timeline->mapTo(&t.window, QPoint(x, 30)));
@@ -496,6 +503,15 @@ private slots:
         for (const auto& tick : timeline->painter().ticks)
             if (tick.strong) strong = tick.text == QString::number(albums[7].released->date().year());
         QVERIFY(strong);
+        // An album of another year makes that year the strong label; back on
+        // the first, its labels look as they did.
+        QCOMPARE(albums[15].released->date().year(), albums[0].released->date().year() - 1);
+        t.body->_goTo(15);
+        clock_.advance(kSettleMs);
+        QVERIFY(labels() != firstYear);
+        t.body->_goTo(0);
+        clock_.advance(kSettleMs);
+        QCOMPARE(labels(), firstYear);
     }
 
     void switchingTheOrderKeepsTheAlbumAndSlidesToIt()
