@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -10,6 +11,7 @@
 #include "pages/library/album_shelf.h"
 #include "pages/library/albums_body.h"
 #include "pages/library/empty_state.h"
+#include "pages/library/pixel_pool.h"
 #include "pages/library/shelf_item.h"
 #include "pages/library/timeline.h"
 #include "pages/remote/notice.h"
@@ -482,6 +484,13 @@ private slots:
         library::Timeline* timeline = t.body->timeline();
         QVERIFY(timeline->isVisible());
         QCOMPARE(timeline->y(), int(4 + 548 + 12));
+        // The year labels under the ruler, drawn from a kept picture.
+        const auto labels = [&] {
+            const int top = int(library::TicksPainter::kLabelTop - library::TicksPainter::kLineHeight / 2);
+            return timeline->grab().toImage().copy(0, top, timeline->width(), timeline->height() - top);
+        };
+        clock_.advance(kSettleMs);
+        const QImage firstYear = labels();
         // Ruler 920 px for 19 steps: album 7 lies at 40 + 7 x 917 / 19.
         const int x = int(std::lround(library::Timeline::kInset + 7 * (920.0 - 3) / 19));
         QTest::mouseClick(t.handle(), Qt::LeftButton, {}, timeline->mapTo(&t.window, QPoint(x, 30)));
@@ -494,6 +503,15 @@ private slots:
         for (const auto& tick : timeline->painter().ticks)
             if (tick.strong) strong = tick.text == QString::number(albums[7].released->date().year());
         QVERIFY(strong);
+        // An album of another year makes that year the strong label; back on
+        // the first, its labels look as they did.
+        QCOMPARE(albums[15].released->date().year(), albums[0].released->date().year() - 1);
+        t.body->_goTo(15);
+        clock_.advance(kSettleMs);
+        QVERIFY(labels() != firstYear);
+        t.body->_goTo(0);
+        clock_.advance(kSettleMs);
+        QCOMPARE(labels(), firstYear);
     }
 
     void switchingTheOrderKeepsTheAlbumAndSlidesToIt()
@@ -804,6 +822,77 @@ private slots:
         }
         QCOMPARE(t.colourIn(shot, item, origin + QPointF(side / 2, 1.5)), blue);
         QCOMPARE(t.colourIn(shot, item, origin + QPointF(1.5, side / 2)), blue);
+    }
+
+    // The face-out album's more button takes the colours of its own cover,
+    // though the buttons' pictures are shared between the albums.
+    void eachMoreButtonTakesTheColoursOfItsCover()
+    {
+        // Palettes are made from cover files.
+        QTemporaryDir covers;
+        QList<data::Album> albums = picturesLibrary(2, QStringLiteral("unused"));
+        const QColor fills[2] = {theme::rgba(0xFFF0F0F0u), theme::rgba(0xFF202020u)};
+        for (int i = 0; i < 2; ++i) {
+            QImage cover(64, 64, QImage::Format_RGB32);
+            cover.fill(fills[i]);
+            albums[i].imageUrl = covers.filePath(QStringLiteral("cover%1.png").arg(i));
+            QVERIFY(cover.save(albums[i].imageUrl));
+        }
+        ImageService::instance().setLoader([](QString url, int width) -> QCoro::Task<QImage> {
+            co_return QImage(url).scaled(width, width).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        });
+        ShelfPicturesFixture t(albums, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* light = t.body->shelf()->itemAt(0);
+        QTRY_VERIFY(light->palette().darkText());
+        QVERIFY(light->moreButton());
+        const QImage onLight = light->moreButton()->grab().toImage();
+
+        t.body->_goTo(1);
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* dark = t.body->shelf()->itemAt(1);
+        QTRY_VERIFY(!dark->palette().darkText());
+        QVERIFY(dark->moreButton());
+        QCOMPARE(dark->moreButton()->size(), light->moreButton()->size());
+        QTRY_VERIFY(dark->moreButton()->grab().toImage() != onLight);
+        // Back on the light cover, its own look again.
+        t.body->_goTo(0);
+        clock_.advance(kPicturesSettleMs);
+        QTRY_COMPARE(light->moreButton()->grab().toImage(), onLight);
+    }
+
+    // Pictures made as albums pass take the pixel buffers that dropped
+    // pictures gave back; a buffer still held, by its picture or a copy of
+    // it, is never handed out again, nor one too small for the request.
+    void picturesReuseOnlyTheBuffersOfDroppedOnes()
+    {
+        // Larger than any picture of the shelf, so no other buffer fits.
+        const QSize size(1500, 1500);
+        QImage first = library::pooledPicture(size);
+        QCOMPARE(first.size(), size);
+        QCOMPARE(first.format(), QImage::Format_ARGB32_Premultiplied);
+        first.fill(Qt::red);
+        const uchar* firstBits = first.constBits();
+        QImage copy = first;
+        first = QImage();
+
+        QImage second = library::pooledPicture(size);
+        QVERIFY(second.constBits() != firstBits);
+        second.fill(Qt::blue);
+        QCOMPARE(copy.pixelColor(1499, 1499), QColor(Qt::red));
+
+        // The last holder gone, the buffer serves a picture as large or a
+        // little smaller, but not one twice its size.
+        copy = QImage();
+        QImage larger = library::pooledPicture(QSize(3000, 1500));
+        QVERIFY(larger.constBits() != firstBits);
+        larger.fill(Qt::green);
+        QImage smaller = library::pooledPicture(QSize(1400, 1500));
+        QCOMPARE(smaller.constBits(), firstBits);
+        smaller.fill(Qt::white);
+        QCOMPARE(second.pixelColor(1499, 1499), QColor(Qt::blue));
+        QVERIFY(library::pooledPicture(QSize(0, 10)).isNull());
     }
 
 private:

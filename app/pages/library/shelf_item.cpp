@@ -12,6 +12,7 @@
 #include "pages/library/album_order.h"
 #include "pages/library/center_shelf.h"
 #include "pages/library/device_pixels.h"
+#include "pages/library/pixel_pool.h"
 #include "pages/library/theme_shelf_tokens.h"
 #include "state/app_state.h"
 #include "ui/album_menu.h"
@@ -147,6 +148,14 @@ QImage roundedSpineCover(const QImage& cover, QSize size, double radius)
     return fitted;
 }
 
+// The buttons of the face-out albums, drawn once per look and copied while
+// the shelf moves them; albums passing the middle share them.
+SharedPictures& shelfButtonPictures()
+{
+    static SharedPictures pictures(24);
+    return pictures;
+}
+
 QColor faded(QColor color, double alpha) { return theme::withAlpha(color, float(color.alphaF() * alpha)); }
 
 theme::Tx faceTitle(const QString& text, const QColor& color)
@@ -191,8 +200,8 @@ void ShelfPlayButton::onStatesChanged()
 void ShelfPlayButton::paintContent(QPainter& p, const QRectF&, bool, bool)
 {
     if (opacity_ <= 0) return;
-    const QString look = QStringLiteral("%1:%2:%3").arg(scale_).arg(press_.value()).arg(theme::P.bg);
-    picture_.paint(p, *this, look, opacity_, [this](QPainter& q) { paintFace(q); });
+    const QString look = QStringLiteral("play:%1:%2:%3").arg(scale_).arg(press_.value()).arg(theme::P.bg);
+    shelfButtonPictures().paint(p, *this, look, opacity_, [this](QPainter& q) { paintFace(q); });
 }
 
 void ShelfPlayButton::paintFace(QPainter& p)
@@ -236,10 +245,15 @@ void ShelfMoreButton::setOpacity(double opacity)
 void ShelfMoreButton::paintContent(QPainter& p, const QRectF& rect, bool hovered, bool pressed)
 {
     if (opacity_ <= 0 || scale_ <= 0) return;
-    // Its fill and press scale follow the pointer through animations.
-    const QString look =
-        QStringLiteral("%1:%2:%3:%4").arg(scale_).arg(currentFill().rgba()).arg(currentScale()).arg(isEnabled());
-    picture_.paint(p, *this, look, opacity_, [&](QPainter& q) {
+    // Its fill and press scale follow the pointer through animations; its
+    // colours follow the cover under it.
+    const QString look = QStringLiteral("more:%1:%2:%3:%4:%5")
+                             .arg(scale_)
+                             .arg(currentFill().rgba())
+                             .arg(colors().foreground.rgba())
+                             .arg(currentScale())
+                             .arg(isEnabled());
+    shelfButtonPictures().paint(p, *this, look, opacity_, [&](QPainter& q) {
         q.scale(scale_, scale_);
         IconBtn::paintContent(q, QRectF(rect.topLeft() / scale_, rect.size() / scale_), hovered, pressed);
     });
@@ -286,10 +300,7 @@ void ShelfItem::refreshPalette()
     if (!known) known = CoverPalette::fallback();
     if (known == palette_ && more_) return;
     palette_ = known;
-    if (more_) {
-        more_->setOnCover(true, palette_->darkText());
-        more_->forgetPicture();
-    }
+    if (more_) more_->setOnCover(true, palette_->darkText());
     update();
 }
 
@@ -434,7 +445,7 @@ void ShelfItem::paintRestingSpine(QPainter& p)
     // A picture of another look but the same size (a palette that arrived, a
     // renamed album) stands in until the new one comes.
     if (!spinePicture_.isNull() && spinePicture_.size() == pixels && spineKey_.ratio == ratio) {
-        p.drawPixmap(origin, spinePicture_);
+        p.drawImage(origin, spinePicture_);
     } else {
         p.drawPixmap(origin, bareSpine(album_.spineWidth, scale_, ratio, palette_->tone));
     }
@@ -460,7 +471,7 @@ void ShelfItem::makeSpinePicture(double ratio)
     SpinePicture made = library::makeSpinePicture(look);
     spineKey_ =
         PictureKey{spinePixels(look.spine, height, scale_, ratio), ratio, palette_.get(), 0, 0, serial_, false, scale_};
-    spinePicture_ = QPixmap::fromImage(std::move(made.picture));
+    spinePicture_ = std::move(made.picture);
     spineText_ = std::move(made.text);
     spineText_.setDevicePixelRatio(ratio);
     spineTextBox_ = made.textBox;
@@ -681,7 +692,12 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
     }
     const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
     if (faceTextPicture_.isNull() || faceTextKey_ != key) {
-        QPixmap picture(pixels);
+        // Every passing album makes one: its pixels come from the pool.
+        QImage picture = pooledPicture(pixels);
+        if (picture.isNull()) {
+            p.restore();
+            return;
+        }
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::colors::clear);
         QPainter q(&picture);
@@ -690,10 +706,10 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
         q.translate(-block.topLeft());
         paintFaceLines(q, at);
         q.end();
-        faceTextPicture_ = picture;
+        faceTextPicture_ = std::move(picture);
         faceTextKey_ = key;
     }
-    p.drawPixmap(onPixels(real.topLeft(), ratio), faceTextPicture_);
+    p.drawImage(onPixels(real.topLeft(), ratio), faceTextPicture_);
     p.restore();
 }
 

@@ -55,8 +55,6 @@ private:
     double scale_ = 1;
     double opacity_ = 1;
     PressScale press_;
-    // The button drawn once per look and copied while the shelf moves it.
-    KeptPicture picture_;
 };
 
 // The face-out album's more button: the medium icon button, drawn at the
@@ -69,8 +67,6 @@ public:
 
     void setScale(double scale);
     void setOpacity(double opacity);
-    // Its colours changed: the kept picture is not used again.
-    void forgetPicture() { picture_.forget(); }
 
 protected:
     void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
@@ -78,8 +74,6 @@ protected:
 private:
     double scale_ = 1;
     double opacity_ = 1;
-    // Drawn once per look and copied while the shelf moves it.
-    KeptPicture picture_;
 };
 
 class ShelfItem : public Tap {
@@ -193,7 +187,7 @@ private:
     // The spine picture on hand and what it was made from, and its turned
     // text (moving spines draw it).
     PictureKey spineKey_;
-    QPixmap spinePicture_;
+    QImage spinePicture_;
     QImage spineText_;
     QSizeF spineTextBox_;
     PictureBudget* budget_ = nullptr;
@@ -207,7 +201,7 @@ private:
     qint64 cornersKey_ = 0;
     double cornersRadius_ = 0;
     PictureKey faceTextKey_;
-    QPixmap faceTextPicture_;
+    QImage faceTextPicture_;
     // Counts changes of the record, so pictures of the old one are not reused.
     int serial_ = 0;
 };

@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "pages/library/pixel_pool.h"
 #include "ui/theme_tokens.h"
 
 namespace library {
@@ -16,6 +18,24 @@ QSize spinePixels(double spine, double height, double scale, double ratio)
 }
 
 namespace {
+
+// The image turned a quarter turn clockwise, into a picture from the pool.
+QImage turnedClockwise(const QImage& level)
+{
+    const int w = level.width();
+    const int h = level.height();
+    QImage turned = pooledPicture(QSize(h, w));
+    if (turned.isNull()) return {};
+    // Row y of the level image becomes column h - 1 - y, read top to bottom.
+    uchar* bits = turned.bits();
+    const qsizetype line = turned.bytesPerLine();
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(level.constScanLine(y));
+        const int column = h - 1 - y;
+        for (int x = 0; x < w; ++x) reinterpret_cast<QRgb*>(bits + x * line)[column] = from[x];
+    }
+    return turned;
+}
 
 // The title and artists on one baseline, level, at `pxPerUnit` device px per
 // virtual px, then turned: turning a picture by a right angle is a copy,
@@ -37,7 +57,8 @@ void writeSpineText(const SpineLook& look, SpinePicture& out)
     const double pxPerUnit = look.ratio * look.scale;
     const QSize pixels(int(std::ceil(length * pxPerUnit)), int(std::ceil(lineHeight * pxPerUnit)));
     if (pixels.isEmpty()) return;
-    QImage level(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage level = pooledPicture(pixels);
+    if (level.isNull()) return;
     level.fill(theme::colors::clear);
     {
         QPainter q(&level);
@@ -52,7 +73,7 @@ void writeSpineText(const SpineLook& look, SpinePicture& out)
             q.drawText(QPointF(titleWidth + SpineText::kTextGap, ascent), artists);
         }
     }
-    out.text = level.transformed(QTransform().rotate(90));
+    out.text = turnedClockwise(level);
     out.textBox = QSizeF(lineHeight, length);
 }
 
@@ -66,8 +87,11 @@ SpinePicture makeSpinePicture(const SpineLook& look)
     writeSpineText(look, out);
     // Plain copies onto whole device pixels: nothing here is scaled or
     // filled along a path.
-    QImage picture = look.bare.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(1);
+    const QImage bare = look.bare.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage picture = pooledPicture(pixels);
+    if (picture.isNull()) return out;
+    const qsizetype row = qsizetype(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y) std::memcpy(picture.scanLine(y), bare.constScanLine(y), size_t(row));
     if (!out.text.isNull()) {
         const double pxPerUnit = look.ratio * look.scale;
         const QPoint at(int(std::lround((look.spine / 2 - out.textBox.width() / 2) * pxPerUnit)),

@@ -6,6 +6,7 @@
 
 #include "pages/common/theme_page_tokens.h"
 #include "pages/library/device_pixels.h"
+#include "pages/library/pixel_pool.h"
 #include "ui/theme.h"
 
 namespace library {
@@ -181,8 +182,19 @@ void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
                   ticks.color,
                   TicksPainter::labelFont(true),
                   TicksPainter::labelFont(false)};
+    if (pixels.isEmpty()) {
+        p.restore();
+        return;
+    }
     if (labels_.isNull() || labels_.size() != pixels || !(labelsKey_ == key)) {
-        labels_ = QPixmap(pixels);
+        // Made anew whenever the album under the pointer changes its year: the
+        // old picture's pixels serve the new one.
+        labels_ = QImage();
+        labels_ = pooledPicture(pixels);
+        if (labels_.isNull()) {
+            p.restore();
+            return;
+        }
         labels_.setDevicePixelRatio(ratio);
         labels_.fill(theme::colors::clear);
         QPainter q(&labels_);
@@ -192,7 +204,7 @@ void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
         q.end();
         labelsKey_ = std::move(key);
     }
-    if (!pixels.isEmpty()) p.drawPixmap(onPixels(real.topLeft(), ratio), labels_);
+    p.drawImage(onPixels(real.topLeft(), ratio), labels_);
     p.restore();
 }
 

@@ -5,6 +5,7 @@
 // album under the pointer; a click picks the album nearest to it. The ruler
 // keeps 40 px free on either side of the width it is given.
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -99,7 +100,7 @@ private:
         bool operator==(const LabelsKey&) const = default;
     };
     LabelsKey labelsKey_;
-    QPixmap labels_;
+    QImage labels_;
     struct RestKey {
         double width = 0;
         double scale = 0;
