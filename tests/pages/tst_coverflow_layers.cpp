@@ -127,6 +127,48 @@ private slots:
         QCOMPARE(stretched.pixelColor(35, 12), QColor(20, 90, 160));
     }
 
+    // Each pixel is shaded, faded and laid over what is under it as
+    // premultiplied colours are: clear ones leave it, opaque ones cover it.
+    void pixelsAreLaidOverWhatIsUnder_data()
+    {
+        QTest::addColumn<double>("shade");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("as they are") << 0.0 << 1.0;
+        QTest::newRow("shaded") << 0.4 << 1.0;
+        QTest::newRow("faded") << 0.0 << 0.5;
+        QTest::newRow("shaded and faded") << 0.3 << 0.25;
+    }
+    void pixelsAreLaidOverWhatIsUnder()
+    {
+        QFETCH(double, shade);
+        QFETCH(double, opacity);
+        // Runs of clear, opaque and translucent pixels, of several lengths.
+        QImage source(61, 6, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const int alpha = x < 13 ? 0 : x < 30 ? 255 : (x * 29 + y * 7) % 256;
+                source.setPixel(x, y, qPremultiply(qRgba(200, (x * 11) % 256, 90, alpha)));
+            }
+        const QColor under(20, 90, 160);
+        QImage laid = layersBackdrop(QSize(70, 10));
+        coverflow::drawProjected(laid, laid.rect(), source, QTransform::fromTranslate(3, 2), opacity, false, shade);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb s = source.pixel(x, y);
+                const double a = qAlpha(s) / 255.0 * opacity;
+                const auto channel = [&](int src, int dst) { return src * (1 - shade) * opacity + dst * (1 - a); };
+                const QColor seen = laid.pixelColor(x + 3, y + 2);
+                const QColor expected = QColor::fromRgbF(float(channel(qRed(s), under.red()) / 255),
+                                                         float(channel(qGreen(s), under.green()) / 255),
+                                                         float(channel(qBlue(s), under.blue()) / 255));
+                QVERIFY2(
+                    std::abs(seen.red() - expected.red()) <= 3 && std::abs(seen.green() - expected.green()) <= 3 &&
+                        std::abs(seen.blue() - expected.blue()) <= 3,
+                    qPrintable(
+                        QStringLiteral("(%1, %2): %3, expected %4").arg(x).arg(y).arg(seen.name(), expected.name())));
+            }
+    }
+
     // Painting into an image, the canvas is that image's px under the
     // painter's transform and clip; a painter that cannot be drawn into
     // directly gets a kept picture, laid where the paint would have landed.

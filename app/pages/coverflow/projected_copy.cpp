@@ -77,6 +77,17 @@ inline void layFour(quint32* out, __m128i px, const ProjectedRows& s)
 {
     const __m128i zero = _mm_setzero_si128();
     px = _mm_or_si128(px, _mm_set1_epi32(int(s.opaqueBits)));
+    if constexpr (!Covers) {
+        // The clear corners of a turned picture (and the clear end of a
+        // mirror) leave what is under them, its opaque middle covers it:
+        // neither needs what is under it read.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xffff) return;
+        if constexpr (!Faded) {
+            const __m128i alpha = _mm_srli_epi32(px, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xffff)
+                return layFour<Dimmed, false, true>(out, px, s);
+        }
+    }
     __m128i lo = _mm_unpacklo_epi8(px, zero);
     __m128i hi = _mm_unpackhi_epi8(px, zero);
     const auto scale = [](__m128i channels, __m128i by) { return _mm_srli_epi16(_mm_mullo_epi16(channels, by), 8); };
