@@ -568,6 +568,41 @@ private slots:
         QCOMPARE(changed, differs);
     }
 
+    // Rows at rest are laid down from kept pictures; a cover that arrives
+    // after its row's picture was made shows, as a list without pictures
+    // draws it.
+    void keptRowsShowTheirCovers()
+    {
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.list()->rowCount() > 10);
+        const auto frame = [&] {
+            QImage image(s.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(QColor::fromRgba(theme::P.bg));
+            s.viewport()->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const int entry = 3;
+        const QRectF row = s.list()->rowRect(entry);
+        // The middle of the row's cover, in device pixels.
+        const QRect cover = QRectF(2 * (row.left() + 48 + 8), 2 * (row.top() + 12), 48, 56).toRect();
+        const auto coverShown = [&] {
+            return pixelsNear(frame(), cover, QColor::fromRgba(theme::P.bg), 6) < cover.width() * cover.height() / 2;
+        };
+        // The pictures are made before any cover came.
+        for (int i = 0; i < 8; ++i) frame();
+        QVERIFY(s.list()->keptPictures() > 5);
+        QVERIFY(!coverShown());
+        QTRY_VERIFY(coverShown());
+
+        const QImage kept = frame();
+        QVERIFY(s.list()->keptPictures() > 5);
+        s.list()->setBackdrop({});
+        QCOMPARE(kept, frame());
+    }
+
 private:
     motion::ManualClock clock_;
 };

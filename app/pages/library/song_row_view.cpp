@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmapCache>
+#include <cmath>
 
 #include "pages/library/theme_library_tokens.h"
 #include "ui/links.h"
@@ -31,14 +32,17 @@ constexpr double kTrailingGap = 8;
 // image, size and pixel ratio and then only copied.
 void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
 {
-    cover.request(painter, box);
+    // The pixels the box covers where it lands: a row drawn into a picture
+    // of its own asks for the same image as the row drawn straight.
+    const double scale = std::abs(painter.deviceTransform().m11());
+    const double ratio = scale > 0 ? scale : 1.0;
+    if (box.width() >= 1 && box.height() >= 1) cover.requestPixels(covers::decodeWidth(box.width(), ratio));
     if (cover.slot().state() == ImageSlot::State::failed) {
         theme::squircle(theme::songs::coverRadius).fill(theme::songs::coverFailed).paint(painter, box);
         return;
     }
     const QPixmap& picture = cover.slot().pixmap();
     if (picture.isNull()) return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("song-cover:%1:%2:%3").arg(picture.cacheKey()).arg(box.width()).arg(ratio);
     QPixmap clipped;
     if (!QPixmapCache::find(key, &clipped)) {
