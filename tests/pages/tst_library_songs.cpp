@@ -577,17 +577,17 @@ private slots:
         QVERIFY(!s.libraryTracks().isEmpty());
         QVERIFY(s.show());
         QTRY_VERIFY(s.list()->rowCount() > 10);
+        // At the window's own ratio: the pictures serve its paints as well.
         const auto frame = [&] {
-            QImage image(s.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(2);
+            QImage image(s.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(QColor::fromRgba(theme::P.bg));
             s.viewport()->render(&image, {}, {}, QWidget::DrawChildren);
             return image;
         };
         const int entry = 3;
         const QRectF row = s.list()->rowRect(entry);
-        // The middle of the row's cover, in device pixels.
-        const QRect cover = QRectF(2 * (row.left() + 48 + 8), 2 * (row.top() + 12), 48, 56).toRect();
+        // The middle of the row's cover.
+        const QRect cover = QRectF(row.left() + 48 + 8, row.top() + 12, 24, 28).toRect();
         const auto coverShown = [&] {
             return pixelsNear(frame(), cover, QColor::fromRgba(theme::P.bg), 6) < cover.width() * cover.height() / 2;
         };
