@@ -12,6 +12,15 @@
 #include "ui/no_bars.h"
 #include "ui/theme_tokens.h"
 
+namespace {
+
+// How many pictures beyond those of the rows in view wait for the rows coming in.
+constexpr qsizetype kListSparePictures = 4;
+// How many pictures a frame that follows the one before may make.
+constexpr int kListPicturesPerFrame = 4;
+
+}  // namespace
+
 std::unique_ptr<RowLayout> PaintedListDelegate::layoutRow(int, QSizeF) { return std::make_unique<RowLayout>(); }
 
 double PaintedListDelegate::rowHeightAt(int) const { return 0; }
@@ -62,6 +71,7 @@ void PaintedList::reset()
         offsets_[size_t(count)] = y;
     }
     layouts_.clear();
+    dropAllKept();
     hovered_ = hoveredLink_ = pressed_ = -1;
     menuRow_ = -1;
     stopFade();
@@ -74,12 +84,14 @@ void PaintedList::reset()
 void PaintedList::updateRow(int index)
 {
     if (index < 0) return;
+    dropKept(index);
     viewport()->update(rowRect(index).toAlignedRect().adjusted(0, -int(fadeDy_) - 1, 0, 1));
 }
 
 void PaintedList::relayoutRow(int index)
 {
     layouts_.remove(index);
+    dropKept(index);
     if (hovered_ == index) setPointer(pointer_);
     updateRow(index);
 }
@@ -109,6 +121,13 @@ void PaintedList::setContentInsets(double top, double bottom)
     bottomInset_ = std::max(0.0, bottom);
     updateRange();
     setPointer(pointer_);
+    viewport()->update();
+}
+
+void PaintedList::setBackdrop(std::function<QColor()> backdrop)
+{
+    backdrop_ = std::move(backdrop);
+    dropAllKept();
     viewport()->update();
 }
 
@@ -184,6 +203,7 @@ const RowLayout* PaintedList::layoutOf(int index, double width)
 {
     if (width != layoutWidth_) {
         layouts_.clear();
+        dropAllKept();
         layoutWidth_ = width;
     }
     auto it = layouts_.find(index);
@@ -205,6 +225,37 @@ void PaintedList::dropHiddenLayouts()
         else
             ++it;
     }
+    recycleKept(first, last);
+    // Enough spares stay for a frame of all new rows: a fling that jumps
+    // allocates nothing.
+    const qsizetype keep = std::max<qsizetype>(0, qsizetype(last - first + 1) + kListSparePictures - kept_.size());
+    while (sparePictures_.size() > keep) sparePictures_.removeLast();
+}
+
+void PaintedList::recycleKept(int first, int last)
+{
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it.key() < first || it.key() > last) {
+            if (!it->picture.isNull()) sparePictures_ << std::move(it->picture);
+            it = kept_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PaintedList::dropKept(int index)
+{
+    const auto it = kept_.find(index);
+    if (it == kept_.end()) return;
+    if (!it->picture.isNull()) sparePictures_ << std::move(it->picture);
+    kept_.erase(it);
+}
+
+void PaintedList::dropAllKept()
+{
+    kept_.clear();
+    sparePictures_.clear();
 }
 
 void PaintedList::updateRange()
@@ -259,6 +310,13 @@ void PaintedList::showEvent(QShowEvent* event)
     updateRange();
 }
 
+void PaintedList::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    // A hidden list holds no pictures.
+    dropAllKept();
+}
+
 void PaintedList::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -281,6 +339,24 @@ void PaintedList::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const auto [first, last] = visibleRows();
+    // The pictures of rows gone from view serve the rows coming in.
+    recycleKept(first, last);
+    // Making a picture costs a little more than painting the row: a frame
+    // that jumped (none of its rows was in view before) paints its rows as
+    // they are, and the others make a few pictures each.
+    // Those go first to the rows that stay in view longest: the rows
+    // coming in at the edge the list scrolls towards.
+    const bool continues = paintedLast_ >= paintedFirst_ && first <= paintedLast_ && last >= paintedFirst_;
+    picturesDue_.clear();
+    if (continues && backdrop_) {
+        const bool down = first >= paintedFirst_;
+        for (int i = 0; i <= last - first && picturesDue_.size() < kListPicturesPerFrame; ++i) {
+            const int index = down ? last - i : first + i;
+            if (!kept_.contains(index)) picturesDue_ << index;
+        }
+    }
+    paintedFirst_ = first;
+    paintedLast_ = last;
     const double width = size.width();
     const QRect dirty = event->rect();
     for (int index = first; index <= last; ++index) {
@@ -299,6 +375,7 @@ void PaintedList::paintEvent(QPaintEvent* event)
             paintRising(painter, row, rect.topLeft() + QPointF(0, frame.dy), frame.opacity);
             continue;
         }
+        if (frame.dy == 0 && backdrop_ && paintKept(painter, row, rect.topLeft())) continue;
         painter.save();
         painter.translate(rect.topLeft() + QPointF(0, frame.dy));
         painter.setClipRect(QRectF(QPointF(), rect.size()));
@@ -337,6 +414,71 @@ void PaintedList::paintRising(QPainter& painter, const RowPaint& row, QPointF at
     painter.setOpacity(opacity);
     painter.drawImage(QRectF(at, row.size), risePicture_, QRectF(QPointF(), QSizeF(pixels)));
     painter.restore();
+}
+
+bool PaintedList::paintKept(QPainter& painter, const RowPaint& row, QPointF at)
+{
+    if (row.hovered || row.pressed) return false;
+    const std::optional<RowLook> look = delegate_->restingLook(row);
+    if (!look) {
+        dropKept(row.index);
+        return false;
+    }
+    // Only where the picture meets the target's pixels one to one.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio) return false;
+    const QPointF origin = device.map(at);
+    if (origin.x() != std::floor(origin.x())) return false;
+    const QColor backdrop = backdrop_();
+    if (!backdrop.isValid() || backdrop.alpha() != 255) return false;
+    // The rows above and below may draw into the pixels the row shares with
+    // them: the picture holds the row's whole pixels only.
+    const double top = std::ceil(origin.y());
+    const double bottom = std::floor(origin.y() + row.size.height() * ratio);
+    const QSize pixels(int(std::ceil(row.size.width() * ratio)), int(bottom - top));
+    if (pixels.width() <= 0 || pixels.height() <= 0) return false;
+    const double lead = top - origin.y();
+
+    const auto found = kept_.find(row.index);
+    const bool fresh = found != kept_.end() && found->picture.size() == pixels &&
+                       found->picture.devicePixelRatio() == ratio && found->look == *look &&
+                       found->backdrop == backdrop.rgba() && found->lead == lead;
+    if (!fresh && !picturesDue_.contains(row.index)) {
+        // A stale picture goes; the row gets a new one in a frame to come.
+        if (found != kept_.end()) dropKept(row.index);
+        return false;
+    }
+    KeptRow& kept = kept_[row.index];
+    if (!fresh) {
+        if (kept.picture.size() != pixels) {
+            kept.picture = QImage();
+            for (qsizetype i = 0; i < sparePictures_.size(); ++i) {
+                if (sparePictures_[i].size() != pixels) continue;
+                kept.picture = sparePictures_.takeAt(i);
+                break;
+            }
+            if (kept.picture.isNull()) kept.picture = QImage(pixels, QImage::Format_RGB32);
+        }
+        kept.picture.setDevicePixelRatio(ratio);
+        kept.picture.fill(backdrop);
+        kept.look = *look;
+        kept.backdrop = backdrop.rgba();
+        kept.lead = lead;
+        QPainter into(&kept.picture);
+        into.setRenderHints(painter.renderHints());
+        into.setFont(painter.font());
+        into.setPen(painter.pen());
+        into.setBrush(painter.brush());
+        into.setLayoutDirection(painter.layoutDirection());
+        into.translate(0, -lead / ratio);
+        into.setClipRect(QRectF(QPointF(), row.size));
+        delegate_->paintRow(into, row);
+    }
+    painter.drawImage(at + QPointF(0, lead / ratio), kept.picture);
+    return true;
 }
 
 int PaintedList::linkAt(int row, QPoint viewportPos) const

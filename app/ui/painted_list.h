@@ -9,6 +9,7 @@
 // rise in when the list first shows at its start.
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -32,6 +33,15 @@ struct RowLayout {
     QList<LinkSpan> links;
 };
 
+// What a resting row shows beyond its layout, its size and the list's own
+// state: a picture that arrived (its cache key), a mark that shows. Rows of
+// equal looks draw the same.
+struct RowLook {
+    qint64 image = 0;
+    int flags = 0;
+    bool operator==(const RowLook&) const = default;
+};
+
 // One row to paint: the painter's origin is the row's top-left corner.
 struct RowPaint {
     int index = -1;
@@ -53,6 +63,12 @@ public:
     virtual double rowHeightAt(int index) const;
     virtual std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size);
     virtual void paintRow(QPainter& painter, const RowPaint& row) = 0;
+    // The look of a row that rests (nothing of it moves), or none while it
+    // moves or when the delegate cannot tell. Over a backdrop the list keeps
+    // the picture of a row with a look and lays it down again while the look,
+    // the layout and the place stay the same. A resting row draws nothing in
+    // the pixels it shares with its neighbours (its fractional edges).
+    virtual std::optional<RowLook> restingLook(const RowPaint&) const { return std::nullopt; }
 };
 
 class PaintedList : public QAbstractScrollArea {
@@ -86,6 +102,12 @@ public:
     void setFadeMaxDelay(int ms) { fadeMaxDelayMs_ = ms; }
     // Space before the first row and after the last one, scrolled with the rows.
     void setContentInsets(double top, double bottom);
+    // The one opaque colour beneath the list, read at each paint (none: the
+    // default, what lies beneath is not known). Over it the rows at rest are
+    // kept as pictures laid down pixel for pixel.
+    void setBackdrop(std::function<QColor()> backdrop);
+    // Rows whose picture is kept now.
+    int keptPictures() const { return int(kept_.size()); }
 
     // The height of rows of a delegate without heights of their own.
     double rowHeight() const { return rowHeight_; }
@@ -120,12 +142,20 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     const RowLayout* layoutOf(int index, double width);
     void dropHiddenLayouts();
     // Paints a row that is rising in, faded to the opacity, its top-left at `at`.
     void paintRising(QPainter& painter, const RowPaint& row, QPointF at, double opacity);
+    // Lays down the kept picture of a resting row (made first when missing or
+    // stale); false when the row is to be painted as it is.
+    bool paintKept(QPainter& painter, const RowPaint& row, QPointF at);
+    void dropKept(int index);
+    // Moves the pictures of rows outside first..last to the spares.
+    void recycleKept(int first, int last);
+    void dropAllKept();
     void updateRange();
     void setPointer(std::optional<QPoint> viewportPos);
     void setHover(int row, int link);
@@ -172,4 +202,22 @@ private:
     // rows while the entrance runs).
     QImage risePicture_;
     int fadeListen_ = 0;
+
+    // A resting row's picture over the backdrop: its whole device pixels,
+    // from the first one below the row's top (`lead` device pixels of the
+    // row lie above it).
+    struct KeptRow {
+        QImage picture;
+        RowLook look;
+        QRgb backdrop = 0;
+        double lead = 0;
+    };
+    std::function<QColor()> backdrop_;
+    QHash<int, KeptRow> kept_;
+    // The rows of the last paint, and those whose pictures this paint makes.
+    int paintedFirst_ = 0;
+    int paintedLast_ = -1;
+    QList<int> picturesDue_;
+    // Pictures of rows gone from view, reused for the rows coming in.
+    QList<QImage> sparePictures_;
 };

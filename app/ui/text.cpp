@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace theme {
 
@@ -118,7 +119,26 @@ struct Digits {
     bool glyphsKnown = false;
 };
 
-const Digits& digitsOf(const QFont& font)
+const Digits& digitsByKey(const QFont& font);
+
+Digits digitsOf(const QFont& font)
+{
+    // Rows ask for the same few fonts over and over: the last ones asked
+    // are found without building the font's key.
+    struct Recent {
+        QFont font;
+        Digits digits;
+    };
+    thread_local std::array<std::optional<Recent>, 4> recent;
+    for (const std::optional<Recent>& entry : recent)
+        if (entry && entry->font == font) return entry->digits;
+    const Digits& found = digitsByKey(font);
+    std::rotate(recent.rbegin(), recent.rbegin() + 1, recent.rend());
+    recent[0] = Recent{font, found};
+    return found;
+}
+
+const Digits& digitsByKey(const QFont& font)
 {
     thread_local QHash<QString, Digits> known;
     const QString key = font.key();

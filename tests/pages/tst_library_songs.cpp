@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "ui/motion.h"
 #include "ui/no_bars.h"
 #include "ui/painted_list.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
 
@@ -566,6 +568,84 @@ private slots:
         const bool changed = texts(*base) != texts(*fresh) || base->artistsRuns != fresh->artistsRuns ||
                              base->albumRuns != fresh->albumRuns || base->addedRuns != fresh->addedRuns;
         QCOMPARE(changed, differs);
+    }
+
+    // A title is shown as an elided text of its column shows it: whole when
+    // it fits, cut with an ellipsis when it does not, also a hair's breadth
+    // from the column's end.
+    void titleShowsAsElided_data()
+    {
+        QTest::addColumn<QString>("title");
+        // The title column's room beyond the title's width; none: a wide row.
+        QTest::addColumn<std::optional<double>>("room");
+        QTest::newRow("fits") << QStringLiteral("Harbour Lights") << std::optional<double>();
+        QTest::newRow("cut") << QStringLiteral("The Lighthouse Keeper's Daughter and Other Long Stories of the Sea")
+                             << std::optional<double>();
+        QTest::newRow("half a pixel to spare") << QStringLiteral("Salt and Silver") << std::optional(0.5);
+        QTest::newRow("a pixel and a half to spare") << QStringLiteral("Salt and Silver") << std::optional(1.5);
+        QTest::newRow("a pixel short") << QStringLiteral("Salt and Silver") << std::optional(-1.0);
+        QTest::newRow("line break") << QStringLiteral("Two\nLines") << std::optional<double>();
+        QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD")
+                                       << std::optional<double>();
+    }
+    void titleShowsAsElided()
+    {
+        QFETCH(QString, title);
+        QFETCH(std::optional<double>, room);
+        Songs s(clock_);
+        const QList<data::Track> library = s.libraryTracks();
+        QVERIFY(!library.isEmpty());
+        using library::SongRowView;
+        const QFont font = theme::ts(15, theme::Ts().w(700).f(theme::F::semi)).font;
+        const QFontMetricsF metrics(font);
+        // A row just wide enough for all columns, then narrower by what the
+        // title's column gives up.
+        const double full = SongRowView::kIndexWidth + SongRowView::kCover + 12 + SongRowView::kTextColumn +
+                            SongRowView::kAlbumColumn + heart_small::kBox + 8 + SongRowView::kDurationWidth + 8;
+        double column = SongRowView::kTextColumn;
+        if (room) column = metrics.horizontalAdvance(title) + *room;
+        const double width = full - SongRowView::kAlbumColumn - (SongRowView::kTextColumn - column);
+        const library::SongRow row{1, title, QString(), QStringLiteral("3:05"), QString()};
+        const auto layout =
+            SongRowView::layout(*s.f, row, library.first(), QSizeF(width, SongRowView::kHeight), &s.window);
+        const QString shown = metrics.elidedText(title, Qt::ElideRight, column);
+        QCOMPARE(layout->title, shown);
+        QCOMPARE(layout->titleRuns, theme::glyphRunsAt(font, shown, layout->titleAt));
+    }
+
+    // Rows at rest are laid down from kept pictures; a cover that arrives
+    // after its row's picture was made shows, as a list without pictures
+    // draws it.
+    void keptRowsShowTheirCovers()
+    {
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        QVERIFY(s.show());
+        QTRY_VERIFY(s.list()->rowCount() > 10);
+        // At the window's own ratio: the pictures serve its paints as well.
+        const auto frame = [&] {
+            QImage image(s.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromRgba(theme::P.bg));
+            s.viewport()->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const int entry = 3;
+        const QRectF row = s.list()->rowRect(entry);
+        // The middle of the row's cover.
+        const QRect cover = QRectF(row.left() + 48 + 8, row.top() + 12, 24, 28).toRect();
+        const auto coverShown = [&] {
+            return pixelsNear(frame(), cover, QColor::fromRgba(theme::P.bg), 6) < cover.width() * cover.height() / 2;
+        };
+        // The pictures are made before any cover came.
+        for (int i = 0; i < 8; ++i) frame();
+        QVERIFY(s.list()->keptPictures() > 5);
+        QVERIFY(!coverShown());
+        QTRY_VERIFY(coverShown());
+
+        const QImage kept = frame();
+        QVERIFY(s.list()->keptPictures() > 5);
+        s.list()->setBackdrop({});
+        QCOMPARE(kept, frame());
     }
 
 private:

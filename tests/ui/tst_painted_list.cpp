@@ -1,5 +1,6 @@
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -67,6 +68,88 @@ public:
     {
         painter.fillRect(QRectF(QPointF(), row.size), Qt::red);
         if (row.index % 2 == 0) painter.fillRect(QRectF(0, 0, 50, row.size.height()), Qt::blue);
+    }
+};
+
+// Rows of 40.5 and 31.25 px (tops between device pixels) that draw a text,
+// a round mark and a block inside their whole pixels, in a colour of their
+// own; a row tells its look unless it moves.
+class KeptRows : public PaintedListDelegate {
+public:
+    int rowCount() const override { return 200; }
+    bool variableHeights() const override { return true; }
+    double rowHeightAt(int index) const override { return index % 4 == 1 ? 31.25 : 40.5; }
+    void paintRow(QPainter& painter, const RowPaint& row) override
+    {
+        ++painted;
+        const QColor ink = inks.value(row.index, QColor(0xF7, 0xF7, 0xF8));
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QPointF(12.3, row.size.height() / 2 + 4.7),
+                         QStringLiteral("Row %1 of the kept list").arg(row.index));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(QRectF(row.size.width() - 30.4, 6.2, 14.5, 14.5));
+        painter.fillRect(QRectF(200.5, 5.5, 30, row.size.height() - 11), row.hovered ? Qt::red : Qt::darkCyan);
+    }
+    std::optional<RowLook> restingLook(const RowPaint& row) const override
+    {
+        if (moving.contains(row.index)) return std::nullopt;
+        return RowLook{0, looks.value(row.index)};
+    }
+
+    QHash<int, QColor> inks;
+    QHash<int, int> looks;
+    QSet<int> moving;
+    int painted = 0;
+};
+
+struct KeptFixture {
+    QWidget window;
+    PaintedList* list;
+    KeptRows* rows;
+    QColor backdrop = QColor(0x0B, 0x0B, 0x0D);
+
+    KeptFixture()
+    {
+        window.resize(420, 300);
+        list = new PaintedList(kRow, &window);
+        list->setFadeIn(false);
+        auto delegate = std::make_unique<KeptRows>();
+        rows = delegate.get();
+        list->setDelegate(std::move(delegate));
+        list->setGeometry(0, 0, 420, 300);
+    }
+    void keep()
+    {
+        list->setBackdrop([this] { return backdrop; });
+    }
+    // The viewport drawn over the backdrop at the ratio.
+    QImage frame(double ratio)
+    {
+        QImage image((QSizeF(list->viewport()->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(backdrop);
+        list->viewport()->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    }
+    // Shown with no row under the pointer.
+    bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) return false;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list->viewport(), &leave);
+        return list->hoveredRow() < 0;
+    }
+    // Frames until every row in view is laid down from its picture.
+    bool settle(double ratio)
+    {
+        const auto [first, last] = list->visibleRows();
+        for (int i = 0; i < 20 && list->keptPictures() < last - first + 1; ++i) frame(ratio);
+        return list->keptPictures() == last - first + 1;
     }
 };
 
@@ -412,6 +495,90 @@ private slots:
         list->viewport()->render(&shot, {}, {}, QWidget::DrawChildren);
         QCOMPARE(shot.pixel(50, int(kRow)), QColor(Qt::blue).rgba());
         QCOMPARE(shot.pixel(200, int(kRow)), QColor(Qt::red).rgba());
+    }
+
+    // Over a backdrop, rows at rest are laid down from pictures kept between
+    // frames: not painted again, and pixel for pixel as painted straight, at
+    // tops between device pixels, at both ratios, and after a scroll.
+    void keptRowsDrawAsPainted_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("scroll");
+        QTest::newRow("ratio 1, top") << 1.0 << 0;
+        QTest::newRow("ratio 2, top") << 2.0 << 0;
+        QTest::newRow("ratio 1, deep") << 1.0 << 1237;
+        QTest::newRow("ratio 2, deep") << 2.0 << 1237;
+    }
+    void keptRowsDrawAsPainted()
+    {
+        QFETCH(double, ratio);
+        QFETCH(int, scroll);
+        KeptFixture k;
+        QVERIFY(k.show());
+        k.list->verticalScrollBar()->setValue(scroll);
+        const QImage straight = k.frame(ratio);
+        QCOMPARE(k.list->keptPictures(), 0);
+
+        k.keep();
+        QVERIFY(k.settle(ratio));
+        k.rows->painted = 0;
+        QCOMPARE(k.frame(ratio), straight);
+        QCOMPARE(k.rows->painted, 0);
+
+        // A few pixels on: kept rows at their new places, new rows painted.
+        k.list->verticalScrollBar()->setValue(scroll + 13);
+        const QImage moved = k.frame(ratio);
+        QVERIFY(k.list->keptPictures() > 0);
+        k.list->setBackdrop({});
+        QCOMPARE(k.list->keptPictures(), 0);
+        QCOMPARE(moved, k.frame(ratio));
+    }
+
+    // A kept picture gives way to what changed: the row's look, a row the
+    // delegate updates, a row that moves or is hovered, another backdrop and
+    // another width all show as a list without pictures draws them.
+    void keptRowsFollowChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("look") << QStringLiteral("look");
+        QTest::newRow("row updated") << QStringLiteral("update");
+        QTest::newRow("row moves") << QStringLiteral("moving");
+        QTest::newRow("row hovered") << QStringLiteral("hover");
+        QTest::newRow("backdrop") << QStringLiteral("backdrop");
+        QTest::newRow("width") << QStringLiteral("width");
+    }
+    void keptRowsFollowChanges()
+    {
+        QFETCH(QString, change);
+        KeptFixture k;
+        QVERIFY(k.show());
+        k.keep();
+        QVERIFY(k.settle(2));
+        const QImage before = k.frame(2);
+
+        const int row = 2;
+        const QColor yellow(0xF6, 0xC4, 0x53);
+        if (change == QLatin1String("look")) {
+            k.rows->inks[row] = yellow;
+            k.rows->looks[row] = 1;
+        } else if (change == QLatin1String("update")) {
+            k.rows->inks[row] = yellow;
+            k.list->updateRow(row);
+        } else if (change == QLatin1String("moving")) {
+            k.rows->inks[row] = yellow;
+            k.rows->moving << row;
+        } else if (change == QLatin1String("hover")) {
+            moveTo(k.list->viewport(), k.list->rowRect(row).center().toPoint());
+            QCOMPARE(k.list->hoveredRow(), row);
+        } else if (change == QLatin1String("backdrop")) {
+            k.backdrop = QColor(0x24, 0x24, 0x28);
+        } else if (change == QLatin1String("width")) {
+            k.list->resize(360, 300);
+        }
+        const QImage kept = k.frame(2);
+        QVERIFY(kept != before);
+        k.list->setBackdrop({});
+        QCOMPARE(kept, k.frame(2));
     }
 
     void noRiseWhenShownScrolled()

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmapCache>
+#include <cmath>
+#include <cstring>
 
 #include "pages/library/theme_library_tokens.h"
 #include "ui/links.h"
@@ -31,14 +33,17 @@ constexpr double kTrailingGap = 8;
 // image, size and pixel ratio and then only copied.
 void paintCover(QPainter& painter, CoverArt& cover, const QRectF& box)
 {
-    cover.request(painter, box);
+    // The pixels the box covers where it lands: a row drawn into a picture
+    // of its own asks for the same image as the row drawn straight.
+    const double scale = std::abs(painter.deviceTransform().m11());
+    const double ratio = scale > 0 ? scale : 1.0;
+    if (box.width() >= 1 && box.height() >= 1) cover.requestPixels(covers::decodeWidth(box.width(), ratio));
     if (cover.slot().state() == ImageSlot::State::failed) {
         theme::squircle(theme::songs::coverRadius).fill(theme::songs::coverFailed).paint(painter, box);
         return;
     }
     const QPixmap& picture = cover.slot().pixmap();
     if (picture.isNull()) return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("song-cover:%1:%2:%3").arg(picture.cacheKey()).arg(box.width()).arg(ratio);
     QPixmap clipped;
     if (!QPixmapCache::find(key, &clipped)) {
@@ -86,6 +91,26 @@ QList<QGlyphRun> songLineRuns(const LinkLine& line, QPointF topLeft)
     return runs;
 }
 
+// Where the glyphs' advances end on the right, whatever their direction.
+double songRunsRight(const QList<QGlyphRun>& runs)
+{
+    double right = 0;
+    for (const QGlyphRun& run : runs) {
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+        for (qsizetype i = 0; i < positions.size() && i < advances.size(); ++i)
+            right = std::max(right, positions[i].x() + advances[i].x());
+    }
+    return right;
+}
+
+// A text that elidedText gives back as it is when it fits (no line breaks,
+// no variants of different lengths).
+bool songTextIsPlain(const QString& text)
+{
+    return !text.contains(u'\n') && !text.contains(QChar::LineSeparator) && !text.contains(QChar(0x9c));
+}
+
 // Draws the line: from its glyphs shaped once unless a segment is lit.
 void paintSongLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& runs, QPointF topLeft, int hovered)
 {
@@ -109,12 +134,32 @@ namespace {
 
 // What a shared line or text is keyed by besides its own text: the width,
 // the place and the style it was laid out in.
+// A number's exact bits as four characters of a key.
+void appendSongKeyNumber(QString& key, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i) key += QChar(char16_t((bits >> (16 * i)) & 0xFFFF));
+}
+
 QString songTextKey(double width, QPointF at, const theme::TextStyle& style)
 {
-    return QString::number(width, 'g', 17) + u'|' + QString::number(at.x(), 'g', 17) + u',' +
-           QString::number(at.y(), 'g', 17) + u'|' + style.font.key() + u'|' + QString::number(style.color.rgba()) +
-           u'|' + (style.height ? QString::number(*style.height, 'g', 17) : QString()) + u'|' +
-           QString::number(style.size, 'g', 17) + u'|';
+    // The font's key is the costly part: the last one is kept.
+    thread_local QFont lastFont;
+    thread_local QString lastFontKey;
+    if (lastFontKey.isEmpty() || !(style.font == lastFont)) {
+        lastFont = style.font;
+        lastFontKey = style.font.key();
+    }
+    QString key;
+    key.reserve(lastFontKey.size() + 40);
+    appendSongKeyNumber(key, width);
+    appendSongKeyNumber(key, at.x());
+    appendSongKeyNumber(key, at.y());
+    appendSongKeyNumber(key, style.height.value_or(-1));
+    appendSongKeyNumber(key, style.size);
+    key += QString::number(style.color.rgba()) + u'|' + lastFontKey + u'|';
+    return key;
 }
 
 // The line of the segments laid out in the width with its top-left corner at
@@ -184,9 +229,16 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     const double namesHeight = LinkLine({}, names).height();
     const double columnHeight = titleMetrics.height() + kTitleGap + namesHeight;
     const double columnTop = (height - columnHeight) / 2;
-    layout->title = titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth);
     layout->titleAt = QPointF(textLeft, columnTop + titleMetrics.ascent());
-    layout->titleRuns = theme::glyphRunsAt(title.font, layout->title, layout->titleAt);
+    // Most titles fit: shaped once, their glyphs are kept as they are. One
+    // that comes near the column's end is cut as any elided text is.
+    layout->titleRuns = theme::glyphRunsAt(title.font, row.title, layout->titleAt);
+    if (songTextIsPlain(row.title) && songRunsRight(layout->titleRuns) <= layout->titleAt.x() + textWidth - 1) {
+        layout->title = row.title;
+    } else {
+        layout->title = titleMetrics.elidedText(row.title, Qt::ElideRight, textWidth);
+        layout->titleRuns = theme::glyphRunsAt(title.font, layout->title, layout->titleAt);
+    }
     layout->artistsAt = QPointF(textLeft, columnTop + titleMetrics.height() + kTitleGap);
     SongTextCache::Line artists =
         line(links::joinLinks({links::artistLinks(app, track)}), names, std::max(1.0, textWidth), layout->artistsAt);

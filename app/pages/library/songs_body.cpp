@@ -52,6 +52,8 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
     list_ = new PaintedList(SongRowView::kHeight, content_);
     list_->setContentInsets(kListTop, kListBottom);
     list_->setFadeIn(true, FadeIn::kDy, theme::songs::riseStepMs);
+    // Nothing of the tab lies under the list: the window's background shows.
+    list_->setBackdrop([] { return QColor::fromRgba(theme::P.bg); });
     auto delegate = std::make_unique<SongsDelegate>(app_, list_);
     delegate_ = delegate.get();
     list_->setDelegate(std::move(delegate));

@@ -169,4 +169,16 @@ void SongsDelegate::paintRow(QPainter& painter, const RowPaint& row)
         cells_.erase(it);
 }
 
+std::optional<RowLook> SongsDelegate::restingLook(const RowPaint& row) const
+{
+    const SongEntry& entry = model_->entries[row.index];
+    if (entry.heading()) return RowLook{};
+    if (row.hovered || cells_.count(row.index)) return std::nullopt;
+    const SongRowState state = stateOf(row.index);
+    if (state.current) return std::nullopt;
+    const ImageSlot& cover = static_cast<const SongRowLayout*>(row.layout)->cover.slot();
+    const bool failed = cover.state() == ImageSlot::State::failed;
+    return RowLook{failed ? 0 : cover.pixmap().cacheKey(), (failed ? 2 : 0) | (state.liked ? 1 : 0)};
+}
+
 }  // namespace library

@@ -31,6 +31,9 @@ public:
     double rowHeightAt(int index) const override;
     std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override;
     void paintRow(QPainter& painter, const RowPaint& row) override;
+    // Headings always rest; a song row rests without motion, off the
+    // current song, and looks as its cover and its heart show.
+    std::optional<RowLook> restingLook(const RowPaint& row) const override;
 
     const SongsModel& model() const { return *model_; }
     SongRowState stateOf(int entry) const;
