@@ -862,6 +862,78 @@ private slots:
         QTRY_COMPARE(light->moreButton()->grab().toImage(), onLight);
     }
 
+    // Items of albums that left the view show albums coming in: in the very
+    // frame a reused item appears it shows nothing of the album it showed
+    // before (neither its spine text nor its cover, while the new cover
+    // loads), and then its own album's text and cover.
+    void aReusedItemShowsOnlyItsNewAlbum()
+    {
+        drawCoversOfTheirColour();
+        QList<data::Album> albums = picturesLibrary(70, QStringLiteral("cc2233"));
+        for (int i = 0; i < 30; ++i) {
+            albums[i].name = QStringLiteral("A title long enough to run far down its spine %1").arg(i);
+            albums[i].artists = QStringLiteral("Somebody with a long name as well");
+        }
+        for (int i = 30; i < albums.size(); ++i) {
+            albums[i].name = QStringLiteral("B%1").arg(i);
+            albums[i].artists = QStringLiteral("X");
+            albums[i].imageUrl = QStringLiteral("mem://22aa44/%1").arg(i);
+        }
+        const QColor oldCover = coverColourOf(albums[0].imageUrl);
+        const QColor newCover = coverColourOf(albums[30].imageUrl);
+        ShelfPicturesFixture t(albums, 10);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        library::AlbumShelf* shelf = t.body->shelf();
+        const auto spinesInView = [&](int current) {
+            QList<ShelfItem*> spines;
+            for (int i : shelf->shownIndexes()) {
+                ShelfItem* item = shelf->itemAt(i);
+                if (i != current && item->geometry().right() >= 130 && item->geometry().left() <= 870) spines << item;
+            }
+            return spines;
+        };
+        const auto coverOf = [&](const QImage& shot, ShelfItem* item) {
+            return t.colourIn(shot, item, QPointF(item->boxInWidget().left() + kPicturesSpine / 2, 512 - 6 - 18));
+        };
+        // Every spine has its long text and its cover first.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = t.window.grab().toImage();
+                for (ShelfItem* item : spinesInView(10))
+                    if (!t.spineHasText(shot, item) || colourDistance(coverOf(shot, item), oldCover) > 12) return false;
+                return true;
+            }(),
+            5000);
+        QSet<ShelfItem*> before;
+        for (int i : shelf->shownIndexes()) before.insert(shelf->itemAt(i));
+
+        t.body->_goTo(45);
+        clock_.advance(kPicturesSettleMs);
+        const QList<ShelfItem*> spines = spinesInView(45);
+        QVERIFY(std::any_of(spines.cbegin(), spines.cend(), [&](ShelfItem* item) { return before.contains(item); }));
+        // The first frame, before any cover has loaded.
+        const QImage first = t.window.grab().toImage();
+        for (ShelfItem* item : spines) {
+            QVERIFY(item->album().id.mid(1).toInt() >= 30);
+            QVERIFY(colourDistance(coverOf(first, item), oldCover) > 12);
+            // A short title ends well above the middle of the spine.
+            const QColor tone = item->palette().tone;
+            const double middle = item->boxInWidget().left() + kPicturesSpine / 2;
+            for (int y = 150; y < 300; ++y)
+                QVERIFY2(colourDistance(t.colourIn(first, item, QPointF(middle, y)), tone) <= 60,
+                         qPrintable(item->album().name));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = t.window.grab().toImage();
+                for (ShelfItem* item : spines)
+                    if (!t.spineHasText(shot, item) || colourDistance(coverOf(shot, item), newCover) > 12) return false;
+                return true;
+            }(),
+            5000);
+    }
+
     // Pictures made as albums pass take the pixel buffers that dropped
     // pictures gave back; a buffer still held, by its picture or a copy of
     // it, is never handed out again, nor one too small for the request.

@@ -116,7 +116,7 @@ void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
     for (auto it = items_.begin(); it != items_.end();) {
         const auto index = indexOf_.constFind(it.key());
         if (index == indexOf_.cend()) {
-            delete it.value();
+            dropItem(it.value());
             it = items_.erase(it);
             continue;
         }
@@ -175,18 +175,38 @@ void AlbumShelf::followEntrances()
 
 ShelfItem* AlbumShelf::makeItem(int index)
 {
-    auto* item = new ShelfItem(app_, albums_[index], this);
+    // Making an item widget (and deleting it when its album leaves) costs a
+    // good part of a frame in which many albums pass: a spare one is shown
+    // with the album instead.
+    ShelfItem* item = nullptr;
+    if (!spares_.isEmpty()) {
+        item = spares_.takeLast();
+        item->showAlbum(albums_[index]);
+        item->raise();
+    } else {
+        item = new ShelfItem(app_, albums_[index], this);
+        item->setPictureBudget(&budget_);
+        item->installEventFilter(this);
+    }
     const QString id = ids_[index];
     item->setOnTap([this, id] {
         const auto at = indexOf_.constFind(id);
         if (at != indexOf_.cend() && handlers_.tap) handlers_.tap(*at);
     });
-    item->setPictureBudget(&budget_);
-    item->installEventFilter(this);
     items_.insert(id, item);
     item->show();
     fades_->raise();
     return item;
+}
+
+void AlbumShelf::dropItem(ShelfItem* item)
+{
+    if (spares_.size() >= kSpareItems) {
+        delete item;
+        return;
+    }
+    item->hide();
+    spares_.append(item);
 }
 
 void AlbumShelf::relayout()
@@ -205,13 +225,22 @@ void AlbumShelf::relayout()
     sizes.reserve(n);
     for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_[i].spineWidth));
     const QList<QRectF> rects = CenterShelf::place(sizes, position_, box);
+    const auto inView = [&](int i) { return rects[i].right() >= 0 && rects[i].left() <= box.width(); };
+    // The items of albums that left go first, so albums coming in the same
+    // step may take them.
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (const auto index = indexOf_.constFind(it.key()); index != indexOf_.cend() && inView(*index)) {
+            ++it;
+            continue;
+        }
+        dropItem(it.value());
+        it = items_.erase(it);
+    }
     const qint64 now = motion::clock().nowMs();
-    QSet<QString> shown;
     for (int i = 0; i < n; ++i) {
+        if (!inView(i)) continue;
         const QRectF& r = rects[i];
-        if (r.right() < 0 || r.left() > box.width()) continue;
         const QString& id = ids_[i];
-        shown.insert(id);
         ShelfItem* item = items_.value(id);
         if (!item) item = makeItem(i);
         const Entrance entrance = entrances_.value(id);
@@ -220,14 +249,6 @@ void AlbumShelf::relayout()
         const QRectF real(r.left() * s, (r.top() + frame.dy) * s, r.width() * s, r.height() * s);
         item->place(real, f, s, frame.opacity, settled_, i == target_);
         if (f > 0.01) shadows_.append({real.adjusted(8 * f * s, 0, -8 * f * s, 0), f, frame.opacity});
-    }
-    for (auto it = items_.begin(); it != items_.end();) {
-        if (shown.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        delete it.value();
-        it = items_.erase(it);
     }
     update();
 }

@@ -51,6 +51,9 @@ public:
     // albums that come into view leave it again a few frames later.
     static constexpr int kPicturesPerFrame = 3;
     static constexpr int kPicturesPerMovingFrame = 1;
+    // Items of albums that left the view kept hidden for albums coming in:
+    // while the shelf moves as many come as go.
+    static constexpr int kSpareItems = 16;
 
     struct Handlers {
         // A tap on the album of the index.
@@ -82,6 +85,8 @@ public:
     // The indexes in view, in order.
     QList<int> shownIndexes() const;
     int itemCount() const { return int(items_.size()); }
+    // Hidden items kept for albums coming into view.
+    int spareCount() const { return int(spares_.size()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +111,8 @@ private:
     void relayout();
     const QPixmap& shadowPicture(double ratio);
     ShelfItem* makeItem(int index);
+    // The item of an album that left the view: kept as a spare or deleted.
+    void dropItem(ShelfItem* item);
     void followEntrances();
     // The pointer went down at a real x of the shelf.
     void pressAt(QWidget* target, double x);
@@ -126,6 +133,7 @@ private:
     int target_ = 0;
     double scale_ = 1;
     QHash<QString, ShelfItem*> items_;
+    QList<ShelfItem*> spares_;
     QHash<QString, Entrance> entrances_;
     qint64 entrancesEndMs_ = 0;
     int entranceListener_ = 0;

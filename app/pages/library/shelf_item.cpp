@@ -262,21 +262,12 @@ void ShelfMoreButton::paintContent(QPainter& p, const QRectF& rect, bool hovered
 // ShelfItem
 
 ShelfItem::ShelfItem(AppState& app, data::Album album, QWidget* parent)
-    : Tap(parent),
-      app_(app),
-      album_(std::move(album)),
-      palette_(CoverPalette::fallback()),
-      lift_(this, 0.0, [this] { applyGeometry(); }),
-      spineArt_(this),
-      faceArt_(this)
+    : Tap(parent), app_(app), album_(std::move(album)), palette_(CoverPalette::fallback()), lift_(this, 0.0, [this] {
+          applyGeometry();
+      })
 {
-    // Covers load between frames: an album the shelf passes asks for its
-    // cover while it paints, and draws without it until it arrives.
-    spineArt_.setDeferred(true);
-    faceArt_.setDeferred(true);
     setAccessibleName(album_.name);
-    spineArt_.setUrl(album_.imageUrl);
-    faceArt_.setUrl(album_.imageUrl);
+    freshCovers();
     connect(&CoverColors::instance(), &CoverColors::changed, this, &ShelfItem::refreshPalette);
     refreshPalette();
     setOnSecondaryTap([this](QPoint at) { menu::showMenu(this, at, menus::albumMenu(this, app_, album_)); });
@@ -288,10 +279,46 @@ void ShelfItem::setAlbum(const data::Album& album)
     album_ = album;
     ++serial_;
     setAccessibleName(album_.name);
-    spineArt_.setUrl(album_.imageUrl);
-    faceArt_.setUrl(album_.imageUrl);
+    spineArt_->setUrl(album_.imageUrl);
+    faceArt_->setUrl(album_.imageUrl);
     refreshPalette();
     update();
+}
+
+void ShelfItem::showAlbum(const data::Album& album)
+{
+    album_ = album;
+    ++serial_;
+    setAccessibleName(album_.name);
+    // Nothing of the album shown before may stand in for this one: not its
+    // pictures, nor its covers while this one's load.
+    spineKey_ = spineCoverKey_ = faceCoverKey_ = faceTextKey_ = PictureKey();
+    spinePicture_ = QImage();
+    spineText_ = QImage();
+    spineTextBox_ = QSizeF();
+    spineCoverPicture_ = QPixmap();
+    spineCoverAt_ = QPoint();
+    faceCoverPicture_ = QPixmap();
+    for (QPixmap& corner : corners_) corner = QPixmap();
+    cornersKey_ = 0;
+    cornersRadius_ = 0;
+    faceTextPicture_ = QImage();
+    freshCovers();
+    lift_.set(0.0);
+    refreshPalette();
+    update();
+}
+
+void ShelfItem::freshCovers()
+{
+    // Covers load between frames: an album the shelf passes asks for its
+    // cover while it paints, and draws without it until it arrives.
+    spineArt_.emplace(this);
+    faceArt_.emplace(this);
+    spineArt_->setDeferred(true);
+    faceArt_->setDeferred(true);
+    spineArt_->setUrl(album_.imageUrl);
+    faceArt_->setUrl(album_.imageUrl);
 }
 
 void ShelfItem::refreshPalette()
@@ -495,12 +522,12 @@ bool ShelfItem::readySpineCover(double ratio)
                         QPoint(int(std::ceil(real.right() * ratio)) - 1, int(std::ceil(real.bottom() * ratio)) - 1));
     if (touched.isEmpty()) return false;
     const auto key = [&] {
-        const ImageSlot& slot = spineArt_.slot();
+        const ImageSlot& slot = spineArt_->slot();
         return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
     };
     if (spineCoverPicture_.isNull() || spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
-        spineArt_.requestPixels(covers::decodeWidth(real.width(), ratio));
-        const ImageSlot& slot = spineArt_.slot();
+        spineArt_->requestPixels(covers::decodeWidth(real.width(), ratio));
+        const ImageSlot& slot = spineArt_->slot();
         const QPoint shownAt(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio)));
         const QSize shown(int(std::lround(real.width() * ratio)), int(std::lround(real.height() * ratio)));
         if (!slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed && !shown.isEmpty()) {
@@ -523,14 +550,14 @@ bool ShelfItem::readySpineCover(double ratio)
         picture.fill(theme::colors::clear);
         QPainter q(&picture);
         q.translate(-QPointF(touched.topLeft()) / ratio);
-        spineArt_.paint(q, real, theme::shelf::spineCoverRadius * s);
+        spineArt_->paint(q, real, theme::shelf::spineCoverRadius * s);
         q.end();
         spineCoverPicture_ = picture;
         spineCoverAt_ = touched.topLeft();
         // The cover may have been asked for just now.
         spineCoverKey_ = key();
     }
-    return !spineArt_.slot().pixmap().isNull() || spineArt_.slot().state() == ImageSlot::State::failed;
+    return !spineArt_->slot().pixmap().isNull() || spineArt_->slot().state() == ImageSlot::State::failed;
 }
 
 void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
@@ -542,11 +569,11 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     const double radius = theme::shelf::faceCoverRadius * scale_;
     // Once asked for, the large cover stays; before, and while it loads, a
     // passing album shows its spine's cover.
-    const bool large = destination_ || faceArt_.slot().state() != ImageSlot::State::empty;
-    if (large) faceArt_.requestPixels(covers::decodeWidth(real.width(), ratio));
-    const ImageSlot& big = faceArt_.slot();
+    const bool large = destination_ || faceArt_->slot().state() != ImageSlot::State::empty;
+    if (large) faceArt_->requestPixels(covers::decodeWidth(real.width(), ratio));
+    const ImageSlot& big = faceArt_->slot();
     const bool showLarge = large && (!big.pixmap().isNull() || big.state() == ImageSlot::State::failed);
-    const QPixmap& small = spineArt_.slot().pixmap();
+    const QPixmap& small = spineArt_->slot().pixmap();
     if (!showLarge && small.isNull()) return;
     p.save();
     p.resetTransform();
@@ -565,7 +592,7 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
             picture.setDevicePixelRatio(ratio);
             picture.fill(theme::colors::clear);
             QPainter q(&picture);
-            faceArt_.paint(q, QRectF(QPointF(0, 0), real.size()), radius);
+            faceArt_->paint(q, QRectF(QPointF(0, 0), real.size()), radius);
             q.end();
             faceCoverPicture_ = picture;
             faceCoverKey_ = key;

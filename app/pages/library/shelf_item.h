@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <functional>
+#include <optional>
 
 #include "covers/cover_palette.h"
 #include "pages/library/kept_picture.h"
@@ -97,6 +98,9 @@ public:
     const data::Album& album() const { return album_; }
     // The record again (a refreshed library); the key stays.
     void setAlbum(const data::Album& album);
+    // Another album altogether: an item the shelf reuses for an album coming
+    // into view starts over, as a new item would.
+    void showAlbum(const data::Album& album);
 
     // Where the item stands: its outer box (margins included) in the shelf's
     // real px, before the hover lift; the focus (0 spine, 1 face-out), the
@@ -128,6 +132,8 @@ protected:
 
 private:
     void refreshPalette();
+    // Cover slots for the album, holding nothing yet.
+    void freshCovers();
     void followLift();
     void applyGeometry();
     void syncButtons();
@@ -167,8 +173,8 @@ private:
     bool settled_ = true;
     bool destination_ = false;
     motion::AnimatedValue<double> lift_;
-    CoverArt spineArt_;
-    CoverArt faceArt_;
+    std::optional<CoverArt> spineArt_;
+    std::optional<CoverArt> faceArt_;
     QPointer<ShelfPlayButton> play_;
     QPointer<ShelfMoreButton> more_;
 
