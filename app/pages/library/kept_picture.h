@@ -12,6 +12,39 @@
 
 namespace library {
 
+// A clear picture of `pixels` device px at `ratio`, drawn into through `draw`
+// with smoothed edges.
+template <typename Draw>
+QPixmap drawnPicture(QSize pixels, double ratio, Draw&& draw)
+{
+    QPixmap picture(pixels);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(theme::colors::clear);
+    QPainter q(&picture);
+    q.setRenderHint(QPainter::Antialiasing);
+    draw(q);
+    q.end();
+    return picture;
+}
+
+// Where a picture of a widget lies under a painter: the painter's ratio, the
+// widget's device px, and the key of a picture of them with `look`.
+struct PicturePlace {
+    double ratio = 1;
+    QSize pixels;
+    QString key;
+};
+
+inline PicturePlace picturePlace(const QPainter& p, const QWidget& widget, const QString& look)
+{
+    PicturePlace place;
+    place.ratio = ratioOf(p);
+    place.pixels = QSize(int(std::ceil(widget.width() * place.ratio)), int(std::ceil(widget.height() * place.ratio)));
+    place.key =
+        QStringLiteral("%1:%2:%3:").arg(place.pixels.width()).arg(place.pixels.height()).arg(place.ratio) + look;
+    return place;
+}
+
 // A widget's drawing kept as one picture of its size at the painter's ratio,
 // drawn again only when its look changes, and copied on every other paint
 // (the shelf moves its buttons every frame without changing how they look).
@@ -22,20 +55,11 @@ public:
     template <typename Draw>
     void paint(QPainter& p, const QWidget& widget, const QString& look, double opacity, Draw&& draw)
     {
-        const double ratio = ratioOf(p);
-        const QSize pixels(int(std::ceil(widget.width() * ratio)), int(std::ceil(widget.height() * ratio)));
-        if (pixels.isEmpty()) return;
-        const QString key = QStringLiteral("%1:%2:%3:").arg(pixels.width()).arg(pixels.height()).arg(ratio) + look;
-        if (picture_.isNull() || key != key_) {
-            QPixmap picture(pixels);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(theme::colors::clear);
-            QPainter q(&picture);
-            q.setRenderHint(QPainter::Antialiasing);
-            draw(q);
-            q.end();
-            picture_ = picture;
-            key_ = key;
+        const PicturePlace place = picturePlace(p, widget, look);
+        if (place.pixels.isEmpty()) return;
+        if (picture_.isNull() || place.key != key_) {
+            picture_ = drawnPicture(place.pixels, place.ratio, draw);
+            key_ = place.key;
         }
         p.setOpacity(opacity);
         p.drawPixmap(QPointF(0, 0), picture_);
@@ -59,21 +83,13 @@ public:
     template <typename Draw>
     void paint(QPainter& p, const QWidget& widget, const QString& look, double opacity, Draw&& draw)
     {
-        const double ratio = ratioOf(p);
-        const QSize pixels(int(std::ceil(widget.width() * ratio)), int(std::ceil(widget.height() * ratio)));
-        if (pixels.isEmpty()) return;
-        const QString key = QStringLiteral("%1:%2:%3:").arg(pixels.width()).arg(pixels.height()).arg(ratio) + look;
-        const QPixmap* picture = made_.object(key);
+        const PicturePlace place = picturePlace(p, widget, look);
+        if (place.pixels.isEmpty()) return;
+        const QPixmap* picture = made_.object(place.key);
         if (!picture) {
-            auto* drawn = new QPixmap(pixels);
-            drawn->setDevicePixelRatio(ratio);
-            drawn->fill(theme::colors::clear);
-            QPainter q(drawn);
-            q.setRenderHint(QPainter::Antialiasing);
-            draw(q);
-            q.end();
+            auto* drawn = new QPixmap(drawnPicture(place.pixels, place.ratio, draw));
             picture = drawn;
-            made_.insert(key, drawn);
+            made_.insert(place.key, drawn);
         }
         p.setOpacity(opacity);
         p.drawPixmap(QPointF(0, 0), *picture);
