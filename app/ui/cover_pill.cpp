@@ -91,7 +91,18 @@ void CoverPill::onStatesChanged()
 
 void CoverPill::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
 {
-    scale_.apply(painter, rect);
+    if (scale_.value() != 1) {
+        scale_.apply(painter, rect);
+        paintFace(painter, rect);
+        return;
+    }
+    const QString look = label_ + QChar(0x1f) + count_.value_or(QString()) + QChar(0x1f) +
+                         QChar(selected_ ? u'1' : u'0') + QString::number(fill_.value().rgba64(), 16);
+    rest_.paint(painter, *this, look, 1, [&](QPainter& q) { paintFace(q, rect); });
+}
+
+void CoverPill::paintFace(QPainter& painter, const QRectF& rect) const
+{
     theme::squircle(cover_pill_look::radius).fill(fill_.value()).paint(painter, rect);
     // The row keeps its natural width, centred; the label gives way when the pill is too narrow.
     const double available = std::max(1.0, rect.width() - 2 * kInset);

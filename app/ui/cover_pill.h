@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "ui/kept_picture.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
 #include "ui/state_fill.h"
@@ -39,10 +40,14 @@ protected:
 
 private:
     double contentWidth() const;
+    void paintFace(QPainter& painter, const QRectF& rect) const;
 
     QString label_;
     std::optional<QString> count_;
     bool selected_;
     PressScale scale_;
     StateFill fill_;
+    // The pill at rest: the cover-flow page repaints its pills with every
+    // frame of its stage.
+    KeptPicture rest_;
 };

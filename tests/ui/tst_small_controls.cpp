@@ -102,6 +102,45 @@ private slots:
         QVERIFY(badge.sizeHint().width() > 2 * UiBadge::kInset);
     }
 
+    // A pill at rest is copied from a kept picture: a change of its count,
+    // label or selection shows as a pill made with it shows.
+    void aPillAtRestShowsEachChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("count") << QStringLiteral("count");
+        QTest::newRow("label") << QStringLiteral("label");
+        QTest::newRow("selection") << QStringLiteral("selection");
+    }
+    void aPillAtRestShowsEachChange()
+    {
+        QFETCH(QString, change);
+        const auto made = [](const QString& label, const QString& count, bool selected) {
+            auto* pill = new CoverPill(label, count, selected, {});
+            pill->resize(pill->sizeHint().expandedTo(QSize(140, 40)));
+            return pill;
+        };
+        std::unique_ptr<CoverPill> pill(made(QStringLiteral("Albums"), QStringLiteral("12"), false));
+        const QImage before = drawn(pill.get());
+        QCOMPARE(drawn(pill.get()), before);
+        std::unique_ptr<CoverPill> expected;
+        if (change == QLatin1String("count")) {
+            pill->setCount(QStringLiteral("13"));
+            expected.reset(made(QStringLiteral("Albums"), QStringLiteral("13"), false));
+        } else if (change == QLatin1String("label")) {
+            pill->setLabel(QStringLiteral("Artists"));
+            expected.reset(made(QStringLiteral("Artists"), QStringLiteral("12"), false));
+        } else {
+            pill->setSelected(true);
+            expected.reset(made(QStringLiteral("Albums"), QStringLiteral("12"), true));
+        }
+        // The fill eases over to its new colour.
+        clock_.advance(1000);
+        QTRY_COMPARE(pill->fill(), expected->fill());
+        const QImage after = drawn(pill.get());
+        QVERIFY(after != before);
+        QCOMPARE(after, drawn(expected.get()));
+    }
+
     void badgeFillsWithTheAccentOrWhite()
     {
         theme::apply(2);

@@ -12,8 +12,8 @@
 #include "l10n/l10n.h"
 #include "pages/coverflow/stage_layers.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
-#include "pages/library/device_pixels.h"
 #include "state/app_state.h"
+#include "ui/device_pixels.h"
 #include "ui/icons.h"
 
 namespace coverflow {
@@ -284,7 +284,7 @@ void CoverStage::paintEvent(QPaintEvent*)
 {
     if (built_.isEmpty() || width() < 1 || height() < 1) return;
     QPainter p(this);
-    const double ratio = library::ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const double d = metrics_.side;
     const double w = width();
     // The mirrors end where the black under the floor begins: nothing below
@@ -344,8 +344,8 @@ void CoverStage::paintEvent(QPaintEvent*)
             p.setOpacity(1);
             p.resetTransform();
             const double scale = 1 / b.look.w(d / 2, metrics_);
-            const QPointF at =
-                library::onPixels(QPointF(b.look.bandX(0, metrics_, w), metrics_.lift + d / 2 - d / 2 * scale), ratio);
+            const QPointF at = device_pixels::onPixels(
+                QPointF(b.look.bandX(0, metrics_, w), metrics_.lift + d / 2 - d / 2 * scale), ratio);
             p.translate(at);
             if (scale == 1 && picture.face.width() == int(std::lround(d * ratio))) {
                 // Made at the square's device px: copied pixel for pixel.

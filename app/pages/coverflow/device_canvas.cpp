@@ -3,7 +3,7 @@
 #include <QPaintEngine>
 #include <cmath>
 
-#include "pages/library/device_pixels.h"
+#include "ui/device_pixels.h"
 
 namespace coverflow {
 
@@ -42,7 +42,7 @@ bool DeviceCanvas::begin(QPainter& p, const QRectF& clip)
         if (!system.isEmpty()) clip_ &= system.boundingRect();
         if (p.hasClipping()) clip_ &= device.mapRect(p.clipBoundingRect()).toRect();
     } else {
-        const double ratio = library::ratioOf(p);
+        const double ratio = device_pixels::ratioOf(p);
         const QSize pixels(int(std::ceil(clip.right() * ratio)), int(std::ceil(clip.bottom() * ratio)));
         if (picture_.size() != pixels || !picture_.isDetached())
             picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

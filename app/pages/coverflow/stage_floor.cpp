@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
-#include "pages/library/device_pixels.h"
+#include "ui/device_pixels.h"
 #include "ui/text.h"
 
 namespace coverflow {
@@ -46,7 +46,7 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
     caption_.show(
         key,
         [title, subtitle, picture](QPainter& p, const QRectF& box) {
-            const double ratio = library::ratioOf(p);
+            const double ratio = device_pixels::ratioOf(p);
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
             const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
                                              theme::TxOptions(1, Qt::AlignHCenter));
@@ -100,8 +100,8 @@ void StageFloor::paintEvent(QPaintEvent*)
     if (width() < 1 || height() < 1 || metrics_.side <= 0) return;
     QPainter p(this);
     const double w = width();
-    const double ratio = library::ratioOf(p);
-    p.drawImage(library::onPixels(QPointF(0, metrics_.floorTop), ratio), fadePicture(ratio));
+    const double ratio = device_pixels::ratioOf(p);
+    p.drawImage(device_pixels::onPixels(QPointF(0, metrics_.floorTop), ratio), fadePicture(ratio));
     p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), coverflow_look::stage);
     p.setRenderHint(QPainter::Antialiasing);
     caption_.paint(p, QRectF(0, metrics_.titleTop, w, std::max(0.0, height() - metrics_.titleTop)));

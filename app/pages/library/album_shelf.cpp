@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "pages/library/center_shelf.h"
-#include "pages/library/device_pixels.h"
 #include "pages/library/shelf_item.h"
 #include "pages/library/theme_shelf_tokens.h"
+#include "ui/device_pixels.h"
 #include "ui/fade_in.h"
 #include "ui/motion.h"
 #include "ui/shadow_painter.h"
@@ -36,7 +36,7 @@ protected:
     {
         if (width() < 1 || height() < 1) return;
         QPainter p(this);
-        const double ratio = ratioOf(p);
+        const double ratio = device_pixels::ratioOf(p);
         const double w = std::min(AlbumShelf::kEdgeFade * shelf_->scale(), width() / 2.0);
         const QColor bg = QColor::fromRgba(theme::P.bg);
         // Both fades are drawn once per size and copied on every step of the
@@ -68,7 +68,7 @@ protected:
             w_ = w;
         }
         p.drawPixmap(QPointF(0, 0), left_);
-        p.drawPixmap(onPixels(QPointF(width() - w, 0), ratio), right_);
+        p.drawPixmap(device_pixels::onPixels(QPointF(width() - w, 0), ratio), right_);
     }
 
 private:

@@ -11,11 +11,11 @@
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
 #include "pages/library/center_shelf.h"
-#include "pages/library/device_pixels.h"
 #include "pages/library/pixel_pool.h"
 #include "pages/library/theme_shelf_tokens.h"
 #include "state/app_state.h"
 #include "ui/album_menu.h"
+#include "ui/device_pixels.h"
 #include "ui/icons.h"
 #include "ui/menu_below.h"
 #include "ui/squircle.h"
@@ -424,7 +424,7 @@ void ShelfItem::syncButtons()
 
 void ShelfItem::paintMovingShape(QPainter& p, const QRectF& box, double radius)
 {
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QRectF real = p.transform().mapRect(box);
     const QRect pixels(QPoint(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio))),
                        QPoint(int(std::lround(real.right() * ratio)) - 1, int(std::lround(real.bottom() * ratio)) - 1));
@@ -463,12 +463,12 @@ void ShelfItem::paintMovingShape(QPainter& p, const QRectF& box, double radius)
 
 void ShelfItem::paintRestingSpine(QPainter& p)
 {
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QSize pixels = spinePixels(album_.spineWidth, ShelfItemSize::height(0), scale_, ratio);
     if (pixels.isEmpty()) return;
     const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
     if (spineKey_ != key && (!budget_ || budget_->take())) makeSpinePicture(ratio);
-    const QPointF origin = onPixels(offset_, ratio);
+    const QPointF origin = device_pixels::onPixels(offset_, ratio);
     // A picture of another look but the same size (a palette that arrived, a
     // renamed album) stands in until the new one comes.
     if (!spinePicture_.isNull() && spinePicture_.size() == pixels && spineKey_.ratio == ratio) {
@@ -562,7 +562,7 @@ bool ShelfItem::readySpineCover(double ratio)
 
 void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
 {
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QRectF real = p.transform().mapRect(box);
     const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
     if (pixels.isEmpty()) return;
@@ -577,7 +577,7 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     if (!showLarge && small.isNull()) return;
     p.save();
     p.resetTransform();
-    const QPointF at = onPixels(real.topLeft(), ratio);
+    const QPointF at = device_pixels::onPixels(real.topLeft(), ratio);
     if (!showLarge) {
         // Stretched as it is drawn: a plain scaled copy, nothing kept.
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -667,22 +667,22 @@ void ShelfItem::paintSpine(QPainter& p, const QRectF& box, double opacity)
     if (!spineText_.isNull() && spineKey_.scale == scale_ && spineKey_.palette == palette_.get() &&
         spineKey_.serial == serial_) {
         // Copied onto whole device pixels, unscaled.
-        const double ratio = ratioOf(p);
+        const double ratio = device_pixels::ratioOf(p);
         const QPointF at = p.transform().map(QPointF(box.left() + a / 2 - spineTextBox_.width() / 2, kSpineTextTop));
         p.resetTransform();
-        p.drawImage(onPixels(at, ratio), spineText_);
+        p.drawImage(device_pixels::onPixels(at, ratio), spineText_);
     } else if (!budget_ || budget_->take())
-        makeSpinePicture(ratioOf(p));
+        makeSpinePicture(device_pixels::ratioOf(p));
     p.restore();
     p.save();
     p.setOpacity(p.opacity() * opacity);
     // The resting spine's cover picture, copied onto whole device pixels.
     const double side = a - 2 * kSpineCoverInset;
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     if (side > 0 && readySpineCover(ratio)) {
         const QPointF at = p.transform().map(QPointF(box.left(), box.bottom() - ShelfItemSize::height(0)));
         p.resetTransform();
-        p.drawPixmap(onPixels(at, ratio) + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
+        p.drawPixmap(device_pixels::onPixels(at, ratio) + QPointF(spineCoverAt_) / ratio, spineCoverPicture_);
     }
     p.restore();
 }
@@ -711,7 +711,7 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
     p.save();
     const QRectF real = p.transform().mapRect(block);
     p.resetTransform();
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
     if (pixels.isEmpty()) {
         p.restore();
@@ -736,7 +736,7 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
         faceTextPicture_ = std::move(picture);
         faceTextKey_ = key;
     }
-    p.drawImage(onPixels(real.topLeft(), ratio), faceTextPicture_);
+    p.drawImage(device_pixels::onPixels(real.topLeft(), ratio), faceTextPicture_);
     p.restore();
 }
 

@@ -15,11 +15,11 @@
 #include <optional>
 
 #include "covers/cover_palette.h"
-#include "pages/library/kept_picture.h"
 #include "pages/library/spine_picture.h"
 #include "state/data.h"
 #include "ui/buttons.h"
 #include "ui/cover.h"
+#include "ui/kept_picture.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
 #include "ui/tap.h"

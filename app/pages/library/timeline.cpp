@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "pages/common/theme_page_tokens.h"
-#include "pages/library/device_pixels.h"
 #include "pages/library/pixel_pool.h"
+#include "ui/device_pixels.h"
 #include "ui/theme.h"
 
 namespace library {
@@ -120,7 +120,7 @@ void Timeline::paintRestingTicks(QPainter& p, const TicksPainter& ticks, double 
     p.save();
     const QRectF real = p.transform().mapRect(band);
     p.resetTransform();
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
     if (pixels.isEmpty()) {
         p.restore();
@@ -138,7 +138,7 @@ void Timeline::paintRestingTicks(QPainter& p, const TicksPainter& ticks, double 
         q.end();
         restKey_ = key;
     }
-    const QPointF origin = onPixels(real.topLeft(), ratio);
+    const QPointF origin = device_pixels::onPixels(real.topLeft(), ratio);
     // Runs of resting ticks, cut in the middle of the gaps around them.
     const auto pixelAt = [&](double x) {
         return std::clamp(int(std::lround((x - band.left()) * scale_ * ratio)), 0, pixels.width());
@@ -172,7 +172,7 @@ void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
     p.save();
     const QRectF real = p.transform().mapRect(band);
     p.resetTransform();
-    const double ratio = ratioOf(p);
+    const double ratio = device_pixels::ratioOf(p);
     const QSize pixels(int(std::ceil(real.width() * ratio)), int(std::ceil(real.height() * ratio)));
     LabelsKey key{ticks.ticks,
                   ticks.maximum,
@@ -204,7 +204,7 @@ void Timeline::paintLabels(QPainter& p, const TicksPainter& ticks, double width)
         q.end();
         labelsKey_ = std::move(key);
     }
-    p.drawImage(onPixels(real.topLeft(), ratio), labels_);
+    p.drawImage(device_pixels::onPixels(real.topLeft(), ratio), labels_);
     p.restore();
 }
 

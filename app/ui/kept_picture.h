@@ -7,10 +7,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "pages/library/device_pixels.h"
+#include "ui/device_pixels.h"
 #include "ui/theme_tokens.h"
-
-namespace library {
 
 // A clear picture of `pixels` device px at `ratio`, drawn into through `draw`
 // with smoothed edges.
@@ -38,7 +36,7 @@ struct PicturePlace {
 inline PicturePlace picturePlace(const QPainter& p, const QWidget& widget, const QString& look)
 {
     PicturePlace place;
-    place.ratio = ratioOf(p);
+    place.ratio = device_pixels::ratioOf(p);
     place.pixels = QSize(int(std::ceil(widget.width() * place.ratio)), int(std::ceil(widget.height() * place.ratio)));
     place.key =
         QStringLiteral("%1:%2:%3:").arg(place.pixels.width()).arg(place.pixels.height()).arg(place.ratio) + look;
@@ -100,5 +98,3 @@ public:
 private:
     QCache<QString, QPixmap> made_;
 };
-
-}  // namespace library

@@ -8,7 +8,7 @@
 #include <QPointF>
 #include <cmath>
 
-namespace library {
+namespace device_pixels {
 
 // Device px per px of the painter's current coordinates. A widget rendered
 // into an image of another ratio than its screen's draws at the image's,
@@ -27,4 +27,4 @@ inline QPointF onPixels(QPointF at, double ratio)
     return QPointF(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
 }
 
-}  // namespace library
+}  // namespace device_pixels
