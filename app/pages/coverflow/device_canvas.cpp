@@ -29,16 +29,16 @@ bool DeviceCanvas::begin(QPainter& p, const QRectF& clip)
 {
     device_ = rasterImageOf(p);
     const QTransform device = p.deviceTransform();
+    const QRegion system = device_ ? p.paintEngine()->systemClip() : QRegion();
     // Only a paint of one rectangle, not rotated or sheared, is drawn into
     // directly: anything else is left to the painter.
-    if (device_ && (device.type() > QTransform::TxScale || p.paintEngine()->systemClip().rectCount() > 1 ||
+    if (device_ && (device.type() > QTransform::TxScale || system.rectCount() > 1 ||
                     (p.hasClipping() && p.clipRegion().rectCount() > 1)))
         device_ = nullptr;
     kept_ = device_ == nullptr;
     if (!kept_) {
         toImage_ = device;
         clip_ = device.mapRect(clip).toRect() & device_->rect();
-        const QRegion system = p.paintEngine()->systemClip();
         if (!system.isEmpty()) clip_ &= system.boundingRect();
         if (p.hasClipping()) clip_ &= device.mapRect(p.clipBoundingRect()).toRect();
     } else {

@@ -209,8 +209,21 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
     }
 }
 
+// How a copy's rows are read: as `rows` by the columns between the first and
+// last with their texels, or by each column as it reads.
+struct ProjectedCopyPlan {
+    bool uniform = false;
+    const ProjectedCopy::Column* rows = nullptr;
+    int firstColumn = 0;
+    int lastColumn = -1;
+    const int* x0 = nullptr;
+    const int* x1 = nullptr;
+    const quint32* tx = nullptr;
+    const std::vector<ProjectedCopy::Column>* columns = nullptr;
+};
+
 template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
-void copyRows(const ProjectedRows& s, const ProjectedCopy::CopyPlan& plan, int top, int bottom)
+void copyRows(const ProjectedRows& s, const ProjectedCopyPlan& plan, int top, int bottom)
 {
     if (plan.uniform)
         copyUniformRows<Smooth, Dimmed, Faded, Covers>(s, *plan.rows, plan.firstColumn, plan.lastColumn, plan.x0,
@@ -220,7 +233,7 @@ void copyRows(const ProjectedRows& s, const ProjectedCopy::CopyPlan& plan, int t
 }
 
 template <bool Smooth, bool Dimmed>
-void copyRowsFaded(const ProjectedRows& s, const ProjectedCopy::CopyPlan& plan, int top, int bottom)
+void copyRowsFaded(const ProjectedRows& s, const ProjectedCopyPlan& plan, int top, int bottom)
 {
     // An opaque source laid at full opacity covers what is under it.
     if (s.fade < 256)
@@ -340,7 +353,8 @@ void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) co
                              opaqueBits_,
                              dim_,
                              fade_};
-    const CopyPlan plan{uniform_, &rows_, firstColumn_, lastColumn_, x0_.data(), x1_.data(), tx_.data(), &columns_};
+    const ProjectedCopyPlan plan{uniform_,   &rows_,     firstColumn_, lastColumn_,
+                                 x0_.data(), x1_.data(), tx_.data(),   &columns_};
     // The per-pixel choices are made once here, not per pixel.
     const bool dimmed = dim_ < 256;
     if (smooth_)
@@ -351,19 +365,13 @@ void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) co
                : copyRowsFaded<false, false>(rows, plan, top, bottom);
 }
 
-void drawProjected(const PixelsToDraw& target, const QRect& clip, const QImage& source, const QTransform& map,
-                   double opacity, bool smooth, double shade)
-{
-    const ProjectedCopy copy(target.size, clip, source, map, opacity, smooth, shade);
-    copy.drawRows(target, copy.area().top(), copy.area().bottom());
-}
-
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
                    bool smooth, double shade)
 {
     if (target.isNull()) return;
     const PixelsToDraw pixels{reinterpret_cast<quint32*>(target.bits()), target.bytesPerLine() / 4, target.size()};
-    drawProjected(pixels, clip, source, map, opacity, smooth, shade);
+    const ProjectedCopy copy(pixels.size, clip, source, map, opacity, smooth, shade);
+    copy.drawRows(pixels, copy.area().top(), copy.area().bottom());
 }
 
 }  // namespace coverflow

@@ -56,19 +56,6 @@ public:
         qint64 step = 0;
     };
 
-    // How the rows are read: as `rows` by the columns between the first and
-    // last with their texels, or by each column as it reads.
-    struct CopyPlan {
-        bool uniform = false;
-        const Column* rows = nullptr;
-        int firstColumn = 0;
-        int lastColumn = -1;
-        const int* x0 = nullptr;
-        const int* x1 = nullptr;
-        const quint32* tx = nullptr;
-        const std::vector<Column>* columns = nullptr;
-    };
-
 private:
     QImage source_;
     QRect area_;
@@ -88,8 +75,6 @@ private:
     quint32 fade_ = 256;
 };
 
-void drawProjected(const PixelsToDraw& target, const QRect& clip, const QImage& source, const QTransform& map,
-                   double opacity, bool smooth, double shade = 0);
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
                    bool smooth, double shade = 0);
 

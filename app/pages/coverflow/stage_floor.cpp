@@ -42,30 +42,36 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
     // Written once at full opacity into a picture, which the switch then
     // moves and fades: text written at an opacity below 1 costs many times
     // more, on every frame of the switch.
-    auto picture = std::make_shared<QImage>();
+    struct CaptionPicture {
+        QImage image;
+        double width = -1;
+    };
+    auto picture = std::make_shared<CaptionPicture>();
     caption_.show(
         key,
         [title, subtitle, picture](QPainter& p, const QRectF& box) {
             const double ratio = device_pixels::ratioOf(p);
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
-            const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
-                                             theme::TxOptions(1, Qt::AlignHCenter));
-            const theme::Tx sub =
-                theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(coverflow_look::subtitleAlpha)),
-                          theme::TxOptions(1, Qt::AlignHCenter));
-            const double headHeight = head.lineHeight();
-            const QSizeF lines(width, headHeight + kTitleGap + sub.lineHeight());
-            const QSize pixels(int(std::ceil(lines.width() * ratio)), int(std::ceil(lines.height() * ratio)));
-            if (picture->size() != pixels || picture->devicePixelRatio() != ratio) {
-                *picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                picture->setDevicePixelRatio(ratio);
-                picture->fill(theme::colors::clear);
-                QPainter q(picture.get());
+            if (picture->image.isNull() || picture->width != width || picture->image.devicePixelRatio() != ratio) {
+                const theme::Tx head =
+                    theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
+                              theme::TxOptions(1, Qt::AlignHCenter));
+                const theme::Tx sub =
+                    theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(coverflow_look::subtitleAlpha)),
+                              theme::TxOptions(1, Qt::AlignHCenter));
+                const double headHeight = head.lineHeight();
+                const double height = headHeight + kTitleGap + sub.lineHeight();
+                picture->width = width;
+                picture->image = QImage(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)),
+                                        QImage::Format_ARGB32_Premultiplied);
+                picture->image.setDevicePixelRatio(ratio);
+                picture->image.fill(theme::colors::clear);
+                QPainter q(&picture->image);
                 q.setRenderHint(QPainter::Antialiasing);
                 head.paint(q, QRectF(0, 0, width, headHeight));
                 sub.paint(q, QRectF(0, headHeight + kTitleGap, width, sub.lineHeight()));
             }
-            p.drawImage(QPointF(box.left() + kTitleInset, box.top()), *picture);
+            p.drawImage(QPointF(box.left() + kTitleInset, box.top()), picture->image);
         },
         animate);
 }
