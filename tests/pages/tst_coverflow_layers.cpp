@@ -127,6 +127,47 @@ private slots:
         QCOMPARE(stretched.pixelColor(35, 12), QColor(20, 90, 160));
     }
 
+    // Through a perspective (each column reading its own rows, the copy's
+    // four-column stride and its ragged top and bottom edges), every drawn
+    // pixel holds the texel under its centre and every pixel whose centre
+    // lies outside the picture keeps what was under it.
+    void aTurnedCopyTakesTheTexelsUnderItsPixels_data()
+    {
+        QTest::addColumn<QTransform>("map");
+        QTest::addColumn<QRect>("clip");
+        const QRect whole(0, 0, 400, 300);
+        QTest::newRow("turned left, shrunk") << QTransform(0.6, 0, -0.0012, 0, 1, 0, 40, 30, 1) << whole;
+        QTest::newRow("turned right, grown") << QTransform(1.3, 0, 0.0009, 0, 1.2, 0, 10, 5, 1) << whole;
+        QTest::newRow("mirrored upside down") << QTransform(0.8, 0, -0.0008, 0, -1, 0, 50, 260, 1) << whole;
+        QTest::newRow("clipped across its rows and columns")
+            << QTransform(0.9, 0, 0.0011, 0, 1.1, 0, 30, 20, 1) << QRect(77, 41, 123, 97);
+    }
+    void aTurnedCopyTakesTheTexelsUnderItsPixels()
+    {
+        QFETCH(QTransform, map);
+        QFETCH(QRect, clip);
+        const QImage source = layersPattern(203, 181, true);
+        const QColor under(20, 90, 160);
+        QImage laid = layersBackdrop(QSize(400, 300));
+        coverflow::drawProjected(laid, clip, source, map, 1, false);
+        const QTransform back = map.inverted();
+        const auto nearEdge = [](double v) { return std::abs(v - std::round(v)) < 0.01; };
+        int drawn = 0;
+        for (int y = 0; y < laid.height(); ++y)
+            for (int x = 0; x < laid.width(); ++x) {
+                const QPointF at = back.map(QPointF(x + 0.5, y + 0.5));
+                // Centres on a texel's edge may go either way.
+                if (nearEdge(at.x()) || nearEdge(at.y())) continue;
+                const bool inside = clip.contains(x, y) && at.x() >= 0 && at.x() < source.width() && at.y() >= 0 &&
+                                    at.y() < source.height();
+                const QRgb expected = inside ? source.pixel(int(at.x()), int(at.y())) : under.rgb();
+                QVERIFY2(laid.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("(%1, %2) reads (%3, %4)").arg(x).arg(y).arg(at.x()).arg(at.y())));
+                drawn += inside;
+            }
+        QVERIFY(drawn > 1000);
+    }
+
     // Each pixel is shaded, faded and laid over what is under it as
     // premultiplied colours are: clear ones leave it, opaque ones cover it.
     void pixelsAreLaidOverWhatIsUnder_data()

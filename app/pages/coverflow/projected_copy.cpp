@@ -160,7 +160,7 @@ void copyUniformRows(const ProjectedRows& s, const ProjectedCopy::Column& rows, 
 
 // Columns read their own source rows (a perspective): row by row, the target
 // along its lines, the source along a few neighbouring lines that the next
-// row reads again.
+// row reads again. Read between texels (or without SSE2).
 template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
 void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::Column>& columns, int top, int bottom)
 {
@@ -177,18 +177,6 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
         int right = width - 1;
         while (right >= left && !drawn(cols[right], y)) --right;
         int c = left;
-#if defined(__SSE2__)
-        if constexpr (!Smooth) {
-            const auto texel = [&](const ProjectedCopy::Column& col) {
-                return int(
-                    s.bits[int(std::clamp(col.row + col.step * y, qint64(0), maxRow) >> 16) * s.stride + col.x0]);
-            };
-            for (; c + 3 <= right; c += 4)
-                layFour<Dimmed, Faded, Covers>(
-                    out + c, _mm_setr_epi32(texel(cols[c]), texel(cols[c + 1]), texel(cols[c + 2]), texel(cols[c + 3])),
-                    s);
-        }
-#endif
         for (; c <= right; ++c) {
             const ProjectedCopy::Column& col = cols[c];
             const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
@@ -209,6 +197,98 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
     }
 }
 
+#if defined(__SSE2__)
+// The target rows from `from` to `to` whose source row needs no clamping in
+// a column: 0 <= row + step * y <= maxRow.
+inline void unclampedRows(const ProjectedCopy::Column& col, qint64 maxRow, int& from, int& to)
+{
+    if (col.step == 0) {
+        if (col.row < 0 || col.row > maxRow) to = from - 1;
+        return;
+    }
+    // floor and ceil of n / d for d > 0.
+    const auto floorDiv = [](qint64 n, qint64 d) { return n >= 0 ? n / d : -((-n + d - 1) / d); };
+    const auto ceilDiv = [](qint64 n, qint64 d) { return n >= 0 ? (n + d - 1) / d : -(-n / d); };
+    qint64 lo = 0;
+    qint64 hi = 0;
+    if (col.step > 0) {
+        lo = ceilDiv(-col.row, col.step);
+        hi = floorDiv(maxRow - col.row, col.step);
+    } else {
+        lo = ceilDiv(col.row - maxRow, -col.step);
+        hi = floorDiv(col.row, -col.step);
+    }
+    from = int(std::max<qint64>(from, lo));
+    to = int(std::min<qint64>(to, hi));
+}
+
+// Read from the nearest texel, four columns at a time: each group of four
+// walks down the rows of the strip with its source rows held, the target
+// rows (and the few source rows under them) staying in the cache from one
+// group to the next. Rows where not all four are drawn, or whose source row
+// is found only by clamping, go pixel by pixel.
+template <bool Dimmed, bool Faded, bool Covers>
+void copyProjectedGroups(const ProjectedRows& s, const std::vector<ProjectedCopy::Column>& columns, int top, int bottom)
+{
+    const qint64 maxRow = qint64(s.sourceHeight - 1) << 16;
+    const int width = s.area.width();
+    const ProjectedCopy::Column* cols = columns.data();
+    quint32* const origin = s.origin + s.area.left();
+    const qsizetype stride = s.stride;
+    const qsizetype targetStride = s.targetStride;
+    const auto layColumn = [&](int c, int from, int to) {
+        const ProjectedCopy::Column& col = cols[c];
+        from = std::max(from, col.first);
+        to = std::min(to, col.last);
+        for (int y = from; y <= to; ++y) {
+            const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+            layPixel<Dimmed, Faded, Covers>(origin[y * targetStride + c], s.bits[int(at >> 16) * stride + col.x0], s);
+        }
+    };
+    int c = 0;
+    for (; c + 3 < width; c += 4) {
+        const ProjectedCopy::Column* g = cols + c;
+        int from = std::max({top, g[0].first, g[1].first, g[2].first, g[3].first});
+        int to = std::min({bottom, g[0].last, g[1].last, g[2].last, g[3].last});
+        for (int i = 0; i < 4 && from <= to; ++i) unclampedRows(g[i], maxRow, from, to);
+        if (from > to) {
+            for (int i = 0; i < 4; ++i) layColumn(c + i, top, bottom);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            layColumn(c + i, top, from - 1);
+            layColumn(c + i, to + 1, bottom);
+        }
+        // Inside these rows every source row lies in 0 .. maxRow: 32 bits hold it.
+        const quint32* const s0 = s.bits + g[0].x0;
+        const quint32* const s1 = s.bits + g[1].x0;
+        const quint32* const s2 = s.bits + g[2].x0;
+        const quint32* const s3 = s.bits + g[3].x0;
+        quint32 at0 = quint32(g[0].row + g[0].step * from);
+        quint32 at1 = quint32(g[1].row + g[1].step * from);
+        quint32 at2 = quint32(g[2].row + g[2].step * from);
+        quint32 at3 = quint32(g[3].row + g[3].step * from);
+        const quint32 step0 = quint32(g[0].step);
+        const quint32 step1 = quint32(g[1].step);
+        const quint32 step2 = quint32(g[2].step);
+        const quint32 step3 = quint32(g[3].step);
+        quint32* out = origin + from * targetStride + c;
+        for (int y = from; y <= to; ++y) {
+            layFour<Dimmed, Faded, Covers>(out,
+                                           _mm_setr_epi32(int(s0[(at0 >> 16) * stride]), int(s1[(at1 >> 16) * stride]),
+                                                          int(s2[(at2 >> 16) * stride]), int(s3[(at3 >> 16) * stride])),
+                                           s);
+            at0 += step0;
+            at1 += step1;
+            at2 += step2;
+            at3 += step3;
+            out += targetStride;
+        }
+    }
+    for (; c < width; ++c) layColumn(c, top, bottom);
+}
+#endif
+
 // How a copy's rows are read: as `rows` by the columns between the first and
 // last with their texels, or by each column as it reads.
 struct ProjectedCopyPlan {
@@ -228,6 +308,10 @@ void copyRows(const ProjectedRows& s, const ProjectedCopyPlan& plan, int top, in
     if (plan.uniform)
         copyUniformRows<Smooth, Dimmed, Faded, Covers>(s, *plan.rows, plan.firstColumn, plan.lastColumn, plan.x0,
                                                        plan.x1, plan.tx, top, bottom);
+#if defined(__SSE2__)
+    else if constexpr (!Smooth)
+        copyProjectedGroups<Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+#endif
     else
         copyProjectedRows<Smooth, Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
 }
@@ -274,18 +358,11 @@ ProjectedCopy::ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& 
     // and leaves its alpha.
     dim_ = quint32(std::lround((1 - std::clamp(shade, 0.0, 1.0)) * 256));
 
-    // Per target column: the source column, and the source row as a linear
-    // function of the target row, giving the rows whose centre lands inside.
-    columns_.resize(static_cast<size_t>(area.width()));
-    for (int c = 0; c < area.width(); ++c) {
-        Column& col = columns_[size_t(c)];
-        const double x = area.left() + c + 0.5;
-        const QPointF a = back.map(QPointF(x, 0.5));
-        const QPointF b = back.map(QPointF(x, 1.5));
-        const double sx = a.x();
-        if (!(sx >= 0 && sx < sw)) continue;
+    // The rows a target column reads, as a linear function of the target
+    // row, giving the rows whose centre lands inside; false if none does.
+    const auto readRows = [&](Column& col, const QPointF& a, const QPointF& b) {
         const double step = b.y() - a.y();
-        if (step == 0) continue;
+        if (step == 0) return false;
         // Rows y (centre y + 0.5) with 0 <= a.y + step * y < sh.
         double lo = -a.y() / step;
         double hi = (sh - a.y()) / step;
@@ -295,45 +372,84 @@ ProjectedCopy::ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& 
         // Guard the ends against rounding.
         while (col.first <= col.last && !(a.y() + step * col.first >= 0 && a.y() + step * col.first < sh)) ++col.first;
         while (col.last >= col.first && !(a.y() + step * col.last >= 0 && a.y() + step * col.last < sh)) --col.last;
-        if (col.first > col.last) continue;
+        if (col.first > col.last) return false;
+        col.row = qint64(std::llround((smooth ? a.y() - 0.5 : a.y()) * 65536));
+        col.step = qint64(std::llround(step * 65536));
+        return true;
+    };
+    // The source column (and, read between texels, the share of the next).
+    const auto readTexels = [&](Column& col, double sx) {
         if (smooth) {
             const double fx = std::max(0.0, sx - 0.5);
             col.x0 = std::min(int(fx), sw - 1);
             col.x1 = std::min(col.x0 + 1, sw - 1);
             col.tx = quint32((fx - col.x0) * 256);
-            col.row = qint64(std::llround((a.y() - 0.5) * 65536));
         } else {
             col.x0 = int(sx);
-            col.row = qint64(std::llround(a.y() * 65536));
         }
-        col.step = qint64(std::llround(step * 65536));
-    }
-    area_ = area;
+    };
+    const auto inside = [sw](double sx) { return sx >= 0 && sx < sw; };
+    const auto centreOf = [&area](int c) { return area.left() + c + 0.5; };
 
-    // Without a perspective every drawn column reads the same rows: then only
-    // the texels differ from column to column.
-    const auto drawnColumn = [](const Column& col) { return col.first <= col.last; };
-    const auto first = std::find_if(columns_.cbegin(), columns_.cend(), drawnColumn);
-    if (first == columns_.cend()) {
-        area_ = QRect();
+    if (back.isAffine() && back.m12() == 0) {
+        // Without a perspective or a turn every column reads the same rows,
+        // found once: only the texels differ from column to column.
+        const int width = area.width();
+        x0_.assign(size_t(width), 0);
+        x1_.assign(size_t(width), 0);
+        tx_.assign(size_t(width), 0);
+        firstColumn_ = width;
+        lastColumn_ = -1;
+        for (int c = 0; c < width; ++c) {
+            const double sx = back.map(QPointF(centreOf(c), 0.5)).x();
+            if (!inside(sx)) continue;
+            Column col;
+            readTexels(col, sx);
+            x0_[size_t(c)] = col.x0;
+            x1_[size_t(c)] = col.x1;
+            tx_[size_t(c)] = col.tx;
+            firstColumn_ = std::min(firstColumn_, c);
+            lastColumn_ = c;
+        }
+        if (lastColumn_ < 0 || !readRows(rows_, back.map(QPointF(centreOf(firstColumn_), 0.5)),
+                                         back.map(QPointF(centreOf(firstColumn_), 1.5))))
+            return;
+        uniform_ = true;
+        area_ = area;
         return;
     }
+
+    columns_.resize(static_cast<size_t>(area.width()));
+    for (int c = 0; c < area.width(); ++c) {
+        Column& col = columns_[size_t(c)];
+        const QPointF a = back.map(QPointF(centreOf(c), 0.5));
+        if (!inside(a.x()) || !readRows(col, a, back.map(QPointF(centreOf(c), 1.5)))) {
+            col = Column();
+            continue;
+        }
+        readTexels(col, a.x());
+    }
+    const auto drawnColumn = [](const Column& col) { return col.first <= col.last; };
+    const auto first = std::find_if(columns_.cbegin(), columns_.cend(), drawnColumn);
+    if (first == columns_.cend()) return;
+    area_ = area;
+    // A map that only looks projective may still read the same rows in every
+    // column: then the faster way serves.
     const auto last = std::find_if(columns_.crbegin(), columns_.crend(), drawnColumn);
     uniform_ = std::all_of(first, last.base(), [&](const Column& col) {
         return col.first == first->first && col.last == first->last && col.row == first->row && col.step == first->step;
     });
-    if (uniform_) {
-        rows_ = *first;
-        firstColumn_ = int(first - columns_.cbegin());
-        lastColumn_ = int(last.base() - columns_.cbegin()) - 1;
-        x0_.resize(columns_.size());
-        x1_.resize(columns_.size());
-        tx_.resize(columns_.size());
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            x0_[c] = columns_[c].x0;
-            x1_[c] = columns_[c].x1;
-            tx_[c] = columns_[c].tx;
-        }
+    if (!uniform_) return;
+    rows_ = *first;
+    firstColumn_ = int(first - columns_.cbegin());
+    lastColumn_ = int(last.base() - columns_.cbegin()) - 1;
+    x0_.resize(columns_.size());
+    x1_.resize(columns_.size());
+    tx_.resize(columns_.size());
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        x0_[c] = columns_[c].x0;
+        x1_[c] = columns_[c].x1;
+        tx_[c] = columns_[c].tx;
     }
 }
 
