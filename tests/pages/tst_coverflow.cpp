@@ -1008,6 +1008,36 @@ private slots:
         }
     }
 
+    // Below the wash the page is black down to its bottom edge, whether the
+    // floor lays the black under its fade or (hidden) leaves it to the page.
+    void thePageIsBlackBelowTheWash_data()
+    {
+        QTest::addColumn<bool>("floorShown");
+        QTest::newRow("with the floor") << true;
+        QTest::newRow("without the floor") << false;
+    }
+    void thePageIsBlackBelowTheWash()
+    {
+        QFETCH(bool, floorShown);
+        Flow t;
+        t.snapshot->albums = freeze(albums(3));
+        t.open();
+        QVERIFY(t.shown());
+        auto* floor = t.page->findChild<coverflow::StageFloor*>();
+        QVERIFY(floor);
+        floor->setVisible(floorShown);
+        const double blackTop = t.page->stage()->metrics().blackTop;
+        const QImage seen = t.page->grab().toImage();
+        QCOMPARE(seen.devicePixelRatio(), 1.0);
+        // The caption stands in the middle when the floor shows.
+        QList<int> columns{0, seen.width() - 1};
+        if (!floorShown) columns << seen.width() / 2;
+        for (const int y : {int(std::ceil(blackTop)) + 1, seen.height() - 1})
+            for (const int x : columns)
+                QVERIFY2(seen.pixelColor(x, y) == theme::coverflow::stage,
+                         qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(seen.pixelColor(x, y).name())));
+    }
+
     void aPictureThatFailsShowsThePlaceholder()
     {
         Flow t;

@@ -452,7 +452,10 @@ void CoverflowPage::paintEvent(QPaintEvent*)
     const int plain = std::clamp(
         int(std::ceil((current() ? coverflow_look::washBlack : coverflow_look::idleBlack) * height())), 0, height());
     p.fillRect(QRect(0, 0, width(), plain), wash);
-    p.fillRect(QRect(0, plain, width(), height() - plain), coverflow_look::stage);
+    // The floor lays the black below its fade itself: not laid twice.
+    const bool floorLaysBlack = floor_->isVisible() && metrics_.side > 0;
+    const int black = floorLaysBlack ? std::clamp(int(std::ceil(metrics_.blackTop)), plain, height()) : height();
+    p.fillRect(QRect(0, plain, width(), black - plain), coverflow_look::stage);
 }
 
 void CoverflowPage::resizeEvent(QResizeEvent*) { layoutParts(); }
