@@ -141,20 +141,14 @@ QImage roundedSpineCover(const QImage& cover, QSize size, double radius)
     return fitted;
 }
 
-// Pictures as large as a face-out cover, for the small covers stretched to
-// it as albums pass the middle. A fresh picture this large costs the frame
-// that first touches it milliseconds of page faults, so they are made
-// between frames and handed from album to album.
-class StretchPictures {
+// Pictures of one size handed from album to album as they pass the
+// middle (the small cover stretched to the face's size, the face's text). A
+// fresh picture this large costs the frame that first touches it a
+// millisecond or more of page faults, so when none of the size is kept one
+// is made after the frame, for the next album.
+class PictureStock {
 public:
-    static StretchPictures& instance()
-    {
-        static StretchPictures kept;
-        return kept;
-    }
-
-    // A kept picture of the size (its pixels as they were left), or null:
-    // one is then made after the frame.
+    // A kept picture of the size (its pixels as they were left), or null.
     QImage take(QSize pixels)
     {
         for (qsizetype i = 0; i < free_.size(); ++i)
@@ -183,6 +177,18 @@ private:
     QList<QImage> free_;
     bool making_ = false;
 };
+
+PictureStock& stretchedCovers()
+{
+    static PictureStock stock;
+    return stock;
+}
+
+PictureStock& faceTexts()
+{
+    static PictureStock stock;
+    return stock;
+}
 
 // The buttons of the face-out albums, drawn once per look and copied while
 // the shelf moves them; albums passing the middle share them.
@@ -359,8 +365,8 @@ void ShelfItem::dropPictures()
 void ShelfItem::dropFacePictures()
 {
     faceTextKey_ = stretchedKey_ = PictureKey();
-    faceTextPicture_ = QImage();
-    StretchPictures::instance().giveBack(std::exchange(stretchedPicture_, QImage()));
+    faceTexts().giveBack(std::exchange(faceTextPicture_, QImage()));
+    stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
 }
 
 void ShelfItem::freshCovers()
@@ -638,7 +644,7 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     const bool showLarge = large && (!big.pixmap().isNull() || big.state() == ImageSlot::State::failed);
     const QPixmap& small = spineArt_->slot().pixmap();
     if (showLarge && !stretchedPicture_.isNull()) {
-        StretchPictures::instance().giveBack(std::exchange(stretchedPicture_, QImage()));
+        stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
         stretchedKey_ = PictureKey();
     }
     if (!showLarge && small.isNull()) return;
@@ -652,8 +658,8 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
         // a plain one, and the album is drawn so on every step it passes.
         const PictureKey key{pixels, ratio, nullptr, small.cacheKey(), 0, serial_};
         if (stretchedPicture_.size() != pixels) {
-            StretchPictures::instance().giveBack(std::exchange(stretchedPicture_, QImage()));
-            stretchedPicture_ = StretchPictures::instance().take(pixels);
+            stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
+            stretchedPicture_ = stretchedCovers().take(pixels);
             stretchedKey_ = PictureKey();
         }
         if (stretchedPicture_.isNull()) {
@@ -811,8 +817,11 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
     }
     const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
     if (faceTextPicture_.isNull() || faceTextKey_ != key) {
-        // Every passing album makes one: its pixels come from the pool.
-        QImage picture = pooledPicture(pixels);
+        // Every passing album makes one, on the pixels of one an album
+        // dropped before.
+        faceTexts().giveBack(std::exchange(faceTextPicture_, QImage()));
+        QImage picture = faceTexts().take(pixels);
+        if (picture.isNull()) picture = pooledPicture(pixels);
         if (picture.isNull()) {
             p.restore();
             return;
