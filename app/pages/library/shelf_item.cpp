@@ -594,9 +594,17 @@ bool ShelfItem::readySpineCover(double ratio)
         const ImageSlot& slot = spineArt_->slot();
         return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
     };
-    if (spineCoverPicture_.isNull() || spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
+    if (spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
         spineArt_->requestPixels(covers::decodeWidth(real.width(), ratio));
         const ImageSlot& slot = spineArt_->slot();
+        if (slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed) {
+            // Nothing to draw until the cover arrives; every album coming
+            // into view is here in its first frame.
+            spineCoverPicture_ = QPixmap();
+            spineCoverAt_ = touched.topLeft();
+            spineCoverKey_ = key();
+            return false;
+        }
         const QPoint shownAt(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio)));
         const QSize shown(int(std::lround(real.width() * ratio)), int(std::lround(real.height() * ratio)));
         if (!slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed && !shown.isEmpty()) {
@@ -614,6 +622,7 @@ bool ShelfItem::readySpineCover(double ratio)
             spineCoverKey_ = key();
             return true;
         }
+        // A failed cover's stand-in, or a cover too small to lay by copies.
         QPixmap picture(touched.size());
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::colors::clear);
@@ -623,7 +632,6 @@ bool ShelfItem::readySpineCover(double ratio)
         q.end();
         spineCoverPicture_ = picture;
         spineCoverAt_ = touched.topLeft();
-        // The cover may have been asked for just now.
         spineCoverKey_ = key();
     }
     return !spineArt_->slot().pixmap().isNull() || spineArt_->slot().state() == ImageSlot::State::failed;
