@@ -1072,6 +1072,41 @@ private slots:
         QCOMPARE(drawn, whole);
     }
 
+    // Spine pictures of nearby widths take each other's buffers once
+    // dropped (a width a third wider than the last one still finds it), and
+    // one still held keeps its pixels.
+    void spinePicturesOfNearbyWidthsShareBuffers()
+    {
+        // An odd height, so no buffer left by other tests fits.
+        constexpr double kTall = 777;
+        const auto look = [](double spine) {
+            library::SpineLook l;
+            l.title = QStringLiteral("Title");
+            l.artists = QStringLiteral("Artist");
+            l.spine = spine;
+            l.height = kTall;
+            l.ratio = 2;
+            l.tone = theme::rgba(0xFF336699u);
+            l.ink = l.artistsInk = Qt::white;
+            l.bare = library::makeBareSpine(spine, kTall, theme::shelf::radiusBase, 1, 2, l.tone);
+            return l;
+        };
+        library::SpinePicture first = library::makeSpinePicture(look(43));
+        QCOMPARE(first.picture.size(), library::spinePixels(43, kTall, 1, 2));
+        const uchar* bits = first.picture.constBits();
+        QImage held = first.picture;
+        const QImage before = held.copy();
+        first = {};
+        library::SpinePicture second = library::makeSpinePicture(look(45));
+        QVERIFY(second.picture.constBits() != bits);
+        QCOMPARE(held, before);
+        held = QImage();
+        const library::SpinePicture wider = library::makeSpinePicture(look(61));
+        QCOMPARE(wider.picture.size(), library::spinePixels(61, kTall, 1, 2));
+        QCOMPARE(wider.picture.constBits(), bits);
+        QCOMPARE(second.picture.pixelColor(2, second.picture.height() / 2), QColor(theme::rgba(0xFF336699u)));
+    }
+
     // Pictures made as albums pass take the pixel buffers that dropped
     // pictures gave back; a buffer still held, by its picture or a copy of
     // it, is never handed out again, nor one too small for the request.

@@ -22,6 +22,28 @@ namespace {
 
 // Rows in the band of a bare spine's straight part.
 constexpr int kBareBandRows = 64;
+// Spine pictures take their buffers for widths rounded up to this many
+// device px, so that spines of all usual widths at one scale reuse each
+// other's buffers: at their exact widths the pool, which serves a request
+// only from a buffer a little larger, often had none for the widest, and
+// the frame making it faulted in fresh pages.
+constexpr int kSpineWidthStep = 64;
+
+// A picture of the size on a pooled buffer of the rounded-up width.
+QImage spineBuffer(QSize pixels)
+{
+    const int width = (pixels.width() + kSpineWidthStep - 1) / kSpineWidthStep * kSpineWidthStep;
+    QImage whole = pooledPicture(QSize(width, pixels.height()));
+    if (whole.isNull() || width == pixels.width()) return whole;
+    const uchar* bits = whole.constBits();
+    const qsizetype line = whole.bytesPerLine();
+    // The whole picture is held (never written through, so never copied)
+    // until the narrower one is gone, and then gives its buffer back.
+    auto* held = new QImage(std::move(whole));
+    return QImage(
+        const_cast<uchar*>(bits), pixels.width(), pixels.height(), line, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) { delete static_cast<QImage*>(info); }, held);
+}
 
 }  // namespace
 
@@ -157,7 +179,7 @@ SpinePicture makeSpinePicture(const SpineLook& look)
     writeSpineText(look, out);
     // Plain copies onto whole device pixels: nothing here is scaled or
     // filled along a path.
-    QImage picture = pooledPicture(pixels);
+    QImage picture = spineBuffer(pixels);
     if (picture.isNull()) return out;
     const qsizetype row = qsizetype(pixels.width()) * 4;
     for (int y = 0; y < pixels.height(); ++y) std::memcpy(picture.scanLine(y), look.bare.row(y), size_t(row));
