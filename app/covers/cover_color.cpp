@@ -91,6 +91,13 @@ CoverPaletteRef CoverColors::peek(const QString& url)
     return nullptr;
 }
 
+CoverPaletteRef CoverColors::known(const QString& url) const { return palettes_.value(url); }
+
+void CoverColors::request(const QString& url)
+{
+    if (!palettes_.contains(url)) extraction(url);
+}
+
 QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 {
     // A few batches at a time: starting thousands of loads in one turn of the

@@ -29,6 +29,13 @@ public:
     QCoro::Task<CoverPaletteRef> load(QString url);
     // The known palette, or null; when null, starts loading it.
     CoverPaletteRef peek(const QString& url);
+    // The known palette, or null; starts nothing (for a caller that starts
+    // the load later, with request).
+    CoverPaletteRef known(const QString& url) const;
+    // Starts loading the palette unless it is known or loading.
+    void request(const QString& url);
+    // Whether its palette is being loaded now.
+    bool loading(const QString& url) const { return inflight_.contains(url); }
     // Completes when the palettes of all distinct texts are known. Cover
     // files are read and their palettes made in batches of up to
     // kCoversPerBatch on worker threads, kBatchesAtOnce batches at a time, each

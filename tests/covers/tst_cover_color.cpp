@@ -131,6 +131,34 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    // A look-up that starts nothing, for callers that ask for the load
+    // later: known() reads no cover, request() starts one load however
+    // often it is made, and nothing once the palette is known.
+    void aKnownLookUpStartsNothingAndARequestLoadsOnce()
+    {
+        HttpTestServer server;
+        server.route("/blue.png", HttpTestResponse::ok(png(0xFF0000FF)));
+        ImageDiskCache images;
+        CoverColors colors(images);
+        QSignalSpy changed(&colors, &CoverColors::changed);
+        const QString url = server.url(QStringLiteral("/blue.png"));
+
+        QVERIFY(!colors.known(url));
+        QVERIFY(!colors.loading(url));
+        colors.request(url);
+        QVERIFY(colors.loading(url));
+        colors.request(url);
+        QVERIFY(!colors.known(url));
+        QVERIFY(changed.wait());
+        QVERIFY(!colors.loading(url));
+        QCOMPARE(colors.known(url)->seed, QColor(0, 0, 255));
+        colors.request(url);
+        QVERIFY(!colors.loading(url));
+        QCOMPARE(colors.peek(url), colors.known(url));
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(changed.count(), 1);
+    }
+
     void failuresKeepTheFallbackPalette()
     {
         HttpTestServer server;

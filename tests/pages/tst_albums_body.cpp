@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "covers/cover_color.h"
 #include "covers/cover_palette.h"
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
@@ -13,6 +14,8 @@
 #include "pages/library/empty_state.h"
 #include "pages/library/pixel_pool.h"
 #include "pages/library/shelf_item.h"
+#include "pages/library/spine_picture.h"
+#include "pages/library/theme_shelf_tokens.h"
 #include "pages/library/timeline.h"
 #include "pages/remote/notice.h"
 #include "state/source_library.h"
@@ -23,6 +26,7 @@
 #include "ui/image_service.h"
 #include "ui/menu.h"
 #include "ui/motion.h"
+#include "ui/squircle.h"
 #include "ui/state_binding.h"
 #include "ui/theme_tokens.h"
 
@@ -932,6 +936,175 @@ private slots:
                 return true;
             }(),
             5000);
+    }
+
+    // An album coming into view takes its cover's palette without reading
+    // the cover in the frame it came in: the palette is asked for once that
+    // frame is done, and the album shows its colours when it arrives. Albums
+    // that left the view before then ask for nothing.
+    void aPaletteIsAskedForAfterTheFrameAndShowsWhenItArrives()
+    {
+        QTemporaryDir covers;
+        QList<data::Album> albums = picturesLibrary(60, QStringLiteral("unused"));
+        for (int i = 0; i < albums.size(); ++i) {
+            QImage cover(16, 16, QImage::Format_RGB32);
+            cover.fill(QColor::fromHsv(i * 6, 200, 140));
+            albums[i].imageUrl = covers.filePath(QStringLiteral("cover%1.png").arg(i));
+            QVERIFY(cover.save(albums[i].imageUrl));
+        }
+        ImageService::instance().setLoader([](QString url, int width) -> QCoro::Task<QImage> {
+            co_return QImage(url).scaled(width, width).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        });
+        const CoverColors& colors = CoverColors::instance();
+        ShelfPicturesFixture t(albums, 5);
+        // Made and drawn: no cover read for its palette yet.
+        t.window.grab();
+        const QList<int> first = t.body->shelf()->shownIndexes();
+        QVERIFY(first.contains(5));
+        for (int i : first) QVERIFY(!colors.loading(albums[i].imageUrl) && !colors.known(albums[i].imageUrl));
+
+        // Far away before the event loop turns.
+        t.body->_goTo(50);
+        clock_.advance(kPicturesSettleMs);
+        QVERIFY(!t.body->shelf()->shownIndexes().contains(first.last()));
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        ShelfItem* spine = t.body->shelf()->itemAt(52);
+        QTRY_VERIFY(colors.known(albums[52].imageUrl));
+        const QColor tone = colors.known(albums[52].imageUrl)->tone;
+        QVERIFY(colourDistance(tone, CoverPalette::fallback()->tone) > 30);
+        QCOMPARE(spine->palette().tone, tone);
+        // Beside the title running down the spine.
+        const QPointF side(spine->boxInWidget().left() + 4, 300);
+        QTRY_VERIFY(colourDistance(t.colourIn(t.window.grab().toImage(), spine, side), tone) <= 3);
+        for (int i : first) QVERIFY(!colors.loading(albums[i].imageUrl) && !colors.known(albums[i].imageUrl));
+    }
+
+    // An album the shelf passes shows its own small cover stretched over its
+    // face, whichever albums passed before it.
+    void aPassingAlbumShowsItsOwnCoverOverItsFace()
+    {
+        drawCoversOfTheirColour();
+        const QString hues[3] = {QStringLiteral("e02020"), QStringLiteral("20c040"), QStringLiteral("2040e0")};
+        QList<data::Album> albums = picturesLibrary(30, QStringLiteral("000000"));
+        for (int i = 0; i < albums.size(); ++i)
+            albums[i].imageUrl = QStringLiteral("mem://%1/%2").arg(hues[i % 3]).arg(i);
+        ShelfPicturesFixture t(albums, 2);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        library::AlbumShelf* shelf = t.body->shelf();
+        t.body->_goTo(14);
+        QSet<int> passed;
+        for (int ms = 0; ms < 900; ms += 2) {
+            clock_.advance(2);
+            QApplication::processEvents();
+            QImage shot;
+            for (int i : shelf->shownIndexes()) {
+                ShelfItem* item = shelf->itemAt(i);
+                const double f = item->focusValue();
+                // The albums the shelf left and went to show their large covers.
+                if (i == 2 || i == 14 || f < 0.85) continue;
+                if (shot.isNull()) shot = t.window.grab().toImage();
+                const double a = (f - ShelfItem::kFaceFrom) / (1 - ShelfItem::kFaceFrom);
+                const QColor cover = coverColourOf(albums[i].imageUrl);
+                const QColor tone = item->palette().tone;
+                const QColor expected = QColor::fromRgbF(float(cover.redF() * a + tone.redF() * (1 - a)),
+                                                         float(cover.greenF() * a + tone.greenF() * (1 - a)),
+                                                         float(cover.blueF() * a + tone.blueF() * (1 - a)));
+                const QPointF at =
+                    item->boxInWidget().topLeft() +
+                    QPointF(ShelfItem::kFaceInset + 20, ShelfItem::kFaceInset + ShelfItem::kFaceCover / 2);
+                const QColor seen = t.colourIn(shot, item, at);
+                QVERIFY2(colourDistance(seen, expected) <= 24,
+                         qPrintable(QStringLiteral("album %1 at focus %2: %3, not %4")
+                                        .arg(i)
+                                        .arg(f)
+                                        .arg(seen.name(), expected.name())));
+                passed.insert(i);
+            }
+        }
+        QVERIFY2(passed.size() >= 8, qPrintable(QString::number(passed.size())));
+    }
+
+    // A spine's bare tone kept as its ends and a band of its straight rows
+    // is, row for row and drawn, what filling its shape in a picture of the
+    // whole spine gives.
+    void aBareSpineIsItsShapeFilledWhole_data()
+    {
+        QTest::addColumn<double>("spine");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("at rest") << 48.0 << 512.0 << 1.0 << 1.0;
+        QTest::newRow("high density") << 53.0 << 512.0 << 1.0 << 2.0;
+        QTest::newRow("small, between pixels") << 61.5 << 512.0 << 0.55 << 1.5;
+        QTest::newRow("large") << 42.0 << 512.0 << 1.37 << 1.25;
+        QTest::newRow("too short for a band") << 48.0 << 20.0 << 1.0 << 2.0;
+    }
+    void aBareSpineIsItsShapeFilledWhole()
+    {
+        QFETCH(double, spine);
+        QFETCH(double, height);
+        QFETCH(double, scale);
+        QFETCH(double, ratio);
+        const QColor tone = theme::rgba(0xFF5A7D3Cu);
+        const double radius = theme::shelf::radiusBase;
+        QImage whole(library::spinePixels(spine, height, scale, ratio), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        {
+            QPainter q(&whole);
+            q.scale(scale, scale);
+            theme::squircle(radius).fill(tone).paint(q, QRectF(0, 0, spine, height));
+        }
+        const library::BareSpine bare = library::makeBareSpine(spine, height, radius, scale, ratio, tone);
+        QCOMPARE(bare.pixels, whole.size());
+        QCOMPARE(bare.band.isNull(), height < 100);
+        for (int y = 0; y < whole.height(); ++y)
+            QVERIFY2(std::memcmp(bare.row(y), whole.constScanLine(y), size_t(whole.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("row %1").arg(y)));
+        QImage drawn(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter q(&drawn);
+            bare.paint(q, QPointF(0, 0));
+        }
+        QCOMPARE(drawn, whole);
+    }
+
+    // Spine pictures of nearby widths take each other's buffers once
+    // dropped (a width a third wider than the last one still finds it), and
+    // one still held keeps its pixels.
+    void spinePicturesOfNearbyWidthsShareBuffers()
+    {
+        // An odd height, so no buffer left by other tests fits.
+        constexpr double kTall = 777;
+        const auto look = [](double spine) {
+            library::SpineLook l;
+            l.title = QStringLiteral("Title");
+            l.artists = QStringLiteral("Artist");
+            l.spine = spine;
+            l.height = kTall;
+            l.ratio = 2;
+            l.tone = theme::rgba(0xFF336699u);
+            l.ink = l.artistsInk = Qt::white;
+            l.bare = library::makeBareSpine(spine, kTall, theme::shelf::radiusBase, 1, 2, l.tone);
+            return l;
+        };
+        library::SpinePicture first = library::makeSpinePicture(look(43));
+        QCOMPARE(first.picture.size(), library::spinePixels(43, kTall, 1, 2));
+        const uchar* bits = first.picture.constBits();
+        QImage held = first.picture;
+        const QImage before = held.copy();
+        first = {};
+        library::SpinePicture second = library::makeSpinePicture(look(45));
+        QVERIFY(second.picture.constBits() != bits);
+        QCOMPARE(held, before);
+        held = QImage();
+        const library::SpinePicture wider = library::makeSpinePicture(look(61));
+        QCOMPARE(wider.picture.size(), library::spinePixels(61, kTall, 1, 2));
+        QCOMPARE(wider.picture.constBits(), bits);
+        QCOMPARE(second.picture.pixelColor(2, second.picture.height() / 2), QColor(theme::rgba(0xFF336699u)));
     }
 
     // Pictures made as albums pass take the pixel buffers that dropped

@@ -40,8 +40,12 @@ protected:
         const double w = std::min(AlbumShelf::kEdgeFade * shelf_->scale(), width() / 2.0);
         const QColor bg = QColor::fromRgba(theme::P.bg);
         // Both fades are drawn once per size and copied on every step of the
-        // shelf: gradients this large are filled on worker threads.
-        const QSize pixels(int(std::ceil(w * ratio)), int(std::ceil(height() * ratio)));
+        // shelf: gradients this large are filled on worker threads. The
+        // gradient runs across, the same on every row, so a band of a few
+        // rows is made and copied down the height: a picture of the whole
+        // height costs the first frame its fresh pages.
+        const int rows = int(std::ceil(height() * ratio));
+        const QSize pixels(int(std::ceil(w * ratio)), std::min(rows, kFadeBandRows));
         if (pixels.isEmpty()) return;
         if (left_.size() != pixels || left_.devicePixelRatio() != ratio || bg != bg_ || w != w_) {
             const QColor clear = theme::withAlpha(bg, 0);
@@ -67,11 +71,18 @@ protected:
             bg_ = bg;
             w_ = w;
         }
-        p.drawPixmap(QPointF(0, 0), left_);
-        p.drawPixmap(device_pixels::onPixels(QPointF(width() - w, 0), ratio), right_);
+        const QPointF right = device_pixels::onPixels(QPointF(width() - w, 0), ratio);
+        for (int y = 0; y < rows; y += pixels.height()) {
+            const QRectF band(0, 0, pixels.width(), std::min(pixels.height(), rows - y));
+            p.drawPixmap(QPointF(0, y / ratio), left_, band);
+            p.drawPixmap(right + QPointF(0, y / ratio), right_, band);
+        }
     }
 
 private:
+    // Device rows of the fades' pictures.
+    static constexpr int kFadeBandRows = 64;
+
     AlbumShelf* shelf_;
     QPixmap left_;
     QPixmap right_;
@@ -206,6 +217,7 @@ void AlbumShelf::dropItem(ShelfItem* item)
         return;
     }
     item->hide();
+    item->dropPictures();
     spares_.append(item);
 }
 

@@ -35,20 +35,13 @@ constexpr double kButtonGap = 12;
 
 // A spine's bare tone, the stand-in for a picture not made yet: one per
 // width and tone, shared by all the albums.
-const QPixmap& bareSpine(double spine, double scale, double ratio, const QColor& tone)
+const BareSpine& bareSpine(double spine, double scale, double ratio, const QColor& tone)
 {
-    static QCache<QString, QPixmap> made(64);
+    static QCache<QString, BareSpine> made(128);
     const QString key = QStringLiteral("%1:%2:%3:%4").arg(spine).arg(scale).arg(ratio).arg(tone.rgba());
-    if (QPixmap* known = made.object(key)) return *known;
-    const double height = ShelfItemSize::height(0);
-    QPixmap picture(spinePixels(spine, height, scale, ratio));
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(theme::colors::clear);
-    QPainter q(&picture);
-    q.scale(scale, scale);
-    theme::squircle(theme::shelf::radiusBase).fill(tone).paint(q, QRectF(0, 0, spine, height));
-    q.end();
-    auto* kept = new QPixmap(picture);
+    if (BareSpine* known = made.object(key)) return *known;
+    auto* kept =
+        new BareSpine(makeBareSpine(spine, ShelfItemSize::height(0), theme::shelf::radiusBase, scale, ratio, tone));
     made.insert(key, kept);
     return *kept;
 }
@@ -146,6 +139,55 @@ QImage roundedSpineCover(const QImage& cover, QSize size, double radius)
         fadeCorner(fitted, at, corner, right, bottom);
     }
     return fitted;
+}
+
+// Pictures of one size handed from album to album as they pass the
+// middle (the small cover stretched to the face's size, the face's text). A
+// fresh picture this large costs the frame that first touches it a
+// millisecond or more of page faults, so when none of the size is kept one
+// is made after the frame, for the next album.
+class PictureStock {
+public:
+    // A kept picture of the size (its pixels as they were left), or null.
+    QImage take(QSize pixels)
+    {
+        for (qsizetype i = 0; i < free_.size(); ++i)
+            if (free_[i].size() == pixels) return free_.takeAt(i);
+        if (!making_) {
+            making_ = true;
+            QTimer::singleShot(0, [this, pixels] {
+                making_ = false;
+                QImage fresh(pixels, QImage::Format_ARGB32_Premultiplied);
+                fresh.fill(theme::colors::clear);
+                giveBack(std::move(fresh));
+            });
+        }
+        return {};
+    }
+
+    void giveBack(QImage picture)
+    {
+        if (picture.isNull()) return;
+        if (free_.size() >= kKept) free_.removeFirst();
+        free_.append(std::move(picture));
+    }
+
+private:
+    static constexpr qsizetype kKept = 3;
+    QList<QImage> free_;
+    bool making_ = false;
+};
+
+PictureStock& stretchedCovers()
+{
+    static PictureStock stock;
+    return stock;
+}
+
+PictureStock& faceTexts()
+{
+    static PictureStock stock;
+    return stock;
 }
 
 // The buttons of the face-out albums, drawn once per look and copied while
@@ -268,6 +310,12 @@ ShelfItem::ShelfItem(AppState& app, data::Album album, QWidget* parent)
 {
     setAccessibleName(album_.name);
     freshCovers();
+    paletteAsk_.setSingleShot(true);
+    paletteAsk_.setInterval(0);
+    connect(&paletteAsk_, &QTimer::timeout, this, [this] {
+        // An album that left the view in the meantime asks for nothing.
+        if (!isHidden()) CoverColors::instance().request(album_.imageUrl);
+    });
     connect(&CoverColors::instance(), &CoverColors::changed, this, &ShelfItem::refreshPalette);
     refreshPalette();
     setOnSecondaryTap([this](QPoint at) { menu::showMenu(this, at, menus::albumMenu(this, app_, album_)); });
@@ -292,6 +340,15 @@ void ShelfItem::showAlbum(const data::Album& album)
     setAccessibleName(album_.name);
     // Nothing of the album shown before may stand in for this one: not its
     // pictures, nor its covers while this one's load.
+    dropPictures();
+    freshCovers();
+    lift_.set(0.0);
+    refreshPalette();
+    update();
+}
+
+void ShelfItem::dropPictures()
+{
     spineKey_ = spineCoverKey_ = faceCoverKey_ = faceTextKey_ = PictureKey();
     spinePicture_ = QImage();
     spineText_ = QImage();
@@ -302,11 +359,14 @@ void ShelfItem::showAlbum(const data::Album& album)
     for (QPixmap& corner : corners_) corner = QPixmap();
     cornersKey_ = 0;
     cornersRadius_ = 0;
-    faceTextPicture_ = QImage();
-    freshCovers();
-    lift_.set(0.0);
-    refreshPalette();
-    update();
+    dropFacePictures();
+}
+
+void ShelfItem::dropFacePictures()
+{
+    faceTextKey_ = stretchedKey_ = PictureKey();
+    faceTexts().giveBack(std::exchange(faceTextPicture_, QImage()));
+    stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
 }
 
 void ShelfItem::freshCovers()
@@ -323,8 +383,14 @@ void ShelfItem::freshCovers()
 
 void ShelfItem::refreshPalette()
 {
-    CoverPaletteRef known = CoverColors::instance().peek(album_.imageUrl);
-    if (!known) known = CoverPalette::fallback();
+    const CoverColors& colors = CoverColors::instance();
+    CoverPaletteRef known = colors.known(album_.imageUrl);
+    if (!known) {
+        // Reading the cover for its palette starts after the frame: during a
+        // spring a dozen unknown albums may come into view in one step.
+        if (!album_.imageUrl.isEmpty() && !colors.loading(album_.imageUrl)) paletteAsk_.start();
+        known = CoverPalette::fallback();
+    }
     if (known == palette_ && more_) return;
     palette_ = known;
     if (more_) more_->setOnCover(true, palette_->darkText());
@@ -344,6 +410,9 @@ void ShelfItem::place(const QRectF& box, double focus, double scale, double opac
         settled_ = settled;
         followLift();
     }
+    // Pictures of a face no longer shown give their pixels back to the
+    // pool at once: the next album passing the middle takes them.
+    if (focus_ <= kFaceFrom && (!faceTextPicture_.isNull() || !stretchedPicture_.isNull())) dropFacePictures();
     if (!changed) return;
     applyGeometry();
     update();
@@ -474,7 +543,7 @@ void ShelfItem::paintRestingSpine(QPainter& p)
     if (!spinePicture_.isNull() && spinePicture_.size() == pixels && spineKey_.ratio == ratio) {
         p.drawImage(origin, spinePicture_);
     } else {
-        p.drawPixmap(origin, bareSpine(album_.spineWidth, scale_, ratio, palette_->tone));
+        bareSpine(album_.spineWidth, scale_, ratio, palette_->tone).paint(p, origin);
     }
     paintSpineCover(p, origin, ratio);
 }
@@ -494,7 +563,7 @@ void ShelfItem::makeSpinePicture(double ratio)
     look.artistsInk = faded(palette_->onTone, theme::shelf::spineArtistsAlpha);
     look.titleFont = theme::ts(15, theme::Ts().w(800).f(theme::F::semi)).font;
     look.artistsFont = theme::ts(11, theme::Ts().w(600)).font;
-    look.bare = bareSpine(album_.spineWidth, scale_, ratio, palette_->tone).toImage();
+    look.bare = bareSpine(album_.spineWidth, scale_, ratio, palette_->tone);
     SpinePicture made = library::makeSpinePicture(look);
     spineKey_ =
         PictureKey{spinePixels(look.spine, height, scale_, ratio), ratio, palette_.get(), 0, 0, serial_, false, scale_};
@@ -525,9 +594,17 @@ bool ShelfItem::readySpineCover(double ratio)
         const ImageSlot& slot = spineArt_->slot();
         return PictureKey{touched.size(), ratio, nullptr, slot.pixmap().cacheKey(), int(slot.state()), serial_};
     };
-    if (spineCoverPicture_.isNull() || spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
+    if (spineCoverKey_ != key() || spineCoverAt_ != touched.topLeft()) {
         spineArt_->requestPixels(covers::decodeWidth(real.width(), ratio));
         const ImageSlot& slot = spineArt_->slot();
+        if (slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed) {
+            // Nothing to draw until the cover arrives; every album coming
+            // into view is here in its first frame.
+            spineCoverPicture_ = QPixmap();
+            spineCoverAt_ = touched.topLeft();
+            spineCoverKey_ = key();
+            return false;
+        }
         const QPoint shownAt(int(std::lround(real.left() * ratio)), int(std::lround(real.top() * ratio)));
         const QSize shown(int(std::lround(real.width() * ratio)), int(std::lround(real.height() * ratio)));
         if (!slot.pixmap().isNull() && slot.state() != ImageSlot::State::failed && !shown.isEmpty()) {
@@ -545,6 +622,7 @@ bool ShelfItem::readySpineCover(double ratio)
             spineCoverKey_ = key();
             return true;
         }
+        // A failed cover's stand-in, or a cover too small to lay by copies.
         QPixmap picture(touched.size());
         picture.setDevicePixelRatio(ratio);
         picture.fill(theme::colors::clear);
@@ -554,7 +632,6 @@ bool ShelfItem::readySpineCover(double ratio)
         q.end();
         spineCoverPicture_ = picture;
         spineCoverAt_ = touched.topLeft();
-        // The cover may have been asked for just now.
         spineCoverKey_ = key();
     }
     return !spineArt_->slot().pixmap().isNull() || spineArt_->slot().state() == ImageSlot::State::failed;
@@ -574,14 +651,43 @@ void ShelfItem::paintFaceCover(QPainter& p, const QRectF& box)
     const ImageSlot& big = faceArt_->slot();
     const bool showLarge = large && (!big.pixmap().isNull() || big.state() == ImageSlot::State::failed);
     const QPixmap& small = spineArt_->slot().pixmap();
+    if (showLarge && !stretchedPicture_.isNull()) {
+        stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
+        stretchedKey_ = PictureKey();
+    }
     if (!showLarge && small.isNull()) return;
     p.save();
     p.resetTransform();
     const QPointF at = device_pixels::onPixels(real.topLeft(), ratio);
     if (!showLarge) {
-        // Stretched as it is drawn: a plain scaled copy, nothing kept.
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawPixmap(QRectF(at, QSizeF(pixels) / ratio), small, QRectF(small.rect()));
+        // Stretched once per cover and size with a plain scaled copy onto a
+        // clear picture, which is then copied as it is: a scaled copy at an
+        // opacity below 1 blends pixel by pixel, several times slower than
+        // a plain one, and the album is drawn so on every step it passes.
+        const PictureKey key{pixels, ratio, nullptr, small.cacheKey(), 0, serial_};
+        if (stretchedPicture_.size() != pixels) {
+            stretchedCovers().giveBack(std::exchange(stretchedPicture_, QImage()));
+            stretchedPicture_ = stretchedCovers().take(pixels);
+            stretchedKey_ = PictureKey();
+        }
+        if (stretchedPicture_.isNull()) {
+            // None kept yet: stretched as it is drawn.
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawPixmap(QRectF(at, QSizeF(pixels) / ratio), small, QRectF(small.rect()));
+            p.restore();
+            return;
+        }
+        if (stretchedKey_ != key) {
+            stretchedPicture_.setDevicePixelRatio(1);
+            stretchedPicture_.fill(theme::colors::clear);
+            QPainter q(&stretchedPicture_);
+            q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            q.drawPixmap(QRectF(QPointF(0, 0), QSizeF(pixels)), small, QRectF(small.rect()));
+            q.end();
+            stretchedPicture_.setDevicePixelRatio(ratio);
+            stretchedKey_ = key;
+        }
+        p.drawImage(at, stretchedPicture_);
     } else if (big.state() != ImageSlot::State::failed && big.pixmap().size() == pixels) {
         paintRoundedCover(p, big.pixmap(), at, radius * ratio, ratio);
     } else {
@@ -719,8 +825,11 @@ void ShelfItem::paintFaceText(QPainter& p, QPointF at)
     }
     const PictureKey key{pixels, ratio, palette_.get(), 0, 0, serial_, false, scale_};
     if (faceTextPicture_.isNull() || faceTextKey_ != key) {
-        // Every passing album makes one: its pixels come from the pool.
-        QImage picture = pooledPicture(pixels);
+        // Every passing album makes one, on the pixels of one an album
+        // dropped before.
+        faceTexts().giveBack(std::exchange(faceTextPicture_, QImage()));
+        QImage picture = faceTexts().take(pixels);
+        if (picture.isNull()) picture = pooledPicture(pixels);
         if (picture.isNull()) {
             p.restore();
             return;

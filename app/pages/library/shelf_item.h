@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -116,6 +117,10 @@ public:
     // The item's own box (margins left out) in its widget's px.
     QRectF boxInWidget() const;
 
+    // Gives the pixels of its pictures back (an item kept aside for another
+    // album).
+    void dropPictures();
+
     // Limits the pictures it makes per frame (none: no limit).
     void setPictureBudget(PictureBudget* budget) { budget_ = budget; }
 
@@ -132,6 +137,7 @@ protected:
 
 private:
     void refreshPalette();
+    void dropFacePictures();
     // Cover slots for the album, holding nothing yet.
     void freshCovers();
     void followLift();
@@ -165,6 +171,8 @@ private:
     AppState& app_;
     data::Album album_;
     CoverPaletteRef palette_;
+    // Asks for an unknown palette once the frame the album came in is done.
+    QTimer paletteAsk_;
     QRectF base_;
     QPointF offset_;
     double focus_ = 0;
@@ -208,6 +216,9 @@ private:
     double cornersRadius_ = 0;
     PictureKey faceTextKey_;
     QImage faceTextPicture_;
+    // A passing album's small cover stretched to the face's size.
+    PictureKey stretchedKey_;
+    QImage stretchedPicture_;
     // Counts changes of the record, so pictures of the old one are not reused.
     int serial_ = 0;
 };

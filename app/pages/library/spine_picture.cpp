@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pages/library/pixel_pool.h"
+#include "ui/squircle.h"
 #include "ui/theme_tokens.h"
 
 namespace library {
@@ -15,6 +16,97 @@ namespace library {
 QSize spinePixels(double spine, double height, double scale, double ratio)
 {
     return QSize(int(std::ceil(spine * scale * ratio)), int(std::ceil(height * scale * ratio)));
+}
+
+namespace {
+
+// Rows in the band of a bare spine's straight part.
+constexpr int kBareBandRows = 64;
+// Spine pictures take their buffers for widths rounded up to this many
+// device px, so that spines of all usual widths at one scale reuse each
+// other's buffers: at their exact widths the pool, which serves a request
+// only from a buffer a little larger, often had none for the widest, and
+// the frame making it faulted in fresh pages.
+constexpr int kSpineWidthStep = 64;
+
+// A picture of the size on a pooled buffer of the rounded-up width.
+QImage spineBuffer(QSize pixels)
+{
+    const int width = (pixels.width() + kSpineWidthStep - 1) / kSpineWidthStep * kSpineWidthStep;
+    QImage whole = pooledPicture(QSize(width, pixels.height()));
+    if (whole.isNull() || width == pixels.width()) return whole;
+    const uchar* bits = whole.constBits();
+    const qsizetype line = whole.bytesPerLine();
+    // The whole picture is held (never written through, so never copied)
+    // until the narrower one is gone, and then gives its buffer back.
+    auto* held = new QImage(std::move(whole));
+    return QImage(
+        const_cast<uchar*>(bits), pixels.width(), pixels.height(), line, QImage::Format_ARGB32_Premultiplied,
+        [](void* info) { delete static_cast<QImage*>(info); }, held);
+}
+
+}  // namespace
+
+const uchar* BareSpine::row(int y) const
+{
+    if (y < top.height()) return top.constScanLine(y);
+    const int bottomFrom = pixels.height() - bottom.height();
+    if (y >= bottomFrom) return bottom.constScanLine(y - bottomFrom);
+    return band.constScanLine(0);
+}
+
+void BareSpine::paint(QPainter& p, QPointF origin) const
+{
+    if (isNull()) return;
+    const double ratio = top.devicePixelRatio();
+    p.drawImage(origin, top);
+    if (bottom.isNull()) return;
+    const int bottomFrom = pixels.height() - bottom.height();
+    for (int y = top.height(); y < bottomFrom; y += band.height()) {
+        const QRectF rows(0, 0, band.width(), std::min(band.height(), bottomFrom - y));
+        p.drawImage(origin + QPointF(0, y / ratio), band, rows);
+    }
+    p.drawImage(origin + QPointF(0, bottomFrom / ratio), bottom);
+}
+
+BareSpine makeBareSpine(double spine, double height, double radius, double scale, double ratio, const QColor& tone)
+{
+    BareSpine bare;
+    bare.pixels = spinePixels(spine, height, scale, ratio);
+    if (bare.pixels.isEmpty()) return bare;
+    const double unit = scale * ratio;
+    // Rows `from` on of the squircle filled in a picture of the whole spine.
+    const auto rows = [&](int from, int count) {
+        QImage part(bare.pixels.width(), count, QImage::Format_ARGB32_Premultiplied);
+        part.fill(theme::colors::clear);
+        QPainter q(&part);
+        q.setTransform(QTransform(unit, 0, 0, unit, 0, -from));
+        theme::squircle(radius).fill(tone).paint(q, QRectF(0, 0, spine, height));
+        return part;
+    };
+    const int total = bare.pixels.height();
+    const int end = std::min(int(std::ceil(2 * radius * unit)) + 2, total / 2);
+    const qsizetype line = qsizetype(bare.pixels.width()) * 4;
+    QImage top = rows(0, end + 1);
+    QImage bottom = rows(total - end, end);
+    // Past the rounded ends every row is alike; were a corner to reach
+    // further, the whole spine is made.
+    const bool straight = total - 2 * end > 0 &&
+                          std::memcmp(top.constScanLine(end - 1), top.constScanLine(end), line) == 0 &&
+                          std::memcmp(bottom.constScanLine(0), top.constScanLine(end), line) == 0;
+    if (!straight) {
+        bare.top = rows(0, total);
+        bare.top.setDevicePixelRatio(ratio);
+        return bare;
+    }
+    bare.band =
+        QImage(bare.pixels.width(), std::min(kBareBandRows, total - 2 * end), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < bare.band.height(); ++y)
+        std::memcpy(bare.band.scanLine(y), top.constScanLine(end), size_t(line));
+    bare.top = top.copy(0, 0, bare.pixels.width(), end);
+    bare.bottom = std::move(bottom);
+    for (QImage* part : {&bare.top, &bare.band, &bare.bottom}) part->setDevicePixelRatio(ratio);
+    return bare;
 }
 
 namespace {
@@ -83,15 +175,14 @@ SpinePicture makeSpinePicture(const SpineLook& look)
 {
     SpinePicture out;
     const QSize pixels = spinePixels(look.spine, look.height, look.scale, look.ratio);
-    if (pixels.isEmpty() || look.scale <= 0 || look.bare.size() != pixels) return out;
+    if (pixels.isEmpty() || look.scale <= 0 || look.bare.pixels != pixels) return out;
     writeSpineText(look, out);
     // Plain copies onto whole device pixels: nothing here is scaled or
     // filled along a path.
-    const QImage bare = look.bare.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage picture = pooledPicture(pixels);
+    QImage picture = spineBuffer(pixels);
     if (picture.isNull()) return out;
     const qsizetype row = qsizetype(pixels.width()) * 4;
-    for (int y = 0; y < pixels.height(); ++y) std::memcpy(picture.scanLine(y), bare.constScanLine(y), size_t(row));
+    for (int y = 0; y < pixels.height(); ++y) std::memcpy(picture.scanLine(y), look.bare.row(y), size_t(row));
     if (!out.text.isNull()) {
         const double pxPerUnit = look.ratio * look.scale;
         const QPoint at(int(std::lround((look.spine / 2 - out.textBox.width() / 2) * pxPerUnit)),

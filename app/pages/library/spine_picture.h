@@ -9,14 +9,40 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <functional>
 
 class QObject;
+class QPainter;
 
 namespace library {
+
+// A spine's bare tone in its rounded shape, kept as its two rounded ends and
+// a band of the rows between them, which are all alike: it is drawn and
+// copied without a picture of its whole height, whose fresh pages would cost
+// the frame that makes it a millisecond or more.
+struct BareSpine {
+    // The first and the last rows, and a band of copies of the straight row
+    // between them; a spine too short for that is all in `top`.
+    QImage top;
+    QImage band;
+    QImage bottom;
+    QSize pixels;
+
+    bool isNull() const { return top.isNull(); }
+    // Row y of the whole spine.
+    const uchar* row(int y) const;
+    // Drawn with its top left at a point on whole device pixels.
+    void paint(QPainter& painter, QPointF origin) const;
+};
+
+// The bare spine of a width and height (virtual px) and corner radius at a
+// scale and ratio, in a tone: row for row what filling its squircle in a
+// picture of the whole spine gives.
+BareSpine makeBareSpine(double spine, double height, double radius, double scale, double ratio, const QColor& tone);
 
 // Everything a spine picture is made from.
 struct SpineLook {
@@ -34,7 +60,7 @@ struct SpineLook {
     QFont titleFont;
     QFont artistsFont;
     // The spine's bare tone in its rounded shape, at the picture's size.
-    QImage bare;
+    BareSpine bare;
 };
 
 struct SpinePicture {
