@@ -1,4 +1,5 @@
 #include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -14,11 +15,13 @@
 #include "pages/library/year_scrubber.h"
 #include "state/source_library.h"
 #include "support/app_state_test_access.h"
+#include "support/gate.h"
 #include "support/pointer.h"
 #include "support/view_fixture.h"
 #include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/empty_message.h"
+#include "ui/image_service.h"
 #include "ui/menu.h"
 #include "ui/motion.h"
 #include "ui/no_bars.h"
@@ -618,6 +621,16 @@ private slots:
     // draws it.
     void keptRowsShowTheirCovers()
     {
+        // Covers wait until the rows' pictures are made.
+        Gate covers;
+        covers.closed = true;
+        ImageService::instance().setLoader([&covers](QString, int width) -> QCoro::Task<QImage> {
+            co_await covers.pass();
+            QImage image(width, width, QImage::Format_RGB32);
+            image.fill(QColor(200, 60, 40));
+            co_return image;
+        });
+        const auto restoreLoader = qScopeGuard([] { ImageService::instance().setLoader({}); });
         Songs s(clock_);
         QVERIFY(!s.libraryTracks().isEmpty());
         QVERIFY(s.show());
@@ -640,6 +653,8 @@ private slots:
         for (int i = 0; i < 8; ++i) frame();
         QVERIFY(s.list()->keptPictures() > 5);
         QVERIFY(!coverShown());
+        QVERIFY(covers.waiting() > 0);
+        covers.open();
         QTRY_VERIFY(coverShown());
 
         const QImage kept = frame();
