@@ -31,6 +31,20 @@ struct Pixels {
     }
 };
 
+// One cover of one colour served over HTTP, and the colours that read it.
+struct ServedCoverColors {
+    ServedCoverColors(const char* path, QRgb colour)
+    {
+        server.route(path, HttpTestResponse::ok(png(colour)));
+        url = server.url(QString::fromLatin1(path));
+    }
+    HttpTestServer server;
+    ImageDiskCache images;
+    CoverColors colors{images};
+    QSignalSpy changed{&colors, &CoverColors::changed};
+    QString url;
+};
+
 }  // namespace
 
 class TestCoverColor : public QObject {
@@ -114,12 +128,8 @@ private slots:
 
     void networkCoverIsExtractedOnceAndKept()
     {
-        HttpTestServer server;
-        server.route("/red.png", HttpTestResponse::ok(png(0xFFFF0000)));
-        ImageDiskCache images;
-        CoverColors colors(images);
-        QSignalSpy changed(&colors, &CoverColors::changed);
-        const QString url = server.url(QStringLiteral("/red.png"));
+        ServedCoverColors served("/red.png", 0xFFFF0000);
+        auto& [server, images, colors, changed, url] = served;
 
         QVERIFY(!colors.peek(url));
         QVERIFY(!colors.peek(url));
@@ -136,12 +146,8 @@ private slots:
     // often it is made, and nothing once the palette is known.
     void aKnownLookUpStartsNothingAndARequestLoadsOnce()
     {
-        HttpTestServer server;
-        server.route("/blue.png", HttpTestResponse::ok(png(0xFF0000FF)));
-        ImageDiskCache images;
-        CoverColors colors(images);
-        QSignalSpy changed(&colors, &CoverColors::changed);
-        const QString url = server.url(QStringLiteral("/blue.png"));
+        ServedCoverColors served("/blue.png", 0xFF0000FF);
+        auto& [server, images, colors, changed, url] = served;
 
         QVERIFY(!colors.known(url));
         QVERIFY(!colors.loading(url));
