@@ -15,6 +15,7 @@
 #include "core/step_probe.h"
 #include "covers/cover_file.h"
 #include "covers/image_decoding.h"
+#include "platform/thread_priority.h"
 
 namespace {
 
@@ -151,7 +152,10 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 
 QCoro::Task<void> CoverColors::runBatch(QList<QString> urls, QList<std::shared_ptr<Extraction>> extractions)
 {
-    QCoro::Task<QList<CoverPaletteRef>> making = async::takeResult(QtConcurrent::run(palettesOfFiles, urls));
+    QCoro::Task<QList<CoverPaletteRef>> making = async::takeResult(QtConcurrent::run([urls] {
+        platform::keepThreadInBackground();
+        return palettesOfFiles(urls);
+    }));
     const QList<CoverPaletteRef> palettes = co_await std::move(making);
     for (qsizetype i = 0; i < urls.size(); ++i) {
         palettes_.insert(urls[i], palettes[i]);
@@ -183,7 +187,13 @@ QCoro::Task<CoverPaletteRef> CoverColors::extract(QString url)
 {
     try {
         const QByteArray bytes = co_await coverBytes(&images_, url);
-        const std::optional<CoverPalette> palette = co_await QtConcurrent::run(paletteOfEncodedImage, bytes);
+        // Made before the await: a lambda held by an awaited expression is
+        // not safe with this compiler's coroutines.
+        QFuture<std::optional<CoverPalette>> finding = QtConcurrent::run([bytes] {
+            platform::keepThreadInBackground();
+            return paletteOfEncodedImage(bytes);
+        });
+        const std::optional<CoverPalette> palette = co_await finding;
         if (palette) co_return std::make_shared<const CoverPalette>(*palette);
     } catch (...) {
         // Offline, missing file, undecodable: the cover keeps the fallback.

@@ -6,13 +6,20 @@
 
 #include "cache/image_cache.h"
 #include "covers/image_decoding.h"
+#include "platform/thread_priority.h"
 
 namespace {
 
 QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url, int width)
 {
     const QByteArray bytes = co_await cache->bytes(url);
-    images::Decoded decoded = co_await QtConcurrent::run(images::decodeAtWidth, bytes, width);
+    // Made before the await: a lambda held by an awaited expression is not
+    // safe with this compiler's coroutines.
+    QFuture<images::Decoded> decoding = QtConcurrent::run([bytes, width] {
+        platform::keepThreadInBackground();
+        return images::decodeAtWidth(bytes, width);
+    });
+    images::Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) {
         co_await cache->evict(url);
         throw images::ImageError(decoded.error);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/thread_priority.h"
+
 namespace images {
 
 Decoded decode(const QByteArray& bytes) { return decodeAtWidth(bytes, 0); }
@@ -33,14 +35,24 @@ Decoded decodeAtWidth(const QByteArray& bytes, int width)
 
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes)
 {
-    Decoded decoded = co_await QtConcurrent::run(decode, bytes);
+    // Made before the await: a lambda held by an awaited expression is not
+    // safe with this compiler's coroutines.
+    QFuture<Decoded> decoding = QtConcurrent::run([bytes] {
+        platform::keepThreadInBackground();
+        return decode(bytes);
+    });
+    Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) throw ImageError(decoded.error);
     co_return decoded.image;
 }
 
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes, int width)
 {
-    Decoded decoded = co_await QtConcurrent::run(decodeAtWidth, bytes, width);
+    QFuture<Decoded> decoding = QtConcurrent::run([bytes, width] {
+        platform::keepThreadInBackground();
+        return decodeAtWidth(bytes, width);
+    });
+    Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) throw ImageError(decoded.error);
     co_return decoded.image;
 }

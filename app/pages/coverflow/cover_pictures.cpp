@@ -10,6 +10,7 @@
 
 #include "pages/coverflow/cover_look.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
+#include "platform/thread_priority.h"
 #include "ui/icons.h"
 
 namespace coverflow {
@@ -201,6 +202,7 @@ void CoverPictures::make(const std::shared_ptr<Entry>& entry, const Source& sour
     const QImage image = entry->slot.pixmap().toImage();
     const double size = entry->size;
     QThreadPool::globalInstance()->start([weak = std::weak_ptr<Entry>(entry), source, image, size] {
+        platform::keepThreadInBackground();
         CoverPicture made = makeCoverPicture(image, source.artist, source.pixels, size, source.ratio, source.stage);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
