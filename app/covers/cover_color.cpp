@@ -13,9 +13,9 @@
 #include "cache/image_cache.h"
 #include "core/future_result.h"
 #include "core/step_probe.h"
+#include "covers/background_work.h"
 #include "covers/cover_file.h"
 #include "covers/image_decoding.h"
-#include "platform/thread_priority.h"
 
 namespace {
 
@@ -152,10 +152,8 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
 
 QCoro::Task<void> CoverColors::runBatch(QList<QString> urls, QList<std::shared_ptr<Extraction>> extractions)
 {
-    QCoro::Task<QList<CoverPaletteRef>> making = async::takeResult(QtConcurrent::run([urls] {
-        platform::keepThreadInBackground();
-        return palettesOfFiles(urls);
-    }));
+    QCoro::Task<QList<CoverPaletteRef>> making =
+        async::takeResult(background_work::run([urls] { return palettesOfFiles(urls); }));
     const QList<CoverPaletteRef> palettes = co_await std::move(making);
     for (qsizetype i = 0; i < urls.size(); ++i) {
         palettes_.insert(urls[i], palettes[i]);
@@ -187,12 +185,8 @@ QCoro::Task<CoverPaletteRef> CoverColors::extract(QString url)
 {
     try {
         const QByteArray bytes = co_await coverBytes(&images_, url);
-        // Made before the await: a lambda held by an awaited expression is
-        // not safe with this compiler's coroutines.
-        QFuture<std::optional<CoverPalette>> finding = QtConcurrent::run([bytes] {
-            platform::keepThreadInBackground();
-            return paletteOfEncodedImage(bytes);
-        });
+        QFuture<std::optional<CoverPalette>> finding =
+            background_work::run([bytes] { return paletteOfEncodedImage(bytes); });
         const std::optional<CoverPalette> palette = co_await finding;
         if (palette) co_return std::make_shared<const CoverPalette>(*palette);
     } catch (...) {

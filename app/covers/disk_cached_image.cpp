@@ -5,20 +5,16 @@
 #include <QtConcurrent>
 
 #include "cache/image_cache.h"
+#include "covers/background_work.h"
 #include "covers/image_decoding.h"
-#include "platform/thread_priority.h"
 
 namespace {
 
 QCoro::Task<QImage> loadThrough(ImageDiskCache* cache, QString url, int width)
 {
     const QByteArray bytes = co_await cache->bytes(url);
-    // Made before the await: a lambda held by an awaited expression is not
-    // safe with this compiler's coroutines.
-    QFuture<images::Decoded> decoding = QtConcurrent::run([bytes, width] {
-        platform::keepThreadInBackground();
-        return images::decodeAtWidth(bytes, width);
-    });
+    QFuture<images::Decoded> decoding =
+        background_work::run([bytes, width] { return images::decodeAtWidth(bytes, width); });
     images::Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) {
         co_await cache->evict(url);

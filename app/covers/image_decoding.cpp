@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/thread_priority.h"
+#include "covers/background_work.h"
 
 namespace images {
 
@@ -35,12 +35,7 @@ Decoded decodeAtWidth(const QByteArray& bytes, int width)
 
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes)
 {
-    // Made before the await: a lambda held by an awaited expression is not
-    // safe with this compiler's coroutines.
-    QFuture<Decoded> decoding = QtConcurrent::run([bytes] {
-        platform::keepThreadInBackground();
-        return decode(bytes);
-    });
+    QFuture<Decoded> decoding = background_work::run([bytes] { return decode(bytes); });
     Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) throw ImageError(decoded.error);
     co_return decoded.image;
@@ -48,10 +43,7 @@ QCoro::Task<QImage> decodeInBackground(QByteArray bytes)
 
 QCoro::Task<QImage> decodeInBackground(QByteArray bytes, int width)
 {
-    QFuture<Decoded> decoding = QtConcurrent::run([bytes, width] {
-        platform::keepThreadInBackground();
-        return decodeAtWidth(bytes, width);
-    });
+    QFuture<Decoded> decoding = background_work::run([bytes, width] { return decodeAtWidth(bytes, width); });
     Decoded decoded = co_await decoding;
     if (decoded.image.isNull()) throw ImageError(decoded.error);
     co_return decoded.image;
