@@ -7,6 +7,7 @@
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "ui/device_pixels.h"
+#include "ui/kept_picture.h"
 #include "ui/text.h"
 
 namespace coverflow {
@@ -43,7 +44,7 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
     // moves and fades: text written at an opacity below 1 costs many times
     // more, on every frame of the switch.
     struct CaptionPicture {
-        QImage image;
+        QPixmap pixmap;
         double width = -1;
     };
     auto picture = std::make_shared<CaptionPicture>();
@@ -52,7 +53,7 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
         [title, subtitle, picture](QPainter& p, const QRectF& box) {
             const double ratio = device_pixels::ratioOf(p);
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
-            if (picture->image.isNull() || picture->width != width || picture->image.devicePixelRatio() != ratio) {
+            if (picture->pixmap.isNull() || picture->width != width || picture->pixmap.devicePixelRatio() != ratio) {
                 const theme::Tx head =
                     theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
                               theme::TxOptions(1, Qt::AlignHCenter));
@@ -62,16 +63,13 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
                 const double headHeight = head.lineHeight();
                 const double height = headHeight + kTitleGap + sub.lineHeight();
                 picture->width = width;
-                picture->image = QImage(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)),
-                                        QImage::Format_ARGB32_Premultiplied);
-                picture->image.setDevicePixelRatio(ratio);
-                picture->image.fill(theme::colors::clear);
-                QPainter q(&picture->image);
-                q.setRenderHint(QPainter::Antialiasing);
-                head.paint(q, QRectF(0, 0, width, headHeight));
-                sub.paint(q, QRectF(0, headHeight + kTitleGap, width, sub.lineHeight()));
+                picture->pixmap = drawnPicture(
+                    QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), ratio, [&](QPainter& q) {
+                        head.paint(q, QRectF(0, 0, width, headHeight));
+                        sub.paint(q, QRectF(0, headHeight + kTitleGap, width, sub.lineHeight()));
+                    });
             }
-            p.drawImage(QPointF(box.left() + kTitleInset, box.top()), picture->image);
+            p.drawPixmap(QPointF(box.left() + kTitleInset, box.top()), picture->pixmap);
         },
         animate);
 }

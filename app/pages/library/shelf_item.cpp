@@ -157,7 +157,7 @@ public:
             making_ = true;
             QTimer::singleShot(0, [this, pixels] {
                 making_ = false;
-                QImage fresh(pixels, QImage::Format_ARGB32_Premultiplied);
+                QImage fresh = pooledPicture(pixels);
                 fresh.fill(theme::colors::clear);
                 giveBack(std::move(fresh));
             });
