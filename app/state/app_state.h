@@ -331,6 +331,10 @@ public:
     // decoded is logged and gives none; loadData reports the error).
     template <typename T>
     std::optional<T> peekData(const DataReq<T>& req);
+    // peekData with the stored result the value came from, which tells a
+    // refreshed result from the one held before even when the two are equal.
+    template <typename T>
+    std::optional<DataHit<T>> peekDataHit(const DataReq<T>& req);
     // Loads the value; one load per key runs at a time. Fails with a
     // SourceError when the source is not registered.
     template <typename T>
@@ -701,8 +705,10 @@ private:
     std::unique_ptr<SwrStore> store_;
     std::unique_ptr<AudioDiskCache> audioCache_;
     QMetaObject::Connection _cacheSub;
-    QHash<QString, std::any> localData_;
-    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>> _inFlight;
+    // Results of the sources that are not plug-ins, each held as one object
+    // until it is dropped or replaced.
+    QHash<QString, std::shared_ptr<const std::any>> localData_;
+    QHash<QString, std::shared_ptr<cache::SharedResult<std::shared_ptr<const std::any>>>> _inFlight;
     QMap<QString, QString> accountIds_;
     bool _notifyScheduled = false;
     QTimer _refreshTimer;
@@ -825,13 +831,14 @@ private:
     QString _memoryKey(const DataReqBase& req) const { return req.sourceId + u'/' + req.key; }
     SwrStore::Loader _rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const;
     CacheEntryPtr _peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req);
-    const std::any* _peekMemory(const DataReqBase& req) const;
+    std::shared_ptr<const std::any> _peekMemory(const DataReqBase& req) const;
     bool _peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const;
     void _peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, const std::exception_ptr& error);
     QCoro::Task<Json> _fetchPlugin(std::shared_ptr<Source> source, DataReqBase req);
     using AnyLoad = std::function<QCoro::Task<std::any>()>;
     QCoro::Task<std::any> _loadMemory(QString memoryKey, AnyLoad load);
-    QCoro::Task<void> _runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
+    QCoro::Task<void> _runMemoryLoad(QString memoryKey,
+                                     std::shared_ptr<cache::SharedResult<std::shared_ptr<const std::any>>> pending,
                                      AnyLoad load);
 
     // Entries whose decoding failed in peekData, by store key: not decoded

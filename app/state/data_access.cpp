@@ -58,10 +58,9 @@ CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const
     return entry;
 }
 
-const std::any* AppState::_peekMemory(const DataReqBase& req) const
+std::shared_ptr<const std::any> AppState::_peekMemory(const DataReqBase& req) const
 {
-    const auto it = localData_.constFind(_memoryKey(req));
-    return it == localData_.constEnd() ? nullptr : &*it;
+    return localData_.value(_memoryKey(req));
 }
 
 bool AppState::_peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const
@@ -85,20 +84,25 @@ QCoro::Task<Json> AppState::_fetchPlugin(std::shared_ptr<Source> source, DataReq
 
 QCoro::Task<std::any> AppState::_loadMemory(QString memoryKey, AnyLoad load)
 {
-    std::shared_ptr<cache::SharedResult<std::any>> pending = _inFlight.value(memoryKey);
+    std::shared_ptr<cache::SharedResult<std::shared_ptr<const std::any>>> pending = _inFlight.value(memoryKey);
     if (!pending) {
-        pending = std::make_shared<cache::SharedResult<std::any>>();
+        pending = std::make_shared<cache::SharedResult<std::shared_ptr<const std::any>>>();
         _inFlight.insert(memoryKey, pending);
         async::start(_runMemoryLoad(memoryKey, pending, std::move(load)), QStringLiteral("data: "));
     }
     const lifetime::Guard alive(this);
-    std::any value = co_await cache::awaitShared(pending);
-    if (alive) localData_.insert(memoryKey, value);
-    co_return value;
+    // Every caller of one load stores the same object: one delivery. Views
+    // that peek the key learn of it as they learn of a plug-in's results.
+    std::shared_ptr<const std::any> value = co_await cache::awaitShared(pending);
+    if (alive && localData_.value(memoryKey) != value) {
+        localData_.insert(memoryKey, value);
+        _notifySoon(StateArea::data);
+    }
+    co_return *value;
 }
 
-QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<cache::SharedResult<std::any>> pending,
-                                           AnyLoad load)
+QCoro::Task<void> AppState::_runMemoryLoad(
+    QString memoryKey, std::shared_ptr<cache::SharedResult<std::shared_ptr<const std::any>>> pending, AnyLoad load)
 {
     const lifetime::Guard alive(this);
     std::any value;
@@ -113,7 +117,7 @@ QCoro::Task<void> AppState::_runMemoryLoad(QString memoryKey, std::shared_ptr<ca
     if (error)
         pending->fail(error);
     else
-        pending->resolve(std::move(value));
+        pending->resolve(std::make_shared<const std::any>(std::move(value)));
 }
 
 void AppState::dropData(const DataReqBase& req)

@@ -25,6 +25,14 @@ QCoro::Task<std::any> loadAsAny(typename DataReq<T>::Loader load, std::shared_pt
 template <typename T>
 std::optional<T> AppState::peekData(const DataReq<T>& req)
 {
+    std::optional<DataHit<T>> hit = peekDataHit(req);
+    if (!hit) return std::nullopt;
+    return std::move(hit->value);
+}
+
+template <typename T>
+std::optional<DataHit<T>> AppState::peekDataHit(const DataReq<T>& req)
+{
     CacheEntryPtr entry;
     try {
         const std::shared_ptr<Source> source = sources_.get(req.sourceId);
@@ -32,12 +40,12 @@ std::optional<T> AppState::peekData(const DataReq<T>& req)
         if (rawCallerOf(source.get())) {
             entry = _peekPlugin(source, req);
             if (!entry || _peekFailedBefore(req, entry)) return std::nullopt;
-            return entry->value(req.decode);
+            return DataHit<T>{entry->value(req.decode), entry};
         }
-        const std::any* value = _peekMemory(req);
-        const T* typed = value ? std::any_cast<T>(value) : nullptr;
+        const std::shared_ptr<const std::any> value = _peekMemory(req);
+        const T* typed = value ? std::any_cast<T>(value.get()) : nullptr;
         if (!typed) return std::nullopt;
-        return *typed;
+        return DataHit<T>{*typed, value};
     } catch (...) {
         _peekFailed(req, entry, std::current_exception());
         return std::nullopt;

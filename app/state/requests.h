@@ -62,6 +62,15 @@ struct DataReq : DataReqBase {
     Loader load;
 };
 
+// A value the data layer holds and the stored result it was read from. Each
+// load or refresh stores a new result, so two hits of one stored result are
+// the same delivery and a refreshed one is a new delivery, equal or not.
+template <typename T>
+struct DataHit {
+    T value;
+    std::shared_ptr<const void> stored;
+};
+
 // The makers. Ids and pages go into keys and arguments unchanged.
 template <>
 struct DataReq<void> {

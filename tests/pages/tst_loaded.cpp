@@ -15,10 +15,11 @@
 using namespace std::chrono_literals;
 
 // The data view of one source request over the fixture source: cached values
-// show in the first frame, failures show their notice with Retry, one load is
-// in flight at a time and only the current request's answer or failure is
-// shown, and neither a source that goes nor a view that goes mid-load breaks
-// anything.
+// show in the first frame, a load that ends at once shows its result in the
+// same build, every new stored result reaches onData, failures show their
+// notice with Retry, one load is in flight at a time and only the current
+// request's answer or failure is shown, and neither a source that goes nor a
+// view that goes mid-load breaks anything.
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -79,6 +80,8 @@ private slots:
 
     void cachedValueShowsAtOnceAndIsRefreshed()
     {
+        if (fixtureLoads() == FixtureLoads::immediate)
+            QSKIP("only a plug-in's results are refreshed in the background");
         FixtureApp f;
         DataReq<AlbumPage> req = DataReq<>::album(f.fixture.sourceId(), firstAlbum(f));
         // Stale after a second: the view's first peek refreshes it in the
@@ -115,6 +118,76 @@ private slots:
         QCOMPARE(v.data.size(), 2);
     }
 
+    // A source that answers without waiting, as the local source does: the
+    // load ends inside the view's first build, which shows its value (or
+    // failure) at once; the placeholder is never made, and nothing later
+    // puts it back.
+    void aLoadThatEndsAtOnceShowsItsResultInTheSameBuild_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("value") << false;
+        QTest::newRow("failure") << true;
+    }
+
+    void aLoadThatEndsAtOnceShowsItsResultInTheSameBuild()
+    {
+        QFETCH(bool, fails);
+        FixtureApp f;
+        auto now = std::make_shared<FakeSource>(QStringLiteral("now"));
+        now->answers[QStringLiteral("album")] = f.fixture.source->respond(QStringLiteral("album"), firstAlbum(f));
+        if (fails) now->failureMessages[QStringLiteral("album")] = QStringLiteral("No such album");
+        AppStateTestAccess(*f).sources.add(now);
+
+        AlbumView v(*f, DataReq<>::album(QStringLiteral("now"), firstAlbum(f)));
+        v.view->show();
+        QCOMPARE(now->calls, QStringList{QStringLiteral("album ") + firstAlbum(f)});
+        QVERIFY(!v.view->loading());
+        QCOMPARE(v.view->display(), fails ? LoadedView::Display::error : LoadedView::Display::data);
+        QCOMPARE(v.skeletons, 0);
+        QCOMPARE(v.pages, fails ? 0 : 1);
+        QCOMPARE(v.data, fails ? QStringList() : QStringList{firstAlbum(f)});
+        if (fails)
+            QCOMPARE(v.view->notice()->message(), QStringLiteral("No such album"));
+        else
+            QCOMPARE(shownName(*v.view), f.fixture.album(firstAlbum(f)).name);
+
+        // The notifications of the load pass and change nothing.
+        QWidget* body = v.view->body();
+        QTest::qWait(50);
+        QCOMPARE(v.view->body(), body);
+        QCOMPARE(v.skeletons, 0);
+        QCOMPARE(v.view->loadsStarted(), 1);
+    }
+
+    // Each stored result is news to onData, a reload that brings the value
+    // shown included; the page stays when the value is equal and is made
+    // anew when it changed.
+    void everyNewStoredResultReachesOnData()
+    {
+        FixtureApp f;
+        const DataReq<AlbumPage> req = DataReq<>::album(f.fixture.sourceId(), firstAlbum(f));
+        AlbumView v(*f, req);
+        QTRY_COMPARE(v.view->display(), LoadedView::Display::data);
+        QWidget* page = v.view->body();
+        QCOMPARE(v.data.size(), 1);
+
+        waitTask(f->loadData(req));
+        v.view->refreshNow();
+        QCOMPARE(v.data.size(), 2);
+        QCOMPARE(v.view->body(), page);
+        QCOMPARE(v.pages, 1);
+
+        Json renamed = f.fixture.source->respond(QStringLiteral("album"), firstAlbum(f));
+        renamed["album"]["name"] = "Renamed";
+        f.fixture.source->nextAnswers[QStringLiteral("album")] << renamed;
+        waitTask(f->loadData(req));
+        QTRY_COMPARE(shownName(*v.view), QStringLiteral("Renamed"));
+        QCOMPARE(v.data.size(), 3);
+        QCOMPARE(v.pages, 2);
+        QCOMPARE(v.skeletons, 0);
+        QCOMPARE(v.view->loadsStarted(), 1);
+    }
+
     void failureShowsNoticeAndRetryLoadsAgain_data()
     {
         QTest::addColumn<bool>("wrapped");
@@ -136,12 +209,15 @@ private slots:
                 notice->setGeometry(0, 0, 600, 300);
                 return page;
             };
+        // The source waits, so the placeholder shows first.
+        f.fixture.source->hold();
         AlbumView v(*f, DataReq<>::album(f.fixture.sourceId(), firstAlbum(f)), wrap);
         v.view->show();
         QCOMPARE(v.view->display(), LoadedView::Display::waiting);
         QCOMPARE(v.skeletons, 1);
         QVERIFY(v.view->loading());
 
+        f.fixture.source->release();
         QTRY_COMPARE(v.view->display(), LoadedView::Display::error);
         QVERIFY(!v.view->loading());
         QVERIFY(v.view->notice());
@@ -155,11 +231,13 @@ private slots:
 
         // Retry: the placeholder again, and a second load that now succeeds.
         f.fixture.source->failureMessages.clear();
+        f.fixture.source->hold();
         QTRY_VERIFY(retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
         QCOMPARE(v.view->display(), LoadedView::Display::waiting);
         QCOMPARE(v.skeletons, 2);
         QVERIFY(v.view->loading());
+        f.fixture.source->release();
         QTRY_COMPARE(v.view->display(), LoadedView::Display::data);
         QCOMPARE(v.view->loadsStarted(), 2);
         QCOMPARE(albumCalls(*f.fixture.source), 2);

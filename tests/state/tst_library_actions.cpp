@@ -692,7 +692,7 @@ private slots:
         const QString key = QStringLiteral("@plug/al1");
         internals(*f.p)._albumTracks.insert(key, {entryOf(kActionsPlug, "t1")});
         auto snapshot = f.library(kActionsPlug, {});
-        internals(*f.p).localData.insert(QStringLiteral("dir/album/1"), std::any(1));
+        internals(*f.p).localData.insert(QStringLiteral("dir/album/1"), std::make_shared<const std::any>(1));
         internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kActionsPlug, {}};
         QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
 

@@ -124,8 +124,8 @@ struct AppStateTestAccess {
     QString& _sourceId;
     std::unique_ptr<SwrStore>& store;
     std::unique_ptr<AudioDiskCache>& audioCache;
-    QHash<QString, std::any>& localData;
-    QHash<QString, std::shared_ptr<cache::SharedResult<std::any>>>& _inFlight;
+    QHash<QString, std::shared_ptr<const std::any>>& localData;
+    QHash<QString, std::shared_ptr<cache::SharedResult<std::shared_ptr<const std::any>>>>& _inFlight;
     QMap<QString, QString>& accountIds;
     bool& _notifyScheduled;
     QTimer& _refreshTimer;

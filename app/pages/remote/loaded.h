@@ -6,7 +6,9 @@
 // its text with a Retry button. One load is in flight at a time, and the
 // view keeps no value of its own: every build peeks the data layer, so a
 // value that arrives later, or for a request that was replaced, never shows
-// in place of the current request's.
+// in place of the current request's. A load may end before it returns (the
+// local source answers at once): its value then shows in the same build
+// turn, never after a placeholder.
 //
 //     auto* view = new Loaded<AlbumPage>(app, DataReq<>::album(source, id),
 //         [](const AlbumPage& page) { return new AlbumView(page); },
@@ -33,7 +35,8 @@ public:
     // A page around the error notice, or null to show the notice alone (the
     // notice is then left as it was).
     using WrapError = std::function<QWidget*(Notice* notice)>;
-    // Told about each new value the view starts to show.
+    // Told about each new value the view starts to show: every stored result
+    // the data layer hands it, a refresh equal to the value before included.
     using OnData = std::function<void(const T& value)>;
 
     Loaded(AppState& app, DataReq<T> req, Builder builder, Skeleton skeleton, WrapError wrapError = {},
@@ -65,14 +68,27 @@ public:
 protected:
     void build() override
     {
-        std::optional<T> value = app().peekData(req_);
-        if (!value && !loading() && !error()) startLoad();
-        if (value) {
-            // A value equal to the one shown keeps the page as it is.
-            if (display() == Display::data && lastData_ == value && body()) return;
-            lastData_ = value;
-            if (onData_) onData_(*value);
-            showBody(Display::data, builder_(*value));
+        std::optional<DataHit<T>> hit = app().peekDataHit(req_);
+        if (!hit && !loading() && !error()) {
+            startLoad();
+            // A load that ended at once asked for the build that shows it.
+            if (rebuildAsked()) return;
+        }
+        if (hit) {
+            const bool shown = display() == Display::data && body();
+            // Each stored result the view meets is news to the page, even one
+            // equal to the last (a refresh); a page showing an equal value
+            // stays as it is.
+            if (hit->stored != lastStored_) {
+                const bool equal = lastData_ == hit->value;
+                lastStored_ = hit->stored;
+                lastData_ = std::move(hit->value);
+                if (onData_) onData_(*lastData_);
+                if (equal && shown) return;
+            } else if (shown) {
+                return;
+            }
+            showBody(Display::data, builder_(*lastData_));
             return;
         }
         if (!error()) {
@@ -112,4 +128,6 @@ private:
     WrapError wrapError_;
     OnData onData_;
     std::optional<T> lastData_;
+    // The stored result lastData_ came from.
+    std::shared_ptr<const void> lastStored_;
 };

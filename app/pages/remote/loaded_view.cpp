@@ -1,5 +1,7 @@
 #include "pages/remote/loaded_view.h"
 
+#include <QScopeGuard>
+
 #include "l10n/l10n.h"
 #include "pages/common/theme_page_tokens.h"
 #include "pages/remote/error_text.h"
@@ -38,7 +40,7 @@ LoadedView::LoadedView(AppState& app, QWidget* parent) : QWidget(parent), app_(a
     // change what a request finds.
     binding_ =
         new StateBinding(this, app, {StateArea::data, StateArea::sources, StateArea::accounts, StateArea::settings},
-                         [this] { build(); });
+                         [this] { rebuild(); });
 }
 
 LoadedView::~LoadedView() = default;
@@ -46,6 +48,20 @@ LoadedView::~LoadedView() = default;
 QWidget* LoadedView::body() const { return switcher_->currentWidget(); }
 
 void LoadedView::refreshNow() { binding_->refreshNow(); }
+
+void LoadedView::rebuild()
+{
+    if (building_) {
+        rebuildAsked_ = true;
+        return;
+    }
+    building_ = true;
+    const auto done = qScopeGuard([this] { building_ = false; });
+    do {
+        rebuildAsked_ = false;
+        build();
+    } while (rebuildAsked_);
+}
 
 void LoadedView::startLoad()
 {

@@ -44,6 +44,10 @@ protected:
     AppState& app() const { return app_; }
     // Peeks the request and shows what follows from it.
     virtual void build() = 0;
+    // A load ended while this build ran (a source that answers without
+    // waiting): the next build, which runs right after this one, shows what
+    // it brought, so this one must not show anything.
+    bool rebuildAsked() const { return rebuildAsked_; }
     // Starts the load of the current request unless one is in flight.
     void startLoad();
     virtual void runLoad() = 0;
@@ -61,11 +65,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Runs build(), never inside itself: a build asked for during a build
+    // runs when that one is done.
+    void rebuild();
+
     AppState& app_;
     KeyedWidgetSwitcher* switcher_ = nullptr;
     StateBinding* binding_ = nullptr;
     Display display_ = Display::waiting;
     bool built_ = false;
+    bool building_ = false;
+    bool rebuildAsked_ = false;
     bool loading_ = false;
     std::exception_ptr error_;
     int loadsStarted_ = 0;
