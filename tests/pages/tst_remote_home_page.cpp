@@ -283,15 +283,17 @@ private slots:
         QCOMPARE(app().savedHomeLayout(source + "/discover#bars"), std::optional(QStringList{"chips:3"}));
 
         // A tab opens its page, remembered under its own and its family key.
+        // (The source holds the page's answer until the test lets it through.)
+        fixture().source->hold();
         QTest::mouseClick(bars->cards()->cards()[2], Qt::LeftButton, {}, bars->cards()->cards()[2]->rect().center());
         QCOMPARE(page.discover()->category(), QStringLiteral("rank:7"));
         // While it loads, the bars of the last result stay with the picked tab
         // on; the chips wait for the tab's own.
-        // (The page's answer comes on a later turn of the loop.)
         QCOMPARE(page.display(), LoadedView::Display::waiting);
         QVERIFY(page.bars() && page.bars() != bars);
         QCOMPARE(page.bars()->cards()->selectedIndex(), 2);
         QVERIFY(page.bars()->chips().isEmpty());
+        fixture().source->release();
         QTRY_COMPARE(page.sections().size(), 2);
         QTRY_VERIFY(qobject_cast<ChartCards*>(page.sections().first()));
         QCOMPARE(page.layoutKey(), source + "/discover:rank:7");

@@ -7,6 +7,7 @@
 #include "support/app_state_test_access.h"
 #include "support/fixture_covers.h"
 #include "support/fixture_pages.h"
+#include "support/memory_served_source.h"
 #include "support/wav_file.h"
 
 namespace {
@@ -64,11 +65,22 @@ QStringList ViewFixture::toneFiles() const
     return files;
 }
 
+FixtureLoads fixtureLoads()
+{
+    return qgetenv("MELVANTO_FIXTURE_LOADS") == "immediate" ? FixtureLoads::immediate : FixtureLoads::plugin;
+}
+
+std::shared_ptr<Source> servedSource(const ViewFixture& fixture)
+{
+    if (fixtureLoads() == FixtureLoads::immediate) return std::make_shared<MemoryServedSource>(fixture.source);
+    return fixture.source;
+}
+
 void useViewFixture(AppState& app, const ViewFixture& fixture, FixtureAccount account)
 {
     AppStateTestAccess state(app);
     const QString id = fixture.sourceId();
-    state.sources.add(fixture.source);
+    state.sources.add(servedSource(fixture));
     state.pluginsLoaded = true;
     if (account == FixtureAccount::signedIn) {
         const Account signedIn = Account::fromJson(view_fixture::account(fixture.catalogue()));

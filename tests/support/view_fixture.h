@@ -54,9 +54,20 @@ public:
 
 enum class FixtureAccount { signedIn, signedOut };
 
+// How the state is given the fixture's source. As a loaded plug-in (the
+// default), whose loads always wait a turn in the result store; or, with the
+// environment variable MELVANTO_FIXTURE_LOADS set to "immediate", behind a
+// MemoryServedSource, which the state serves as it serves the local source:
+// from memory, with loads that end before they return. CTest runs the tests
+// of the pages that show source data both ways (tests/pages/tests.cmake).
+enum class FixtureLoads { plugin, immediate };
+FixtureLoads fixtureLoads();
+// The fixture's source as the state is given it in the current mode.
+std::shared_ptr<Source> servedSource(const ViewFixture& fixture);
+
 // Registers the fixture's source in the state the way a loaded plug-in is
-// (the plug-ins count as loaded), gives the source its account unless told
-// otherwise, and makes it the current source.
+// (the plug-ins count as loaded), as fixtureLoads() says, gives the source
+// its account unless told otherwise, and makes it the current source.
 void useViewFixture(AppState& app, const ViewFixture& fixture, FixtureAccount account = FixtureAccount::signedIn);
 
 // An application state in a temporary home with the fixture's source in
