@@ -633,16 +633,6 @@ private slots:
         waitTask(source->close());
     }
 
-    // While the plug-ins are still loading the route keeps its placeholder.
-    void awaitingThePluginKeepsThePlaceholder()
-    {
-        FixtureApp f;
-        AppStateTestAccess(*f).pluginsLoaded = false;
-        RemotePlaylistPage page(*f, QStringLiteral("later"), QStringLiteral("x"));
-        QCOMPARE(page.body(), RemotePlaylistPage::Body::awaitingPlugin);
-        QVERIFY(qobject_cast<PlaylistSkeleton*>(page.shownPage()));
-    }
-
     // A background refresh of the shown playlist keeps the filter, the sort
     // and the removed rows; the placeholder starts them afresh.
     void backgroundRefreshKeepsThePageState()

@@ -6,11 +6,10 @@
 #include "pages/artist/compact_bar.h"
 #include "pages/remote/artist_data.h"
 #include "pages/remote/loaded.h"
-#include "pages/remote/page_scroll.h"
+#include "pages/remote/missing_source.h"
 #include "pages/remote/source_helpers.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "state/app_state.h"
-#include "ui/buttons.h"
 #include "ui/state_binding.h"
 
 RemoteArtistPage::RemoteArtistPage(AppState& app, QString source, QString id, QWidget* parent)
@@ -29,9 +28,7 @@ RemoteArtistPage::~RemoteArtistPage() = default;
 
 RemoteArtistPage::Body RemoteArtistPage::bodyFor() const
 {
-    if (remote::_src(app_, source_)) return Body::loaded;
-    // While the plug-ins start, the source may still come.
-    return app_.pluginsLoaded() ? Body::missing : Body::awaitingPlugin;
+    return remote::_src(app_, source_) ? Body::loaded : Body::missing;
 }
 
 void RemoteArtistPage::refresh()
@@ -43,10 +40,7 @@ void RemoteArtistPage::refresh()
     loaded_ = nullptr;
     delete content_;
     switch (body) {
-        case Body::awaitingPlugin: content_ = new ArtistSkeleton(app_); break;
-        case Body::missing:
-            content_ = new remote::Scroll({new BackBtn([this] { app_.back(); }), remote::_missing(source_)});
-            break;
+        case Body::missing: content_ = new remote::MissingSource(app_, source_); break;
         case Body::loaded: {
             const QString key = source_ + QStringLiteral("/artist/") + id_;
             loaded_ = new Loaded<ArtistPage>(

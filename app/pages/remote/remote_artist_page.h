@@ -4,8 +4,9 @@
 // view (the artist placeholder while it loads, the notice with Retry when it
 // fails), its tracks' like states asked for on each new value, and the
 // artist page over the data built from it. The page's state is kept for
-// the route, so a background refresh rebuilds the page where it was. A
-// source that is not registered shows the back button over its notice.
+// the route, so a background refresh rebuilds the page where it was. While
+// the source is not registered it shows the missing-source page; a plug-in
+// that loads later replaces it.
 
 #include <QWidget>
 #include <functional>
@@ -26,7 +27,7 @@ class RemoteArtistPage : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Body { awaitingPlugin, missing, loaded };
+    enum class Body { missing, loaded };
 
     RemoteArtistPage(AppState& app, QString source, QString id, QWidget* parent = nullptr);
     ~RemoteArtistPage() override;
@@ -50,7 +51,7 @@ private:
     AppState& app_;
     QString source_;
     QString id_;
-    Body body_ = Body::awaitingPlugin;
+    Body body_ = Body::missing;
     bool built_ = false;
     QWidget* content_ = nullptr;
     Loaded<ArtistPage>* loaded_ = nullptr;

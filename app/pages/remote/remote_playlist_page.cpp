@@ -3,12 +3,10 @@
 #include "pages/library/added_text.h"
 #include "pages/playlist/playlist_page.h"
 #include "pages/remote/loaded.h"
-#include "pages/remote/notice.h"
-#include "pages/remote/page_scroll.h"
+#include "pages/remote/missing_source.h"
 #include "pages/remote/source_helpers.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "state/app_state.h"
-#include "ui/buttons.h"
 #include "ui/state_binding.h"
 
 RemotePlaylistPage::RemotePlaylistPage(AppState& app, QString source, QString id, QWidget* parent)
@@ -19,7 +17,7 @@ RemotePlaylistPage::RemotePlaylistPage(AppState& app, QString source, QString id
       state_(std::make_shared<playlist::PlaylistPageState>())
 {
     // The registry decides what shows: a plug-in that arrives replaces the
-    // placeholder.
+    // missing-source page.
     binding_ = new StateBinding(this, app_, StateArea::sources, [this] { refresh(); });
     binding_->refreshNow();
 }
@@ -43,8 +41,7 @@ playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& source, 
 
 void RemotePlaylistPage::refresh()
 {
-    const bool registered = remote::_src(app_, source_) != nullptr;
-    const Body body = registered ? Body::loaded : app_.pluginsLoaded() ? Body::missing : Body::awaitingPlugin;
+    const Body body = remote::_src(app_, source_) ? Body::loaded : Body::missing;
     if (built_ && body == body_) return;
     built_ = true;
     body_ = body;
@@ -52,15 +49,10 @@ void RemotePlaylistPage::refresh()
     loaded_ = nullptr;
 
     switch (body_) {
-        case Body::awaitingPlugin:
+        case Body::missing:
             state_ = std::make_shared<playlist::PlaylistPageState>();
-            content_ = new PlaylistSkeleton(app_, this);
+            content_ = new remote::MissingSource(app_, source_, this);
             break;
-        case Body::missing: {
-            auto* back = new BackBtn([this] { app_.back(); });
-            content_ = new remote::Scroll({back, remote::_missing(source_)}, this);
-            break;
-        }
         case Body::loaded: {
             const QString key = source_ + QStringLiteral("/playlist/") + id_;
             loaded_ = new Loaded<Playlist>(

@@ -3,9 +3,9 @@
 // The route page of a source's playlist ("/playlist/@<source>/<id>"): it
 // loads the playlist through the data layer, showing the playlist's loading
 // placeholder and, on failure, the notice with Retry; asks the state for the
-// like states of its tracks; and hands the playlist page its view data. A
-// playlist whose plug-in has not loaded yet keeps the placeholder; one whose
-// plug-in is gone shows the back button over the missing plug-in notice.
+// like states of its tracks; and hands the playlist page its view data.
+// While the source is not registered it shows the missing-source page; a
+// plug-in that loads later replaces it.
 //
 // The filter, sort and removed tracks of the page survive a background
 // refresh of the data; they start afresh whenever the placeholder shows.
@@ -26,7 +26,7 @@ class RemotePlaylistPage : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Body { awaitingPlugin, missing, loaded };
+    enum class Body { missing, loaded };
 
     RemotePlaylistPage(AppState& app, QString source, QString id, QWidget* parent = nullptr);
 
@@ -50,7 +50,7 @@ private:
     AppState& app_;
     QString source_;
     QString id_;
-    Body body_ = Body::awaitingPlugin;
+    Body body_ = Body::missing;
     bool built_ = false;
     QWidget* content_ = nullptr;
     Loaded<Playlist>* loaded_ = nullptr;
