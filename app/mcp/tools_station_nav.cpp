@@ -9,6 +9,7 @@
 #include "music/raw_call_source.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 namespace mcp::tools_source {
 
@@ -18,7 +19,6 @@ using tools_core::_str;
 using tools_core::resolveSource;
 
 constexpr qsizetype kCommentsShown = 30;
-const QString kLibraryRoute = QStringLiteral("/library/albums");
 
 // ---- Stations and dislikes -----------------------------------------------------------
 
@@ -230,11 +230,11 @@ void goToTab(AppState& state, const QString& tab)
     else if (tab == QLatin1String("discover"))
         state.goTab(AppState::kDiscoverTab);
     else if (tab == QLatin1String("library"))
-        state.go(kLibraryRoute);
+        state.go(Route::library(QStringLiteral("albums")).text());
     else if (tab == QLatin1String("search"))
-        state.go(QStringLiteral("/search"));
+        state.go(Route::search().text());
     else if (tab == QLatin1String("settings"))
-        state.open(QStringLiteral("/settings"));
+        state.open(Route::settings().text());
     // Any other name: no navigation, and no error either.
 }
 

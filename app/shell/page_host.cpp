@@ -1,8 +1,5 @@
 #include "shell/page_host.h"
 
-#include <QRegularExpression>
-#include <optional>
-
 #include "l10n/l10n.h"
 #include "music/source.h"
 #include "pages/album/album_page.h"
@@ -44,11 +41,12 @@ PageRoute remote(PageKind kind, QString sourceId, QString itemId)
     return page;
 }
 
-PageRoute withTab(PageKind kind, const QStringList& parts)
+// The library and cover-flow pages open on the albums tab when the route names none.
+PageRoute withTab(PageKind kind, const QString& tab)
 {
     PageRoute page;
     page.kind = kind;
-    if (parts.size() >= 3) page.tab = parts[2];
+    if (!tab.isEmpty()) page.tab = tab;
     return page;
 }
 
@@ -77,48 +75,39 @@ PageHost::PageHost(AppState& app, QWidget* parent)
     binding_->refreshNow();
 }
 
-PageRoute PageHost::routeOf(const AppState& app, const QString& route)
+PageRoute PageHost::routeOf(const AppState& app, const QString& text)
 {
-    const QStringList parts = route.split(QLatin1Char('/'));
-    const QString kind = parts.size() >= 2 ? parts[1] : QString();
-
-    if (parts.size() >= 4 && parts[2].startsWith(QLatin1Char('@'))) {
-        const PageKind remoteKind = kind == QLatin1String("album")      ? PageKind::remoteAlbum
-                                    : kind == QLatin1String("artist")   ? PageKind::remoteArtist
-                                    : kind == QLatin1String("playlist") ? PageKind::remotePlaylist
-                                                                        : PageKind::library;
-        if (remoteKind != PageKind::library) {
-            // An id that is not valid percent-encoding shows the library.
-            const std::optional<QString> id = routes::decodeComponent(parts[3]);
-            if (!id) return PageRoute::libraryAlbums();
-            return remote(remoteKind, parts[2].mid(1), *id);
+    const Route route = Route::parse(text);
+    switch (route.kind()) {
+        case Route::Kind::remoteAlbum: return remote(PageKind::remoteAlbum, route.sourceId(), route.id());
+        case Route::Kind::remoteArtist: return remote(PageKind::remoteArtist, route.sourceId(), route.id());
+        case Route::Kind::remotePlaylist: return remote(PageKind::remotePlaylist, route.sourceId(), route.id());
+        case Route::Kind::home:
+        case Route::Kind::discover: {
+            const bool home = route.kind() == Route::Kind::home;
+            if (home ? !app.hasHome() : !app.hasDiscover()) return PageRoute::libraryAlbums();
+            PageRoute page = plain(PageKind::remoteHome);
+            page.sourceId = pageSource(app);
+            page.home = home;
+            page.discover = !home;
+            if (page.discover) page.title = l10n::L().navDiscover();
+            return page;
         }
-    }
-    if (kind == QLatin1String("home") && !app._hasTab(QStringLiteral("home"))) return PageRoute::libraryAlbums();
-    if (kind == QLatin1String("discover") && !app._hasTab(QStringLiteral("browse"))) return PageRoute::libraryAlbums();
-    if (kind == QLatin1String("home") || kind == QLatin1String("discover")) {
-        PageRoute page = plain(PageKind::remoteHome);
-        page.sourceId = pageSource(app);
-        page.home = kind == QLatin1String("home");
-        page.discover = !page.home;
-        if (page.discover) page.title = l10n::L().navDiscover();
-        return page;
-    }
-    if (kind == QLatin1String("library")) return withTab(PageKind::library, parts);
-    if (kind == QLatin1String("coverflow")) return withTab(PageKind::coverflow, parts);
-    if (kind == QLatin1String("album") && parts.size() >= 3) {
-        const std::optional<QString> key = routes::decodeComponent(parts[2]);
-        if (!key) return PageRoute::libraryAlbums();
-        PageRoute page = plain(PageKind::album);
-        page.albumKey = *key;
-        return page;
-    }
-    if (kind == QLatin1String("settings")) return plain(PageKind::settings);
-    if (kind == QLatin1String("profile")) return plain(PageKind::profile);
-    if (kind == QLatin1String("search")) {
-        PageRoute page = plain(PageKind::remoteSearch);
-        page.sourceId = app.sourceId();
-        return page;
+        case Route::Kind::library: return withTab(PageKind::library, route.tab());
+        case Route::Kind::coverflow: return withTab(PageKind::coverflow, route.tab());
+        case Route::Kind::album: {
+            PageRoute page = plain(PageKind::album);
+            page.albumKey = route.id();
+            return page;
+        }
+        case Route::Kind::settings: return plain(PageKind::settings);
+        case Route::Kind::profile: return plain(PageKind::profile);
+        case Route::Kind::search: {
+            PageRoute page = plain(PageKind::remoteSearch);
+            page.sourceId = app.sourceId();
+            return page;
+        }
+        case Route::Kind::unknown: break;
     }
     return PageRoute::libraryAlbums();
 }
@@ -153,11 +142,17 @@ QWidget* PageHost::_page(AppState& app, const QString& route) { return makePage(
 
 QString PageHost::switchKey(const QString& route, const QString& sourceId)
 {
-    static const QRegularExpression perSource(
-        QStringLiteral("^/(library|coverflow|home|discover|search|profile)(/|$)"));
-    QString key = route.startsWith(QLatin1String("/library")) ? QStringLiteral("/library") : route;
-    if (perSource.match(route).hasMatch()) key += QLatin1Char('#') + sourceId;
-    return key;
+    // The library's tabs share one page; the pages that show the current
+    // source are made anew for another source.
+    switch (Route::parse(route).kind()) {
+        case Route::Kind::library: return Route::library({}).text() + u'#' + sourceId;
+        case Route::Kind::coverflow:
+        case Route::Kind::home:
+        case Route::Kind::discover:
+        case Route::Kind::search:
+        case Route::Kind::profile: return route + u'#' + sourceId;
+        default: return route;
+    }
 }
 
 QWidget* PageHost::currentPage() const { return switcher_->currentWidget(); }

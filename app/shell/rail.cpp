@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 
 #include "core/system.h"
@@ -12,6 +13,7 @@
 #include "pages/source_switcher/source_switcher.h"
 #include "shell/drag_window.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "telemetry/service_settings.h"
 #include "ui/icons.h"
 #include "ui/state_binding.h"
@@ -180,11 +182,11 @@ constexpr int kButtonGap = 8;
 constexpr int kAboveAvatar = 12;
 constexpr int kBelowAvatar = 24;
 
-bool startsWithAny(const QString& route, std::initializer_list<const char*> prefixes)
+// The rail's button lit for a route: the library's also for the album and
+// playlist pages, which are opened from it.
+bool litFor(Route::Kind shown, std::initializer_list<Route::Kind> kinds)
 {
-    for (const char* prefix : prefixes)
-        if (route.startsWith(QLatin1String(prefix))) return true;
-    return false;
+    return std::find(kinds.begin(), kinds.end(), shown) != kinds.end();
 }
 
 }  // namespace
@@ -208,9 +210,9 @@ Rail::Rail(AppState& app, QWidget* parent)
     logo_->setOnTap([] { sys::openExternal(projectPage().toString()); });
     home_->setOnTap([this] { app_.goTab(AppState::kHomeTab); });
     discover_->setOnTap([this] { app_.goTab(AppState::kDiscoverTab); });
-    library_->setOnTap([this] { app_.go(QStringLiteral("/library/albums")); });
-    search_->setOnTap([this] { app_.go(QStringLiteral("/search")); });
-    settings_->setOnTap([this] { app_.go(QStringLiteral("/settings")); });
+    library_->setOnTap([this] { app_.go(Route::library(QStringLiteral("albums")).text()); });
+    search_->setOnTap([this] { app_.go(Route::search().text()); });
+    settings_->setOnTap([this] { app_.go(Route::settings().text()); });
     avatar_->setOnTap([this] { source_switcher::showSourceSwitcher(avatar_, app_); });
     avatar_->setOnSecondaryTap([this](QPoint) { source_switcher::showSourceSwitcher(avatar_, app_); });
     binding_->refreshNow();
@@ -236,14 +238,16 @@ shell::NavBtn* Rail::button(const QString& icon) const
 void Rail::refresh()
 {
     const AppLocalizations& l = l10n::L();
-    const QString route = app_.path();
-    home_->setVisible(app_._hasTab(QStringLiteral("home")));
-    discover_->setVisible(app_._hasTab(QStringLiteral("browse")));
-    home_->setState(l.navHome(), startsWithAny(route, {"/home"}));
-    discover_->setState(l.navDiscover(), startsWithAny(route, {"/discover"}));
-    library_->setState(l.navLibrary(), startsWithAny(route, {"/library", "/album", "/playlist"}));
-    search_->setState(l.navSearch(), startsWithAny(route, {"/search"}));
-    settings_->setState(l.navSettings(), startsWithAny(route, {"/settings"}));
+    using Kind = Route::Kind;
+    const Kind shown = Route::parse(app_.path()).kind();
+    home_->setVisible(app_.hasHome());
+    discover_->setVisible(app_.hasDiscover());
+    home_->setState(l.navHome(), shown == Kind::home);
+    discover_->setState(l.navDiscover(), shown == Kind::discover);
+    library_->setState(l.navLibrary(),
+                       litFor(shown, {Kind::library, Kind::album, Kind::remoteAlbum, Kind::remotePlaylist}));
+    search_->setState(l.navSearch(), shown == Kind::search);
+    settings_->setState(l.navSettings(), shown == Kind::settings);
 
     const QString id = app_.sourceId();
     const std::shared_ptr<Source> source = id == QLatin1String("local") ? nullptr : plugin_ui::runningSource(app_, id);

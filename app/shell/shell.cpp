@@ -7,6 +7,7 @@
 #include "shell/rail.h"
 #include "shell/toast_view.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/mini_player.h"
 #include "ui/state_binding.h"
 #include "ui/tip.h"
@@ -27,7 +28,7 @@ Shell::Shell(AppState& app, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     bleed_->setObjectName(QStringLiteral("bleed_left"));
     strip_->setObjectName(QStringLiteral("drag_strip"));
-    coverFlow_ = app.path().startsWith(QLatin1String("/coverflow"));
+    coverFlow_ = Route::parse(app.path()).kind() == Route::Kind::coverflow;
     buildPlayer();
     binding_->refreshNow();
 }
@@ -53,7 +54,7 @@ void Shell::buildPlayer()
 
 void Shell::refresh()
 {
-    const bool coverFlow = app_.path().startsWith(QLatin1String("/coverflow"));
+    const bool coverFlow = Route::parse(app_.path()).kind() == Route::Kind::coverflow;
     if (coverFlow != coverFlow_) {
         coverFlow_ = coverFlow;
         buildPlayer();

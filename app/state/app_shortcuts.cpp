@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 QString toString(ShortcutGroup group)
 {
@@ -110,7 +111,7 @@ QList<AppShortcut> buildTable()
     t << row("settings", ui, &L::navSettings, {cmd, QStringLiteral(",")}, {_cmd(Qt::Key_Comma)}, [](AppState& s) {
         return _do([&] {
             s.closeNowPlaying();
-            s.go(QStringLiteral("/settings"));
+            s.go(Route::settings().text());
         });
     });
     t << row("switchTab", ui, &L::shortcutSwitchTab, {cmd, QStringLiteral("1"), std::nullopt, QStringLiteral("4")},

@@ -9,10 +9,9 @@
 #include "core/prefs.h"
 #include "core/shutdown_work.h"
 #include "core/system.h"
+#include "state/routes.h"
 
 namespace {
-
-constexpr char kStartRoute[] = "/library/albums";
 
 QList<std::pair<QString, QStringList>> layoutsSetting(const Json& prefs)
 {
@@ -79,7 +78,7 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     const QString support = supportDir();
 
     // Each setting is read from a fresh copy of the file, as every reader does.
-    backStack_ = {models::textOr(models::field(_prefs(), "start"), QString::fromLatin1(kStartRoute))};
+    backStack_ = {models::textOr(models::field(_prefs(), "start"), Route::library(QStringLiteral("albums")).text())};
     _homeLayouts = layoutsSetting(_prefs());
     _sourceId = models::textOr(models::field(_prefs(), "source"), QStringLiteral("local"));
     store_ = std::make_unique<SwrStore>(support + QStringLiteral("/cache/api"), options_.clock, options_.storeLimits);

@@ -12,10 +12,10 @@
 
 namespace {
 
-const QString kLibraryRoute = QStringLiteral("/library/albums");
-const QString kHomeRoute = QStringLiteral("/home");
-const QString kDiscoverRoute = QStringLiteral("/discover");
-const QString kSearchRoute = QStringLiteral("/search");
+const QString kLibraryRoute = Route::library(QStringLiteral("albums")).text();
+const QString kHomeRoute = Route::home().text();
+const QString kDiscoverRoute = Route::discover().text();
+const QString kSearchRoute = Route::search().text();
 
 const QStringList kDiscoverLayout = {QStringLiteral("shelf:14"), QStringLiteral("songs:12")};
 const QStringList kHomeLayout = {QStringLiteral("modes:5"), QStringLiteral("shelf:10"), QStringLiteral("songs:12")};
@@ -26,31 +26,18 @@ const QStringList kHomeLayout = {QStringLiteral("modes:5"), QStringLiteral("shel
 
 QString AppState::remoteRoute(const QString& kind, const QString& sourceId, const QString& id)
 {
-    return u'/' + kind + QStringLiteral("/@") + sourceId + u'/' + routes::encodeComponent(id);
+    return Route::remote(kind, sourceId, id).text();
 }
 
-QString AppState::albumRoute(const QString& key)
-{
-    const qsizetype slash = key.indexOf(u'/');
-    if (key.startsWith(u'@') && slash >= 2)
-        return remoteRoute(QStringLiteral("album"), key.mid(1, slash - 1), key.mid(slash + 1));
-    return QStringLiteral("/album/") + routes::encodeComponent(key);
-}
+QString AppState::albumRoute(const QString& key) { return Route::album(key).text(); }
 
-QString AppState::pageKind(const QString& route)
-{
-    const QString path = route.left(route.indexOf(u'?'));  // the whole route when it has no "?"
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return QStringLiteral("/");
-    if (parts[0] == QLatin1String("library") && parts.size() >= 2) return QStringLiteral("/library/") + parts[1];
-    return u'/' + parts[0];
-}
+QString AppState::pageKind(const QString& route) { return Route::pageKind(route); }
 
 std::optional<QString> AppState::artistRouteFor(const QString& sourceId, const QString& id) const
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (id.isEmpty() || !source || !source->can(QStringLiteral("artist"))) return std::nullopt;
-    return remoteRoute(QStringLiteral("artist"), sourceId, id);
+    return Route::remote(QStringLiteral("artist"), sourceId, id).text();
 }
 
 std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
@@ -58,7 +45,7 @@ std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
     if (!entry.track || entry.track->album.id.isEmpty()) return std::nullopt;
     const std::shared_ptr<Source> source = sources_.get(entry.track->source);
     if (!source || !source->can(QStringLiteral("album"))) return std::nullopt;
-    return remoteRoute(QStringLiteral("album"), entry.track->source, entry.track->album.id);
+    return Route::remote(QStringLiteral("album"), entry.track->source, entry.track->album.id).text();
 }
 
 // ---- Moving -------------------------------------------------------------------
@@ -182,7 +169,7 @@ void AppState::_resetToStart()
 {
     const QString current = path();
     backStack_ = {_startPath()};
-    if (current.startsWith(QLatin1String("/settings"))) backStack_.append(current);
+    if (Route::parse(current).kind() == Route::Kind::settings) backStack_.append(current);
     _forwardStack.clear();
     ++navSerial_;
     wentBack_ = false;
@@ -190,9 +177,8 @@ void AppState::_resetToStart()
 
 void AppState::_leaveMissingTabs()
 {
-    const QString current = path();
-    if ((current == kHomeRoute && !_hasTab(QStringLiteral("home"))) ||
-        (current == kDiscoverRoute && !_hasTab(QStringLiteral("browse"))))
+    const Route::Kind current = Route::parse(path()).kind();
+    if ((current == Route::Kind::home && !hasHome()) || (current == Route::Kind::discover && !hasDiscover()))
         replace(kLibraryRoute);
 }
 

@@ -4,10 +4,14 @@
 #include <optional>
 
 // Route texts name the page the window shows ("/home", "/library/albums",
-// "/album/@demo/a%2Fb", ...). Routes also come from outside (plug-in menu
-// results, MCP tools) and may hold any text: nothing here throws, and a route
-// whose encoded part cannot be decoded is no item route at all, so the page
-// host treats it like any route it does not know.
+// "/album/@demo/a%2Fb", ...). Route is the one place that makes them and
+// reads them back: the state keeps texts on its back and forward stacks, the
+// rail, the page host and the state itself read them through Route::parse,
+// and everything that navigates makes them with Route's makers. Routes also
+// come from outside (plug-in menu results, MCP tools) and may hold any text:
+// nothing here throws, and a text Route does not know (one whose encoded part
+// cannot be decoded included) parses to an unknown route that keeps its text,
+// which the page host treats as the library.
 namespace routes {
 
 // URI-component encoding: everything but ASCII letters, digits and
@@ -19,20 +23,80 @@ QString encodeComponent(const QString& text);
 // outside ASCII are taken as they stand.
 std::optional<QString> decodeComponent(const QString& text);
 
-// An item of a source named by a route "/<kind>/@<sourceId>/<encoded id>".
-struct RemoteItem {
-    QString kind;  // "album", "artist" or "playlist"
-    QString sourceId;
-    QString id;
-    bool operator==(const RemoteItem&) const = default;
-};
-
-// The item of a remote route (parts after the encoded id are ignored); none
-// for any other route and for one whose id cannot be decoded.
-std::optional<RemoteItem> remoteItemOf(const QString& route);
-
-// The album key of a route "/album/<encoded key>" that is not of the remote
-// form; none for any other route and for a key that cannot be decoded.
-std::optional<QString> albumKeyOf(const QString& route);
-
 }  // namespace routes
+
+class Route {
+public:
+    enum class Kind {
+        unknown,
+        home,
+        discover,
+        // The library's page on a tab ("/library/<tab>"), and the cover flow.
+        library,
+        coverflow,
+        // A stored or local album by its key ("/album/<encoded key>").
+        album,
+        // An item of a source ("/<kind>/@<source>/<encoded id>").
+        remoteAlbum,
+        remoteArtist,
+        remotePlaylist,
+        search,
+        settings,
+        profile,
+    };
+
+    Route() = default;
+
+    static Route home() { return Route(Kind::home); }
+    static Route discover() { return Route(Kind::discover); }
+    static Route search() { return Route(Kind::search); }
+    static Route settings() { return Route(Kind::settings); }
+    static Route profile() { return Route(Kind::profile); }
+    // "/library/<tab>", or "/library" without a tab.
+    static Route library(const QString& tab);
+    // "/coverflow/<tab>", or "/coverflow" without a tab.
+    static Route coverflow(const QString& tab);
+    // The page of an album key: a key "@<source>/<album id>" (the "/" at
+    // index 2 or later) is the source's album, any other key a stored or
+    // local album.
+    static Route album(const QString& key);
+    // The item of a source; `kind` names it ("album", "artist" or
+    // "playlist"). Another kind name gives an unknown route.
+    static Route remote(const QString& kind, const QString& sourceId, const QString& id);
+
+    // What a route text names, by the rules of the page host's route table:
+    // split at "/", the kind is the second part. The item form needs at
+    // least four parts with the third starting with "@" (parts after the id
+    // are ignored); a library or cover-flow tab is the third part; anything
+    // after the kind of the other pages is ignored.
+    static Route parse(const QString& text);
+    // The text of the route; an unknown route keeps the text it was parsed from.
+    QString text() const;
+
+    Kind kind() const { return kind_; }
+    // The library or cover-flow tab, empty when the route names none.
+    const QString& tab() const { return tab_; }
+    // The source of an item route.
+    const QString& sourceId() const { return sourceId_; }
+    // The decoded id of an item route, or the decoded key of an album route.
+    const QString& id() const { return id_; }
+    bool isRemoteItem() const;
+    // "album", "artist" or "playlist" for an item route, else empty.
+    QString remoteKindName() const;
+
+    // The page kind analytics reports: "/", "/library/<tab>" or "/<first
+    // part>", any query cut off and empty parts skipped.
+    static QString pageKind(const QString& text);
+
+    bool operator==(const Route&) const = default;
+
+private:
+    explicit Route(Kind kind) : kind_(kind) {}
+
+    Kind kind_ = Kind::unknown;
+    QString tab_;
+    QString sourceId_;
+    QString id_;
+    // The text of an unknown route.
+    QString text_;
+};

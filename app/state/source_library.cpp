@@ -3,6 +3,7 @@
 #include "music/raw_call_source.h"
 #include "music/source.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 // The library snapshots of the sources: which one is shown, when it is built,
 // refreshed or dropped, and how likes and saves reach a shown one.
@@ -64,8 +65,8 @@ QCoro::Task<void> AppState::runLibraryRefresh(std::shared_ptr<Source> source, st
 
 void AppState::_refreshLibraryIfShown()
 {
-    const QString route = path();
-    if (route.startsWith(QLatin1String("/library")) || route.startsWith(QLatin1String("/coverflow"))) refreshLibrary();
+    const Route::Kind shown = Route::parse(path()).kind();
+    if (shown == Route::Kind::library || shown == Route::Kind::coverflow) refreshLibrary();
 }
 
 LibraryStale AppState::_libraryStaleTest(const QString& sourceId, const std::shared_ptr<SourceLibrary>& library)

@@ -201,8 +201,9 @@ private slots:
                                      << "/library#s1";
         QTest::newRow("library") << "/library"
                                  << "/library#s1";
+        // A text that only looks like the library's is no library route.
         QTest::newRow("library-like prefix") << "/libraryx"
-                                             << "/library";
+                                             << "/libraryx";
         QTest::newRow("cover flow") << "/coverflow/albums"
                                     << "/coverflow/albums#s1";
         QTest::newRow("home") << "/home"

@@ -15,6 +15,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(Route)
+
 namespace {
 
 const QString kLibrary = QStringLiteral("/library/albums");
@@ -242,10 +244,39 @@ private slots:
     void routesFromOutsideDecodeSafely()
     {
         QFETCH(QString, route);
-        const auto item = routes::remoteItemOf(route);
-        const QString itemText = item ? QStringList{item->kind, item->sourceId, item->id}.join(u'|') : QString();
+        const Route parsed = Route::parse(route);
+        const QString itemText = parsed.isRemoteItem()
+                                     ? QStringList{parsed.remoteKindName(), parsed.sourceId(), parsed.id()}.join(u'|')
+                                     : QString();
         QTEST(itemText, "item");
-        QTEST(routes::albumKeyOf(route).value_or("<none>"), "albumKey");
+        QTEST(parsed.kind() == Route::Kind::album ? parsed.id() : QStringLiteral("<none>"), "albumKey");
+        // A text the route type does not know is kept as it came.
+        if (parsed.kind() == Route::Kind::unknown) QCOMPARE(parsed.text(), route);
+    }
+
+    // Every route the program makes reads back as itself.
+    void routesReadBackAsMade_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("home") << Route::home() << "/home";
+        QTest::newRow("discover") << Route::discover() << "/discover";
+        QTest::newRow("search") << Route::search() << "/search";
+        QTest::newRow("settings") << Route::settings() << "/settings";
+        QTest::newRow("profile") << Route::profile() << "/profile";
+        QTest::newRow("library tab") << Route::library("songs") << "/library/songs";
+        QTest::newRow("library without a tab") << Route::library({}) << "/library";
+        QTest::newRow("cover flow tab") << Route::coverflow("artists") << "/coverflow/artists";
+        QTest::newRow("local album") << Route::album("Blue/Ann") << "/album/Blue%2FAnn";
+        QTest::newRow("source album by key") << Route::album("@demo/x/y") << "/album/@demo/x%2Fy";
+        QTest::newRow("source artist") << Route::remote("artist", "demo", "a@b c") << "/artist/@demo/a%40b%20c";
+        QTest::newRow("source playlist") << Route::remote("playlist", "demo", "中") << "/playlist/@demo/%E4%B8%AD";
+    }
+    void routesReadBackAsMade()
+    {
+        QFETCH(Route, route);
+        QTEST(route.text(), "text");
+        QCOMPARE(Route::parse(route.text()), route);
     }
 
     void encodedComponentsDecodeBack()

@@ -43,7 +43,7 @@ void openAlbum(AppState& app, const QString& key)
 {
     app.playAlbum(key, std::nullopt, 1);
     app.pause();
-    app.go(QStringLiteral("/album/") + routes::encodeComponent(key));
+    app.go(Route::album(key).text());
 }
 
 QCoro::Task<void> scanAndOpen(QPointer<AppState> app, QString folder, QPointer<QWidget> page)

@@ -7,6 +7,7 @@
 #include "pages/remote/error_text.h"
 #include "pages/remote/notice.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "state/source_library.h"
 #include "ui/buttons.h"
 #include "ui/empty_message.h"
@@ -22,7 +23,7 @@ QWidget* _emptyState(AppState& state, const QString& kind, int count, const QStr
             remote::errorText(*error), l10n::L().actionRetry(), [&state] { state.reloadLibrary(); }, parent);
     if (library->loading.contains(kind)) return new Notice(l10n::L().stateLoading(), std::nullopt, {}, parent);
     auto* search = new Btn(l10n::L().actionGoSearch(), BtnSize::m, BtnKind::secondary);
-    search->setOnTap([&state] { state.go(QStringLiteral("/search")); });
+    search->setOnTap([&state] { state.go(Route::search().text()); });
     return _emptyAt(new EmptyMessage(emptyTitle, std::nullopt, {search}), parent);
 }
 

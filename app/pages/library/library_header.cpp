@@ -4,6 +4,7 @@
 #include "pages/library/playlist_tabs.h"
 #include "pages/library/tab_count.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "state/source_library.h"
 #include "ui/buttons.h"
 #include "ui/text_tabs.h"
@@ -77,7 +78,7 @@ LibraryHeader::LibraryHeader(AppState& app, QWidget* parent)
           {}, 0,
           [this](int index) {
               // Tabs replace the route: they never pile up on the back stack.
-              app_.replace(QStringLiteral("/library/") + libraryTabs().value(index).key);
+              app_.replace(Route::library(libraryTabs().value(index).key).text());
           },
           kTabsGap, false, this)),
       coverFlow_(new IconBtn(QStringLiteral("coverflow"), BtnSize::m, this))
@@ -87,7 +88,7 @@ LibraryHeader::LibraryHeader(AppState& app, QWidget* parent)
     coverFlow_->setObjectName(QStringLiteral("cover_flow_button"));
     // A name, not a text of the tables: it reads the same in every language.
     coverFlow_->setTooltip(QStringLiteral("Coverflow"));
-    coverFlow_->setOnTap([this] { app_.go(QStringLiteral("/coverflow/") + tab_); });
+    coverFlow_->setOnTap([this] { app_.go(Route::coverflow(tab_).text()); });
     tabs_->hide();
     coverFlow_->hide();
 }

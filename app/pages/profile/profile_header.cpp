@@ -10,6 +10,7 @@
 #include "music/source.h"
 #include "pages/profile/theme_profile_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/action_dialogs.h"
 #include "ui/cover.h"
 #include "ui/input_box.h"
@@ -90,7 +91,7 @@ void Header::openMenu()
     MenuItem settingsItem;
     settingsItem.icon = QStringLiteral("settings");
     settingsItem.label = l10n::L().navSettings();
-    settingsItem.onTap = [app] { app->go(QStringLiteral("/settings")); };
+    settingsItem.onTap = [app] { app->go(Route::settings().text()); };
     group << settingsItem;
     if (source_ && source_->can(QStringLiteral("signOut"))) {
         QPointer<QWidget> context(this);

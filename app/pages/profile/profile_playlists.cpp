@@ -7,6 +7,7 @@
 #include "l10n/l10n.h"
 #include "pages/profile/theme_profile_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/cover.h"
 #include "ui/menu.h"
 #include "ui/playlist_menu.h"
@@ -93,8 +94,8 @@ Playlists::Playlists(AppState& app, const QString& sourceId, const Profile& prof
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     title_ = new SectionTitle(
-        l10n::L().profileMyPlaylists(), [&app] { app.go(QStringLiteral("/library/playlists")); }, l10n::L().actionAll(),
-        this);
+        l10n::L().profileMyPlaylists(), [&app] { app.go(Route::library(QStringLiteral("playlists")).text()); },
+        l10n::L().actionAll(), this);
     for (const Playlist& playlist : profile.playlists.mid(0, kShown))
         tiles_ << new PlaylistTile(app, sourceId, playlist, this);
 }

@@ -8,6 +8,7 @@
 #include "pages/profile/stat_card.h"
 #include "pages/profile/theme_profile_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/cover.h"
 #include "ui/text.h"
 
@@ -68,7 +69,7 @@ StatCard* statsArtistCard(AppState& app, const QString& sourceId, const ProfileT
 StatCard* stat(AppState& app, const ProfileStat& value, int k)
 {
     std::function<void()> onTap;
-    if (!value.link.isEmpty()) onTap = [&app, link = value.link] { app.go(QStringLiteral("/library/") + link); };
+    if (!value.link.isEmpty()) onTap = [&app, link = value.link] { app.go(Route::library(link).text()); };
     const QColor fill = theme::profile::statFills.at(std::size_t(std::clamp(k, 0, 2)));
     auto* card = new StatCard(
         fill,

@@ -1,6 +1,7 @@
 #include "pages/settings/settings_tab.h"
 
 #include "state/app_state.h"
+#include "state/routes.h"
 
 namespace settings {
 
@@ -15,7 +16,7 @@ void rememberTab(int value) { tab = value; }
 void openPluginSettings(AppState& state)
 {
     rememberTab(kPluginsTab);
-    state.go(QStringLiteral("/settings"));
+    state.go(Route::settings().text());
 }
 
 }  // namespace settings
