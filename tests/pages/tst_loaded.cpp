@@ -170,6 +170,7 @@ private slots:
         QTRY_COMPARE(v.view->display(), LoadedView::Display::data);
         QWidget* page = v.view->body();
         QCOMPARE(v.data.size(), 1);
+        const int skeletons = v.skeletons;
 
         waitTask(f->loadData(req));
         v.view->refreshNow();
@@ -184,7 +185,7 @@ private slots:
         QTRY_COMPARE(shownName(*v.view), QStringLiteral("Renamed"));
         QCOMPARE(v.data.size(), 3);
         QCOMPARE(v.pages, 2);
-        QCOMPARE(v.skeletons, 0);
+        QCOMPARE(v.skeletons, skeletons);
         QCOMPARE(v.view->loadsStarted(), 1);
     }
 

@@ -715,7 +715,7 @@ private slots:
         for (const char* key : {"plug@guest/en/album/1", "plug@u1/en/album/1", "plugin@guest/en/album/1"})
             internals(*f.p).store->put(QString::fromLatin1(key), Json{{"id", "1"}});
         for (const char* key : {"plug/album/1", "plugin/album/1", "dir/album/1"})
-            internals(*f.p).localData.insert(QString::fromLatin1(key), std::any(1));
+            internals(*f.p).localData.insert(QString::fromLatin1(key), std::make_shared<const std::any>(1));
         internals(*f.p).preloaded = PreloadedStream{QDateTime::currentDateTimeUtc(), "plug:t2", kActionsPlug, {}};
         internals(*f.p).preloadCacheKey = QStringLiteral("plug@guest/t2");
         QSignalSpy notified(f.p.app.get(), &AppState::anyAreaChanged);
