@@ -87,6 +87,15 @@ bool clickOn(QWidget* target, std::optional<QPoint> at)
     return true;
 }
 
+bool secondaryClickOn(QWidget* target, std::optional<QPoint> at)
+{
+    const PointerHit hit = pointerHitOn(target, at);
+    if (!hit.widget) return false;
+    pointerEnters(hit);
+    QTest::mouseClick(hit.widget, Qt::RightButton, {}, hit.local);
+    return true;
+}
+
 bool doubleClickOn(QWidget* target, std::optional<QPoint> at)
 {
     const PointerHit hit = pointerHitOn(target, at);

@@ -23,6 +23,8 @@ bool hoverOn(QWidget* target, std::optional<QPoint> at = std::nullopt);
 // A left click, or a double click, at the point (default: the middle).
 bool clickOn(QWidget* target, std::optional<QPoint> at = std::nullopt);
 bool doubleClickOn(QWidget* target, std::optional<QPoint> at = std::nullopt);
+// A right click at the point (default: the middle), which opens menus.
+bool secondaryClickOn(QWidget* target, std::optional<QPoint> at = std::nullopt);
 // Presses at `from`, moves in `steps` steps to `to` with the button held and
 // releases there; the views under `from` get the whole drag, as a grab does.
 bool dragOn(QWidget* target, QPoint from, QPoint to, int steps = 8);
