@@ -643,17 +643,28 @@
       );
     },
     call(id, name, params) {
-      Promise.resolve()
-        .then(() => {
-          const f = namespace ? namespace[name] : undefined;
-          if (typeof f !== 'function') {
-            const error = new Error(`${name} is not exported`);
-            error.code = 'unsupported';
-            throw error;
-          }
-          return f(params === null || params === undefined ? {} : params);
-        })
-        .then((value) => settle(id, true, value), (e) => settle(id, false, e));
+      let value;
+      try {
+        const f = namespace ? namespace[name] : undefined;
+        if (typeof f !== 'function') {
+          const error = new Error(`${name} is not exported`);
+          error.code = 'unsupported';
+          throw error;
+        }
+        value = f(params === null || params === undefined ? {} : params);
+      } catch (e) {
+        return settle(id, false, e);
+      }
+      // A plain value settles at once; anything that may be a promise or
+      // another thenable settles once it has.
+      if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return settle(id, true, value);
+      let pending;
+      try {
+        pending = Promise.resolve(value);
+      } catch (e) {
+        return settle(id, false, e);
+      }
+      pending.then((v) => settle(id, true, v), (e) => settle(id, false, e));
     },
     resolve(id, ok, value) {
       const op = waiting.get(id);
