@@ -272,6 +272,13 @@ private slots:
                "t.push(await (await fetch(A + '/utf8?' + h)).text()); return t"
             << "[true,[\"A\uFFFD\",\"\uFFFD\uFFFD\",\"\uFFFD\uFFFD\uFFFDA\",\"\U0001F3B5\","
                "\"\uFFFD\uFFFD\uFFFD\uFFFD\"]]";
+        // Letters up to U+00FF, up to U+FFFF and beyond, each with its length in UTF-16 units.
+        QTest::newRow("text beyond ASCII")
+            << false
+            << "const t = []; for (const h of ['436166c3a9', '41e99fb3', 'f09d849e21']) { "
+               "const s = await (await fetch(A + '/utf8?' + h)).text(); t.push([s, s.length, s.charCodeAt(1)]) } "
+               "return t"
+            << "[true,[[\"Café\",4,97],[\"A音\",2,38899],[\"\U0001D11E!\",3,56606]]]";
         QTest::newRow("over 32 MiB") << false << "await fetch(A + '/big')"
                                      << "[false,\"fetch: response is over 32 MB\"]";
         QTest::newRow("the 33rd body pushes out the first")
