@@ -1,6 +1,8 @@
 // Round trip of a no-op plug-in call (main loop -> worker process -> main
-// loop), the worker's start time and its idle memory.
+// loop) and the processor time each side spends on it, the worker's start
+// time and its idle memory.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -25,6 +27,18 @@ qint64 pssKiB(qint64 pid)
         if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Nanoseconds every thread of the process ran so far.
+qint64 cpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (file.open(QIODevice::ReadOnly)) total += file.readLine().split(' ').first().toLongLong();
+    }
+    return total;
 }
 
 }  // namespace
@@ -64,16 +78,21 @@ int main(int argc, char** argv)
 
     std::vector<qint64> rounds;
     rounds.reserve(size_t(calls));
+    const qint64 programCpu = cpuNs(QCoreApplication::applicationPid());
+    const qint64 workerCpu = cpuNs(worker.pid());
     for (int i = 1; i <= calls; ++i) {
         clock.restart();
         worker.send(Json::array({"call", i, "noop", nullptr}));
         loop.exec();
         rounds.push_back(clock.nsecsElapsed());
     }
+    const double programUs = double(cpuNs(QCoreApplication::applicationPid()) - programCpu) / 1000.0 / calls;
+    const double workerUs = double(cpuNs(worker.pid()) - workerCpu) / 1000.0 / calls;
     std::sort(rounds.begin(), rounds.end());
     const auto at = [&](double q) { return double(rounds[size_t(q * double(rounds.size() - 1))]) / 1000.0; };
     std::printf("worker start to ready: %.1f ms\n", startMs);
     std::printf("no-op call round trip over %d calls: p50 %.1f us, p99 %.1f us\n", calls, at(0.5), at(0.99));
+    std::printf("processor time per call: %.1f us in the program, %.1f us in the worker\n", programUs, workerUs);
     std::printf("idle worker memory (PSS): %lld KiB\n", static_cast<long long>(pssKiB(worker.pid())));
     worker.send(Json::array({"close"}));
     return 0;

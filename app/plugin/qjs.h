@@ -22,8 +22,9 @@ struct Qjs;
 // inside the host function.
 class JsRuntime {
 public:
-    // A host function's answer: a text (JSON, which the prelude parses), or
-    // bytes, which the script gets as an ArrayBuffer without any decoding.
+    // A host function's answer: a text, which the script gets as a string
+    // (JSON that the prelude parses, or a body's text), or bytes, which it
+    // gets as an ArrayBuffer without any decoding.
     struct Reply {
         Reply(const QString& text) : data(text.toUtf8()) {}
         // Text already in UTF-8 (a large one need not pass through QString).

@@ -302,9 +302,9 @@ int64_t qjs_memory(qjs_handle* handle)
 void qjs_free(qjs_handle* handle)
 {
     if (!handle) return;
+    qjs_clear_reply(handle);
     JS_FreeContext(handle->context);
     JS_FreeRuntime(handle->runtime);
-    qjs_clear_reply(handle);
     free(handle->last_error);
     free(handle);
 }

@@ -17,8 +17,11 @@ struct qjs_handle {
     uint8_t* reply;
     size_t reply_length;
     int reply_is_error;
-    /* Set when the reply is bytes, which the script gets as an ArrayBuffer. */
-    int reply_is_bytes;
+    /* Set while __host waits for its answer: a string or bytes answer then
+     * goes straight into a script value, its only copy (see qjs_reply). */
+    int reply_wants_value;
+    int reply_has_value;
+    JSValue reply_value;
     /* The last captured exception text, or NULL. */
     char* last_error;
     /* Set when the memory limit refused an allocation during this entry. */

@@ -17,15 +17,24 @@ void qjs_clear_reply(qjs_handle* handle)
     handle->reply = NULL;
     handle->reply_length = 0;
     handle->reply_is_error = 0;
-    handle->reply_is_bytes = 0;
+    if (handle->reply_has_value) JS_FreeValue(handle->context, handle->reply_value);
+    handle->reply_has_value = 0;
 }
 
 void qjs_reply(qjs_handle* handle, const uint8_t* data, size_t length, int is_error)
 {
     qjs_clear_reply(handle);
-    handle->reply_is_error = is_error == MLV_QJS_REPLY_BYTES ? 0 : is_error;
-    handle->reply_is_bytes = is_error == MLV_QJS_REPLY_BYTES;
+    const int is_bytes = is_error == MLV_QJS_REPLY_BYTES;
+    handle->reply_is_error = is_bytes ? 0 : is_error;
     if (!data) return;
+    if (handle->reply_wants_value && !handle->reply_is_error) {
+        /* A large body is copied once, into the engine's memory and under
+         * its limit; a refusal is the script's exception (JS_EXCEPTION). */
+        handle->reply_value = is_bytes ? JS_NewArrayBufferCopy(handle->context, data, length)
+                                       : JS_NewStringLen(handle->context, (const char*)data, length);
+        handle->reply_has_value = 1;
+        return;
+    }
     uint8_t* copy = malloc(length + 1);
     if (!copy) return;
     memcpy(copy, data, length);
@@ -81,22 +90,22 @@ JSValue qjs_host_fn(JSContext* ctx, JSValueConst this_val, int argc, JSValueCons
         return JS_EXCEPTION;
     }
 
+    handle->reply_wants_value = 1;
     int is_error = qjs_host_call(handle, op, (const uint8_t*)data, length);
+    handle->reply_wants_value = 0;
     JS_FreeCString(ctx, data);
     JS_FreeCString(ctx, op);
     /* The stack top stays where the entry put it: taking it from this depth
      * would let a recursion that calls the host at every level run past the
      * limit and off the thread's real stack. */
 
-    JSValue result;
-    if (is_error)
+    JSValue result = JS_UNDEFINED;
+    if (is_error) {
         result = throw_plain_error(ctx, reply_text(handle));
-    else if (!handle->reply)
-        result = JS_UNDEFINED;
-    else if (handle->reply_is_bytes)
-        result = JS_NewArrayBufferCopy(ctx, handle->reply, handle->reply_length);
-    else
-        result = JS_NewStringLen(ctx, (const char*)handle->reply, handle->reply_length);
+    } else if (handle->reply_has_value) {
+        result = handle->reply_value;
+        handle->reply_has_value = 0;
+    }
     qjs_clear_reply(handle);
     return result;
 }

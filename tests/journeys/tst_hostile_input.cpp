@@ -117,6 +117,11 @@ private slots:
         // ---- Playing the broken file: it is refused with a message and a
         // log line, and nothing plays.
         const qsizetype logged = run.logText().size();
+        // The list is built anew when the sources change (a plug-in that is
+        // disabled meanwhile): it is found again before each use.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (songs = hostileSongs(window)) && hostileSongRow(songs, QStringLiteral("Broken Signal")) >= 0,
+            kHostileWait);
         QVERIFY(journey::doubleClickRow(songs->list(), hostileSongRow(songs, QStringLiteral("Broken Signal"))));
         const QString refused = l10n::L().toastCannotPlayTrack(QStringLiteral("Broken Signal"));
         QTRY_VERIFY_WITH_TIMEOUT(toasts.texts.contains(refused), kHostileWait);
@@ -128,6 +133,8 @@ private slots:
 
         // ---- A local track plays; it has no cover, so the mini player
         // draws the fallback in the cover's place.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (songs = hostileSongs(window)) && hostileSongRow(songs, QStringLiteral("Tide Clock")) >= 0, kHostileWait);
         QVERIFY(journey::doubleClickRow(songs->list(), hostileSongRow(songs, QStringLiteral("Tide Clock"))));
         QTRY_VERIFY_WITH_TIMEOUT(run.app().playing() && run.app().position() > 0.3, kHostileWait);
         shell::NowSeg* now = nullptr;

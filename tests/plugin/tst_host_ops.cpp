@@ -84,6 +84,8 @@ class TestHostOps : public QObject {
             if (path == "/big") return HttpTestResponse::ok(QByteArray(32 * 1024 * 1024 + 1, 'x'));
             if (path == "/limit") return HttpTestResponse::ok(QByteArray(32 * 1024 * 1024, 'x'));
             if (path == "/binary") return HttpTestResponse::ok(QByteArray("\x00\xff\x80\n", 4));
+            if (path == "/utf8")
+                return HttpTestResponse::ok(QByteArray::fromHex(r.target.mid(r.target.indexOf('?') + 1)));
             return HttpTestResponse::withStatus(404, "missing");
         });
         b_.setHandler([](const HttpTestRequest& r) {
@@ -262,6 +264,21 @@ private slots:
             << "[true,[0,255,128,10]]";
         QTest::newRow("text of a malformed body") << false << "return (await fetch(A + '/binary')).text()"
                                                   << "[true,\"\\u0000\uFFFD\uFFFD\\n\"]";
+        // One U+FFFD for each ill-formed sequence, as a browser reads it:
+        // a cut character, overlong forms, a surrogate, a whole one, one beyond U+10FFFF.
+        QTest::newRow("text of ill-formed sequences")
+            << false
+            << "const t = []; for (const h of ['41e282', 'c0af', 'eda08041', 'f09f8eb5', 'f4908080']) "
+               "t.push(await (await fetch(A + '/utf8?' + h)).text()); return t"
+            << "[true,[\"A\uFFFD\",\"\uFFFD\uFFFD\",\"\uFFFD\uFFFD\uFFFDA\",\"\U0001F3B5\","
+               "\"\uFFFD\uFFFD\uFFFD\uFFFD\"]]";
+        // Letters up to U+00FF, up to U+FFFF and beyond, each with its length in UTF-16 units.
+        QTest::newRow("text beyond ASCII")
+            << false
+            << "const t = []; for (const h of ['436166c3a9', '41e99fb3', 'f09d849e21']) { "
+               "const s = await (await fetch(A + '/utf8?' + h)).text(); t.push([s, s.length, s.charCodeAt(1)]) } "
+               "return t"
+            << "[true,[[\"Café\",4,97],[\"A音\",2,38899],[\"\U0001D11E!\",3,56606]]]";
         QTest::newRow("over 32 MiB") << false << "await fetch(A + '/big')"
                                      << "[false,\"fetch: response is over 32 MB\"]";
         QTest::newRow("the 33rd body pushes out the first")

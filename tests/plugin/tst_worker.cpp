@@ -236,14 +236,18 @@ private slots:
         QTest::newRow("endless async loops")
             << QByteArray("for (;;) { (async () => { for (;;) {} })(); }") << "stopped";
         // Running out of memory disables the plug-in, also when the script
-        // catches the error and would go on with its full heap.
-        QTest::newRow("out of memory")
-            << QByteArray("globalThis.keep = []; for (let i = 0;; i++) keep.push('x'.repeat(1 << 20) + i);")
-            << "broken:Plugin ran out of memory and was disabled";
+        // catches the error and would go on with its full heap. The megabyte
+        // is built once (the engine fills a repeat a character at a time):
+        // each new string is one copy of it, so the heap fills in a fraction
+        // of a second, well inside the budget on a busy machine.
+        QTest::newRow("out of memory") << QByteArray(
+                                              "globalThis.keep = []; const mb = 'x'.repeat(1 << 20); "
+                                              "for (let i = 0;; i++) keep.push(mb + i);")
+                                       << "broken:Plugin ran out of memory and was disabled";
         QTest::newRow("out of memory, caught")
             << QByteArray(
-                   "globalThis.keep = []; try { for (let i = 0;; i++) keep.push('x'.repeat(1 << 20) + i); } "
-                   "catch (e) { return 'caught: ' + e.message; }")
+                   "globalThis.keep = []; const mb = 'x'.repeat(1 << 20); "
+                   "try { for (let i = 0;; i++) keep.push(mb + i); } catch (e) { return 'caught: ' + e.message; }")
             << "broken:Plugin ran out of memory and was disabled";
         QTest::newRow("one allocation too large, caught")
             << QByteArray(

@@ -62,8 +62,23 @@ private slots:
                 held << *internals(app).engineKey;
         });
 
+        // Moving on to the next track cancels the download of the one before,
+        // and a short track may end before its download does on a busy
+        // machine: the first track pauses as it starts (its "play" event is
+        // posted as the engine opens it) and plays on once its download is
+        // stored.
+        bool firstHeld = false;
+        events.onEvent = [&app, &firstHeld](const EventRecorder::Event& event) {
+            if (event.name != QLatin1String("play") || std::exchange(firstHeld, true)) return;
+            app.pause();
+        };
         internals(app).repeat = false;
         app.playList({one, two});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(internals(app).audioCache->metaPath(QStringLiteral("demo@guest/one"))),
+                                 10000);
+        QVERIFY(!app.playing());
+        events.onEvent = nullptr;
+        app.play();
         QTRY_COMPARE_WITH_TIMEOUT(held, (QStringList{one.key(), two.key()}), 10000);
 
         // The end of the second track ends playback on it.

@@ -1,5 +1,9 @@
 #include "support/view_fixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <functional>
 #include <stdexcept>
 
 #include "core/shutdown_work.h"
@@ -15,17 +19,40 @@ namespace {
 constexpr int kToneRate = 16000;
 constexpr const char* kAudioOutput = "MELVANTO_AUDIO_OUTPUT";
 
+// Copies a file made once per test program into the fixture's folder: every
+// fixture has files of its own, and drawing and encoding them again for each
+// test function takes most of a view test's processor time.
+void placeMadeOnce(const QString& key, const QString& target, const std::function<bool(const QString&)>& make)
+{
+    static QTemporaryDir made;
+    static QHash<QString, QString> files;
+    if (!made.isValid()) throw std::runtime_error("view fixture: no temporary folder");
+    QString& file = files[key];
+    if (file.isEmpty()) {
+        const QString path =
+            made.filePath(QString::number(files.size()) + QLatin1Char('-') + QFileInfo(target).fileName());
+        if (!make(path)) throw std::runtime_error("view fixture: cannot write " + target.toStdString());
+        file = path;
+    }
+    if (!QFile::copy(file, target)) throw std::runtime_error("view fixture: cannot write " + target.toStdString());
+}
+
 std::shared_ptr<FixtureSource> makeSource(const QString& sourceId, const QTemporaryDir& dir)
 {
     if (!dir.isValid()) throw std::runtime_error("view fixture: no temporary folder");
     view_fixture::Catalogue catalogue = view_fixture::makeCatalogue(sourceId, dir.path());
     for (const view_fixture::Picture& picture : catalogue.pictures) {
-        if (!view_fixture::writeCover(dir.filePath(picture.file), picture.title, picture.seed, picture.size))
-            throw std::runtime_error("view fixture: cannot write " + picture.file.toStdString());
+        const QString key =
+            QStringLiteral("cover %1 %2 %3 %4").arg(picture.file, picture.title).arg(picture.seed).arg(picture.size);
+        placeMadeOnce(key, dir.filePath(picture.file), [&picture](const QString& path) {
+            return view_fixture::writeCover(path, picture.title, picture.seed, picture.size);
+        });
     }
     for (const view_fixture::Tone& tone : catalogue.tones) {
-        if (!writeWav(dir.filePath(tone.file), tone.seconds * 1000, kToneRate, 1, tone.frequency))
-            throw std::runtime_error("view fixture: cannot write " + tone.file.toStdString());
+        const QString key = QStringLiteral("tone %1 %2 %3").arg(tone.file).arg(tone.seconds).arg(tone.frequency);
+        placeMadeOnce(key, dir.filePath(tone.file), [&tone](const QString& path) {
+            return writeWav(path, tone.seconds * 1000, kToneRate, 1, tone.frequency);
+        });
     }
     return std::make_shared<FixtureSource>(std::move(catalogue));
 }

@@ -56,7 +56,13 @@ int main(int argc, char** argv)
     if (!bootJson) return plugin::worker_exit::setupFailed;
     const plugin::Boot boot = plugin::Boot::fromJson(*bootJson);
 
+    // The plain event loop of Qt instead of GLib's: every call of the
+    // program passes through it twice, and it does less per turn. The
+    // variable is read once, here; the plug-in's programs do not inherit it.
+    const bool plainLoopAsked = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    if (!plainLoopAsked) qunsetenv("QT_NO_GLIB");
     l10n::setL(l10n::l10nForTag(boot.language));
     try {
         plugin::FrameChannel channel(fd);

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSysInfo>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <cmath>
 #include <ctime>
@@ -155,11 +156,27 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
 
 void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done)
 {
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, id, onTimeout = std::move(onTimeout)] { _complete(id, onTimeout); });
-    timer->start(timeout);
-    pending_[id] = Pending{std::move(done), timer};
+    const int timerId = startTimer(timeout);
+    if (timerId != 0) pendingTimers_.insert(timerId, id);
+    pending_[id] = Pending{std::move(done), timerId, std::move(onTimeout)};
+}
+
+void PluginRuntime::timerEvent(QTimerEvent* event)
+{
+    const auto it = pendingTimers_.constFind(event->timerId());
+    if (it == pendingTimers_.cend()) return QObject::timerEvent(event);
+    const qint64 id = it.value();
+    const auto pending = pending_.find(id);
+    if (pending == pending_.end()) return _stopTimeout(event->timerId());
+    const Outcome onTimeout = pending->second.onTimeout;
+    _complete(id, onTimeout);
+}
+
+void PluginRuntime::_stopTimeout(int timerId)
+{
+    if (timerId == 0) return;
+    killTimer(timerId);
+    pendingTimers_.remove(timerId);
 }
 
 void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
@@ -168,7 +185,7 @@ void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
     if (it == pending_.end()) return;  // unknown, timed out or already settled
     Pending pending = std::move(it->second);
     pending_.erase(it);
-    if (pending.timer) pending.timer->deleteLater();
+    _stopTimeout(pending.timerId);
     pending.done(outcome);
 }
 
@@ -177,7 +194,7 @@ void PluginRuntime::_failAll(const Outcome& outcome)
     std::map<qint64, Pending> snapshot;
     snapshot.swap(pending_);
     for (auto& [id, pending] : snapshot) {
-        if (pending.timer) pending.timer->deleteLater();
+        _stopTimeout(pending.timerId);
         pending.done(outcome);
     }
 }

@@ -89,10 +89,16 @@ public:
     void dispose();
 
 private:
+    // A call or the load waiting for the script; a timer of this object
+    // (not a QTimer of its own: a call makes no object) ends it with
+    // onTimeout when the script takes too long.
     struct Pending {
         Done done;
-        QTimer* timer = nullptr;
+        int timerId = 0;
+        Outcome onTimeout;
     };
+
+    void timerEvent(QTimerEvent* event) override;
 
     std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
     void _enter(const QString& script);
@@ -101,6 +107,7 @@ private:
     void _failAll(const Outcome& outcome);
     void _wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
+    void _stopTimeout(int timerId);
     void _disable(const QString& text, const QString& error);
     // Stops a worker that keeps a core busy with no call in flight for
     // longer than a call may take.
@@ -149,6 +156,7 @@ private:
     qint64 callCounter_ = 0;
     qint64 bodyCounter_ = 0;
     std::map<qint64, Pending> pending_;
+    QHash<int, qint64> pendingTimers_;                 // timer id -> pending id
     std::vector<std::pair<qint64, Outcome>> settled_;  // during the running entry
     QHash<qint64, QTimer*> timers_;
     QHash<qint64, QNetworkReply*> inFlight_;

@@ -474,28 +474,20 @@
       this.bodyUsed = false;
       this._rid = reply.rid;
     }
-    _read(as) {
+    // The host hands the body over as a string (text) or an ArrayBuffer (bytes).
+    _take(as) {
       if (this.bodyUsed) return Promise.reject(new TypeError('Body has already been consumed'));
       this.bodyUsed = true;
       try {
-        return Promise.resolve(call('body', { rid: this._rid, as }));
+        return Promise.resolve(hostFn('body', encode({ rid: this._rid, as })));
       } catch (e) {
         return Promise.reject(e);
       }
     }
-    text() { return this._read('text'); }
+    text() { return this._take('text'); }
     json() { return this.text().then((text) => parse(text)); }
-    bytes() {
-      if (this.bodyUsed) return Promise.reject(new TypeError('Body has already been consumed'));
-      this.bodyUsed = true;
-      try {
-        // The host hands the bytes over as an ArrayBuffer.
-        return Promise.resolve(new Uint8Array(hostFn('body', encode({ rid: this._rid, as: 'bytes' }))));
-      } catch (e) {
-        return Promise.reject(e);
-      }
-    }
-    arrayBuffer() { return this.bytes().then((b) => b.buffer); }
+    bytes() { return this._take('bytes').then((buffer) => new Uint8Array(buffer)); }
+    arrayBuffer() { return this._take('bytes'); }
     clone() { throw new TypeError('Response.clone is not supported'); }
   }
 
@@ -651,17 +643,28 @@
       );
     },
     call(id, name, params) {
-      Promise.resolve()
-        .then(() => {
-          const f = namespace ? namespace[name] : undefined;
-          if (typeof f !== 'function') {
-            const error = new Error(`${name} is not exported`);
-            error.code = 'unsupported';
-            throw error;
-          }
-          return f(params === null || params === undefined ? {} : params);
-        })
-        .then((value) => settle(id, true, value), (e) => settle(id, false, e));
+      let value;
+      try {
+        const f = namespace ? namespace[name] : undefined;
+        if (typeof f !== 'function') {
+          const error = new Error(`${name} is not exported`);
+          error.code = 'unsupported';
+          throw error;
+        }
+        value = f(params === null || params === undefined ? {} : params);
+      } catch (e) {
+        return settle(id, false, e);
+      }
+      // A plain value settles at once; anything that may be a promise or
+      // another thenable settles once it has.
+      if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return settle(id, true, value);
+      let pending;
+      try {
+        pending = Promise.resolve(value);
+      } catch (e) {
+        return settle(id, false, e);
+      }
+      pending.then((v) => settle(id, true, v), (e) => settle(id, false, e));
     },
     resolve(id, ok, value) {
       const op = waiting.get(id);

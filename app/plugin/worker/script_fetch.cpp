@@ -18,6 +18,7 @@
 #include "plugin/host_error.h"
 #include "plugin/worker/host_ops.h"
 #include "plugin/worker/plugin_runtime.h"
+#include "plugin/worker/utf8_repair.h"
 
 namespace plugin {
 
@@ -292,16 +293,28 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
             url = next;
         }
 
-        // The body, whole, under its size limit.
+        // The body, whole, under its size limit, read straight into one
+        // buffer of the announced size.
         QByteArray bytes;
         {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid())
+                bytes.reserve(qsizetype(std::clamp<qint64>(announced.toLongLong(), 0, maxBodyBytes)));
+            const auto take = [&] {
+                const qint64 available = reply->bytesAvailable();
+                if (available <= 0) return;
+                if (bytes.size() + available > maxBodyBytes)
+                    throw HostError(QStringLiteral("fetch: response is over 32 MB"));
+                const qsizetype at = bytes.size();
+                bytes.resize(at + qsizetype(available));
+                const qint64 read = reply->read(bytes.data() + at, available);
+                bytes.resize(at + qsizetype(std::max<qint64>(0, read)));
+            };
             ReplyWaker waker(reply);
             for (;;) {
-                bytes.append(reply->readAll());
-                if (bytes.size() > maxBodyBytes) throw HostError(QStringLiteral("fetch: response is over 32 MB"));
+                take();
                 if (reply->isFinished()) {
-                    bytes.append(reply->readAll());
-                    if (bytes.size() > maxBodyBytes) throw HostError(QStringLiteral("fetch: response is over 32 MB"));
+                    take();
                     break;
                 }
                 if (!co_await waker.wait(limits_.fetchWait))
@@ -356,15 +369,12 @@ JsRuntime::Reply PluginRuntime::_body(const Json& args)
         if (it->first != rid) continue;
         QByteArray bytes = std::move(it->second);
         bodies_.erase(it);
-        const QString as = models::_s(models::field(args, "as"));
-        // Bytes cross as they are: decoding Base64 in script, a character at
-        // a time, takes seconds for a large body.
-        if (as == QLatin1String("bytes")) return JsRuntime::Reply::ofBytes(std::move(bytes));
-        if (as == QLatin1String("base64")) bytes = bytes.toBase64();
-        // A JSON string straight from the bytes (malformed UTF-8 becomes U+FFFD).
-        Json text(bytes.toStdString());
-        bytes.clear();
-        return JsRuntime::Reply::ofUtf8(QByteArray::fromStdString(json::dump(text)));
+        // Bytes cross as they are, text as its UTF-8 (the script gets a
+        // string, not JSON to parse): either becomes a script value in one
+        // copy, without decoding anything a character at a time here.
+        if (models::_s(models::field(args, "as")) == QLatin1String("bytes"))
+            return JsRuntime::Reply::ofBytes(std::move(bytes));
+        return JsRuntime::Reply::ofUtf8(repairedUtf8(std::move(bytes)));
     }
     throw HostError(QStringLiteral("body is gone"));
 }
