@@ -14,8 +14,8 @@
 #include "state/lyric_limits.h"
 
 // The lyric lines of the current track: taken from the data cache at once
-// when they are there and small, else loaded once per track and parsed on a
-// worker thread. A failure gives the track no lines, and they are not asked
+// when they are there and small, else loaded once per track, big ones parsed
+// on a worker thread. A failure gives the track no lines, and they are not asked
 // again while it stays current.
 
 namespace {
@@ -23,7 +23,7 @@ const QString kLyrics = QStringLiteral("lyrics");
 
 // Lyrics of a usual song (a few KiB, some dozens of lines) are parsed on the
 // spot, so cached ones show in the first frame of a track change; bigger ones
-// go to a worker thread.
+// go to a worker thread, so that no lyrics hold up the main loop.
 constexpr qsizetype kParsedOnTheSpotChars = 64 * 1024;
 constexpr qsizetype kParsedOnTheSpotLines = 1000;
 
@@ -130,11 +130,17 @@ QCoro::Task<void> AppState::loadLyrics(data::Track t)
     }
     co_await alive;
     if (track().key() != key) co_return;
-    QCoro::Task<std::optional<QList<data::LyricLine>>> parsing =
-        async::takeResult(QtConcurrent::run(parsedOrNothing, std::move(lyrics)));
-    const QList<data::LyricLine> lines = (co_await std::move(parsing)).value_or(QList<data::LyricLine>());
-    co_await alive;
-    if (track().key() != key) co_return;
+    std::optional<QList<data::LyricLine>> parsed;
+    if (quickToParse(lyrics)) {
+        parsed = parsedOrNothing(lyrics);
+    } else {
+        QCoro::Task<std::optional<QList<data::LyricLine>>> parsing =
+            async::takeResult(QtConcurrent::run(parsedOrNothing, std::move(lyrics)));
+        parsed = co_await std::move(parsing);
+        co_await alive;
+        if (track().key() != key) co_return;
+    }
+    const QList<data::LyricLine> lines = parsed.value_or(QList<data::LyricLine>());
     loadedLyrics_ = lines;
     lyricsKey_ = key;
     notifyListeners(StateArea::lyrics);
