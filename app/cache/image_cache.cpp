@@ -14,6 +14,7 @@
 #include "cache/cache_files.h"
 #include "cache/image_cache_errors.h"
 #include "cache/image_cache_files.h"
+#include "cache/image_spool.h"
 #include "core/errors.h"
 #include "net/http_client.h"
 
@@ -100,21 +101,19 @@ QCoro::Task<void> ImageDiskCache::runLoad(QString url, std::shared_ptr<Load> loa
 
 QCoro::Task<QByteArray> ImageDiskCache::get(QString url)
 {
-    const std::optional<QString> root = root_;
-    if (root) {
-        const QString path = image_files::pathFor(*root, url);
+    QString path;
+    if (root_) {
+        path = image_files::pathFor(*root_, url);
         const std::optional<QByteArray> cached = co_await QtConcurrent::run(image_files::readCached, path);
         if (cached) {
             (void)QtConcurrent::run(files::touch, path, cache::systemNow());
             co_return *cached;
         }
     }
-    QByteArray body = co_await download(url);
-    if (root) save(image_files::pathFor(*root, url), body);
-    co_return body;
+    co_return co_await download(url, path);
 }
 
-QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
+QCoro::Task<QByteArray> ImageDiskCache::download(QString url, QString path)
 {
     if (running_ >= kMaxDownloads) {
         // The download that ends hands its slot over, so the count never
@@ -129,7 +128,7 @@ QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
     std::exception_ptr failure;
     QByteArray body;
     try {
-        body = co_await fetch(url);
+        body = co_await fetch(url, path);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -145,7 +144,7 @@ QCoro::Task<QByteArray> ImageDiskCache::download(QString url)
     co_return body;
 }
 
-QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url)
+QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url, QString path)
 {
     const QUrl address(url);
     if (!isHttpAddress(address)) throw ArgumentError(QStringLiteral("not an http or https address: ") + url);
@@ -154,22 +153,40 @@ QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url)
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
     request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, int(idleTimeout_.count()));
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(http_->get(request));
+    // The answer is taken as it arrives; the network layer holds only this
+    // much of it meanwhile.
+    reply->setReadBufferSize(kReadBufferBytes);
+    ImageSpool spool(path);
+    if (const QString problem = spool.takeProblem(); !problem.isEmpty())
+        qWarning().noquote() << QStringLiteral("image cache: ") + problem;
 
     // One deadline for opening the connection and sending the request (with
     // a shorter one for the connection itself), then a fresh one for the
     // whole answer.
-    enum class Phase { Opening, Answering, OpenTimedOut, AnswerTimedOut } phase = Phase::Opening;
+    enum class Phase { Opening, Answering, OpenTimedOut, AnswerTimedOut, TooLarge } phase = Phase::Opening;
     QTimer deadline;
     deadline.setSingleShot(true);
     QTimer connecting;
     connecting.setSingleShot(true);
-    const auto timeOut = [&] {
+    const auto stop = [&](Phase reason) {
         deadline.stop();
         connecting.stop();
-        phase = phase == Phase::Opening ? Phase::OpenTimedOut : Phase::AnswerTimedOut;
+        phase = reason;
         // Queued: aborting finishes the reply at once, which would resume
         // this coroutine and destroy the timer inside its own signal.
         QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto timeOut = [&] { stop(phase == Phase::Opening ? Phase::OpenTimedOut : Phase::AnswerTimedOut); };
+    // An answer longer than an image may be is stopped as soon as it says
+    // so or grows past it.
+    const auto take = [&] {
+        while (phase != Phase::TooLarge && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(kReadBufferBytes);
+            if (spool.size() + chunk.size() > maxImageBytes_)
+                stop(Phase::TooLarge);
+            else
+                spool.append(chunk);
+        }
     };
     connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting, [&] {
         if (phase == Phase::Opening) connecting.start(connectTimeout_);
@@ -180,46 +197,55 @@ QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url)
         connecting.stop();
         deadline.start(responseTimeout_);
     });
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &deadline, [&] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > maxImageBytes_ && phase != Phase::TooLarge) stop(Phase::TooLarge);
+    });
+    connect(reply.get(), &QNetworkReply::readyRead, &deadline, take);
     connect(&deadline, &QTimer::timeout, reply.get(), timeOut);
     connect(&connecting, &QTimer::timeout, reply.get(), timeOut);
     deadline.start(openTimeout_);
     co_await reply.get();
     deadline.stop();
     connecting.stop();
+    take();
 
+    if (phase == Phase::TooLarge) throw ImageDownloadError(QStringLiteral("Image too large"), url);
     if (phase == Phase::OpenTimedOut) throw ImageDownloadError(QStringLiteral("Connection timed out"), url);
     if (phase == Phase::AnswerTimedOut) throw ImageDownloadError(QStringLiteral("图片下载超时"), url);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
-        reply->readAll();
+    if (status.isValid() && status.toInt() != 200)
         throw ImageDownloadError(QStringLiteral("图片下载失败（HTTP %1）").arg(status.toInt()), url);
-    }
     if (reply->error() != QNetworkReply::NoError || !status.isValid())
         throw ImageDownloadError(reply->errorString(), url);
-    QByteArray body = reply->readAll();
-    if (body.isEmpty()) throw ImageDownloadError(QStringLiteral("图片是空的"), url);
-    co_return body;
+    if (spool.size() == 0) throw ImageDownloadError(QStringLiteral("图片是空的"), url);
+    if (const QString problem = spool.takeProblem(); !problem.isEmpty())
+        qWarning().noquote() << QStringLiteral("image cache: ") + problem;
+    if (!spool.onDisk()) co_return spool.memory();
+    const qint64 byteCount = spool.size();
+    co_return co_await save(url, spool.release(), path, byteCount);
 }
 
-void ImageDiskCache::save(const QString& path, const QByteArray& bytes)
+QCoro::Task<QByteArray> ImageDiskCache::save(QString url, QString spooled, QString path, qint64 byteCount)
 {
     const quint64 id = ++lastWriteId_;
-    const QFuture<QString> write = QtConcurrent::run(image_files::writeAtomically, path, bytes);
-    writes_.insert(path, Write{id, write});
-    finishSave(path, id, write, bytes.size());
-}
-
-QCoro::Task<void> ImageDiskCache::finishSave(QString path, quint64 id, QFuture<QString> write, qint64 byteCount)
-{
-    const QString error = co_await write;
-    if (error.isEmpty()) {
-        if (size_) *size_ += byteCount;
-        trimTimer_.start();
-    } else {
-        qWarning().noquote() << QStringLiteral("image cache: ") + error;
-    }
+    const QFuture<image_files::Committed> commit = QtConcurrent::run(image_files::commitSpooled, spooled, path);
+    writes_.insert(path, Write{id, commit});
+    const image_files::Committed committed = co_await commit;
     if (writes_.value(path).id == id) writes_.remove(path);
+    if (!committed.error.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("image cache: ") + committed.error;
+    } else {
+        if (size_) *size_ += byteCount;
+        // The delay gathers a burst of saves into one trim; past the bound
+        // the folder is trimmed at once as well.
+        trimTimer_.start();
+        if (size_ && *size_ > maxBytes_) trim();
+    }
+    if (committed.bytes.isEmpty()) throw ImageDownloadError(committed.error, url);
+    co_return committed.bytes;
 }
 
 QCoro::Task<qint64> ImageDiskCache::size()
@@ -269,7 +295,7 @@ QCoro::Task<void> ImageDiskCache::evict(QString url)
     const QString path = image_files::pathFor(*root_, url);
     const auto write = writes_.constFind(path);
     if (write != writes_.cend()) {
-        const QFuture<QString> done = write->done;
+        const QFuture<image_files::Committed> done = write->done;
         co_await done;
     }
     co_await QtConcurrent::run(files::removeQuietly, path);

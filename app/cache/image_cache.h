@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "cache/image_cache_files.h"
 #include "core/shared_result.h"
 #include "net/http_client.h"
 
@@ -20,8 +21,11 @@
 // file work goes to worker threads and comes back as values.
 //
 // At most one load per URL runs at a time, at most kMaxDownloads downloads
-// run at once (the rest wait first in, first out), and 5 s after the last
-// save the folder is trimmed to 90 % of maxBytes, least recently used first.
+// run at once (the rest wait first in, first out). A download goes into a
+// temporary file beside its cache file as it arrives and is renamed once
+// whole; one that grows past maxImageBytes is stopped and fails. 5 s after
+// the last save the folder is trimmed to 90 % of maxBytes, least recently used
+// first, and at once when a save takes it past maxBytes.
 // Until a root folder is set every load downloads and nothing is saved.
 // Saves and trims go on after the calls that started them return, so a
 // cache must outlive its work: the process-wide one lives until the end.
@@ -32,6 +36,10 @@ public:
     static constexpr qint64 kMaxBytes = qint64(2) * 1024 * 1024 * 1024;
     static constexpr double kTrimTargetShare = 0.9;
     static constexpr int kMaxDownloads = 8;
+    // The largest image a download may bring: far above any cover.
+    static constexpr qint64 kMaxImageBytes = qint64(32) * 1024 * 1024;
+    // What the network layer holds of an answer before it is taken.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
     static constexpr std::chrono::milliseconds kTrimDelay{5000};
     // Resolving and connecting, then sending and reading the whole answer.
     static constexpr std::chrono::milliseconds kOpenTimeout{30000};
@@ -52,6 +60,8 @@ public:
     void setRoot(std::optional<QString> root);
     qint64 maxBytes() const { return maxBytes_; }
     void setMaxBytes(qint64 maxBytes) { maxBytes_ = maxBytes; }
+    qint64 maxImageBytes() const { return maxImageBytes_; }
+    void setMaxImageBytes(qint64 maxImageBytes) { maxImageBytes_ = maxImageBytes; }
     void setTrimDelay(std::chrono::milliseconds delay) { trimTimer_.setInterval(delay); }
     void setTimeouts(std::chrono::milliseconds open, std::chrono::milliseconds response);
     void setConnectionTimeouts(std::chrono::milliseconds connect, std::chrono::seconds idle);
@@ -77,20 +87,22 @@ public:
 private:
     struct Write {
         quint64 id = 0;
-        QFuture<QString> done;
+        QFuture<image_files::Committed> done;
     };
 
     using Load = cache::SharedResult<QByteArray>;
 
     QCoro::Task<void> runLoad(QString url, std::shared_ptr<Load> load);
     QCoro::Task<QByteArray> get(QString url);
-    QCoro::Task<QByteArray> download(QString url);
-    QCoro::Task<QByteArray> fetch(QString url);
-    void save(const QString& path, const QByteArray& bytes);
-    QCoro::Task<void> finishSave(QString path, quint64 id, QFuture<QString> write, qint64 byteCount);
+    // path: the cache file the download is saved as; empty: not saved.
+    QCoro::Task<QByteArray> download(QString url, QString path);
+    QCoro::Task<QByteArray> fetch(QString url, QString path);
+    // Renames the whole download over its cache file and hands back its bytes.
+    QCoro::Task<QByteArray> save(QString url, QString spooled, QString path, qint64 byteCount);
 
     std::optional<QString> root_;
     qint64 maxBytes_ = kMaxBytes;
+    qint64 maxImageBytes_ = kMaxImageBytes;
     std::chrono::milliseconds openTimeout_ = kOpenTimeout;
     std::chrono::milliseconds responseTimeout_ = kResponseTimeout;
     std::chrono::milliseconds connectTimeout_ = kConnectTimeout;

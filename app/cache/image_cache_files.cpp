@@ -3,10 +3,14 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cache/cache_files.h"
+#include "core/files.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +83,23 @@ QString writeAtomically(const QString& path, const QByteArray& bytes)
         return failure.text();
     }
     return {};
+}
+
+Committed commitSpooled(const QString& spooled, const QString& path)
+{
+    Committed committed;
+    try {
+        committed.bytes = files::readAll(spooled, std::numeric_limits<qint64>::max());
+        QFile file(spooled);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || ::fsync(file.handle()) != 0)
+            throw files::FileError(QStringLiteral("Writing"), spooled, file.errorString());
+        file.close();
+        files::replaceFile(spooled, path);
+    } catch (const files::FileError& failure) {
+        files::removeQuietly(spooled);
+        committed.error = failure.text();
+    }
+    return committed;
 }
 
 Measured measure(const QString& root)

@@ -20,6 +20,15 @@ std::optional<QByteArray> readCached(const QString& path);
 // Returns an error text, empty on success.
 QString writeAtomically(const QString& path, const QByteArray& bytes);
 
+struct Committed {
+    QByteArray bytes;  // empty when the spooled file could not be read
+    QString error;
+};
+// Reads a downloaded image's spooled file, flushes it to the disk and renames
+// it over path. The spooled file does not outlive a failure; the bytes are
+// there as long as it could be read.
+Committed commitSpooled(const QString& spooled, const QString& path);
+
 struct Measured {
     qint64 total = 0;
     QString error;

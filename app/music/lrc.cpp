@@ -4,22 +4,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace lrc {
 
 namespace {
-
-const QRegularExpression& stampPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\[(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?\\]"));
-    return pattern;
-}
-
-const QRegularExpression& wordPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("<(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?>"));
-    return pattern;
-}
 
 const QRegularExpression& offsetPattern()
 {
@@ -31,15 +20,53 @@ const QRegularExpression& offsetPattern()
 constexpr qint64 maxStart = qint64(1) << 31;
 constexpr qint64 nearWindowMs = 100;
 
-// Minutes, seconds and an optional fraction that counts as the leading digits
-// of the milliseconds ("5" is 500, "05" is 50). Seconds may exceed 59.
-qint64 stampMs(const QRegularExpressionMatch& match)
+// A time stamp "<open>m:ss<close>" whose minutes have 1 to 3 digits, its
+// seconds 1 or 2 (above 59 allowed), with an optional fraction of 1 to 3
+// digits after "." or ":" that counts as the leading digits of the
+// milliseconds ("5" is 500, "05" is 50). Read by hand in one pass, so that a
+// line of a million stamps costs a million short reads.
+struct Stamp {
+    qint64 ms = 0;
+    qsizetype start = 0;  // the position of the opening bracket
+    qsizetype end = 0;    // the position after the closing bracket
+};
+
+bool isAsciiDigit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
+
+// Up to `most` ASCII digits from `at`; their count is 0 when there is none.
+std::pair<qint64, int> digitsAt(QStringView text, qsizetype at, int most)
 {
-    const qint64 minutes = match.capturedView(1).toLongLong();
-    const qint64 seconds = match.capturedView(2).toLongLong();
-    QString fraction = match.captured(3);
-    while (fraction.size() < 3) fraction.append(QLatin1Char('0'));
-    return minutes * 60000 + seconds * 1000 + fraction.toLongLong();
+    qint64 value = 0;
+    int count = 0;
+    while (count < most && at + count < text.size() && isAsciiDigit(text[at + count])) {
+        value = value * 10 + (text[at + count].unicode() - u'0');
+        ++count;
+    }
+    return {value, count};
+}
+
+std::optional<Stamp> stampAt(QStringView text, qsizetype at, char16_t open, char16_t close)
+{
+    if (at >= text.size() || text[at] != open) return std::nullopt;
+    qsizetype i = at + 1;
+    const auto [minutes, minuteDigits] = digitsAt(text, i, 3);
+    i += minuteDigits;
+    if (minuteDigits == 0 || i >= text.size() || text[i] != u':') return std::nullopt;
+    ++i;
+    const auto [seconds, secondDigits] = digitsAt(text, i, 2);
+    i += secondDigits;
+    if (secondDigits == 0 || i >= text.size()) return std::nullopt;
+    qint64 fraction = 0;
+    if (text[i] == u'.' || text[i] == u':') {
+        const auto [value, fractionDigits] = digitsAt(text, i + 1, 3);
+        if (fractionDigits == 0) return std::nullopt;
+        fraction = value;
+        for (int pad = fractionDigits; pad < 3; ++pad) fraction *= 10;
+        i += 1 + fractionDigits;
+        if (i >= text.size()) return std::nullopt;
+    }
+    if (text[i] != close) return std::nullopt;
+    return Stamp{minutes * 60000 + seconds * 1000 + fraction, at, i + 1};
 }
 
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -141,19 +168,24 @@ namespace detail {
 
 std::pair<QString, QList<LyricWord>> words(const QString& content)
 {
-    QList<QRegularExpressionMatch> stamps;
-    for (auto it = wordPattern().globalMatch(content); it.hasNext();) stamps.append(it.next());
+    const QStringView text(content);
+    QList<Stamp> stamps;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0;) {
+        const std::optional<Stamp> stamp = stampAt(text, at, u'<', u'>');
+        if (stamp) stamps.append(*stamp);
+        at = text.indexOf(u'<', stamp ? stamp->end : at + 1);
+    }
     if (stamps.isEmpty()) return {content.trimmed(), {}};
 
     QList<LyricWord> result;
     QString joined;
     for (qsizetype i = 0; i < stamps.size(); ++i) {
         const bool last = i + 1 == stamps.size();
-        const qsizetype from = stamps[i].capturedEnd(0);
-        const qsizetype to = last ? content.size() : stamps[i + 1].capturedStart(0);
-        const QString word = content.mid(from, to - from);
-        if (word.isEmpty()) continue;
-        result.append(LyricWord{stampMs(stamps[i]), last ? 0 : stampMs(stamps[i + 1]), word});
+        const qsizetype from = stamps[i].end;
+        const qsizetype to = last ? content.size() : stamps[i + 1].start;
+        if (to == from) continue;
+        const QStringView word = text.sliced(from, to - from);
+        result.append(LyricWord{stamps[i].ms, last ? 0 : stamps[i + 1].ms, word.toString()});
         joined += word;
     }
     return {joined.trimmed(), result};
@@ -190,12 +222,9 @@ QList<LyricLine> parseLrc(const QString& text)
 
         QList<qint64> stamps;
         qsizetype position = 0;
-        for (;;) {
-            const QRegularExpressionMatch stamp = stampPattern().match(line, position, QRegularExpression::NormalMatch,
-                                                                       QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!stamp.hasMatch()) break;
-            stamps.append(stampMs(stamp));
-            position = stamp.capturedEnd(0);
+        while (const std::optional<Stamp> stamp = stampAt(line, position, u'[', u']')) {
+            stamps.append(stamp->ms);
+            position = stamp->end;
         }
         if (stamps.isEmpty()) continue;
 

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 
 namespace platform {
+
+// A stop request ends the program even when its main loop is stuck: the loop
+// has kStopAnswerBound to take the request once someone listens, and the
+// orderly shut-down that follows ends within kStopBound of it; past either,
+// the process is ended by the signal's default action. A request that comes
+// before anyone listens waits for the first listener (the program is still
+// starting), and the bounds start then.
+inline constexpr std::chrono::milliseconds kStopAnswerBound{2000};
+inline constexpr std::chrono::milliseconds kStopBound{4500};
 
 // Catches SIGINT and SIGTERM from now on. A request that arrives before
 // anyone listens waits for the first onTerminationRequest, which then runs its

@@ -1,17 +1,47 @@
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/async.h"
+#include "core/future_result.h"
 #include "core/lifetime.h"
+#include "core/step_probe.h"
+#include "core/text_cut.h"
 #include "music/lrc.h"
 #include "state/app_state.h"
+#include "state/lyric_limits.h"
 
 // The lyric lines of the current track: taken from the data cache at once
-// when they are there, else loaded once per track. A failure gives the track
-// no lines, and they are not asked again while it stays current.
+// when they are there and small, else loaded once per track, big ones parsed
+// on a worker thread. A failure gives the track no lines, and they are not asked
+// again while it stays current.
 
 namespace {
 const QString kLyrics = QStringLiteral("lyrics");
+
+// Lyrics of a usual song (a few KiB, some dozens of lines) are parsed on the
+// spot, so cached ones show in the first frame of a track change; bigger ones
+// go to a worker thread, so that no lyrics hold up the main loop.
+constexpr qsizetype kParsedOnTheSpotChars = 64 * 1024;
+constexpr qsizetype kParsedOnTheSpotLines = 1000;
+
+bool quickToParse(const Lyrics& lyrics)
+{
+    return lyrics.lrc.size() + lyrics.translation.size() <= kParsedOnTheSpotChars &&
+           lyrics.lines.size() <= kParsedOnTheSpotLines;
+}
+
+// The lines, or nothing when the LRC text is malformed.
+std::optional<QList<data::LyricLine>> parsedOrNothing(const Lyrics& lyrics)
+{
+    try {
+        return AppState::_parseLyrics(lyrics);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 bool AppState::sourceCan(const QString& sourceId, const QString& op) const
@@ -53,10 +83,12 @@ void AppState::seekLyric(qsizetype i)
 
 QList<data::LyricLine> AppState::_parseLyrics(const Lyrics& lyrics)
 {
+    probe::step("lyrics: parse");
     QList<data::LyricLine> lines;
     for (const LyricLine& line : lrc::lyricLines(lyrics)) {
         if (line.text.isEmpty()) continue;
-        lines << data::LyricLine{line.text, line.translation, line.start};
+        lines << data::LyricLine{text_cut::cut(line.text, kMaxLyricLineChars),
+                                 text_cut::cut(line.translation, kMaxLyricLineChars), line.start};
     }
     return lines;
 }
@@ -65,12 +97,10 @@ bool AppState::_applyCachedLyrics(const data::Track& t)
 {
     if (!t.track || lyricsKey_ == t.key() || !sourceCan(t.track->source, kLyrics)) return false;
     const std::optional<Lyrics> cached = peekData(DataReq<>::lyrics(t.track->source, t.track->id));
-    if (!cached) return false;
-    try {
-        loadedLyrics_ = _parseLyrics(*cached);
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (!cached || !quickToParse(*cached)) return false;
+    std::optional<QList<data::LyricLine>> lines = parsedOrNothing(*cached);
+    if (!lines) return false;
+    loadedLyrics_ = std::move(*lines);
     lyricsKey_ = t.key();
     return true;
 }
@@ -89,19 +119,28 @@ QCoro::Task<void> AppState::loadLyrics(data::Track t)
     }
     const lifetime::Guard alive(this, &AppState::disposed);
     const QString key = t.key();
-    QList<data::LyricLine> lines;
+    Lyrics lyrics;
     try {
-        Lyrics lyrics;
         if (sourceCan(t.track->source, kLyrics)) {
             QCoro::Task<Lyrics> load = getData(DataReq<>::lyrics(t.track->source, t.track->id));
             lyrics = co_await std::move(load);
         }
-        lines = _parseLyrics(lyrics);
     } catch (const std::exception&) {
         // Below: the track gets no lines.
     }
     co_await alive;
     if (track().key() != key) co_return;
+    std::optional<QList<data::LyricLine>> parsed;
+    if (quickToParse(lyrics)) {
+        parsed = parsedOrNothing(lyrics);
+    } else {
+        QCoro::Task<std::optional<QList<data::LyricLine>>> parsing =
+            async::takeResult(QtConcurrent::run(parsedOrNothing, std::move(lyrics)));
+        parsed = co_await std::move(parsing);
+        co_await alive;
+        if (track().key() != key) co_return;
+    }
+    const QList<data::LyricLine> lines = parsed.value_or(QList<data::LyricLine>());
     loadedLyrics_ = lines;
     lyricsKey_ = key;
     notifyListeners(StateArea::lyrics);

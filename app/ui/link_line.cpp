@@ -3,12 +3,17 @@
 #include <QFontMetricsF>
 #include <algorithm>
 
+#include "core/text_cut.h"
+#include "ui/text_limits.h"
 #include "ui/theme_link_tokens.h"
 
 LinkLine::LinkLine(QList<LinkSegment> segments, theme::TextStyle style, std::optional<QColor> hoverColor)
     : segments_(std::move(segments)), style_(std::move(style)), hoverColor_(hoverColor)
 {
     for (LinkSegment& segment : segments_) {
+        // No more than a line can show is measured; the segments past it
+        // are left empty.
+        segment.text = text_cut::cut(segment.text, std::max<qsizetype>(theme::kMaxLineChars - full_.size(), 0));
         // One line: line breaks inside names show as blanks.
         segment.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         starts_ << int(full_.size());
@@ -81,8 +86,15 @@ void LinkLine::paint(QPainter& painter, QPointF topLeft, int hovered) const
 {
     const QFontMetricsF metrics(style_.font);
     // Leading split evenly above and below the glyphs, as theme::Tx draws.
-    const double baseline = topLeft.y() + (height() - metrics.height()) / 2 + metrics.ascent();
+    const double inset = (height() - metrics.height()) / 2;
+    const double baseline = topLeft.y() + inset + metrics.ascent();
     painter.save();
+    // Marks stacked on a letter stay inside the line and its glyph height.
+    const double top = topLeft.y() + std::min(0.0, inset);
+    const double bottom = topLeft.y() + std::max(height(), inset + metrics.height());
+    const double wide = width_ >= 0 ? width_ : naturalWidth();
+    painter.setClipRect(QRectF(topLeft.x() - metrics.height(), top, wide + 2 * metrics.height(), bottom - top),
+                        Qt::IntersectClip);
     for (int i = 0; i < segments_.size(); ++i) {
         const int start = starts_[i];
         const int end = std::min<int>(start + int(segments_[i].text.size()), int(shownLength_));

@@ -10,10 +10,23 @@
 #include <cmath>
 #include <optional>
 
+#include "core/text_cut.h"
+#include "ui/text_limits.h"
+
 namespace theme {
 
+namespace {
+
+qsizetype shownChars(const TxOptions& options)
+{
+    if (!options.lines) return kMaxFreeChars;
+    return std::clamp<qsizetype>(*options.lines, 1, kMaxFreeChars / kMaxLineChars) * kMaxLineChars;
+}
+
+}  // namespace
+
 Tx::Tx(QString text, TextStyle style, TxOptions options)
-    : text_(std::move(text)), style_(std::move(style)), options_(options)
+    : text_(text_cut::cut(text, shownChars(options))), style_(std::move(style)), options_(options)
 {}
 
 Tx tx(const QString& text, double size, const Ts& style, const TxOptions& options)
@@ -92,6 +105,14 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     double top = box.top();
     if (options_.align & Qt::AlignVCenter) top += (box.height() - step * double(shown.size())) / 2;
     if (options_.align & Qt::AlignBottom) top = box.bottom() - step * double(shown.size());
+    // Marks stacked on a letter reach far beyond its line: they stay inside
+    // the box and the glyph heights of its lines.
+    const double glyphsTop = std::min(box.top(), top + inset);
+    const double glyphsBottom =
+        std::max(box.bottom(), top + step * double(shown.size() - 1) + inset + metrics.height());
+    painter.setClipRect(
+        QRectF(box.left() - metrics.height(), glyphsTop, box.width() + 2 * metrics.height(), glyphsBottom - glyphsTop),
+        Qt::IntersectClip);
     for (const QString& line : shown) {
         const double width = style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line);
         double x = box.left();

@@ -49,6 +49,50 @@ void writeFile(const QString& path, qint64 length, std::chrono::seconds age)
     makeOlder(path, age);
 }
 
+// Answers every request with a header and then a body without end, sent as
+// fast as the reader takes it.
+class EndlessServer : public QObject {
+public:
+    explicit EndlessServer(QByteArray header) : header_(std::move(header))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/endless.png").arg(server_.serverPort()); }
+    // Connections the reader has closed.
+    int closed() const { return closed_; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool()) return;
+            socket->setProperty("answering", true);
+            socket->write(header_);
+            pump(socket);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            ++closed_;
+            socket->deleteLater();
+        });
+    }
+    static void pump(QTcpSocket* socket)
+    {
+        static const QByteArray chunk(64 * 1024, 'z');
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    }
+
+    QTcpServer server_;
+    QByteArray header_;
+    int closed_ = 0;
+};
+
+constexpr qint64 kImageLimit = 256 * 1024;
+
 }  // namespace
 
 class TestImageCache : public QObject {
@@ -190,6 +234,71 @@ private slots:
         server_->route("/bad.png", HttpTestResponse::ok(image, "image/png"));
         QCOMPARE(waitTask(cache_->bytes(url)), image);
         QCOMPARE(server_->requestCount(), 2);
+    }
+
+    void answersPastTheImageLimitAreStopped_data()
+    {
+        QTest::addColumn<QByteArray>("endlessHeader");  // empty: a body of `length` bytes
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("saysItsLength");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("exactly the limit") << QByteArray() << kImageLimit << false << true;
+        QTest::newRow("one byte over, length not said") << QByteArray() << kImageLimit + 1 << false << false;
+        QTest::newRow("one byte over, length said") << QByteArray() << kImageLimit + 1 << true << false;
+        QTest::newRow("without end") << QByteArray(
+                                            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n")
+                                     << qint64(0) << false << false;
+        QTest::newRow("without end, said to be huge")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000000000\r\n\r\n")
+            << qint64(0) << true << false;
+    }
+    void answersPastTheImageLimitAreStopped()
+    {
+        QFETCH(QByteArray, endlessHeader);
+        QFETCH(qint64, length);
+        QFETCH(bool, saysItsLength);
+        QFETCH(bool, kept);
+        cache_->setMaxImageBytes(kImageLimit);
+        std::unique_ptr<EndlessServer> endless;
+        QString url;
+        const QByteArray image(length, 'i');
+        if (endlessHeader.isEmpty()) {
+            HttpTestResponse response = HttpTestResponse::ok(image, "image/png");
+            response.omitContentLength = !saysItsLength;
+            response.chunkSize = 16 * 1024;
+            server_->route("/big.png", response);
+            url = server_->url(QStringLiteral("/big.png"));
+        } else {
+            endless = std::make_unique<EndlessServer>(endlessHeader);
+            url = endless->url();
+        }
+
+        if (kept) {
+            QCOMPARE(waitTask(cache_->bytes(url)), image);
+            QCOMPARE(filesBelow(root()), QStringList{QDir(root()).relativeFilePath(cache_->pathOf(url))});
+            return;
+        }
+        QCOMPARE(failureOf(cache_->bytes(url)), QStringLiteral("Image too large"));
+        if (endless) QTRY_COMPARE(endless->closed(), 1);
+        // Nothing of it stays behind, not even the part that arrived.
+        QCOMPARE(filesBelow(root()), QStringList());
+    }
+
+    void aSavePastTheBoundTrimsAtOnce()
+    {
+        cache_->setMaxBytes(150);
+        QCOMPARE(waitTask(cache_->size()), 0);  // the folder's size is known
+        QStringList urls;
+        for (const char* name : {"/1.png", "/2.png"}) {
+            server_->route(name, HttpTestResponse::ok(QByteArray(100, 'p')));
+            urls.append(server_->url(QString::fromLatin1(name)));
+        }
+        waitTask(cache_->bytes(urls[0]));
+        makeOlder(cache_->pathOf(urls[0]), std::chrono::seconds(60));
+        waitTask(cache_->bytes(urls[1]));
+        // The timed trim is an hour away.
+        QTRY_VERIFY(!QFile::exists(cache_->pathOf(urls[0])));
+        QVERIFY(QFile::exists(cache_->pathOf(urls[1])));
     }
 
     void slowAnswerTimesOut()

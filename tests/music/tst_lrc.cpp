@@ -103,6 +103,9 @@ private slots:
         QTest::newRow("offset shifts words, open end stays 0") << "[offset:500]\n[00:01.00]<00:01.00>a<00:02.00>b"
                                                                << "ab"
                                                                << "500-1500[a] 1500-0[b]";
+        QTest::newRow("brackets that open no stamp are text") << "[00:01]<a<<00:01>b<0:1.2345>c<00:02>"
+                                                              << "b<0:1.2345>c"
+                                                              << "1000-2000[b<0:1.2345>c]";
         QTest::newRow("only empty words") << "[00:01.00]<00:01.00><00:02.00>"
                                           << ""
                                           << "";
@@ -116,6 +119,26 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].text, text);
         QCOMPARE(wordSummary(lines[0].words), words);
+    }
+
+    void manyStampsOnOneLine()
+    {
+        // One line of 50,000 time stamps and one of 50,000 word stamps.
+        QString lrc;
+        for (int i = 0; i < 50000; ++i) lrc += QStringLiteral("[%1:%2]").arg(i / 60).arg(i % 60);
+        lrc += QStringLiteral("chorus\n[999:00]");
+        for (int i = 0; i < 50000; ++i) lrc += QStringLiteral("<%1:%2>w").arg(i / 60).arg(i % 60);
+        const QList<LyricLine> lines = lrc::parseLrc(lrc);
+        QCOMPARE(lines.size(), 50001);
+        for (int i = 0; i < 50000; ++i) {
+            QCOMPARE(lines[i].start, qint64(i) * 1000);
+            QCOMPARE(lines[i].text, QStringLiteral("chorus"));
+        }
+        const LyricLine& worded = lines.last();
+        QCOMPARE(worded.text.size(), 50000);
+        QCOMPARE(worded.words.size(), 50000);
+        QCOMPARE(worded.words[49999].start, 49999 * 1000);
+        QCOMPARE(worded.words[49998].end, 49999 * 1000);
     }
 
     void wordTimesAreNotClamped()

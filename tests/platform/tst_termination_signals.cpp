@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QTest>
 #include <csignal>
 
@@ -39,6 +40,39 @@ private slots:
         QTRY_COMPARE(requests, 1);
         QTest::qWait(50);
         QCOMPARE(requests, 1);
+    }
+
+    void aStopRequestEndsTheProgramEvenWhenItsLoopIsStuck_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("orderly");
+        QTest::newRow("the loop answers") << QByteArray("answers") << true;
+        QTest::newRow("the loop is stuck") << QByteArray("stuck") << false;
+        QTest::newRow("the shut-down hangs") << QByteArray("hangs") << false;
+    }
+    void aStopRequestEndsTheProgramEvenWhenItsLoopIsStuck()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, orderly);
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/stop_request_probe"),
+                    {QString::fromLatin1(mode)});
+        QVERIFY(probe.waitForStarted(10000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += probe.readAllStandardOutput()).contains("ready"), 20000);
+        probe.terminate();  // SIGTERM
+        // Well beyond the bounds: a busy machine may be slow to run the watcher.
+        QVERIFY2(probe.waitForFinished(30000), "the program did not end");
+        if (orderly) {
+            QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(probe.exitCode(), 0);
+            QVERIFY(probe.readAllStandardError().isEmpty());
+        } else {
+            // Ended by the signal's own action, saying why.
+            QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+            QVERIFY(probe.readAllStandardError().contains("not answered in time"));
+        }
     }
 };
 

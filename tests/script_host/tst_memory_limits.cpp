@@ -42,6 +42,10 @@ private slots:
         const QString outOfMemory = "^InternalError: out of memory";
         QTest::newRow("growing array") << inFunction("const a = []; for (;;) a.push(a.length)") << outOfMemory;
         QTest::newRow("one large array") << QByteArray("new Array(100000).fill(0)") << outOfMemory;
+        // Each element past a hole is a property of its own: the object's
+        // shape grows one property at a time.
+        QTest::newRow("array with holes")
+            << inFunction("const a = []; for (let i = 0;; i++) a[i * 2] = i") << outOfMemory;
         QTest::newRow("strings") << inFunction("const a = []; for (;;) a.push('x'.repeat(100) + a.length)")
                                  << outOfMemory;
         QTest::newRow("objects with new keys")

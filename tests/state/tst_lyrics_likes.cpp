@@ -1,8 +1,12 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <mutex>
 
+#include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "state/lyric_limits.h"
 #include "support/app_state_test_access.h"
 #include "support/radio_fixture.h"
 #include "support/task_wait.h"
@@ -73,6 +77,52 @@ private slots:
         QCOMPARE(f.p->lyricsKey(), QStringLiteral("fm:b"));
         QVERIFY(!f.p->_applyCachedLyrics(f.p->track()));  // already shown
         QCOMPARE(f.callsOf("lyrics"), QStringList{"b"});
+    }
+
+    void bigLyricsAreParsedOffTheMainThreadAndCutForDisplay()
+    {
+        // Tens of thousands of stamps on one line whose text is far longer
+        // than a lyric line can show, and a long word-stamped line.
+        QString lrc;
+        for (int i = 0; i < 30000; ++i)
+            lrc += QStringLiteral("[%1:%2.00]").arg(i / 60).arg(i % 60, 2, 10, QLatin1Char('0'));
+        lrc += QString(100000, u'x') + QStringLiteral("\n[999:00]");
+        for (int i = 0; i < 20000; ++i) lrc += QStringLiteral("<999:00.%1>w ").arg(i % 1000, 3, 10, QLatin1Char('0'));
+        RadioFixture f;
+        f.setQueue({"a"}, 0, {});
+        f.fm->answers["lyrics"] = Json{{"lrc", lrc.toStdString()}};
+
+        static std::mutex mutex;
+        static QList<QThread*> parsedOn;
+        parsedOn.clear();
+        probe::setStepHook([](const char* step) {
+            if (qstrcmp(step, "lyrics: parse") != 0) return;
+            const std::lock_guard lock(mutex);
+            parsedOn.append(QThread::currentThread());
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+
+        // Fetched and cached; the track change then finds them in the cache.
+        f.p->_loadLyrics(f.p->track());
+        QTRY_VERIFY(f.p->hasLyrics());
+        const QList<data::LyricLine> lines = f.p->lyricLines();
+        QCOMPARE(lines.size(), 30001);
+        for (const data::LyricLine& line : lines) {
+            QVERIFY(line.text.size() <= kMaxLyricLineChars);
+            QVERIFY(line.text.endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(lines.first().start, 0);
+        QCOMPARE(lines.last().start, 999 * 60000);
+
+        internals(*f.p).lyricsKey.reset();
+        QVERIFY(!f.p->_applyCachedLyrics(f.p->track()));  // too big to parse on the spot
+        f.p->_loadLyrics(f.p->track());
+        QTRY_VERIFY(f.p->lyricsKey().has_value());
+        QCOMPARE(f.p->lyricLines().size(), 30001);
+
+        const std::lock_guard lock(mutex);
+        QCOMPARE(parsedOn.size(), 2);
+        for (QThread* thread : std::as_const(parsedOn)) QVERIFY(thread != QCoreApplication::instance()->thread());
     }
 
     void failingLyricsAreNotAskedAgain()

@@ -3,6 +3,7 @@
 #include "support/view_fixture.h"
 #include "ui/link_text.h"
 #include "ui/links.h"
+#include "ui/text_limits.h"
 #include "ui/theme_link_tokens.h"
 
 // Link texts: the segments of a track's artists and album, how groups join,
@@ -214,6 +215,19 @@ private slots:
         QVERIFY(text.cursor().shape() != Qt::PointingHandCursor);
         QTest::mouseClick(&text, Qt::LeftButton, {}, text.segmentRect(0).center());
         QCOMPARE(app.path(), before);
+    }
+
+    void hugeNamesAreCutBeforeTheyAreMeasured()
+    {
+        // A name of a megabyte, then one more: the line keeps what a row can
+        // show of the first and nothing of the second.
+        const LinkLine line({linked(QStringLiteral("/artist/a"), QString(1'000'000, u'n')),
+                             linked(QStringLiteral("/artist/b"), QStringLiteral("B"))},
+                            lineStyle());
+        QCOMPARE(line.segments()[0].text.size(), theme::kMaxLineChars);
+        QVERIFY(line.segments()[0].text.endsWith(QChar(0x2026)));
+        QVERIFY(line.segments()[1].text.isEmpty());
+        QCOMPARE(line.segments()[1].route, QStringLiteral("/artist/b"));
     }
 
     void longAndEmptyLinesElideCleanly()

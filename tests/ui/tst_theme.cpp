@@ -11,6 +11,7 @@
 #include "ui/fonts.h"
 #include "ui/motion.h"
 #include "ui/text.h"
+#include "ui/text_limits.h"
 #include "ui/theme.h"
 
 using theme::F;
@@ -204,6 +205,43 @@ private slots:
         QCOMPARE(theme::tx(QStringLiteral("short"), 14, {}, theme::TxOptions(2)).lines(500),
                  QStringList{QStringLiteral("short")});
         QVERIFY(!theme::tx(text, 14, {}, theme::TxOptions(3)).lines(0).isEmpty());
+    }
+
+    void longTextsAreCutToWhatTheirLinesShow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<int>>("lines");
+        QTest::addColumn<qsizetype>("kept");  // -1: the whole text
+        const QString name = QString(1'000'000, u'n');
+        QTest::newRow("short name") << QStringLiteral("Name") << std::optional<int>(1) << qsizetype(-1);
+        QTest::newRow("name of a megabyte, one line") << name << std::optional<int>(1) << theme::kMaxLineChars;
+        QTest::newRow("name of a megabyte, three lines") << name << std::optional<int>(3) << 3 * theme::kMaxLineChars;
+        QTest::newRow("free lines") << name << std::optional<int>() << theme::kMaxFreeChars;
+        // A cut falls between two characters: letters under three marks
+        // (four units each), emoji (two units each); a single character
+        // longer than the line is cut inside.
+        QString marked;
+        for (int i = 0; i < 2000; ++i) marked += QStringLiteral("e\u0301\u0323\u0308");
+        QTest::newRow("letters with marks") << marked << std::optional<int>(1) << qsizetype(1021);
+        QString emoji;
+        for (int i = 0; i < 2000; ++i) emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji") << emoji << std::optional<int>(1) << qsizetype(1023);
+        QTest::newRow("one letter under thousands of marks")
+            << QStringLiteral("a") + QString(5000, QChar(0x0301)) << std::optional<int>(1) << theme::kMaxLineChars;
+    }
+    void longTextsAreCutToWhatTheirLinesShow()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<int>, lines);
+        QFETCH(qsizetype, kept);
+        const theme::Tx view = theme::tx(text, 14, {}, theme::TxOptions(lines));
+        if (kept < 0) {
+            QCOMPARE(view.text(), text);
+            return;
+        }
+        QCOMPARE(view.text().size(), kept);
+        QCOMPARE(view.text().chopped(1), text.left(kept - 1));
+        QCOMPARE(view.text().back(), QChar(0x2026));
     }
 
     void tabularDigitsHaveEqualWidths()
