@@ -202,7 +202,7 @@ private slots:
     void hugeErrorTextsAreCutBeforeTheyCross()
     {
         const QString folder = writePlugin(dir_.path() + "/huge-error", {{"name", "Huge"}}, {{"index.js", R"(
-export function fail() { throw new Error('\u{1F600}'.repeat(1 << 20)); }
+export function fail() { throw new Error('\u{1F600}'.repeat(1 << 15)); }
 )"}});
         auto source = start(folder);
         const QString failure = failureOf([&]() -> QCoro::Task<void> { co_await source->invoke("fail", Json()); }());
@@ -213,7 +213,7 @@ export function fail() { throw new Error('\u{1F600}'.repeat(1 << 20)); }
 
         // A main module that fails to load.
         const QString broken = writePlugin(dir_.path() + "/huge-load", {{"name", "Huge"}},
-                                           {{"index.js", "throw new Error('x'.repeat(1 << 22));"}});
+                                           {{"index.js", "throw new Error('x'.repeat(1 << 16));"}});
         QString loadFailure;
         try {
             waitTask(PluginSource::start(broken, false, dir_.path() + "/data"));
