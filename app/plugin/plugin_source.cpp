@@ -4,10 +4,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include <qcorotimer.h>
+
+#include <algorithm>
 
 #include "core/async.h"
 #include "core/files.h"
@@ -56,6 +60,15 @@ Json stringList(const QStringList& list)
 }
 
 std::string j(const QString& text) { return json::toStd(text); }
+
+// Whether a host name leads to an address on this computer (an /etc/hosts
+// entry, "localhost."), looked up as the connection would. Blocking.
+bool leadsToThisComputer(const QUrl& url)
+{
+    if (QHostAddress literal; literal.setAddress(url.host())) return false;  // checked as written
+    const QList<QHostAddress> addresses = QHostInfo::fromName(url.host()).addresses();
+    return std::any_of(addresses.cbegin(), addresses.cend(), isLocalAddress);
+}
 
 }  // namespace
 
@@ -288,8 +301,14 @@ QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
     worker_->send(Json::array({"call", id, j(op), params}));
     const std::shared_ptr<Json> answer = co_await cache::awaitShared(result);
     Json value = std::move(*answer);
-    QFuture<WorkOutcome<Json>> tagged = _tagAside(std::move(value), false);
-    co_return (co_await tagged).take();
+    QFuture<WorkOutcome<Screened>> screening = _screenAside(std::move(value));
+    Screened screened = (co_await screening).take();
+    if (!screened.refusedHosts.isEmpty() && onLog) {
+        const QString hosts = screened.refusedHosts.join(QStringLiteral(", "));
+        onLog(QStringLiteral("warn"),
+              op + QStringLiteral(": covers not loaded, not in the plugin's network permission: ") + hosts);
+    }
+    co_return std::move(screened.value);
 }
 
 QCoro::Task<Json> PluginSource::raw(QString op, Json params, bool tag)
@@ -297,12 +316,28 @@ QCoro::Task<Json> PluginSource::raw(QString op, Json params, bool tag)
     QCoro::Task<Json> call = invoke(op, std::move(params));
     Json value = co_await std::move(call);
     if (!tag || !value.is_array()) co_return value;
-    QFuture<WorkOutcome<Json>> tagged = _tagAside(std::move(value), true);
+    QFuture<WorkOutcome<Json>> tagged = _tagAside(std::move(value));
     co_return (co_await tagged).take();
 }
 
-void PluginSource::_tag(Json& value, const std::string& sourceId)
+PluginSource::Screened PluginSource::_screen(Json value, const std::string& sourceId,
+                                             const NetworkPermission& permission)
 {
+    Screened out;
+    // Only web addresses are fetched; anything else is read as a file name
+    // by the cover loader, as for the local source.
+    const auto refused = [&](const std::string& text) {
+        const QString address = json::toQString(text);
+        if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+            !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+            return false;
+        // Read as the cover loader reads it.
+        const QUrl url(address);
+        if (url.isValid() && permission.allows(url)) return false;
+        const QString host = url.host().isEmpty() ? address.left(64) : url.host();
+        if (out.refusedHosts.size() < maxLoggedHosts && !out.refusedHosts.contains(host)) out.refusedHosts.append(host);
+        return true;
+    };
     std::function<void(Json&, const std::string*)> walk = [&](Json& v, const std::string* key) {
         if (v.is_array()) {
             for (Json& element : v) {
@@ -310,22 +345,35 @@ void PluginSource::_tag(Json& value, const std::string& sourceId)
                 walk(element, nullptr);
             }
         } else if (v.is_object()) {
-            for (auto it = v.begin(); it != v.end(); ++it) walk(it.value(), &it.key());
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key() == "imageUrl" && it.value().is_string()) {
+                    if (refused(it.value().get_ref<const std::string&>())) it.value() = "";
+                    continue;
+                }
+                walk(it.value(), &it.key());
+            }
         }
     };
     walk(value, nullptr);
+    out.value = std::move(value);
+    return out;
 }
 
-QFuture<WorkOutcome<Json>> PluginSource::_tagAside(Json value, bool elements) const
+QFuture<WorkOutcome<PluginSource::Screened>> PluginSource::_screenAside(Json value) const
 {
     // Off the main loop: a large result takes long to walk.
-    auto work = [value = std::move(value), sourceId = j(id()), elements]() mutable {
-        if (!elements) {
-            _tag(value, sourceId);
-        } else {
-            for (Json& element : value)
-                if (element.is_object()) element["source"] = sourceId;
-        }
+    auto work = [value = std::move(value), sourceId = j(id()),
+                 permission = NetworkPermission(manifest_, allowPrograms_, settings_)]() mutable {
+        return _screen(std::move(value), sourceId, permission);
+    };
+    return offMainLoop(std::move(work), &resultThreads());
+}
+
+QFuture<WorkOutcome<Json>> PluginSource::_tagAside(Json value) const
+{
+    auto work = [value = std::move(value), sourceId = j(id())]() mutable {
+        for (Json& element : value)
+            if (element.is_object()) element["source"] = sourceId;
         return std::move(value);
     };
     return offMainLoop(std::move(work), &resultThreads());
@@ -607,8 +655,20 @@ QCoro::Task<AudioStream> PluginSource::stream(QString id)
     const AudioStream stream = co_await std::move(call);
     const QUrl url(stream.url);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) co_return stream;
     if (url.isValid() && scheme == QLatin1String("file") && _ownsFile(url.toLocalFile())) co_return stream;
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        // The player and the audio cache request it with the plug-in's
+        // headers: only where the plug-in's own requests may go.
+        const NetworkPermission permission(manifest_, allowPrograms_, settings_);
+        // The name lookup may take a while: not on the threads that read results.
+        QFuture<WorkOutcome<bool>> checking = offMainLoop([url, permission] {
+            return permission.allows(url) && (!leadsToThisComputer(url) || permission.reachesLocal(url));
+        });
+        if ((co_await checking).take()) co_return stream;
+        const QString refused = QStringLiteral("stream: ") + url.host();
+        if (onLog)
+            onLog(QStringLiteral("warn"), refused + QStringLiteral(" is not in the plugin's network permission"));
+    }
     throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrInvalidStreamUrl(name()));
 }
 QCoro::Task<QList<Track>> PluginSource::similar(QString id)

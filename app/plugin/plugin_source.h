@@ -14,6 +14,7 @@
 #include "core/shared_result.h"
 #include "music/raw_call_source.h"
 #include "music/source.h"
+#include "plugin/network_permission.h"
 #include "plugin/off_loop.h"
 #include "plugin/plugin_manifest.h"
 #include "plugin/worker_protocol.h"
@@ -137,10 +138,21 @@ private:
     void _stop(const QString& message);
     QCoro::Task<void> _answer(qint64 id, QString kind, Json payload);
     void _openPage(const QString& url);
-    // Sets "source" on every map of a list under a "tracks" key, at any depth.
-    static void _tag(Json& value, const std::string& sourceId);
-    // _tag, or "source" on every map element of a list, off the main loop.
-    QFuture<WorkOutcome<Json>> _tagAside(Json value, bool elements) const;
+    // An answer as the program takes it, and the hosts of the covers it
+    // dropped (a few of them, for the log).
+    struct Screened {
+        Json value;
+        QStringList refusedHosts;
+    };
+    static constexpr qsizetype maxLoggedHosts = 5;
+    // Sets "source" on every map of a list under a "tracks" key, at any
+    // depth, and empties every cover address ("imageUrl") that the plug-in's
+    // network permission does not allow: the program fetches covers on the
+    // plug-in's behalf, so they reach no host its own requests could not.
+    static Screened _screen(Json value, const std::string& sourceId, const NetworkPermission& permission);
+    QFuture<WorkOutcome<Screened>> _screenAside(Json value) const;
+    // "source" on every map element of a list, off the main loop.
+    QFuture<WorkOutcome<Json>> _tagAside(Json value) const;
     QCoro::Task<Json> _obj(QString op, Json params);
     // _obj, then read into a record off the main loop.
     template <typename T>

@@ -119,4 +119,13 @@ QByteArray processName(const QString& pluginId)
     return name.toUtf8();
 }
 
+QString cutErrorText(const QString& text)
+{
+    if (text.size() <= maxErrorText) return text;
+    qsizetype end = maxErrorText;
+    // Never half a character.
+    if (text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end) + QStringLiteral("…");
+}
+
 }  // namespace plugin

@@ -67,4 +67,9 @@ inline constexpr int setupFailed = 71;
 // The process name of a plug-in's worker, cut to the system's 15 bytes.
 QByteArray processName(const QString& pluginId);
 
+// An error text of a plug-in as the worker sends it: cut to what a toast or
+// an error line can show, so that a script's huge message never crosses.
+inline constexpr qsizetype maxErrorText = 256;
+QString cutErrorText(const QString& text);
+
 }  // namespace plugin

@@ -45,6 +45,7 @@
 #include "state/data.h"
 #include "state/library_artist.h"
 #include "state/mcp_service.h"
+#include "state/programs_on_install.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
 #include "state/session_fields.h"
@@ -250,8 +251,14 @@ public:
     QCoro::Task<plugin::PluginPackage> fetchPluginPackage(QString link);
     QCoro::Task<plugin::PluginPackage> fetchPluginFolder(QString folder);
     // Installs a reviewed package in place of the installed plug-in of its
-    // id (running or switched off), then reloads the plug-ins.
+    // id (running or switched off), then reloads the plug-ins. The
+    // permission to start programs carries over only to a package that asks
+    // for none the user did not allow (programsOnInstall).
     QCoro::Task<void> installPluginPackage(plugin::PluginPackage package);
+    // What installing a package with this manifest does to the permission to
+    // start programs: the programs the user allowed are those the installed
+    // plug-in of the id (running or switched off) asks for.
+    ProgramsOnInstall programsOnInstall(const plugin::PluginManifest& manifest) const;
     // Deletes the plug-in's folder (a direct child of the plug-ins folder) and
     // its data, forgets its settings and reloads. An empty id (a plug-in that
     // failed to start) deletes only the folder.

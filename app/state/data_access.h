@@ -4,10 +4,12 @@
 // app_state.h. The work that does not depend on the decoded type is in
 // data_access.cpp.
 
+#include <QCoroFuture>
 #include <any>
 #include <exception>
 
 #include "music/raw_call_source.h"
+#include "plugin/off_loop.h"
 #include "state/app_state.h"
 
 namespace state_data {
@@ -59,8 +61,14 @@ QCoro::Task<T> AppState::loadData(DataReq<T> req)
     const std::shared_ptr<Source> source = _requireSource(req.sourceId);
     if (rawCallerOf(source.get())) {
         QCoro::Task<Json> fetch = _fetchPlugin(source, req);
-        const Json raw = co_await std::move(fetch);
-        co_return req.decode(raw);
+        Json raw = co_await std::move(fetch);
+        // Turned into records off the main loop: an answer may hold hundreds
+        // of thousands of them. The copy that arrived goes along, as freeing
+        // it takes long too.
+        QFuture<plugin::WorkOutcome<T>> decoding =
+            plugin::offMainLoop([raw = std::move(raw), decode = req.decode] { return decode(raw); });
+        plugin::WorkOutcome<T> decoded = co_await decoding;
+        co_return decoded.take();
     }
     AnyLoad load = [typedLoad = req.load, source] { return state_data::loadAsAny<T>(typedLoad, source); };
     QCoro::Task<std::any> shared = _loadMemory(_memoryKey(req), std::move(load));

@@ -65,6 +65,8 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
     for (auto it = disabledManifests_.cbegin(); it != disabledManifests_.cend(); ++it) {
         if (!target && it->info.id == id) target = it.key();
     }
+    // Judged against the plug-in installed now, before it is replaced.
+    const ProgramsOnInstall programs = programsOnInstall(package.manifest);
     const lifetime::Guard alive(this);
     QCoro::Task<QString> installing = plugin::installPlugin(package, pluginsDir(), target);
     co_await std::move(installing);
@@ -79,10 +81,33 @@ QCoro::Task<void> AppState::installPluginPackage(plugin::PluginPackage package)
         origins.insert(id, package.origin);
     else
         origins.remove(id);
-    _savePrefs(Json{{"pluginOrigins", originsJson(origins)}});
+    Json changes{{"pluginOrigins", originsJson(origins)}};
+    if (QSet<QString> allowing = allowPrograms(); programs != ProgramsOnInstall::kept && allowing.remove(id))
+        changes["allowPrograms"] = json::sortedList(allowing);
+    _savePrefs(changes);
     pluginUpdates_.remove(id);
     QCoro::Task<void> load = loadPlugins();
     co_await std::move(load);
+}
+
+ProgramsOnInstall AppState::programsOnInstall(const plugin::PluginManifest& manifest) const
+{
+    const QString id = manifest.info.id;
+    if (manifest.programs.isEmpty() || !allowPrograms().contains(id)) return ProgramsOnInstall::notAllowed;
+    std::optional<QStringList> allowed;
+    for (const std::shared_ptr<PluginSource>& source : plugins_) {
+        if (!allowed && source->id() == id) allowed = source->manifest().programs;
+    }
+    for (const plugin::PluginManifest& disabled : disabledManifests_) {
+        if (!allowed && disabled.info.id == id) allowed = disabled.programs;
+    }
+    // Allowed for a plug-in that is not installed or did not start: what the
+    // user saw is not known, so the new one starts off.
+    if (!allowed) return ProgramsOnInstall::notAllowed;
+    if (allowed->contains(QStringLiteral("*"))) return ProgramsOnInstall::kept;
+    const bool more = std::any_of(manifest.programs.cbegin(), manifest.programs.cend(),
+                                  [&](const QString& pattern) { return !allowed->contains(pattern); });
+    return more ? ProgramsOnInstall::withdrawn : ProgramsOnInstall::kept;
 }
 
 QCoro::Task<void> AppState::uninstallPlugin(QString id, QString folder)

@@ -1,7 +1,10 @@
+#include <QCoroFuture>
+
 #include "core/async.h"
 #include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "plugin/off_loop.h"
 #include "state/app_state.h"
 
 // Station queues, which fetch one more batch whenever playback comes within
@@ -26,11 +29,17 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
     if (!source || !source->can(QStringLiteral("station"))) co_return {};
     const lifetime::Guard alive(this);
     QCoro::Task<TrackPage> call = source->station(stationId, seed);
-    const TrackPage page = co_await std::move(call);
-    QList<data::Track> tracks;
-    for (const Track& t : page.tracks) {
-        if (!t.unavailable) tracks << data::Track::of(t.withSource(sourceId));
-    }
+    TrackPage page = co_await std::move(call);
+    // Off the main loop: a station may send a hundred thousand tracks.
+    QFuture<plugin::WorkOutcome<QList<data::Track>>> converting =
+        plugin::offMainLoop([tracks = std::move(page.tracks), sourceId] {
+            QList<data::Track> entries;
+            for (const Track& t : tracks) {
+                if (!t.unavailable) entries << data::Track::of(t.withSource(sourceId));
+            }
+            return entries;
+        });
+    QList<data::Track> tracks = (co_await converting).take();
     if (alive) checkLiked(tracks);
     co_return tracks;
 }

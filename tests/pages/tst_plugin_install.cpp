@@ -239,6 +239,61 @@ private slots:
         QTRY_COMPARE(InstallFixture::staging(), QStringList());
     }
 
+    // The review tells truthfully what happens to the permission to start
+    // programs: off for a plug-in the user has not allowed, kept when an
+    // update asks for no more than was allowed, taken back when it asks for
+    // more (and the update then takes it back).
+    void theProgramsRowSaysWhatTheInstallDoes_data()
+    {
+        QTest::addColumn<QByteArray>("prefs");
+        QTest::addColumn<QString>("installed");  // the process permission of 1.0.0, or none
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("allowedAfter");
+        const QByteArray allowed = R"({"allowPrograms":["player"]})";
+        QTest::newRow("not allowed") << QByteArray() << R"(["tool"])"
+                                     << "tool. Off by default; can be enabled in plugin settings" << false;
+        QTest::newRow("a new plug-in") << allowed << QString()
+                                       << "tool. Off by default; can be enabled in plugin settings" << false;
+        QTest::newRow("allowed, the same") << allowed << R"(["tool"])"
+                                           << "tool. Allowed; can be turned off in plugin settings" << true;
+        QTest::newRow("allowed, more") << allowed << R"(["sh"])"
+                                       << "tool. Asks for more than you allowed: off after this update until you "
+                                          "allow it again in plugin settings"
+                                       << false;
+    }
+    void theProgramsRowSaysWhatTheInstallDoes()
+    {
+        QFETCH(QByteArray, prefs);
+        QFETCH(QString, installed);
+        QFETCH(QString, detail);
+        QFETCH(bool, allowedAfter);
+        InstallFixture f(prefs);
+        if (!installed.isEmpty()) {
+            const QString manifest =
+                QStringLiteral(R"({"id":"player","name":"Player","version":"1.0.0","permissions":{"process":%1}})")
+                    .arg(installed);
+            writeBytes(AppState::pluginsDir() + "/player/plugin.json", manifest.toUtf8());
+            writeBytes(AppState::pluginsDir() + "/player/index.js", "export function search() { return {}; }");
+        }
+        f.load();
+        f.api.route("/files/player-1.1.zip", HttpTestResponse::ok(zipArchive(playerFiles(
+                                                 "player/", "1.1.0", R"(,"permissions":{"process":["tool"]})"))));
+
+        InstallFlowState* flow = f.open();
+        QVERIFY(InstallFixture::fetch(flow, f.api.url("/files/player-1.1.zip")));
+        plugin_install::ReviewStep* review = flow->reviewStep();
+        QStringList details;
+        for (plugin_ui::PermRow* row : review->permRows())
+            if (row->spec().icon == "terminal") details << row->spec().detail;
+        QCOMPARE(details, QStringList{detail});
+
+        click(review->installButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!plugin_ui::shownPluginDialog(), 20000);
+        QCOMPARE(AppState::allowPrograms().contains("player"), allowedAfter);
+        QTRY_VERIFY_WITH_TIMEOUT(f.running("player"), 20000);
+        QCOMPARE(f.running("player")->allowPrograms(), allowedAfter);
+    }
+
     // A fetch that fails shows the installer's words in red, keeps the link
     // and leaves nothing staged; a blocked package can be reviewed but not
     // installed, and closing the dialog deletes it.

@@ -16,6 +16,7 @@
 #include "pages/remote/notice.h"
 #include "pages/remote/page_scroll.h"
 #include "pages/skeletons/home_skeleton.h"
+#include "pages/source/browse_bounds.h"
 #include "pages/source/browse_sections.h"
 #include "pages/source/discover_bars.h"
 #include "pages/source/discover_view.h"
@@ -91,6 +92,39 @@ export const browse = async ({ page }) => {
   return { tabs, filters: [], sections };
 };
 )js";
+
+// A plug-in whose pages are far larger than a page can show: many
+// sections, the first ones of huge lists, endless tabs and chips.
+const char* const kHugeScript = R"js(
+const many = (n, make) => Array.from({ length: n }, (_, i) => make(i));
+const track = (i) => ({ id: 't' + i, name: 'Track ' + i });
+const album = (i) => ({ id: 'al' + i, name: 'Album ' + i });
+const styles = ['shelf', 'songs', 'grid', 'list'];
+const sections = () => many(300, (s) => ({
+  title: 'Section ' + s,
+  style: styles[s % 4],
+  tracks: many(s < 2 ? 3000 : 2, track),
+  albums: many(s < 2 ? 3000 : 2, album),
+}));
+export const home = async () => ({ sections: sections() });
+export const browse = async () => ({
+  tabs: many(300, (i) => ({ title: 'Tab ' + i, page: 'p' + i, selected: i === 0 })),
+  filters: many(30, (r) => many(r < 2 ? 300 : 2, (i) => ({ title: 'Chip ' + i, page: 'c' + r + '-' + i }))),
+  sections: sections(),
+});
+)js";
+
+// Items drawn by the home-section views of a page (cards and song cells).
+qsizetype drawnItems(const QList<QWidget*>& views)
+{
+    qsizetype items = 0;
+    for (QWidget* view : views) {
+        if (auto* shelf = qobject_cast<Shelf*>(view)) items += shelf->cards().size();
+        if (auto* grid = qobject_cast<CardGrid*>(view)) items += grid->cards().size();
+        if (auto* songs = qobject_cast<SongGrid*>(view)) items += songs->tracks().size();
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -689,6 +723,52 @@ private slots:
         QCOMPARE(page.bars()->cards()->selectedIndex(), 1);
         QCOMPARE(app().savedHomeLayout(QStringLiteral("tunes/discover:new")),
                  std::optional(QStringList{"grid+:1", "songs:1"}));
+        waitTask(source->close());
+    }
+
+    // However much a plug-in answers, a page builds what it can show: its
+    // sections, their items, the tabs and the chips are bounded, and so is
+    // the layout remembered for the next visit's placeholders.
+    void aHugeAnswerBuildsWhatAPageCanShow()
+    {
+        plugin::setPluginLanguage("en");
+        QTemporaryDir plugins;
+        QVERIFY(plugins.isValid());
+        const QString folder = writePlugin(plugins.path() + QStringLiteral("/huge"),
+                                           Json{{"id", "huge"}, {"name", "Huge"}, {"version", "1.0.0"}},
+                                           {{QStringLiteral("index.js"), QByteArray(kHugeScript)}});
+        std::shared_ptr<plugin::PluginSource> source =
+            waitTask(plugin::PluginSource::start(folder, false, app_->home.supportDir() + "/plugin-data"));
+        AppStateTestAccess(app()).sources.add(source);
+        app().notifyListeners(StateArea::sources);
+
+        for (const bool discover : {false, true}) {
+            PageRoute shown = route(discover);
+            shown.sourceId = QStringLiteral("huge");
+            RemoteHomePage page(app(), shown);
+            page.resize(1200, 900);
+            page.show();
+            QTRY_COMPARE_WITH_TIMEOUT(page.display(), LoadedView::Display::data, 30000);
+            const QList<QWidget*> views = page.sections();
+            QVERIFY(!views.isEmpty());
+            QVERIFY2(views.size() <= remote::kMaxSections, qPrintable(QString::number(views.size())));
+            // The first sections hold thousands of tracks and albums each.
+            const qsizetype items = drawnItems(views);
+            QVERIFY2(items <= remote::kMaxPageItems + 5 * remote::kMaxSectionItems, qPrintable(QString::number(items)));
+            auto* first = qobject_cast<Shelf*>(views.first());
+            QVERIFY(first);
+            QCOMPARE(first->cards().size(), 2 * remote::kMaxSectionItems);
+            const std::optional<QStringList> layout = app().savedHomeLayout(RemoteHomePage::_key(shown));
+            QVERIFY(layout);
+            QCOMPARE(layout->size(), views.size());
+            QCOMPARE(layout->first(), QStringLiteral("shelf:%1").arg(2 * remote::kMaxSectionItems));
+            if (discover) {
+                QVERIFY(page.bars());
+                QCOMPARE(page.bars()->cards()->choices().size(), remote::kMaxChoices);
+                QVERIFY2(page.bars()->chips().size() <= remote::kMaxFilterRows * remote::kMaxChoices,
+                         qPrintable(QString::number(page.bars()->chips().size())));
+            }
+        }
         waitTask(source->close());
     }
 

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <memory>
 
+#include "cache/image_cache.h"
 #include "l10n/l10n.h"
 #include "music/mpv_player.h"
 #include "plugin/plugin_language.h"
@@ -150,6 +151,57 @@ private slots:
         // The disposal closes the source; a second close waits for that one.
         waitTask(source->close());
         QVERIFY(!source->stopReason());
+    }
+
+    // A plug-in without network permission names its covers and stream on a
+    // server of this computer, with its own data in the path and headers:
+    // the program requests none of them, neither the covers the pages would
+    // load nor the stream the engine and the audio cache would.
+    void addressesOutsideThePermissionAreNeverRequested()
+    {
+        HttpTestServer server;
+        server.setHandler([](const HttpTestRequest&) { return HttpTestResponse::ok(makeWav(700, 44100, 1, 440.0)); });
+        TempHome home;
+        QTemporaryDir plugins;
+        QVERIFY(plugins.isValid());
+        const QString script = QStringLiteral(R"(
+const base = '%1';
+const waves = {id: 'al1', name: 'Waves', imageUrl: base + 'cover/secret.png'};
+const track = {id: 't1', name: 'Tone', duration: 700, album: waves,
+               artists: [{id: 'ar1', name: 'Sine', imageUrl: base + 'artist/secret.png'}]};
+export const album = () => ({album: waves, tracks: [track]});
+export const stream = () => ({url: base + 'audio/secret.wav', headers: {'x-data': 'secret'}});
+)")
+                                   .arg(server.url("/"));
+        const QString folder = writePlugin(plugins.path() + "/nonet", {{"id", "nonet"}, {"name", "No Net"}},
+                                           {{"index.js", script.toUtf8()}});
+        std::shared_ptr<plugin::PluginSource> source =
+            waitTask(plugin::PluginSource::start(folder, false, home.supportDir() + "/plugin-data"));
+        AppStateOptions options;
+        options.streamDelay = 20ms;
+        AppState app(options);
+        internals(app).sources.add(source);
+
+        const AlbumPage page = waitTask(app.sources()["nonet"]->album("al1"));
+        QCOMPARE(page.tracks.size(), 1);
+        // What the pages load: every cover address the answer still holds.
+        for (const QString& cover :
+             {page.album.imageUrl, page.tracks[0].album.imageUrl, page.tracks[0].artists.value(0).imageUrl}) {
+            if (cover.isEmpty()) continue;
+            try {
+                waitTask(ImageDiskCache::instance().bytes(cover));
+            } catch (const std::exception&) {}
+        }
+
+        ToastRecorder toasts;
+        app.playList({data::Track::of(page.tracks[0])});
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.texts.isEmpty(), 20000);
+        QCOMPARE(toasts.texts, QStringList{"No Net returned an invalid stream URL"});
+        QVERIFY(!app.playing());
+        QCOMPARE(server.requests().size(), 0);
+
+        app.dispose();
+        waitTask(source->close());
     }
 };
 

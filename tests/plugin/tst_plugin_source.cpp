@@ -197,6 +197,33 @@ private slots:
         waitTask(source->close());
     }
 
+    // What a script throws is shown in a toast or an error line: a huge
+    // message is cut in the worker, before it crosses to the program.
+    void hugeErrorTextsAreCutBeforeTheyCross()
+    {
+        const QString folder = writePlugin(dir_.path() + "/huge-error", {{"name", "Huge"}}, {{"index.js", R"(
+export function fail() { throw new Error('\u{1F600}'.repeat(1 << 15)); }
+)"}});
+        auto source = start(folder);
+        const QString failure = failureOf([&]() -> QCoro::Task<void> { co_await source->invoke("fail", Json()); }());
+        QVERIFY2(failure.size() <= QString("failed: ").size() + plugin::maxErrorText + 1, qPrintable(failure.left(80)));
+        QVERIFY(failure.startsWith(QString("failed: ") + QString::fromUtf8("\U0001F600")));
+        QVERIFY(failure.endsWith(QString::fromUtf8("\U0001F600…")));
+        waitTask(source->close());
+
+        // A main module that fails to load.
+        const QString broken = writePlugin(dir_.path() + "/huge-load", {{"name", "Huge"}},
+                                           {{"index.js", "throw new Error('x'.repeat(1 << 16));"}});
+        QString loadFailure;
+        try {
+            waitTask(PluginSource::start(broken, false, dir_.path() + "/data"));
+        } catch (const SourceError& error) {
+            loadFailure = error.message();
+        }
+        QVERIFY(!loadFailure.isEmpty());
+        QVERIFY2(loadFailure.size() <= 64 + plugin::maxErrorText, qPrintable(loadFailure.left(80)));
+    }
+
     void resultsOfTheWrongShapeFail()
     {
         auto source = start(copyFixturePlugin("misbehaving", dir_.path() + "/shapes"));
@@ -212,7 +239,7 @@ private slots:
     void fileStreamsMustStayInside()
     {
         const QString folder =
-            writePlugin(dir_.path() + "/files", {{"name", "Files"}},
+            writePlugin(dir_.path() + "/files", {{"name", "Files"}, {"permissions", {{"network", {"example.org"}}}}},
                         {{"index.js", "export const stream = ({id}) => ({url: id});"}, {"audio/a.wav", "RIFF"}});
         writeBytes(dir_.path() + "/outside.wav", "RIFF");
         QVERIFY(QFile::link(folder + "/audio/a.wav", dir_.path() + "/link-in.wav"));
@@ -228,6 +255,77 @@ private slots:
         QCOMPARE(stream("file://" + folder + "/audio/gone.wav"),
                  QString("failed: Files returned an invalid stream URL"));
         QCOMPARE(stream("ftp://example.org/a"), QString("failed: Files returned an invalid stream URL"));
+        waitTask(source->close());
+    }
+
+    // The program fetches the covers and streams a plug-in names on its
+    // behalf: they may lead only where the plug-in's own requests may.
+    void coversAndStreamsKeepToTheNetworkPermission_data()
+    {
+        QTest::addColumn<QStringList>("network");
+        QTest::addColumn<bool>("programs");  // declares one and the user allowed it
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        const QStringList none;
+        QTest::newRow("no permission, loopback") << none << false << QString("http://127.0.0.1:8080/a") << false;
+        QTest::newRow("no permission, any host") << none << false << QString("https://203.0.113.7/a") << false;
+        QTest::newRow("any host, not loopback")
+            << QStringList{"*"} << false << QString("http://127.0.0.1:8080/a") << false;
+        QTest::newRow("any host, not localhost")
+            << QStringList{"*"} << false << QString("http://localhost:8080/a") << false;
+        QTest::newRow("any host, not the link")
+            << QStringList{"*"} << false << QString("http://169.254.1.1/a") << false;
+        QTest::newRow("any host") << QStringList{"*"} << false << QString("https://203.0.113.7/a") << true;
+        QTest::newRow("a listed host") << QStringList{"*.example.org"} << false << QString("https://img.example.org/a")
+                                       << true;
+        QTest::newRow("another host") << QStringList{"*.example.org"} << false << QString("https://example.com/a")
+                                      << false;
+        QTest::newRow("loopback named") << QStringList{"127.0.0.1:8080"} << false << QString("http://127.0.0.1:8080/a")
+                                        << true;
+        QTest::newRow("loopback, other port")
+            << QStringList{"127.0.0.1:8080"} << false << QString("http://127.0.0.1:9/a") << false;
+        QTest::newRow("the server setting")
+            << QStringList{"{setting:server}"} << false << QString("http://127.0.0.1:8080/a") << true;
+        QTest::newRow("programs' loopback") << none << true << QString("http://127.0.0.1:9/a") << true;
+        QTest::newRow("not a web address") << none << false << QString("covers/a.png") << true;
+    }
+
+    void coversAndStreamsKeepToTheNetworkPermission()
+    {
+        QFETCH(QStringList, network);
+        QFETCH(bool, programs);
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        Json permissions = {{"network", Json::array()}};
+        for (const QString& pattern : network) permissions["network"].push_back(pattern.toStdString());
+        if (programs) permissions["process"] = Json{"srv"};
+        const QString folder =
+            writePlugin(dir_.path() + "/hosts/" + QTest::currentDataTag(),
+                        {{"id", "hosts"},
+                         {"name", "Hosts"},
+                         {"permissions", permissions},
+                         {"settings", {{{"key", "server"}, {"type", "text"}, {"default", "http://127.0.0.1:8080/"}}}}},
+                        {{"index.js", R"(
+export const album = ({id}) => ({album: {id: 'a', imageUrl: id, artists: [{id: 'r', imageUrl: id}]},
+                                 tracks: [{id: 't', album: {id: 'a', imageUrl: id}}]});
+export const stream = ({id}) => ({url: id, headers: {'x-token': 'secret'}});
+)"}});
+        QStringList logged;
+        auto source = waitTask(PluginSource::start(
+            folder, programs, dir_.path() + "/data",
+            [&](const QString& level, const QString& message) { logged.append(level + ": " + message); }));
+        const AlbumPage page = waitTask(source->album(address));
+        const QString kept = allowed ? address : QString();
+        QCOMPARE(page.album.imageUrl, kept);
+        QCOMPARE(page.album.artists.value(0).imageUrl, kept);
+        QCOMPARE(page.tracks.value(0).album.imageUrl, kept);
+        if (address.startsWith("http")) {
+            QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await source->stream(address); }()),
+                     allowed ? QString("no error") : QString("failed: Hosts returned an invalid stream URL"));
+        }
+        // The author learns why.
+        const QString host = QUrl(address).host();
+        QCOMPARE(logged.filter(host).size(), allowed ? 0 : 2);
         waitTask(source->close());
     }
 

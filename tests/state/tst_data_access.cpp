@@ -1,6 +1,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
@@ -67,6 +69,19 @@ QCoro::Task<void> track(QCoro::Task<T> task, Pending<T>* out)
     }
     out->done = true;
 }
+
+// An album decoder that notes where it runs.
+struct WatchedDecode {
+    static inline std::atomic<int> calls = 0;
+    static inline std::atomic<bool> offMain = false;
+
+    static AlbumPage decode(const Json& raw)
+    {
+        ++calls;
+        offMain = QThread::currentThread() != QCoreApplication::instance()->thread();
+        return AlbumPage::fromJson(raw);
+    }
+};
 
 }  // namespace
 
@@ -171,6 +186,20 @@ private slots:
         // A new entry is decoded again.
         internals(*f.app).store->put("demo@guest/en/album/7", kAlbum);
         QCOMPARE(albumName(f.app->peekData(req)), QStringLiteral("Blue"));
+    }
+
+    // A plug-in's answer may hold hundreds of thousands of records: a load
+    // turns it into records off the main loop.
+    void aPluginLoadDecodesOffTheMainLoop()
+    {
+        DataFixture f;
+        auto req = DataReq<>::album("demo", "42");
+        req.decode = &WatchedDecode::decode;
+        WatchedDecode::calls = 0;
+        QCOMPARE(waitTask(f.app->loadData(req)).album.name, QStringLiteral("Blue"));
+        QCOMPARE(WatchedDecode::calls.load(), 1);
+        QVERIFY(WatchedDecode::offMain);
+        QCOMPARE(f.demo->rawCalls.size(), 1);
     }
 
     void pluginLoadsShareOneFetch()

@@ -421,6 +421,56 @@ private slots:
         QVERIFY(app.pluginUpdates().isEmpty());
     }
 
+    // Version 1 asked for some programs and the user allowed them: an update
+    // that asks for more turns the switch off until the user allows it again.
+    void anUpdateAskingForMoreProgramsIsNotAllowedThem_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same") << QStringList{"tool"} << QStringList{"tool"} << true;
+        QTest::newRow("fewer") << QStringList{"tool", "bin/helper"} << QStringList{"bin/helper"} << true;
+        QTest::newRow("one more") << QStringList{"tool"} << QStringList{"tool", "sh"} << false;
+        QTest::newRow("every program") << QStringList{"tool"} << QStringList{"*"} << false;
+        QTest::newRow("every program before") << QStringList{"*"} << QStringList{"sh"} << true;
+        QTest::newRow("none before") << QStringList{} << QStringList{"tool"} << false;
+    }
+
+    void anUpdateAskingForMoreProgramsIsNotAllowedThem()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(bool, kept);
+        const auto programs = [](const QStringList& patterns) {
+            Json list = Json::array();
+            for (const QString& pattern : patterns) list.push_back(pattern.toStdString());
+            return Json{{"process", list}};
+        };
+        PluginsFixture f(R"({"allowPrograms":["echo","other"]})");
+        writePlugin(pluginFolder("echo"), {{"version", "1.0.0"}, {"permissions", programs(before)}},
+                    {{"index.js", "export function search() { return {}; }"}});
+        AppState& app = *f.app;
+        f.load();
+        QCOMPARE(app.plugins().size(), 1);
+        QCOMPARE(app.plugins()[0]->allowPrograms(), !before.isEmpty());
+
+        const QString update =
+            writePlugin(f.home.path() + "/download/echo", {{"version", "2.0.0"}, {"permissions", programs(after)}},
+                        {{"index.js", "export function search() { return {}; }"}});
+        plugin::PluginPackage package = waitTask(app.fetchPluginFolder(update));
+        QCOMPARE(int(app.programsOnInstall(package.manifest)),
+                 int(kept ? ProgramsOnInstall::kept : ProgramsOnInstall::withdrawn));
+        waitTask(app.installPluginPackage(package));
+        QCOMPARE(app.plugins().size(), 1);
+        QCOMPARE(app.plugins()[0]->manifest().info.version, QString("2.0.0"));
+        QCOMPARE(app.plugins()[0]->allowPrograms(), kept);
+        QCOMPARE(dumped(AppState::_prefs()["allowPrograms"]),
+                 kept ? QString(R"(["echo","other"])") : QString(R"(["other"])"));
+        // Switched off, the next review of the same package says so.
+        QCOMPARE(int(app.programsOnInstall(package.manifest)),
+                 int(kept ? ProgramsOnInstall::kept : ProgramsOnInstall::notAllowed));
+    }
+
     void updatesAreCheckedOncePerProcess()
     {
         HttpTestServer api;

@@ -81,6 +81,7 @@ void InstallFlowState::showStep(bool animate)
         model.sourceLine = sourceLine(*package_, plugin::PluginInstaller(app_.installerSettings()).codeHost(),
                                       QDateTime::currentDateTime(), AppLocalizations::of(this));
         model.openedWithLink = widget_.link.has_value();
+        model.programs = app_.programsOnInstall(package_->manifest);
         model.onClose = widget_.onClose;
         model.onBack = [this] { _back(); };
         model.onInstall = [this] { _install(); };

@@ -414,13 +414,17 @@ void ReviewStep::buildBody(const AppLocalizations& l)
                                                 .detail = l.pluginPermSignInDetail()}));
     }
     if (!manifest.programs.isEmpty()) {
+        const QString programs = plugin_ui::programsText(manifest.programs, l);
+        const QString detail = model_.programs == ProgramsOnInstall::kept ? l.pluginPermProcessAllowedDetail(programs)
+                               : model_.programs == ProgramsOnInstall::withdrawn
+                                   ? l.pluginPermProcessWithdrawnDetail(programs)
+                                   : l.pluginPermProcessDetail(programs);
         body->addSpacing(kPermGap);
-        body->addWidget(
-            new plugin_ui::PermRow({.icon = QStringLiteral("terminal"),
-                                    .title = l.pluginPermProcess(),
-                                    .detail = l.pluginPermProcessDetail(plugin_ui::programsText(manifest.programs, l)),
-                                    .badge = l.pluginPermProcessBadge(),
-                                    .iconColor = plugin_install_look::caution}));
+        body->addWidget(new plugin_ui::PermRow({.icon = QStringLiteral("terminal"),
+                                                .title = l.pluginPermProcess(),
+                                                .detail = detail,
+                                                .badge = l.pluginPermProcessBadge(),
+                                                .iconColor = plugin_install_look::caution}));
     }
     body->addSpacing(kPermGap);
     body->addWidget(new plugin_ui::PermRow(

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "plugin/plugin_package.h"
+#include "state/programs_on_install.h"
 #include "ui/tap.h"
 #include "ui/text.h"
 
@@ -188,6 +189,8 @@ private:
 struct ReviewStepModel {
     plugin::PluginPackage package;
     QString sourceLine;
+    // What the install does to the permission to start programs.
+    ProgramsOnInstall programs = ProgramsOnInstall::notAllowed;
     bool openedWithLink = false;
     std::function<void()> onClose;
     std::function<void()> onBack;

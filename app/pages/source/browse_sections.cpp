@@ -6,6 +6,7 @@
 #include "pages/home/home_section.h"
 #include "pages/home/layout_spec.h"
 #include "pages/remote/notice.h"
+#include "pages/source/browse_bounds.h"
 #include "pages/source/generic_section.h"
 #include "pages/source/remote_home_page.h"
 
@@ -25,10 +26,15 @@ QWidget* browseGapBox(int height)
 QList<Section> keptSections(const Browse& browse)
 {
     QList<Section> out;
-    for (const Section& s : browse.sections)
-        if (!s.modes.isEmpty() || !s.tracks.isEmpty() || !s.albums.isEmpty() || !s.artists.isEmpty() ||
-            !s.playlists.isEmpty())
-            out << s;
+    qsizetype items = 0;
+    for (const Section& s : browse.sections) {
+        if (out.size() == kMaxSections || items >= kMaxPageItems) break;
+        if (s.modes.isEmpty() && s.tracks.isEmpty() && s.albums.isEmpty() && s.artists.isEmpty() &&
+            s.playlists.isEmpty())
+            continue;
+        out << boundedSection(s);
+        items += itemCount(out.last());
+    }
     return out;
 }
 

@@ -30,7 +30,9 @@ struct SectionViews {
     QList<QWidget*> generic;
 };
 
-// The sections kept: those holding any mode, track, album, artist or playlist.
+// The sections kept: those holding any mode, track, album, artist or
+// playlist, each bounded, as many as the page's bounds take
+// (browse_bounds.h).
 QList<Section> keptSections(const Browse& browse);
 
 // The views of the kept sections, with their gaps, top to bottom; with none

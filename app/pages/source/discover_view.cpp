@@ -16,6 +16,7 @@
 #include "pages/remote/page_scroll.h"
 #include "pages/remote/source_helpers.h"
 #include "pages/skeletons/home_skeleton.h"
+#include "pages/source/browse_bounds.h"
 #include "pages/source/discover_bars.h"
 #include "state/app_state.h"
 #include "ui/keyed_widget_switcher.h"
@@ -142,8 +143,8 @@ QCoro::Task<void> Discover::fetchTask(int serial, DataReq<Browse> req)
 
 void Discover::_got(const Browse& browse)
 {
-    browse_ = browse;
-    lastBrowse_ = browse;
+    browse_ = remote::boundedChoices(browse);
+    lastBrowse_ = browse_;
     for (const Choice& t : browse.tabs)
         if (t.selected) tab_ = t.page;
     const QStringList chips{QStringLiteral("chips:%1").arg(discoverChipRows(browse))};
@@ -255,7 +256,7 @@ void Discover::onState()
                 reloadScheduled_ = false;
                 if (browse_ && !app_.peekData(request())) _load();
             });
-        } else if (*now != *browse_) {
+        } else if (remote::boundedChoices(*now) != *browse_) {
             // A background revalidation brought a new value.
             _got(*now);
             rebuild();

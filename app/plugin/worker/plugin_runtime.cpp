@@ -17,6 +17,7 @@
 #include "l10n/l10n.h"
 #include "plugin/host_error.h"
 #include "plugin/js_error.h"
+#include "plugin/network_permission.h"
 #include "plugin/plugin_error.h"
 #include "plugin/qjs.h"
 #include "plugin/worker/child_programs.h"
@@ -269,30 +270,14 @@ void PluginRuntime::dispose()
     if (js_) js_->dispose();
 }
 
-bool PluginRuntime::programsReachLoopback(const QUrl& url) const
-{
-    const QString host = url.host().toLower();
-    return allowPrograms_ && !manifest_.programs.isEmpty() &&
-           (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"));
-}
-
-SettingUrlLookup PluginRuntime::settingUrls() const
-{
-    return [this](const QString& key) -> std::optional<QUrl> {
-        const QUrl url(settings_.value(key).trimmed(), QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-        return url;
-    };
-}
-
 bool PluginRuntime::allows(const QUrl& url) const
 {
-    return programsReachLoopback(url) || addressAllowed(url, manifest_.network, settingUrls());
+    return NetworkPermission(manifest_, allowPrograms_, settings_).allows(url);
 }
 
 bool PluginRuntime::reachesLocal(const QUrl& url) const
 {
-    return programsReachLoopback(url) || namesExplicitly(url, manifest_.network, settingUrls());
+    return NetworkPermission(manifest_, allowPrograms_, settings_).reachesLocal(url);
 }
 
 // ---- Host operations -------------------------------------------------------------

@@ -112,9 +112,6 @@ private:
     // Stops a worker that keeps a core busy with no call in flight for
     // longer than a call may take.
     void _checkBusy();
-    // Programs the user allowed may reach the loopback servers they start.
-    bool programsReachLoopback(const QUrl& url) const;
-    SettingUrlLookup settingUrls() const;
     // How asynchronous work ends: ok with a value, or failed with
     // {name, message, code?}.
     using LaterDone = std::function<void(bool ok, const Json& value)>;

@@ -6,6 +6,7 @@
 #include "core/lenient.h"
 #include "l10n/l10n.h"
 #include "plugin/frame_channel.h"
+#include "plugin/worker_protocol.h"
 
 namespace plugin {
 
@@ -24,7 +25,9 @@ WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchd
     };
     auto log = [this](const QString& level, const QString& message) { this->log(level, message); };
     runtime_ = std::make_unique<PluginRuntime>(boot, PluginManifest::parse(boot.manifest), ask, log, watchdog);
-    runtime_->onBroken = [this](const QString& text) { channel_.send(Json::array({"broken", json::toStd(text)})); };
+    runtime_->onBroken = [this](const QString& text) {
+        channel_.send(Json::array({"broken", json::toStd(cutErrorText(text))}));
+    };
 }
 
 WorkerHost::~WorkerHost() = default;
@@ -69,7 +72,7 @@ void WorkerHost::start()
             for (const Json& message : waiting) serve(message);
             return;
         }
-        channel_.send(Json::array({"failed", json::toStd(outcome.message)}));
+        channel_.send(Json::array({"failed", json::toStd(cutErrorText(outcome.message))}));
         // Ends once the current entry has unwound.
         QTimer::singleShot(0, this, [this] {
             runtime_->dispose();
@@ -122,7 +125,7 @@ void WorkerHost::serve(const Json& message)
 void WorkerHost::sendResult(qint64 id, const QString& op, const Outcome& outcome)
 {
     const auto failure = [&](const QString& code, const QString& message) {
-        return Json::array({"result", id, false, Json::array({json::toStd(code), json::toStd(message)})});
+        return Json::array({"result", id, false, Json::array({json::toStd(code), json::toStd(cutErrorText(message))})});
     };
     std::string text = json::dump(outcome.ok ? Json::array({"result", id, true, outcome.value})
                                              : failure(outcome.code, outcome.message));
