@@ -160,7 +160,12 @@ QCoro::Task<void> AudioEngine::seek(Duration position)
 {
     if (!player_) return failedPlayerTask(kEngineClosed);
     const QString seconds = QString::number(double(position.count()) / 1e6, 'f', 6);
-    return player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute")});
+    // A seek the user asks for lands exactly where asked, not on the frame or
+    // packet before it (a lyric line tapped must become the current one), and
+    // the asked position is told at once.
+    auto landed = player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+    reportPosition(position);
+    return landed;
 }
 
 QCoro::Task<void> AudioEngine::setVolume(double level)

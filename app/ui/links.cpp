@@ -37,4 +37,9 @@ QList<LinkSegment> joinLinks(const QList<QList<LinkSegment>>& groups)
     return line;
 }
 
+QList<LinkSegment> artistLine(const AppState& state, const data::Track& track)
+{
+    return joinLinks({artistLinks(state, track)});
+}
+
 }  // namespace links

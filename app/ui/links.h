@@ -22,5 +22,8 @@ QList<LinkSegment> albumLinks(const AppState& state, const data::Track& track);
 // The non-empty groups in order, ", " between the segments of a group and
 // "，" between groups.
 QList<LinkSegment> joinLinks(const QList<QList<LinkSegment>>& groups);
+// The line of the track's artist names: its artist links joined, ", "
+// between two names. Every line of artist names is made here.
+QList<LinkSegment> artistLine(const AppState& state, const data::Track& track);
 
 }  // namespace links

@@ -10,6 +10,7 @@
 #include "ui/menu.h"
 #include "ui/menu_owner.h"
 #include "ui/no_bars.h"
+#include "ui/painted_list_accessible.h"
 #include "ui/theme_tokens.h"
 
 namespace {
@@ -28,6 +29,7 @@ double PaintedListDelegate::rowHeightAt(int) const { return 0; }
 PaintedList::PaintedList(double rowHeight, QWidget* parent)
     : QAbstractScrollArea(parent), rowHeight_(std::max(1.0, rowHeight))
 {
+    painted_list_accessible::install();
     theme::NoBars::apply(this);
     viewport()->setMouseTracking(true);
     // The rows paint over whatever lies beneath the list.
@@ -198,6 +200,21 @@ QPair<int, int> PaintedList::visibleRows() const
 }
 
 int PaintedList::hoveredRow() const { return menuRow_ >= 0 ? menuRow_ : hovered_; }
+
+QString PaintedListDelegate::rowName(int) const { return {}; }
+
+QString PaintedListDelegate::spanName(int, const RowLayout& layout, int span) const
+{
+    if (span < 0 || span >= layout.links.size()) return {};
+    const LinkSegment& segment = layout.links[span].segment;
+    return segment.isLink() ? segment.text : QString();
+}
+
+const RowLayout* PaintedList::layoutForRow(int index)
+{
+    if (!delegate_ || index < 0 || index >= rowCount()) return nullptr;
+    return layoutOf(index, std::max(1, viewport()->width()));
+}
 
 const RowLayout* PaintedList::layoutOf(int index, double width)
 {

@@ -69,6 +69,12 @@ public:
     // the layout and the place stay the same. A resting row draws nothing in
     // the pixels it shares with its neighbours (its fractional edges).
     virtual std::optional<RowLook> restingLook(const RowPaint&) const { return std::nullopt; }
+    // What assistive technology reads for a row, and for a span of its
+    // layout: by default a link's own text, nothing for other spans (a row
+    // names its painted controls, such as a play button, itself). A span
+    // without a name is left out.
+    virtual QString rowName(int index) const;
+    virtual QString spanName(int index, const RowLayout& layout, int span) const;
 };
 
 class PaintedList : public QAbstractScrollArea {
@@ -132,6 +138,8 @@ public:
     bool fading() const { return fadeListen_ != 0; }
 
     void scrollToRow(int index);
+    // The row's layout at the current width, made when it has none.
+    const RowLayout* layoutForRow(int index);
 
 signals:
     void hoveredRowChanged(int previous, int current);

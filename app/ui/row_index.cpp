@@ -1,5 +1,7 @@
 #include "ui/row_index.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -10,6 +12,11 @@
 #include "ui/theme_tokens.h"
 
 namespace row_index {
+
+QString label(const AppLocalizations& l10n, bool current, bool playing)
+{
+    return current && playing ? l10n.actionPause() : l10n.actionPlay();
+}
 
 Content contentOf(bool hovered, bool current, bool playing)
 {

@@ -14,6 +14,8 @@
 #include "ui/motion.h"
 #include "ui/playing_bars.h"
 
+class AppLocalizations;
+
 namespace row_index {
 
 enum class Content { number, play, pause, bars };
@@ -21,6 +23,8 @@ enum class Content { number, play, pause, bars };
 // First match wins: hovered (pause when current and playing, else play),
 // current (the bars), else the number.
 Content contentOf(bool hovered, bool current, bool playing);
+// The name of the play button a hovered cell shows: what a tap does.
+QString label(const AppLocalizations& l10n, bool current, bool playing);
 
 inline constexpr double kIconSize = 16;
 inline constexpr double kNumberSize = 13;

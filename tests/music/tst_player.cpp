@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "music/player.h"
 #include "music/player_error.h"
 #include "support/http_test_server.h"
+#include "support/tagged_audio.h"
 #include "support/wav_file.h"
 
 using namespace std::chrono_literals;
@@ -132,6 +134,7 @@ class TestPlayer : public QObject {
     QString shortWav_;    // 300 ms
     QString longWav_;     // 1 s
     QString playingWav_;  // 10 s: still playing however slowly a test gets to its next step
+    QString playingMp3_;  // 10 s
 
 private slots:
     void initTestCase()
@@ -148,6 +151,8 @@ private slots:
         QVERIFY(writeWav(shortWav_, 300));
         QVERIFY(writeWav(longWav_, 1000));
         QVERIFY(writeWav(playingWav_, 10000));
+        playingMp3_ = dir_.filePath(QStringLiteral("playing.mp3"));
+        QVERIFY(fixture::writeFile(playingMp3_, fixture::silentMp3(10000)));
     }
 
     void libmpvThatCannotBeLoadedIsAPlayerError_data()
@@ -372,6 +377,43 @@ private slots:
         QVERIFY2(allNear(reports.ticks, 500ms), qPrintable(describe(reports.ticks)));
         QVERIFY(qAbs(propertySeconds(engine, "time-pos") - 0.5) < 0.005);
         QCOMPARE(reports.completions, 0);
+    }
+
+    void seeksInAnMp3LandWhereAsked_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("paused") << false;
+        QTest::newRow("playing") << true;
+    }
+
+    void seeksInAnMp3LandWhereAsked()
+    {
+        QFETCH(bool, playing);
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(playingMp3_), playing, std::nullopt));
+        // Back and forth, none of them on a frame's start (frames are 26.1 ms).
+        for (const Duration asked : {Duration(4'510ms), Duration(1'234ms), Duration(7'777ms), Duration(2'003ms)}) {
+            reports.ticks.clear();
+            QElapsedTimer since;
+            since.start();
+            AWAIT_OK(engine.seek(asked));
+            // The asked position is told at once.
+            QVERIFY2(!reports.ticks.isEmpty() && reports.ticks.first() == asked, qPrintable(describe(reports.ticks)));
+            // Where libmpv stands once the seek has landed: exactly there while
+            // paused; playing, no earlier and no later than the time gone by.
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(propertySeconds(engine, "time-pos") * 1e6 - double(asked.count())) < 1e6,
+                                     kEventTimeoutMs);
+            const Duration landed(std::llround(propertySeconds(engine, "time-pos") * 1e6));
+            const Duration late = playing ? Duration(since.elapsed() * 1000) : Duration(0);
+            QVERIFY2(landed >= asked - 20ms && landed <= asked + late + 20ms,
+                     qPrintable(QStringLiteral("asked %1 µs, landed %2 µs").arg(asked.count()).arg(landed.count())));
+            // No report after the seek goes back before the asked position.
+            for (const Duration tick : std::as_const(reports.ticks))
+                QVERIFY2(tick >= asked - 20ms, qPrintable(describe(reports.ticks)));
+        }
+        QVERIFY(reports.errors.isEmpty());
     }
 
     void stopUnloadsAndSilencesTheTrack()

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QTest>
 
 #include "l10n/app_localizations.h"
@@ -389,6 +390,48 @@ private slots:
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.heartOf(2));
         QCOMPARE(s.f->queue(), queue);
         QVERIFY(s.f->track().key() != other);
+    }
+
+    // The painted controls of a row carry their names for assistive
+    // technology, and the names follow the row's state.
+    void rowControlsAreNamed()
+    {
+        Shown s(clock_);
+        QVERIFY(s.show(s.putFixtureAlbum(kHarbour)));
+        // A row of a track not liked yet, not the first one.
+        const QList<data::Track> tracks = s.page->tracks().tracks();
+        int n = 1;
+        while (n < 4 && s.f->liked().contains(tracks[n].key())) ++n;
+        QVERIFY(n < 4);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s.list());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QVERIFY(list->childCount() > n + 1);
+        const auto controls = [&](int row) {
+            QStringList names;
+            QAccessibleInterface* item = list->child(row);
+            for (int i = 0; item && i < item->childCount(); ++i) names << item->child(i)->text(QAccessible::Name);
+            return names;
+        };
+        QAccessibleInterface* row = list->child(n);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), tracks[n].name);
+        QCOMPARE(controls(n), QStringList({"Play", "Like"}));
+        QCOMPARE(row->child(0)->role(), QAccessible::Button);
+        // The heart is named where it is drawn.
+        const QPoint heart = s.viewport()->mapToGlobal(s.heartOf(n));
+        QVERIFY((row->child(1)->rect().center() - heart).manhattanLength() <= 2);
+        QCOMPARE(list->childAt(heart.x(), heart.y()), row);
+        QCOMPARE(row->childAt(heart.x(), heart.y()), row->child(1));
+
+        s.f->toggleLike(tracks[n]);
+        QTRY_VERIFY(s.page->tracks().stateOf(n).liked);
+        QCOMPARE(controls(n), QStringList({"Play", "Unlike"}));
+        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(n));
+        QTRY_VERIFY(s.f->playing());
+        QTRY_VERIFY(s.page->tracks().stateOf(n).current);
+        QCOMPARE(controls(n), QStringList({"Pause", "Unlike"}));
+        QCOMPARE(controls(n + 1).first(), QStringLiteral("Play"));
     }
 
     // Save flips at once; the source's answer keeps it, or its refusal

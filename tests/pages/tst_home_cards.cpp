@@ -160,6 +160,22 @@ private slots:
         QVERIFY(card->rankRow(ranked - 1).bottom() <= card->height() - ChartCard::kInset);
     }
 
+    // A track of two artists lists both names with the separator.
+    void aChartCardJoinsTheArtistsOfATrack()
+    {
+        Playlist playlist = fixtureSection(fixture(), kCharts).playlists.first();
+        const Track duet = fixture().track(QStringLiteral("tr-undertow-1"));
+        QCOMPARE(duet.artists.size(), 2);
+        playlist.tracks = {duet, duet};
+        auto* card = show(new ChartCard(app(), playlist, fixture().sourceId(), {}, host()), 260);
+        QCOMPARE(card->rankedCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QString shown;
+            for (const LinkSegment& segment : card->artistsOf(i)->segments()) shown += segment.text;
+            QCOMPARE(shown, duet.artists[0].name + QStringLiteral(", ") + duet.artists[1].name);
+        }
+    }
+
     void aChartCardBrightensUnderThePointer()
     {
         const Playlist playlist = fixtureSection(fixture(), kCharts).playlists.first();

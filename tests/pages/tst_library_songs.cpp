@@ -605,9 +605,11 @@ private slots:
         // title's column gives up.
         const double full = SongRowView::kIndexWidth + SongRowView::kCover + 12 + SongRowView::kTextColumn +
                             SongRowView::kAlbumColumn + heart_small::kBox + 8 + SongRowView::kDurationWidth + 8;
-        double column = SongRowView::kTextColumn;
+        // What the title may take: its column less the gap kept before the album's.
+        double column = SongRowView::kTextColumn - SongRowView::kColumnGap;
         if (room) column = metrics.horizontalAdvance(title) + *room;
-        const double width = full - SongRowView::kAlbumColumn - (SongRowView::kTextColumn - column);
+        const double width =
+            full - SongRowView::kAlbumColumn - (SongRowView::kTextColumn - SongRowView::kColumnGap - column);
         const library::SongRow row{1, title, QString(), QStringLiteral("3:05"), QString()};
         const auto layout =
             SongRowView::layout(*s.f, row, library.first(), QSizeF(width, SongRowView::kHeight), &s.window);

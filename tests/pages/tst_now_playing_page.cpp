@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QTest>
 
 #include "covers/cover_tone.h"
@@ -378,6 +379,40 @@ private slots:
         // With the current item last the list is empty.
         QVERIFY(!list()->list());
         QCOMPARE(list()->emptyText(), QStringLiteral("No more tracks in queue"));
+    }
+
+    // A track of two artists reads their names with the separator in the
+    // queue and in the similar tracks alike; the plate over its cover and
+    // the names are named for assistive technology.
+    void rowsJoinTheArtistsOfATrack_data()
+    {
+        QTest::addColumn<NpTab>("tab");
+        QTest::newRow("queue") << NpTab::queue;
+        QTest::newRow("similar") << NpTab::similar;
+    }
+
+    void rowsJoinTheArtistsOfATrack()
+    {
+        QFETCH(NpTab, tab);
+        const QString duet = QStringLiteral("tr-undertow-1");
+        const Track record = f_->fixture.track(duet);
+        QCOMPARE(record.artists.size(), 2);
+        const QString joined = record.artists[0].name + QStringLiteral(", ") + record.artists[1].name;
+        Json similar = Json::array();
+        similar.push_back(f_->fixture.catalogue().trackById.value(duet));
+        f_->fixture.source->answers[QStringLiteral("similar")] = similar;
+        play({kLrcTrack, duet});
+        app().setNpTab(tab);
+        show();
+        QTRY_VERIFY(list() && list()->list());
+        QCOMPARE(list()->items().first().key(), f_->fixture.entry(duet).key());
+        QCOMPARE(list()->artistsText(0), joined);
+
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list()->list())->child(0);
+        QVERIFY(row);
+        QStringList names;
+        for (int i = 0; i < row->childCount(); ++i) names << row->child(i)->text(QAccessible::Name);
+        QCOMPARE(names, QStringList({"Play", record.artists[0].name, record.artists[1].name}));
     }
 
     void rowsAndCoverOpenTheTrackMenu()

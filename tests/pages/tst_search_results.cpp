@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
+#include "ui/heart_small.h"
 #include "ui/line_tabs.h"
 #include "ui/motion.h"
 #include "ui/tap.h"
@@ -451,6 +454,40 @@ private slots:
         dclick(2);
         QTRY_COMPARE(r.f->playing(), !playing);
         QCOMPARE(r.hits.size(), 1);
+    }
+
+    // An album too long for its share is cut and keeps the gap before the
+    // year; its link, the play overlay and the heart are named for assistive
+    // technology.
+    void aCutAlbumKeepsTheGapBeforeTheYear()
+    {
+        using search_results::SongList;
+        FixtureApp f;
+        QWidget window;
+        window.resize(900, 200);
+        const data::Track track = f.fixture.entry(QStringLiteral("tr-long-1"));
+        auto* songs = new SongList(*f, {track}, 1, QString(), {}, &window);
+        songs->setGeometry(0, 0, 900, songs->heightForWidth(900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(songs)->child(0);
+        QVERIFY(row);
+        QStringList names;
+        QRect album;
+        for (int i = 0; i < row->childCount(); ++i) {
+            names << row->child(i)->text(QAccessible::Name);
+            if (names.last() == track.album) album = row->child(i)->rect();
+        }
+        QCOMPARE(names.mid(names.size() - 2), QStringList({"Play", "Like"}));
+        QVERIFY(!album.isEmpty());
+        const double yearLeft = 900 - SongList::kTrail - SongList::kDurationCell - SongList::kHeartGap -
+                                heart_small::kBox - SongList::kYearCell;
+        const QFont names13 = theme::ts(13, theme::Ts().w(500)).font;
+        const double ellipsisEnd =
+            songs->mapFromGlobal(album.topRight()).x() + 1 + QFontMetricsF(names13).horizontalAdvance(u'\u2026');
+        QVERIFY2(
+            ellipsisEnd <= yearLeft - SongList::kGap + 1,
+            qPrintable(QStringLiteral("the album ends at %1, the year starts at %2").arg(ellipsisEnd).arg(yearLeft)));
     }
 
     void followFlipsAtOnceAndBackOnFailure()

@@ -103,8 +103,7 @@ private slots:
         QVERIFY(hero->text()->titleLinks() && hero->text()->subtitleLinks());
         QCOMPARE(hero->text()->titleLinks()->segments(),
                  (QList<LinkSegment>{{app().albumRouteOf(preview.first()), preview.first().name}}));
-        QCOMPARE(hero->text()->subtitleLinks()->segments(),
-                 links::joinLinks({links::artistLinks(app(), preview.first())}));
+        QCOMPARE(hero->text()->subtitleLinks()->segments(), links::artistLine(app(), preview.first()));
         QVERIFY(hero->nextButton()->isEnabled());
 
         // Built again on a state change, and as a new hero: no new request,

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -33,17 +35,6 @@ TagLib::ByteVector tlBytes(const QByteArray& bytes)
 }
 
 QByteArray encodedPath(const QString& path) { return QFile::encodeName(path); }
-
-// Forty MPEG-1 layer III frames of 128 kbit/s at 44.1 kHz (about one second).
-QByteArray mp3Bytes()
-{
-    QByteArray frame(417, '\0');
-    frame[0] = char(0xFF);
-    frame[1] = char(0xFB);
-    frame[2] = char(0x90);
-    frame[3] = char(0x00);
-    return frame.repeated(40);
-}
 
 // A FLAC stream header alone: STREAMINFO of one second at 44.1 kHz, no frames.
 QByteArray flacBytes()
@@ -148,6 +139,19 @@ bool tagWav(const QString& path, const Tags& tags, WavTagKind kind)
 
 }  // namespace
 
+QByteArray silentMp3(int ms)
+{
+    // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, no padding: 417 bytes and
+    // 1152 samples a frame; all-zero side information decodes as silence.
+    constexpr double kFrameMs = 1152 * 1000.0 / 44100;
+    QByteArray frame(417, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = char(0x00);
+    return frame.repeated(std::max(1, int(std::lround(ms / kFrameMs))));
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
@@ -159,7 +163,8 @@ bool writeAudio(const QString& path, const Tags& tags, WavTagKind wavTags)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("mp3")) {
-        return writeFile(path, mp3Bytes()) && (isEmpty(tags) || tagMp3(path, tags));
+        // Forty frames, about one second.
+        return writeFile(path, silentMp3(1045)) && (isEmpty(tags) || tagMp3(path, tags));
     }
     if (suffix == QLatin1String("flac")) {
         return writeFile(path, flacBytes()) && (isEmpty(tags) || tagFlac(path, tags));

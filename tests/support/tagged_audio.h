@@ -41,6 +41,10 @@ bool writeAudio(const QString& path, const Tags& tags = {}, WavTagKind wavTags =
 // attached picture for each picture (named cover.* for the front one).
 bool writeMatroska(const QString& path, const Tags& tags);
 
+// A silent constant-bit-rate MP3 stream of about `ms` milliseconds, made of
+// whole frames of 26.1 ms.
+QByteArray silentMp3(int ms);
+
 // Writes bytes to a file, creating missing folders.
 bool writeFile(const QString& path, const QByteArray& bytes);
 

@@ -21,14 +21,6 @@ theme::TextStyle albumTrackDurationStyle() { return theme::ts(13, theme::Ts().w(
 const QString AlbumTrackRow::kPlayRoute = QStringLiteral("album-row:play");
 const QString AlbumTrackRow::kLikeRoute = QStringLiteral("album-row:like");
 
-AlbumTrackCell::AlbumTrackCell(QWidget* owner, const std::function<void()>& onChange, bool liked)
-    : index(owner, false, false, false, onChange),
-      fill(owner, 0, onChange),
-      heart(owner, liked ? 1 : 0, onChange),
-      pop(owner, onChange),
-      liked(liked)
-{}
-
 double AlbumTrackRow::fillOf(const AlbumTrackState& state)
 {
     if (state.current) return theme::album::currentFill.alphaF();
@@ -68,7 +60,7 @@ std::unique_ptr<AlbumTrackLayout> AlbumTrackRow::layout(const data::Track& track
 }
 
 void AlbumTrackRow::paint(QPainter& painter, const RowPaint& row, const AlbumTrackLayout& layout,
-                          const AlbumTrackState& state, AlbumTrackCell& cell)
+                          const AlbumTrackState& state, TrackRowCell& cell)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const double fill = cell.fill.value();
@@ -83,15 +75,8 @@ void AlbumTrackRow::paint(QPainter& painter, const RowPaint& row, const AlbumTra
     painter.setPen(state.current ? theme::accent : theme::album::rowTitle);
     theme::drawGlyphRuns(painter, layout.titleRuns);
 
-    const double heart = cell.heart.value();
-    if (heart > 0) {
-        const bool overHeart = row.hoveredLink == layout.heartSpan;
-        const double scale = cell.pop.scale() * (overHeart && row.pressed ? heart_small::kPressScale : 1.0);
-        painter.save();
-        painter.setOpacity(painter.opacity() * std::min(1.0, heart));
-        heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale, theme::album::_faint);
-        painter.restore();
-    }
+    track_row::paintHeart(painter, layout.heartBox, cell.heart.value(), state.liked,
+                          row.hoveredLink == layout.heartSpan, row.pressed, cell.pop.scale(), theme::album::_faint);
 
     painter.setPen(theme::album::_faint);
     theme::drawTabular(painter, layout.durationAt, albumTrackDurationStyle().font, layout.duration);

@@ -15,20 +15,9 @@
 #include "ui/heart_small.h"
 #include "ui/painted_list.h"
 #include "ui/row_index.h"
+#include "ui/track_row.h"
 
 namespace album {
-
-// The motion of one row: the number cell, the fill, the heart's opacity and pop.
-struct AlbumTrackCell {
-    AlbumTrackCell(QWidget* owner, const std::function<void()>& onChange, bool liked);
-
-    RowIndexCell index;
-    // The fill's alpha.
-    motion::AnimatedValue<double> fill;
-    motion::AnimatedValue<double> heart;
-    HeartPop pop;
-    bool liked;
-};
 
 struct AlbumTrackLayout : RowLayout {
     QRectF indexBox;
@@ -67,7 +56,7 @@ public:
     static double fillOf(const AlbumTrackState& state);
     // Paints row `index` (numbered index + 1) from the painter's origin.
     static void paint(QPainter& painter, const RowPaint& row, const AlbumTrackLayout& layout,
-                      const AlbumTrackState& state, AlbumTrackCell& cell);
+                      const AlbumTrackState& state, TrackRowCell& cell);
 };
 
 }  // namespace album

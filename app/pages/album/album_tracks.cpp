@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "l10n/app_localizations.h"
 #include "pages/album/theme_album_tokens.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -55,24 +56,24 @@ AlbumTrackState AlbumTracks::stateOf(int index) const
     return {key == currentKey_, liked_.contains(key), playing_, index == hovered_};
 }
 
-const AlbumTrackCell* AlbumTracks::cellOf(int index) const
+const TrackRowCell* AlbumTracks::cellOf(int index) const
 {
     const auto it = cells_.find(index);
     return it == cells_.end() ? nullptr : it->second.get();
 }
 
-AlbumTrackCell& AlbumTracks::cell(int index)
+TrackRowCell& AlbumTracks::cell(int index)
 {
     auto it = cells_.find(index);
     if (it == cells_.end()) {
         QPointer<PaintedList> list(list_);
         const AlbumTrackState state = stateOf(index);
-        auto made = std::make_unique<AlbumTrackCell>(
+        auto made = std::make_unique<TrackRowCell>(
             list_->viewport(),
             [list, index] {
                 if (list) list->updateRow(index);
             },
-            state.liked);
+            false, state.liked);
         // A row drawn for the first time shows its state at once.
         made->index.update(state.hovered, state.current, state.playing);
         made->fill.set(AlbumTrackRow::fillOf(state));
@@ -103,7 +104,7 @@ void AlbumTracks::sync(int index)
 {
     if (index < 0 || index >= tracks_.size()) return;
     const AlbumTrackState state = stateOf(index);
-    AlbumTrackCell& row = cell(index);
+    TrackRowCell& row = cell(index);
     row.index.update(state.hovered, state.current, state.playing);
     row.fill.animateTo(AlbumTrackRow::fillOf(state), theme::album::hoverMs);
     row.heart.animateTo(state.hovered || state.liked ? 1 : 0, theme::heart_small::fadeMs, motion::Curve::linear());
@@ -120,6 +121,17 @@ std::unique_ptr<RowLayout> AlbumTracks::layoutRow(int index, QSizeF size)
     return AlbumTrackRow::layout(tracks_[index], size.width());
 }
 
+QString AlbumTracks::rowName(int index) const { return isFooter(index) ? footer_ : tracks_[index].name; }
+
+QString AlbumTracks::spanName(int index, const RowLayout& layout, int span) const
+{
+    if (isFooter(index)) return {};
+    const auto& row = static_cast<const AlbumTrackLayout&>(layout);
+    const AlbumTrackState state = stateOf(index);
+    return track_row::spanName(AppLocalizations::of(list_), layout, span, row.playSpan, row.heartSpan, state.current,
+                               state.playing, state.liked);
+}
+
 void AlbumTracks::paintRow(QPainter& painter, const RowPaint& row)
 {
     if (isFooter(row.index)) {
@@ -133,7 +145,7 @@ void AlbumTracks::paintRow(QPainter& painter, const RowPaint& row)
         }
         return;
     }
-    AlbumTrackCell& made = cell(row.index);
+    TrackRowCell& made = cell(row.index);
     AlbumTrackRow::paint(painter, row, *static_cast<const AlbumTrackLayout*>(row.layout), stateOf(row.index), made);
 }
 

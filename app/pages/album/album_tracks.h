@@ -35,7 +35,7 @@ public:
     const QString& footer() const { return footer_; }
     bool isFooter(int index) const { return index == tracks_.size(); }
     AlbumTrackState stateOf(int index) const;
-    const AlbumTrackCell* cellOf(int index) const;
+    const TrackRowCell* cellOf(int index) const;
     static double footerHeight(const QString& footer);
 
     int rowCount() const override;
@@ -43,9 +43,11 @@ public:
     double rowHeightAt(int index) const override;
     std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override;
     void paintRow(QPainter& painter, const RowPaint& row) override;
+    QString rowName(int index) const override;
+    QString spanName(int index, const RowLayout& layout, int span) const override;
 
 private:
-    AlbumTrackCell& cell(int index);
+    TrackRowCell& cell(int index);
     void sync(int index);
 
     PaintedList* list_;
@@ -56,7 +58,7 @@ private:
     QSet<QString> liked_;
     bool playing_ = false;
     int hovered_ = -1;
-    std::map<int, std::unique_ptr<AlbumTrackCell>> cells_;
+    std::map<int, std::unique_ptr<TrackRowCell>> cells_;
 };
 
 }  // namespace album

@@ -69,7 +69,7 @@ ChartCard::ChartCard(AppState& app, Playlist playlist, QString sourceId, std::fu
     art_->setUrl(playlist_.imageUrl);
     for (int i = 0; i < std::min<qsizetype>(kTracks, playlist_.tracks.size()); ++i) {
         const data::Track track = data::Track::of(playlist_.tracks[i].withSource(sourceId_));
-        artists_ << new LinkText(app_, links::artistLinks(app_, track), theme::ts(kArtistsSize, artistsStyle()),
+        artists_ << new LinkText(app_, links::artistLine(app_, track), theme::ts(kArtistsSize, artistsStyle()),
                                  std::nullopt, this);
     }
     fill_.jumpTo({});

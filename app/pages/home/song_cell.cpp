@@ -78,8 +78,8 @@ SongCell::SongCell(AppState& app, data::Track track, std::function<void()> play,
     heart_->setOnTap([this] { app_.toggleLike(track_); });
     heart_->hide();
 
-    artists_ = new LinkText(app_, links::joinLinks({links::artistLinks(app_, track_)}),
-                            theme::ts(kCellArtistsSize, cellArtistsStyle()), std::nullopt, this);
+    artists_ = new LinkText(app_, links::artistLine(app_, track_), theme::ts(kCellArtistsSize, cellArtistsStyle()),
+                            std::nullopt, this);
 
     if (unavailable()) {
         auto* faint = new QGraphicsOpacityEffect(this);

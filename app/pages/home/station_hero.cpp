@@ -94,7 +94,7 @@ void StationHero::refresh()
 
     if (track) {
         text_->setTitle(track->name, QList<LinkSegment>{LinkSegment{app_.albumRouteOf(*track), track->name}});
-        text_->setSubtitle(track->artists, links::joinLinks({links::artistLinks(app_, *track)}));
+        text_->setSubtitle(track->artists, links::artistLine(app_, *track));
     } else {
         text_->setTitle(mode_.title);
         text_->setSubtitle(mode_.subtitle);

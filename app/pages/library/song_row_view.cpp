@@ -180,16 +180,6 @@ SongTextCache::Line makeSongLine(QList<LinkSegment> segments, const theme::TextS
 const QString SongRowView::kPlayRoute = QStringLiteral("row:play");
 const QString SongRowView::kLikeRoute = QStringLiteral("row:like");
 
-SongCell::SongCell(QWidget* owner, const std::function<void()>& onChange, bool playing, bool liked)
-    : index(owner, false, false, playing, onChange),
-      fill(owner, 0, onChange),
-      heart(owner, liked ? 1 : 0, onChange),
-      pop(owner, onChange),
-      liked(liked)
-{}
-
-bool SongCell::settled() const { return index.settled() && !fill.running() && !heart.running() && !pop.running(); }
-
 std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const SongRow& row, const data::Track& track,
                                                    QSizeF size, QWidget* owner, SongTextCache* cache)
 {
@@ -201,8 +191,10 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     const double fixed = kIndexWidth + kCover + kCoverGap + kTextColumn + kAlbumColumn + heart_small::kBox +
                          kTrailingGap + kDurationWidth + kTrailingGap;
     const double deficit = std::max(0.0, fixed - width);
-    const double albumWidth = std::max(0.0, kAlbumColumn - deficit);
-    const double textWidth = std::max(0.0, kTextColumn - std::max(0.0, deficit - kAlbumColumn));
+    const double albumColumn = std::max(0.0, kAlbumColumn - deficit);
+    const double textColumn = std::max(0.0, kTextColumn - std::max(0.0, deficit - kAlbumColumn));
+    const double albumWidth = std::max(0.0, albumColumn - kColumnGap);
+    const double textWidth = std::max(0.0, textColumn - kColumnGap);
 
     layout->indexBox = QRectF(0, 0, kIndexWidth, height);
     layout->coverBox = QRectF(kIndexWidth, (height - kCover) / 2, kCover, kCover);
@@ -241,12 +233,12 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     }
     layout->artistsAt = QPointF(textLeft, columnTop + titleMetrics.height() + kTitleGap);
     SongTextCache::Line artists =
-        line(links::joinLinks({links::artistLinks(app, track)}), names, std::max(1.0, textWidth), layout->artistsAt);
+        line(links::artistLine(app, track), names, std::max(1.0, textWidth), layout->artistsAt);
     layout->artists = std::move(artists.line);
     layout->artistsRuns = std::move(artists.runs);
     layout->links << artists.spans;
 
-    const double albumLeft = textLeft + textWidth;
+    const double albumLeft = textLeft + textColumn;
     layout->albumAt = QPointF(albumLeft, (height - namesHeight) / 2);
     SongTextCache::Line album = line(links::albumLinks(app, track), names, std::max(1.0, albumWidth), layout->albumAt);
     layout->album = std::move(album.line);
@@ -257,7 +249,7 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
     const double durationLeft = width - kTrailingGap - kDurationWidth;
     layout->heartBox = QRectF(durationLeft - kTrailingGap - heart_small::kBox, (height - heart_small::kBox) / 2,
                               heart_small::kBox, heart_small::kBox);
-    const double addedLeft = albumLeft + albumWidth;
+    const double addedLeft = albumLeft + albumColumn;
     const theme::TextStyle muted = mutedStyle();
     const QFontMetricsF mutedMetrics(muted.font);
     const double addedWidth = std::max(0.0, layout->heartBox.left() - addedLeft);
@@ -300,7 +292,7 @@ std::unique_ptr<SongRowLayout> SongRowView::layout(const AppState& app, const So
 }
 
 void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowLayout& layout, const SongRow& row,
-                        const SongRowState& state, const SongCell* cell)
+                        const SongRowState& state, const TrackRowCell* cell)
 {
     const double fill = cell ? cell->fill.value() : 0;
     if (fill > 0) {
@@ -333,16 +325,8 @@ void SongRowView::paint(QPainter& painter, const RowPaint& paint, const SongRowL
         theme::drawGlyphRuns(painter, layout.addedRuns);
     }
 
-    const double heart = cell ? cell->heart.value() : (state.liked ? 1 : 0);
-    if (heart > 0) {
-        const bool overHeart = hot == layout.heartSpan;
-        const double scale =
-            (cell ? cell->pop.scale() : 1.0) * (overHeart && paint.pressed ? heart_small::kPressScale : 1.0);
-        painter.save();
-        painter.setOpacity(painter.opacity() * std::min(1.0, heart));
-        heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale);
-        painter.restore();
-    }
+    track_row::paintHeart(painter, layout.heartBox, cell ? cell->heart.value() : (state.liked ? 1 : 0), state.liked,
+                          hot == layout.heartSpan, paint.pressed, cell ? cell->pop.scale() : 1.0);
 
     const theme::TextStyle digits = durationStyle();
     painter.setPen(theme::songs::muted);

@@ -4,7 +4,7 @@
 // number (a play or pause button under the pointer, the playing bars on the
 // current song), the cover, the title over the artists, the album, the
 // "added" text, the small heart and the duration, on a raised fill while
-// hovered or current. SongCell holds a row's motion while it has any.
+// hovered or current. TrackRowCell holds a row's motion while it has any.
 
 #include <QGlyphRun>
 #include <QHash>
@@ -18,24 +18,11 @@
 #include "ui/link_line.h"
 #include "ui/painted_list.h"
 #include "ui/row_index.h"
+#include "ui/track_row.h"
 
 class AppState;
 
 namespace library {
-
-// The motion of one row: the number cell, the fill, the heart's opacity and pop.
-struct SongCell {
-    SongCell(QWidget* owner, const std::function<void()>& onChange, bool playing, bool liked);
-
-    RowIndexCell index;
-    motion::AnimatedValue<double> fill;
-    motion::AnimatedValue<double> heart;
-    HeartPop pop;
-    bool liked;
-
-    // Nothing moves: the row is drawn as at rest.
-    bool settled() const;
-};
 
 // What a song row draws, laid out once per width.
 struct SongRowLayout : RowLayout {
@@ -111,6 +98,8 @@ public:
     static constexpr double kTextColumn = 456;
     static constexpr double kAlbumColumn = 300;
     static constexpr double kDurationWidth = 36;
+    // A text cut at the end of its column keeps this much room before the next one.
+    static constexpr double kColumnGap = 12;
 
     // The spans of the number cell and the heart carry these routes.
     static const QString kPlayRoute;
@@ -122,7 +111,7 @@ public:
                                                  QSizeF size, QWidget* owner, SongTextCache* cache = nullptr);
     // Paints the row; without a cell it is at rest.
     static void paint(QPainter& painter, const RowPaint& paint, const SongRowLayout& layout, const SongRow& row,
-                      const SongRowState& state, const SongCell* cell);
+                      const SongRowState& state, const TrackRowCell* cell);
 };
 
 }  // namespace library

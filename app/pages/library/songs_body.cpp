@@ -104,7 +104,7 @@ SongsBody::~SongsBody() = default;
 
 const SongsModel& SongsBody::model() const { return *model_; }
 
-const SongCell* SongsBody::cellOf(int entry) const { return delegate_->cellOf(entry); }
+const TrackRowCell* SongsBody::cellOf(int entry) const { return delegate_->cellOf(entry); }
 
 int SongsBody::entryOfTrack(int track) const
 {

@@ -44,7 +44,7 @@ public:
     double fraction() const { return fraction_; }
     // How often the rows were built.
     int builds() const { return builds_; }
-    const SongCell* cellOf(int entry) const;
+    const TrackRowCell* cellOf(int entry) const;
     // The list row of the song at a sorted position, or -1.
     int entryOfTrack(int track) const;
 

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "l10n/app_localizations.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/theme_library_tokens.h"
 #include "ui/theme.h"
@@ -59,16 +60,16 @@ SongRowState SongsDelegate::stateOf(int entry) const
     return {key == currentKey_, liked_.contains(key), playing_};
 }
 
-const SongCell* SongsDelegate::cellOf(int entry) const
+const TrackRowCell* SongsDelegate::cellOf(int entry) const
 {
     const auto it = cells_.find(entry);
     return it == cells_.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<SongCell> SongsDelegate::makeCell(int entry, bool liked)
+std::unique_ptr<TrackRowCell> SongsDelegate::makeCell(int entry, bool liked)
 {
     QPointer<PaintedList> list(list_);
-    return std::make_unique<SongCell>(
+    return std::make_unique<TrackRowCell>(
         list_->viewport(),
         [list, entry] {
             if (list) list->updateRow(entry);
@@ -110,7 +111,7 @@ void SongsDelegate::sync(int entry, bool force)
         if (!force && !hovered && !state.current) return;
         it = cells_.emplace(entry, makeCell(entry, state.liked)).first;
     }
-    SongCell& cell = *it->second;
+    TrackRowCell& cell = *it->second;
     cell.index.update(hovered, state.current, state.playing);
     cell.fill.animateTo(hovered || state.current ? 1 : 0, theme::songs::rowFillMs);
     cell.heart.animateTo(hovered || state.liked ? 1 : 0, theme::heart_small::fadeMs, motion::Curve::linear());
@@ -163,10 +164,25 @@ void SongsDelegate::paintRow(QPainter& painter, const RowPaint& row)
     // A row that scrolled in while current or under the pointer gets its motion.
     if (!cells_.count(row.index) && (row.hovered || state.current)) sync(row.index);
     auto it = cells_.find(row.index);
-    SongCell* cell = it == cells_.end() ? nullptr : it->second.get();
+    TrackRowCell* cell = it == cells_.end() ? nullptr : it->second.get();
     SongRowView::paint(painter, row, *static_cast<const SongRowLayout*>(row.layout), model_->rowOf(entry), state, cell);
     if (cell && cell->settled() && !row.hovered && !state.current && cell->heart.value() == (state.liked ? 1 : 0))
         cells_.erase(it);
+}
+
+QString SongsDelegate::rowName(int index) const
+{
+    const SongEntry& entry = model_->entries[index];
+    return entry.heading() ? model_->groups[entry.group].month.title : model_->rowOf(entry).title;
+}
+
+QString SongsDelegate::spanName(int index, const RowLayout& layout, int span) const
+{
+    if (model_->entries[index].heading()) return {};
+    const auto& row = static_cast<const SongRowLayout&>(layout);
+    const SongRowState state = stateOf(index);
+    return track_row::spanName(AppLocalizations::of(list_), layout, span, row.playSpan, row.heartSpan, state.current,
+                               state.playing, state.liked);
 }
 
 std::optional<RowLook> SongsDelegate::restingLook(const RowPaint& row) const

@@ -2,7 +2,7 @@
 
 // The rows of the songs list: a heading per month group and the groups'
 // songs. It draws from the body's model and from the states the body read
-// from AppState at its last refresh, and keeps a SongCell for the rows that
+// from AppState at its last refresh, and keeps a TrackRowCell for the rows that
 // move (hovered, current, a heart that changes or first shows liked).
 
 #include <QSet>
@@ -34,14 +34,16 @@ public:
     // Headings always rest; a song row rests without motion, off the
     // current song, and looks as its cover and its heart show.
     std::optional<RowLook> restingLook(const RowPaint& row) const override;
+    QString rowName(int index) const override;
+    QString spanName(int index, const RowLayout& layout, int span) const override;
 
     const SongsModel& model() const { return *model_; }
     SongRowState stateOf(int entry) const;
-    const SongCell* cellOf(int entry) const;
+    const TrackRowCell* cellOf(int entry) const;
 
 private:
     void sync(int entry, bool force = false);
-    std::unique_ptr<SongCell> makeCell(int entry, bool liked);
+    std::unique_ptr<TrackRowCell> makeCell(int entry, bool liked);
 
     AppState& app_;
     PaintedList* list_;
@@ -50,7 +52,7 @@ private:
     QSet<QString> liked_;
     bool playing_ = false;
     int hovered_ = -1;
-    std::map<int, std::unique_ptr<SongCell>> cells_;
+    std::map<int, std::unique_ptr<TrackRowCell>> cells_;
     // Names and added texts the rows share, shaped once.
     SongTextCache texts_;
 };

@@ -60,7 +60,7 @@ public:
         const double textWidth = std::max(1.0, size.width() - NpList::kTextLeft - kDurationRight - durationWidth);
         const QFont nameFont = theme::ts(kNameSize, theme::Ts().w(600)).font;
         layout->name = QFontMetricsF(nameFont).elidedText(track.name, Qt::ElideRight, textWidth);
-        layout->artists = LinkLine(links::artistLinks(app_, track),
+        layout->artists = LinkLine(links::artistLine(app_, track),
                                    theme::ts(kArtistSize, theme::Ts().w(500).c(now_playing_look::secondary)),
                                    now_playing_look::linkHover);
         layout->artists.layout(textWidth);
@@ -105,6 +105,15 @@ public:
             theme::drawTabular(p, QPointF(row.size.width() - kDurationRight - w, row.size.height() / 2 + 5),
                                digits.font, layout->duration);
         }
+    }
+
+    QString rowName(int index) const override { return items_.at(index).name; }
+
+    // The plate's span comes first.
+    QString spanName(int index, const RowLayout& layout, int span) const override
+    {
+        if (span == 0) return AppLocalizations::of(viewport_).actionPlay();
+        return PaintedListDelegate::spanName(index, layout, span);
     }
 
 private:
@@ -177,6 +186,12 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
 }
 
 QRectF NpList::plateRect() { return QRectF(0, (kRowHeight - kCoverSize) / 2, kCoverSize, kCoverSize); }
+
+QString NpList::artistsText(int index) const
+{
+    const RowLayout* layout = list_ ? list_->layoutForRow(index) : nullptr;
+    return layout ? static_cast<const NpRowLayout*>(layout)->artists.shownText() : QString();
+}
 
 double NpList::plateOpacity(int index) const { return index == plateRow_ ? plate_.value() : 0.0; }
 

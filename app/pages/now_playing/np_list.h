@@ -49,6 +49,8 @@ public:
     // The play plate's place in a row, and how far it has faded in over the hovered row.
     static QRectF plateRect();
     double plateOpacity(int index) const;
+    // The artists' line of a row as it is drawn.
+    QString artistsText(int index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -55,7 +55,7 @@ void TrackInfo::rebuild()
     delete artists_;
     from_ = fromLink(app_, kFromSize, this);
     name_ = new Link(app_, track_.name, QString(), app_.albumRouteOf(track_), nameStyle(kNameSize), 1, this);
-    artists_ = new LinkText(app_, links::joinLinks({links::artistLinks(app_, track_)}), artistStyle(kArtistSize),
+    artists_ = new LinkText(app_, links::artistLine(app_, track_), artistStyle(kArtistSize),
                             now_playing_look::linkHover, this);
     for (QWidget* w : {static_cast<QWidget*>(from_), static_cast<QWidget*>(name_), static_cast<QWidget*>(artists_)})
         if (w) w->show();
@@ -128,8 +128,8 @@ BigInfo::BigInfo(AppState& app, const data::Track& track, QWidget* parent) : QWi
     if (from_) lines_ << new FadeIn(from_, 0, FadeIn::kDy, this);
     name_ = new Link(app, track.name, QString(), app.albumRouteOf(track), nameStyle(kNameSize), 2, nullptr);
     lines_ << new FadeIn(name_, 60, FadeIn::kDy, this);
-    artists_ = new LinkText(app, links::joinLinks({links::artistLinks(app, track)}), artistStyle(kArtistSize),
-                            now_playing_look::linkHover, nullptr);
+    artists_ = new LinkText(app, links::artistLine(app, track), artistStyle(kArtistSize), now_playing_look::linkHover,
+                            nullptr);
     lines_ << new FadeIn(artists_, 120, FadeIn::kDy, this);
 }
 

@@ -33,14 +33,6 @@ constexpr double kPlRowTitleGap = 4;
 const QString PlRowView::kPlayRoute = QStringLiteral("playlist-row:play");
 const QString PlRowView::kLikeRoute = QStringLiteral("playlist-row:like");
 
-PlRowCell::PlRowCell(QWidget* owner, const std::function<void()>& onChange, bool liked)
-    : index(owner, false, false, false, onChange),
-      fill(owner, 0, onChange),
-      heart(owner, liked ? 1 : 0, onChange),
-      pop(owner, onChange),
-      liked(liked)
-{}
-
 double PlRowView::fillOf(const PlRowState& state) { return state.current || state.hovered ? 1.0 : 0.0; }
 
 std::unique_ptr<PlRowLayout> PlRowView::layout(const AppState& app, const PlaylistRow& row, QSizeF size, QWidget* owner)
@@ -68,7 +60,7 @@ std::unique_ptr<PlRowLayout> PlRowView::layout(const AppState& app, const Playli
 
     const theme::TextStyle title = plRowTitleStyle(unavailable(track));
     const QFontMetricsF titleMetrics(title.font);
-    layout->artists = LinkLine(links::joinLinks({links::artistLinks(app, track)}), plRowNamesStyle());
+    layout->artists = LinkLine(links::artistLine(app, track), plRowNamesStyle());
     layout->artists.layout(std::max(1.0, textWidth));
     const double columnHeight = titleMetrics.height() + kPlRowTitleGap + layout->artists.height();
     const double columnTop = (height - columnHeight) / 2;
@@ -107,7 +99,7 @@ std::unique_ptr<PlRowLayout> PlRowView::layout(const AppState& app, const Playli
 }
 
 void PlRowView::paint(QPainter& painter, const RowPaint& paint, const PlRowLayout& layout, const PlRowState& state,
-                      PlRowCell& cell)
+                      TrackRowCell& cell)
 {
     namespace look = theme::playlist;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,15 +129,8 @@ void PlRowView::paint(QPainter& painter, const RowPaint& paint, const PlRowLayou
         theme::drawGlyphRuns(painter, layout.addedRuns);
     }
 
-    const double heart = cell.heart.value();
-    if (heart > 0) {
-        const bool overHeart = hot == layout.heartSpan;
-        const double scale = cell.pop.scale() * (overHeart && paint.pressed ? heart_small::kPressScale : 1.0);
-        painter.save();
-        painter.setOpacity(painter.opacity() * std::min(1.0, heart));
-        heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale);
-        painter.restore();
-    }
+    track_row::paintHeart(painter, layout.heartBox, cell.heart.value(), state.liked, hot == layout.heartSpan,
+                          paint.pressed, cell.pop.scale());
 
     painter.setPen(look::muted);
     theme::drawTabular(painter, layout.durationAt, plRowDurationStyle().font, layout.duration);

@@ -19,21 +19,11 @@
 #include "ui/link_line.h"
 #include "ui/painted_list.h"
 #include "ui/row_index.h"
+#include "ui/track_row.h"
 
 class AppState;
 
 namespace playlist {
-
-// The motion of one row: the number cell, the fill, the heart's opacity and pop.
-struct PlRowCell {
-    PlRowCell(QWidget* owner, const std::function<void()>& onChange, bool liked);
-
-    RowIndexCell index;
-    motion::AnimatedValue<double> fill;
-    motion::AnimatedValue<double> heart;
-    HeartPop pop;
-    bool liked;
-};
 
 struct PlRowLayout : RowLayout {
     explicit PlRowLayout(QWidget* owner) : cover(owner) {}
@@ -92,7 +82,7 @@ public:
     // The fill's strength (0..1) a row rests at in the state.
     static double fillOf(const PlRowState& state);
     static void paint(QPainter& painter, const RowPaint& paint, const PlRowLayout& layout, const PlRowState& state,
-                      PlRowCell& cell);
+                      TrackRowCell& cell);
 };
 
 }  // namespace playlist

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "l10n/app_localizations.h"
 #include "pages/playlist/playlist_rows.h"
 #include "pages/playlist/theme_playlist_tokens.h"
 #include "ui/text.h"
@@ -40,24 +41,24 @@ PlRowState PlaylistTable::stateOf(int index) const
     return {key == currentKey_, liked_.contains(key), playing_, index == hovered_, unavailable(track)};
 }
 
-const PlRowCell* PlaylistTable::cellOf(int index) const
+const TrackRowCell* PlaylistTable::cellOf(int index) const
 {
     const auto it = cells_.find(index);
     return it == cells_.end() ? nullptr : it->second.get();
 }
 
-PlRowCell& PlaylistTable::cell(int index)
+TrackRowCell& PlaylistTable::cell(int index)
 {
     auto it = cells_.find(index);
     if (it == cells_.end()) {
         QPointer<PaintedList> list(list_);
         const PlRowState state = stateOf(index);
-        auto made = std::make_unique<PlRowCell>(
+        auto made = std::make_unique<TrackRowCell>(
             list_->viewport(),
             [list, index] {
                 if (list) list->updateRow(index);
             },
-            state.liked);
+            false, state.liked);
         // A row drawn for the first time shows its state at once.
         made->index.update(state.hovered && !state.unavailable, state.current, state.playing);
         made->fill.set(PlRowView::fillOf(state));
@@ -88,7 +89,7 @@ void PlaylistTable::sync(int index)
 {
     if (index < 0 || index >= shown_.size()) return;
     const PlRowState state = stateOf(index);
-    PlRowCell& row = cell(index);
+    TrackRowCell& row = cell(index);
     row.index.update(state.hovered && !state.unavailable, state.current, state.playing);
     row.fill.animateTo(PlRowView::fillOf(state), theme::playlist::hoverMs);
     row.heart.animateTo(state.hovered || state.liked ? 1 : 0, theme::heart_small::fadeMs, motion::Curve::linear());
@@ -105,6 +106,20 @@ std::unique_ptr<RowLayout> PlaylistTable::layoutRow(int index, QSizeF size)
     return PlRowView::layout(app_, row(index), size, list_->viewport());
 }
 
+QString PlaylistTable::rowName(int index) const
+{
+    return index >= 0 && index < shown_.size() ? row(index).track.name : emptyLine_;
+}
+
+QString PlaylistTable::spanName(int index, const RowLayout& layout, int span) const
+{
+    if (index < 0 || index >= shown_.size()) return {};
+    const auto& drawn = static_cast<const PlRowLayout&>(layout);
+    const PlRowState state = stateOf(index);
+    return track_row::spanName(AppLocalizations::of(list_), layout, span, drawn.playSpan, drawn.heartSpan,
+                               state.current, state.playing, state.liked);
+}
+
 void PlaylistTable::paintRow(QPainter& painter, const RowPaint& row)
 {
     if (shown_.isEmpty()) {
@@ -113,7 +128,7 @@ void PlaylistTable::paintRow(QPainter& painter, const RowPaint& row)
                                    PlRowView::kHeight));
         return;
     }
-    PlRowCell& made = cell(row.index);
+    TrackRowCell& made = cell(row.index);
     PlRowView::paint(painter, row, *static_cast<const PlRowLayout*>(row.layout), stateOf(row.index), made);
 }
 

@@ -35,14 +35,16 @@ public:
     QList<PlaylistRow> rows() const;
     const QString& emptyLine() const { return emptyLine_; }
     PlRowState stateOf(int index) const;
-    const PlRowCell* cellOf(int index) const;
+    const TrackRowCell* cellOf(int index) const;
 
     int rowCount() const override;
     std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override;
     void paintRow(QPainter& painter, const RowPaint& row) override;
+    QString rowName(int index) const override;
+    QString spanName(int index, const RowLayout& layout, int span) const override;
 
 private:
-    PlRowCell& cell(int index);
+    TrackRowCell& cell(int index);
     void sync(int index);
 
     AppState& app_;
@@ -54,7 +56,7 @@ private:
     QSet<QString> liked_;
     bool playing_ = false;
     int hovered_ = -1;
-    std::map<int, std::unique_ptr<PlRowCell>> cells_;
+    std::map<int, std::unique_ptr<TrackRowCell>> cells_;
 };
 
 }  // namespace playlist

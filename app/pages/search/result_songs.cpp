@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "l10n/app_localizations.h"
 #include "pages/search/theme_search_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
@@ -19,6 +20,7 @@
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
 #include "ui/track_menu.h"
+#include "ui/track_row.h"
 
 namespace search_results {
 
@@ -117,11 +119,12 @@ public:
         const double free = std::max(0.0, yearLeft - textLeft - kGap);
         const double textWidth = free * 5 / 8;
         const double albumLeft = textLeft + textWidth + kGap;
-        const double albumWidth = free * 3 / 8;
+        // The album's share reaches the year's cell: a cut album keeps the gap before it.
+        const double albumWidth = std::max(0.0, free * 3 / 8 - kGap);
 
         const theme::TextStyle name = nameStyle();
         const QFontMetricsF nameMetrics(name.font);
-        layout->artists = LinkLine(links::joinLinks({links::artistLinks(app_, track)}), namesStyle());
+        layout->artists = LinkLine(links::artistLine(app_, track), namesStyle());
         layout->artists.layout(std::max(1.0, textWidth));
         const double columnTop = (height - nameMetrics.height() - kNameGap - layout->artists.height()) / 2;
         layout->name = nameMetrics.elidedText(track.name, Qt::ElideRight, textWidth);
@@ -163,7 +166,7 @@ public:
         const library::SongRowState state = stateOf(row.index);
         if (!cells_.count(row.index) && (row.hovered || state.current)) sync(row.index);
         auto it = cells_.find(row.index);
-        library::SongCell* cell = it == cells_.end() ? nullptr : it->second.get();
+        TrackRowCell* cell = it == cells_.end() ? nullptr : it->second.get();
 
         painter.setRenderHint(QPainter::Antialiasing);
         const double fill = cell ? cell->fill.value() : 0;
@@ -200,15 +203,8 @@ public:
 
         const double heart =
             layout.unavailable ? (state.liked ? 1 : 0) : (cell ? cell->heart.value() : (state.liked ? 1 : 0));
-        if (heart > 0) {
-            const bool overHeart = hot >= 0 && hot == layout.heartSpan;
-            const double scale =
-                (cell ? cell->pop.scale() : 1.0) * (overHeart && row.pressed ? heart_small::kPressScale : 1.0);
-            painter.save();
-            painter.setOpacity(painter.opacity() * std::min(1.0, heart));
-            heart_small::paint(painter, layout.heartBox, state.liked, overHeart, scale);
-            painter.restore();
-        }
+        track_row::paintHeart(painter, layout.heartBox, heart, state.liked, hot >= 0 && hot == layout.heartSpan,
+                              row.pressed, cell ? cell->pop.scale() : 1.0);
         painter.setPen(theme::search::muted);
         theme::drawTabular(painter, layout.durationAt, digits.font, layout.duration);
         painter.restore();
@@ -217,11 +213,21 @@ public:
             cells_.erase(it);
     }
 
+    QString rowName(int index) const override { return rows[index].track.name; }
+
+    QString spanName(int index, const RowLayout& layout, int span) const override
+    {
+        const auto& drawn = static_cast<const SongLayout&>(layout);
+        const library::SongRowState state = stateOf(index);
+        return track_row::spanName(AppLocalizations::of(list_), layout, span, drawn.playSpan, drawn.heartSpan,
+                                   state.current, state.playing, state.liked);
+    }
+
 private:
-    std::unique_ptr<library::SongCell> makeCell(int index, bool liked)
+    std::unique_ptr<TrackRowCell> makeCell(int index, bool liked)
     {
         QPointer<PaintedList> list(list_);
-        return std::make_unique<library::SongCell>(
+        return std::make_unique<TrackRowCell>(
             list_->viewport(),
             [list, index] {
                 if (list) list->updateRow(index);
@@ -239,7 +245,7 @@ private:
             if (!hovered && !state.current) return;
             it = cells_.emplace(index, makeCell(index, state.liked)).first;
         }
-        library::SongCell& cell = *it->second;
+        TrackRowCell& cell = *it->second;
         cell.fill.animateTo(hovered || state.current ? 1 : 0, theme::search::rowFillMs);
         const bool showHeart = (hovered && !unavailable(index)) || state.liked;
         cell.heart.animateTo(showHeart ? 1 : 0, theme::heart_small::fadeMs, motion::Curve::linear());
@@ -256,7 +262,7 @@ private:
     QSet<QString> liked_;
     bool playing_ = false;
     int hovered_ = -1;
-    std::map<int, std::unique_ptr<library::SongCell>> cells_;
+    std::map<int, std::unique_ptr<TrackRowCell>> cells_;
 };
 
 SongList::SongList(AppState& app, QList<data::Track> tracks, int n, QString queueName,

@@ -116,7 +116,7 @@ TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QStr
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     art_ = new Art(track().imageUrl, kArt, false, this);
     art_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    artists_ = new LinkText(app_, links::joinLinks({links::artistLinks(app_, track())}),
+    artists_ = new LinkText(app_, links::artistLine(app_, track()),
                             theme::ts(genericArtistsSize, genericArtistsStyle()), std::nullopt, this);
     if (!unavailable()) setOnDoubleTap([this] { play(); });
     setOnSecondaryTap(
