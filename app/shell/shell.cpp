@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "ui/mini_player.h"
+#include "ui/overlay_host.h"
 #include "ui/state_binding.h"
 #include "ui/tip.h"
 
@@ -32,6 +33,14 @@ Shell::Shell(AppState& app, QWidget* parent)
     buildPlayer();
     binding_->refreshNow();
 }
+
+Shell::~Shell()
+{
+    // The toast lives in the window, which may outlast the shell.
+    if (toast_ && toast_->parentWidget() != this) delete toast_.data();
+}
+
+ToastView* Shell::toast() const { return toast_; }
 
 int Shell::toastBottom(bool nowPlayingOpen, bool hasQueue)
 {
@@ -82,7 +91,24 @@ void Shell::relayout()
     const int left = toastLeft(coverFlow_, open);
     const int bottom = toastBottom(open, app_.hasQueue());
     const int height = int(ToastView::kHeight) + ToastView::kRoom;
-    toast_->setGeometry(left, h - bottom - height, std::max(0, w - left), height);
+    placeToast(QRect(left, h - bottom - height, std::max(0, w - left), height));
+}
+
+void Shell::placeToast(const QRect& area)
+{
+    if (!toast_) return;
+    QWidget* top = window();
+    if (top != this && toast_->parentWidget() != top) {
+        toast_->setParent(top);
+        OverlayHost::keepAbove(toast_);
+        toast_->show();
+    }
+    toast_->setGeometry(toast_->parentWidget() == this ? area : area.translated(mapTo(top, QPoint(0, 0))));
 }
 
 void Shell::resizeEvent(QResizeEvent*) { relayout(); }
+
+void Shell::moveEvent(QMoveEvent*) { relayout(); }
+
+// The window is known once the shell shows.
+void Shell::showEvent(QShowEvent*) { relayout(); }

@@ -6,7 +6,8 @@
 // prompt layer and the toast layer. On the cover-flow routes the page covers
 // the whole window, rail and strip go, and the mini player takes its cover
 // form. The toast sits above the mini player while something can play, lower
-// without, higher over the now-playing view.
+// without, higher over the now-playing view. It lives in the window itself,
+// kept above the overlay layer, so no dialog's or composer's dim hides it.
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,7 @@ public:
     static constexpr int kToastAlone = 32;
 
     explicit Shell(AppState& app, QWidget* parent = nullptr);
+    ~Shell() override;
 
     // The cover-flow layout is on: the route starts with "/coverflow".
     bool coverFlow() const { return coverFlow_; }
@@ -51,14 +53,18 @@ public:
     MiniPlayer* miniPlayer() const { return player_; }
     NowPlayingHost* nowPlaying() const { return nowPlaying_; }
     SignInPromptLayer* signInLayer() const { return signIn_; }
-    ToastView* toast() const { return toast_; }
+    ToastView* toast() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
     void relayout();
+    // Puts the toast layer over the area (shell coordinates).
+    void placeToast(const QRect& area);
     void buildPlayer();
 
     AppState& app_;
@@ -70,6 +76,6 @@ private:
     QPointer<MiniPlayer> player_;
     NowPlayingHost* nowPlaying_;
     SignInPromptLayer* signIn_;
-    ToastView* toast_;
+    QPointer<ToastView> toast_;
     StateBinding* binding_;
 };

@@ -5,6 +5,25 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ui/theme_tokens.h"
+
+namespace {
+
+// What the widget paints, over transparency: like the live widget, the
+// picture lets what lies beneath show where the widget paints nothing.
+// (QWidget::grab would fill that with the palette's light window colour.)
+QPixmap pictureOf(QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(theme::colors::clear);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+}  // namespace
+
 KeyedWidgetSwitcher::KeyedWidgetSwitcher(motion::SwitchOptions options, QWidget* parent)
     : QWidget(parent), switcher_(this, std::move(options), [this] {
           place();
@@ -21,7 +40,7 @@ void KeyedWidgetSwitcher::showWidget(const QString& key, QWidget* widget, bool a
     if (leaving && !sameKey && animate) {
         // The picture at full opacity: the look gives it its own.
         setOpacity(1.0);
-        const QPixmap shot = leaving->grab();
+        const QPixmap shot = pictureOf(leaving);
         picture = [shot](QPainter& painter, const QRectF& rect) { painter.drawPixmap(rect.topLeft(), shot); };
     }
     if (leaving) {

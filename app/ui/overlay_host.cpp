@@ -21,11 +21,33 @@ OverlayHost* OverlayHost::of(QWidget* widget)
     return new OverlayHost(window);
 }
 
+namespace {
+
+const char* const kKeptAbove = "melvanto_kept_above_overlays";
+
+}  // namespace
+
+void OverlayHost::keepAbove(QWidget* layer)
+{
+    layer->setProperty(kKeptAbove, true);
+    layer->raise();
+}
+
+void OverlayHost::raiseLayers()
+{
+    raise();
+    const auto siblings = parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* sibling : siblings)
+        if (sibling->property(kKeptAbove).toBool()) sibling->raise();
+}
+
 QWidget* OverlayHost::showEntry(Kind kind, QWidget* content, Options options)
 {
     closeEntry(kind);
+    // A menu covers what the pointer rested on: its tip goes.
+    if (kind == Kind::menu || kind == Kind::submenu) closeEntry(Kind::tip);
     content->setParent(this);
-    Entry entry{kind, content, std::move(options), {}};
+    Entry entry{kind, content, std::move(options), {}, {}};
     if (entry.options.anchor) {
         for (QWidget* w = entry.options.anchor; w && w != window(); w = w->parentWidget()) {
             w->installEventFilter(this);
@@ -35,11 +57,12 @@ QWidget* OverlayHost::showEntry(Kind kind, QWidget* content, Options options)
     entries_ << entry;
     setGeometry(parentWidget()->rect());
     show();
-    raise();
+    raiseLayers();
     placeEntry(entries_.last());
     content->show();
     content->raise();
     if (entries_.last().options.focus) {
+        entries_.last().focusOwner = window()->focusWidget();
         content->setFocusPolicy(content->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : content->focusPolicy());
         content->setFocus(Qt::PopupFocusReason);
     }
@@ -78,11 +101,19 @@ void OverlayHost::remove(int index)
     Entry entry = entries_.takeAt(index);
     for (const QPointer<QWidget>& w : entry.watched)
         if (w) w->removeEventFilter(this);
+    // Whether the focus is in the entry, before hiding it moves the focus on.
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus =
+        entry.content && focused && (focused == entry.content || entry.content->isAncestorOf(focused));
     if (entry.content) {
         entry.content->hide();
         entry.content->deleteLater();
     }
     updateInput();
+    // The focus goes back to where it was before the entry took it (a page
+    // whose keys work again once its menu closes).
+    if (hadFocus && entry.focusOwner && entry.focusOwner->isVisible() && entry.focusOwner->isEnabled())
+        entry.focusOwner->setFocus(Qt::PopupFocusReason);
     if (entry.options.onClosed) entry.options.onClosed();
 }
 
@@ -151,7 +182,7 @@ bool OverlayHost::takesEscape() const
 {
     if (!isVisible()) return false;
     for (const auto& entry : entries_)
-        if (entry.options.escape) return true;
+        if (entry.options.escape || entry.options.onEscape) return true;
     return false;
 }
 
@@ -168,6 +199,10 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event)
         // Escape goes to the topmost entry first, whichever widget has the focus.
         if (key->key() == Qt::Key_Escape && target && target->window() == window()) {
             for (int i = int(entries_.size()) - 1; i >= 0; --i) {
+                if (const auto onEscape = entries_[i].options.onEscape) {
+                    onEscape();
+                    return true;
+                }
                 if (!entries_[i].options.escape) continue;
                 remove(i);
                 return true;

@@ -29,6 +29,10 @@ public:
         bool focus = false;
         // Escape closes the entry when it is the topmost.
         bool escape = true;
+        // Escape, when the entry is the topmost that takes it, calls this
+        // instead of closing it: the entry closes itself (after fading out,
+        // say). Set escape off with it.
+        std::function<void()> onEscape;
         // The entry follows this widget: place is called again when it or one
         // of its ancestors moves or resizes, and the entry closes when it hides.
         QPointer<QWidget> anchor;
@@ -41,6 +45,9 @@ public:
 
     // The host of the widget's window, made on first use.
     static OverlayHost* of(QWidget* widget);
+    // Keeps a layer of the window (a child of it, like the host) above the
+    // host: the toasts are seen over every dim.
+    static void keepAbove(QWidget* layer);
 
     // Shows the content in the kind's slot (the host takes ownership).
     QWidget* showEntry(Kind kind, QWidget* content, Options options = {});
@@ -72,9 +79,14 @@ private:
         QPointer<QWidget> content;
         Options options;
         QList<QPointer<QWidget>> watched;
+        // What had the keyboard focus before the entry took it; it gets the
+        // focus back when the entry leaves.
+        QPointer<QWidget> focusOwner;
     };
 
     void remove(int index);
+    // Raises the host, then the layers kept above it.
+    void raiseLayers();
     void relayout();
     void updateInput();
     void placeEntry(Entry& entry);

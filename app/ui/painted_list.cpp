@@ -83,6 +83,12 @@ void PaintedList::reset()
     viewport()->update();
 }
 
+void PaintedList::resetInPlace()
+{
+    reset();
+    fadePending_ = false;
+}
+
 void PaintedList::updateRow(int index)
 {
     if (index < 0) return;

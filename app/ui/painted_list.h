@@ -91,6 +91,9 @@ public:
     // The rows changed (count or content): layouts are dropped, and the rows
     // in view rise in again when the list rests at its start.
     void reset();
+    // As reset, for rows that changed under a list the reader stays in (a row
+    // removed, the same rows refreshed): nothing rises in again.
+    void resetInPlace();
     // Repaints one row (its layout is kept).
     void updateRow(int index);
     // Drops one row's layout and repaints it.

@@ -4,7 +4,9 @@
 // to its content, shows the click cursor, routes single, double and secondary
 // clicks, stays highlighted while the context menu it opened is shown, shows
 // a hover tip inside a tip scope and is announced to accessibility as a
-// button or a toggle.
+// button or a toggle. Hover follows the pointer also when the targets move
+// under a resting one (a shelf that slides, a page that scrolls), which Qt
+// tells no widget about.
 
 #include <QPointer>
 #include <QWidget>
@@ -67,6 +69,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class TapPointer;
+
     void setHovered(bool hovered);
     void setPressed(bool pressed);
     void syncTip();

@@ -122,6 +122,10 @@ void TipAnchor::sync()
 void TipAnchor::showTip()
 {
     if (!anchor_ || !anchor_->isVisible()) return;
+    OverlayHost* host = OverlayHost::of(anchor_);
+    // No tip over an open menu, unless it is for something inside the menu.
+    for (const OverlayHost::Kind kind : {OverlayHost::Kind::menu, OverlayHost::Kind::submenu})
+        if (QWidget* open = host->entry(kind); open && !open->isAncestorOf(anchor_)) return;
     auto* pill = new TipPill(text_, onCover_);
     OverlayHost::Options options;
     options.anchor = anchor_;
@@ -129,7 +133,7 @@ void TipAnchor::showTip()
     options.place = [this](QWidget* entry) { place(entry); };
     options.onClosed = [this] { tip_ = nullptr; };
     tip_ = pill;
-    OverlayHost::of(anchor_)->showEntry(OverlayHost::Kind::tip, pill, options);
+    host->showEntry(OverlayHost::Kind::tip, pill, options);
 }
 
 void TipAnchor::hideTip()

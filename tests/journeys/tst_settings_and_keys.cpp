@@ -128,7 +128,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.page<RemoteSearchPage>(), journey::kStepWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(shell->rail()->button(QStringLiteral("search"))->active(), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("search-by-key")).isEmpty());
+        // The search field takes the keys as the page opens: while typing
+        // only Ctrl+F and Esc act, so Ctrl+1 leaves the page where it is and
+        // the rail leads back to the library.
+        auto* search = run.page<RemoteSearchPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(search->editor()->hasFocus(), journey::kStepWaitMs);
         journey::pressKey(window, Qt::Key_1, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(run.page<RemoteSearchPage>());
+        QVERIFY(journey::clickOn(shell->rail()->button(QStringLiteral("library"))));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), journey::kStepWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(shell->rail()->button(QStringLiteral("library"))->active(), journey::kStepWaitMs);
         journey::pressKey(window, Qt::Key_Comma, Qt::ControlModifier);

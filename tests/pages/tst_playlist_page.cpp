@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
@@ -656,14 +657,72 @@ private slots:
         const int count = int(changed["tracks"].size());
         f.fixture.source->nextAnswers[QStringLiteral("playlist")] << changed;
         waitTask(f->loadData(DataReq<>::playlist(f.fixture.sourceId(), id)));
-        QTRY_VERIFY(page.loaded()->body() != first);
+        // The new rows go into the page shown.
+        QTRY_COMPARE(first->data().rows.size(), count);
         auto* second = qobject_cast<playlist::PlaylistPage*>(page.loaded()->body());
-        QVERIFY(second);
-        QCOMPARE(second->data().rows.size(), count);
+        QCOMPARE(second, first);
         QCOMPARE(second->state().filter, QStringLiteral("a"));
         QCOMPARE(second->state().sort, 2);
         QCOMPARE(second->filterBox()->input()->text(), QStringLiteral("a"));
         QCOMPARE(second->sortTabs()->selected(), 2);
+    }
+
+    // A row removed on the source's playlist route leaves at once and in
+    // place: the same page keeps its filter and its rows do not rise in
+    // again; the placeholder never shows while the playlist reloads behind.
+    void aRemovedRowLeavesInPlace()
+    {
+        FixtureApp f;
+        QWidget window;
+        window.resize(1400, 900);
+        auto* route = new RemotePlaylistPage(*f, f.fixture.sourceId(), QStringLiteral("pl-daily-mix"), &window);
+        route->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE_WITH_TIMEOUT(route->loaded()->display(), LoadedView::Display::data, 20000);
+        auto* page = qobject_cast<playlist::PlaylistPage*>(route->loaded()->body());
+        QVERIFY(page);
+        QLineEdit* editor = page->filterBox()->input()->editor();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("e"));
+        page->list()->viewport()->repaint();
+        clock_.advance(1000);
+        const QList<PlaylistRow> before = page->table().rows();
+        QVERIFY(before.size() >= 2);
+
+        // Whatever the route shows from now on, turn by turn.
+        bool otherShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            otherShown = otherShown || route->loaded()->display() != LoadedView::Display::data ||
+                         route->loaded()->body() != page;
+        });
+        watch.start(0);
+        const int loads = route->loaded()->loadsStarted();
+
+        QWidget* viewport = page->list()->viewport();
+        const QPoint title = page->list()->rowRect(0).toAlignedRect().topLeft() + QPoint(8 + 32 + 64 + 10, 16);
+        moveTo(viewport, title);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, title);
+        QTRY_VERIFY(openMenuLabels().contains(QStringLiteral("Copy link")));
+        clock_.advance(1000);
+        QVERIFY(chooseMenuEntry(l10n::L().menuRemoveFromPlaylist()));
+        QTRY_COMPARE(page->table().rows().size(), before.size() - 1);
+        // Shown at once: the remaining rows stand where they are, drawn whole.
+        QCOMPARE(page->table().rows().first().track.key(), before[1].track.key());
+        page->list()->viewport()->repaint();
+        QVERIFY(!page->list()->fading());
+        QCOMPARE(page->list()->rowFrame(0).opacity, 1.0);
+
+        // The playlist reloads behind the page, which stays as it is.
+        QTRY_VERIFY_WITH_TIMEOUT(route->loaded()->loadsStarted() > loads && !route->loaded()->loading(), 20000);
+        QTest::qWait(0);
+        QVERIFY(!otherShown);
+        QCOMPARE(route->loaded()->body(), page);
+        QCOMPARE(page->state().filter, QStringLiteral("e"));
+        QCOMPARE(editor->text(), QStringLiteral("e"));
+        QCOMPARE(page->table().rows().size(), before.size() - 1);
+        QCOMPARE(page->table().rows().first().track.key(), before[1].track.key());
     }
 
 private:

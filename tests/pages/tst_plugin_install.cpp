@@ -32,6 +32,8 @@
 #include "support/toast_recorder.h"
 #include "support/widget_input.h"
 #include "ui/buttons.h"
+#include "ui/keyed_widget_switcher.h"
+#include "ui/motion.h"
 #include "ui/overlay_host.h"
 
 using namespace std::chrono_literals;
@@ -136,6 +138,30 @@ struct InstallFixture {
         return nullptr;
     }
 };
+
+// The animation clock stepped by hand while it lives.
+struct InstallClock {
+    InstallClock() { motion::setClock(&manual); }
+    ~InstallClock() { motion::setClock(nullptr); }
+    motion::ManualClock manual;
+};
+
+// The share of light pixels (all three channels at 0xC0 or more) in a part
+// of a picture.
+double installLightShare(const QImage& picture, const QRect& area)
+{
+    int light = 0;
+    int all = 0;
+    const QRect inside = area.intersected(picture.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+        for (int x = inside.left(); x <= inside.right(); x += 2) {
+            const QRgb p = picture.pixel(x, y);
+            light += qRed(p) >= 0xC0 && qGreen(p) >= 0xC0 && qBlue(p) >= 0xC0;
+            ++all;
+        }
+    }
+    return all > 0 ? double(light) / all : 0;
+}
 
 }  // namespace
 
@@ -431,6 +457,39 @@ private slots:
         QVERIFY(!flow->error());
         QTRY_COMPARE(InstallFixture::staging(), QStringList());
         QVERIFY(QFile::exists(folder + "/plugin.json"));
+    }
+
+    // While the steps change, the leaving step is seen over the dialog's
+    // card, never over a light background.
+    void theStepChangeShowsNoLightFrame()
+    {
+        InstallFixture f;
+        const QString folder = f.home.path() + "/download/player";
+        writePlugin(folder, {{"id", "player"}, {"name", "Player"}, {"version", "1.0.0"}},
+                    {{"index.js", "export function helper() { return 1; }"}});
+        ChosenFolder chooser;
+        chooser.folder = folder;
+        platform::setFolderPicker(chooser.picker());
+        InstallClock clock;
+        InstallFlowState* flow = f.open();
+        clock.manual.advance(1000);
+        click(flow->linkStep()->folderLink());
+        QTRY_VERIFY_WITH_TIMEOUT(flow->reviewStep(), 20000);
+        platform::setFolderPicker({});
+        clock.manual.advance(1000);
+
+        const auto* steps = flow->findChild<KeyedWidgetSwitcher*>();
+        QVERIFY(steps);
+        click(flow->reviewStep()->leftButton());
+        QVERIFY(flow->linkStep());
+        for (int ms : {16, 16, 32}) {
+            clock.manual.advance(ms);
+            QCOMPARE(steps->switcher().entryCount(), 2);
+            const QImage picture = f.window.grab().toImage();
+            const double light = installLightShare(picture, QRect(flow->mapTo(&f.window, QPoint()), flow->size()));
+            QVERIFY2(light < 0.08, qPrintable(QString::number(light)));
+        }
+        clock.manual.advance(1000);
     }
 
     // A failed install keeps the review and the staged package; Install then

@@ -239,13 +239,12 @@ private slots:
         p.page->show();
         QTRY_VERIFY(p.page->editor()->hasFocus());
 
-        // A later page leaves the focus where it is.
+        // A later page takes the focus too: its field focuses itself as it shows.
         other->setFocus();
         delete p.page;
         p.page = new RemoteSearchPage(*p.f, p.f.fixture.sourceId(), &p.window);
         p.page->show();
-        QTest::qWait(20);
-        QVERIFY(other->hasFocus());
+        QTRY_VERIFY(p.page->editor()->hasFocus());
     }
 
     void theTextOutlivesThePage()

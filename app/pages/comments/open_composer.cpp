@@ -21,8 +21,11 @@ Composer* openComposer(QWidget* context, const data::Track& track, std::shared_p
     });
     OverlayHost::Options options;
     options.focus = true;
-    // Escape fades the composer out itself.
+    // Escape fades the composer out, before anything beneath sees the key.
     options.escape = false;
+    options.onEscape = [self] {
+        if (self) static_cast<Composer*>(self.data())->close();
+    };
     options.place = [](QWidget* entry) { entry->setGeometry(entry->parentWidget()->rect()); };
     host->showEntry(OverlayHost::Kind::composer, composer, options);
     return composer;

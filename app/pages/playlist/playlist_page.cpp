@@ -90,6 +90,15 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
 
 PlaylistPage::~PlaylistPage() = default;
 
+void PlaylistPage::setData(PlaylistData data)
+{
+    data_ = std::make_shared<const PlaylistData>(std::move(data));
+    // The table takes the new rows even where the shown indices stay.
+    tableShown_ = false;
+    rowsInPlace_ = true;
+    refresh();
+}
+
 void PlaylistPage::setFilter(const QString& text)
 {
     if (text == state_->filter) return;
@@ -134,6 +143,7 @@ void PlaylistPage::openMenu(int index, QPoint at)
     menu::showMenu(list_, at, menus::trackMenu(list_, app_, track, data_->editId, [self, key] {
                        if (!self) return;
                        self->state_->removed.insert(key);
+                       self->rowsInPlace_ = true;
                        self->refresh();
                    }));
 }
@@ -151,8 +161,12 @@ void PlaylistPage::refresh()
         shown_ = shown;
         shownSort_ = state_->sort;
         table_->setRows(data_, shown_, emptyLine);
-        list_->reset();
+        if (rowsInPlace_)
+            list_->resetInPlace();
+        else
+            list_->reset();
     }
+    rowsInPlace_ = false;
     table_->setStates(app_.track().key(), app_.liked(), app_.playing());
     sort_->setLabels(sortLabels(l));
     sort_->setSelected(state_->sort);

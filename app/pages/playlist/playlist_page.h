@@ -57,6 +57,9 @@ public:
     ~PlaylistPage() override;
 
     const PlaylistData& data() const { return *data_; }
+    // New data of the same playlist (a reload behind the page): the rows
+    // change in place under the kept filter, sort and scroll position.
+    void setData(PlaylistData data);
     const QString& key() const { return key_; }
     const PlaylistPageState& state() const { return *state_; }
 
@@ -97,6 +100,8 @@ private:
     QList<int> shown_;
     int shownSort_ = -1;
     bool tableShown_ = false;
+    // The next change of rows happens in place (a removal, new data).
+    bool rowsInPlace_ = false;
 
     BackBtn* back_;
     PlaylistPanel* panel_;

@@ -52,6 +52,10 @@ public:
     }
 
     const DataReq<T>& req() const { return req_; }
+    // While the page shows, a value that leaves the data layer (dropped after
+    // an edit made on the page) keeps the page until the reload brings the
+    // new value, instead of going back to the placeholder.
+    void setKeepPageWhileReloading(bool keep) { keepPage_ = keep; }
     // The value last handed to onData (the one shown while data shows).
     const std::optional<T>& lastData() const { return lastData_; }
 
@@ -92,6 +96,7 @@ protected:
             return;
         }
         if (!error()) {
+            if (keepPage_ && display() == Display::data && body()) return;
             if (display() != Display::waiting || !body()) showBody(Display::waiting, skeleton_());
             return;
         }
@@ -130,4 +135,5 @@ private:
     std::optional<T> lastData_;
     // The stored result lastData_ came from.
     std::shared_ptr<const void> lastStored_;
+    bool keepPage_ = false;
 };

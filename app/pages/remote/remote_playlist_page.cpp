@@ -58,6 +58,13 @@ void RemotePlaylistPage::refresh()
             loaded_ = new Loaded<Playlist>(
                 app_, DataReq<>::playlist(source_, id_),
                 [this, key](const Playlist& value) -> QWidget* {
+                    // New data of the playlist shown (a reload after an edit,
+                    // a background refresh) goes into the page in place.
+                    auto* shown = qobject_cast<playlist::PlaylistPage*>(loaded_ ? loaded_->body() : nullptr);
+                    if (shown && shown->key() == key) {
+                        shown->setData(_playlistData(source_, id_, value));
+                        return shown;
+                    }
                     return new playlist::PlaylistPage(app_, _playlistData(source_, id_, value), key, state_);
                 },
                 [this]() -> QWidget* {
@@ -66,6 +73,9 @@ void RemotePlaylistPage::refresh()
                     return new PlaylistSkeleton(app_);
                 },
                 {}, [this](const Playlist& value) { app_.checkLiked(remote::_tracks(value.tracks, source_)); }, this);
+            // A track removed on the page leaves it at once; the playlist
+            // reloads behind the page, which keeps its filter, sort and place.
+            loaded_->setKeepPageWhileReloading(true);
             content_ = loaded_;
             break;
         }

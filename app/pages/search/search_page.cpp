@@ -22,7 +22,7 @@ RemoteSearchPage::RemoteSearchPage(AppState& app, QString source, QWidget* paren
 {
     setObjectName(QStringLiteral("search_page"));
     field_ = new SearchFieldBar(
-        AppLocalizations::of(this).searchPlaceholder(), false, [this](const QString& text) { submit(text); },
+        AppLocalizations::of(this).searchPlaceholder(), true, [this](const QString& text) { submit(text); },
         [this] { clear(); }, this);
     QLineEdit* input = editor();
     input->setText(search::_query());

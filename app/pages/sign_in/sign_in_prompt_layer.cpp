@@ -178,13 +178,18 @@ void SignInPromptLayer::refresh()
     layoutCard();
     card_->update();
     if (!prompt_) {
+        QWidget* focused = window()->focusWidget();
+        const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
         hide();
         v_.set(0);
+        // The keys go back to what had them before the prompt.
+        if (hadFocus && focusOwner_ && focusOwner_->isVisible()) focusOwner_->setFocus(Qt::PopupFocusReason);
         return;
     }
     if (!wasShown) {
         card_->setGraphicsEffect(new EntranceEffect(card_, kEntranceScale));
         v_.set(0);
+        focusOwner_ = window()->focusWidget();
         show();
         setFocus(Qt::OtherFocusReason);
         v_.animateTo(1.0, sign_in_look::entranceMs, motion::Curve::easeOutCubic());

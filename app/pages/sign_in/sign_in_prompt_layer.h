@@ -7,6 +7,7 @@
 // prompt is pending. The shell keeps it above the now-playing view and below
 // the toast.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -73,6 +74,8 @@ private:
     std::optional<QrCode> code_;
     QWidget* card_;
     IconBtn* close_;
+    // What had the keyboard focus before the prompt took it.
+    QPointer<QWidget> focusOwner_;
     motion::AnimatedValue<double> v_;
     StateBinding* binding_;
 };
