@@ -2,9 +2,11 @@
 // folder), for 10,000 and 100,000 files by default: the scan on one thread and
 // on every core next to the cost floor (a single-threaded loop that only opens
 // each file with TagLib and reads its tag); the application state's whole
-// library load (scan, album lists, cover palettes) up to the album list, and a
-// rescan over it; the longest stall of the main loop during each, seen by a
-// 1 ms timer on it; and the resident memory the loaded library takes.
+// library load (scan, album lists, cover palettes) up to the album list, and
+// three rescans of the unchanged files over it (which keep the tags of the
+// scan before); the longest stall of the main loop during each, seen by a
+// 1 ms timer on it; the resident memory the loaded library takes, and what is
+// resident after the rescans.
 // Usage: bench_local_scan [file count ...]
 #include <QCoreApplication>
 #include <QDir>
@@ -175,10 +177,10 @@ private:
     qint64 longestBusy_ = 0;
 };
 
-// Resident memory after handing freed heap back to the system.
-double residentKiB()
+// Resident memory, by default after handing freed heap back to the system.
+double residentKiB(bool trimmed = true)
 {
-    malloc_trim(0);
+    if (trimmed) malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -304,6 +306,13 @@ bool measure(int count)
     const bool same = sequential == parallel;
     if (!same) std::fprintf(stderr, "the parallel scan differs from the sequential one\n");
     const qint64 textBytes = recordTextBytes(parallel);
+    {
+        const local::LocalIndex previous(parallel);
+        timer.restart();
+        const QList<local::LocalEntry> again = local::scanFolders({root}, cache, 0, &previous);
+        report("scan of unchanged files over the previous index", timer.nsecsElapsed(), count);
+        if (again != parallel) std::fprintf(stderr, "the scan over the previous index differs from a full one\n");
+    }
     parallel.clear();
 
     qsizetype sourceCount = 0;
@@ -332,13 +341,24 @@ bool measure(int count)
         report("AppState::loadLibrary to the album list", load.nanoseconds, count);
         QThreadPool::globalInstance()->waitForDone();
         const double loaded = residentKiB();
-        const LoadFigures rescan = timedLoad(state);
-        report("rescan (loadLibrary over a loaded library)", rescan.nanoseconds, count);
-        QThreadPool::globalInstance()->waitForDone();
+        // Rescans of the same unchanged files take the tags of the scan before.
+        constexpr int kRescans = 3;
+        QList<LoadFigures> rescans;
+        for (int i = 0; i < kRescans; ++i) {
+            rescans << timedLoad(state);
+            report(QStringLiteral("rescan %1 of unchanged files").arg(i + 1).toUtf8().constData(),
+                   rescans.last().nanoseconds, count);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        const double rescannedAsLeft = residentKiB(false);
         const double rescanned = residentKiB();
-        for (const auto& [name, figures] : {std::pair{"first load", load}, {"rescan", rescan}}) {
-            std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
-                        name, figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs);
+        std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                    "first load", load.longestStallMs, load.longestBusyMs, load.mainCpuMs);
+        for (int i = 0; i < kRescans; ++i) {
+            const LoadFigures& figures = rescans[i];
+            std::printf(
+                "  longest main-loop stall, rescan %d%-11s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
+                i + 1, "", figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs);
         }
         std::printf("  %-44s %9.1f ms\n", "longest gap of an idle main loop (2 s)", idleStallMs(2000));
         const LoadFigures snapshot = timedSnapshot(state);
@@ -352,9 +372,10 @@ bool measure(int count)
                     double(textBytes) / (1 << 20), double(textBytes) / count);
         std::printf("  %-44s %9.1f MiB  %6.0f bytes per track\n", "  beyond the record text",
                     (libraryBytes - double(textBytes)) / (1 << 20), (libraryBytes - double(textBytes)) / count);
-        std::printf("  %-44s %9.1f MiB\n", "resident growth after the rescan", (rescanned - loaded) / 1024);
-        for (const QString& error : {load.error, rescan.error}) {
-            if (!error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(error));
+        std::printf("  %-44s %9.1f MiB (%.1f MiB after the first load; %.1f MiB before freed heap went back)\n",
+                    "resident memory after three rescans", rescanned / 1024, loaded / 1024, rescannedAsLeft / 1024);
+        for (const LoadFigures& figures : QList<LoadFigures>{load} + rescans) {
+            if (!figures.error.isEmpty()) std::fprintf(stderr, "library load failed: %s\n", qPrintable(figures.error));
         }
         albumCount = state.localAlbums().size();
         state.dispose();

@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <ctime>
 
+#include "bench_args.h"
 #include "music/mpv_player.h"
 #include "music/source.h"
 #include "pages/now_playing/lyrics.h"
@@ -39,13 +40,14 @@ struct Figures {
 
 int main(int argc, char** argv)
 {
+    const int measureMs =
+        int(bench::counts(argc, argv, "bench_lyrics [seconds to measure, default 20]", {20}).front()) * 1000;
     QTemporaryDir dir;
     bench::prepareHeadlessRun(dir.path());
     QApplication application(argc, argv);
     MpvPlayer::prepareProcess();
     theme::loadFonts();
     QTextStream out(stdout);
-    const int measureMs = (argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20) * 1000;
 
     AppStateOptions options;
     options.streamDelay = std::chrono::milliseconds(0);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "bench_args.h"
 #include "core/files.h"
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
@@ -89,8 +90,8 @@ export async function read(p) {
 
 int main(int argc, char** argv)
 {
+    const int count = int(bench::counts(argc, argv, "bench_plugin_results [tracks, default 300000]", {300000}).front());
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 300000;
     l10n::setL(l10n::l10nForTag(QStringLiteral("en")));
     plugin::setPluginLanguage(QStringLiteral("en"));
     // Building the tracks in the script takes more than the usual budget.

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "bench_args.h"
 #include "l10n/l10n.h"
-#include "pages/placeholder_page.h"
 #include "shell/page_host.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kClicks = 40;
 constexpr int kIdleMs = 3000;
+constexpr int kPaintWaitMs = 2000;
 
 double cpuMs()
 {
@@ -34,19 +35,26 @@ double cpuMs()
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
-// Notes the first paint of a page other than the one shown before.
+// Notes the first paint of the page the host shows, or of anything in it,
+// once it is another page than the one shown before the click.
 class FirstPaint : public QObject {
 public:
+    explicit FirstPaint(PageHost* host) : host_(host) {}
     QWidget* before = nullptr;
     bool painted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<PlaceholderPage*>(watched) && watched != before)
-            painted = true;
+        if (event->type() != QEvent::Paint || painted) return false;
+        QWidget* page = host_->currentPage();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (page && page != before && widget && (widget == page || page->isAncestorOf(widget))) painted = true;
         return false;
     }
+
+private:
+    PageHost* host_;
 };
 
 // Runs the event loop (sleeping while nothing happens) for the time.
@@ -71,6 +79,7 @@ double idleCpuPerSecond()
 
 int main(int argc, char** argv)
 {
+    bench::noArguments(argc, argv, "bench_shell");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     theme::loadFonts();
@@ -86,7 +95,7 @@ int main(int argc, char** argv)
     run(500);
 
     // Rail click to the new page's first paint.
-    FirstPaint watcher;
+    FirstPaint watcher(shell->pageHost());
     application.installEventFilter(&watcher);
     QList<double> times;
     const QStringList buttons{QStringLiteral("gear"), QStringLiteral("library"), QStringLiteral("search"),
@@ -98,7 +107,12 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
-        while (!watcher.painted && timer.elapsed() < 2000) QCoreApplication::processEvents();
+        while (!watcher.painted && timer.elapsed() < kPaintWaitMs) QCoreApplication::processEvents();
+        if (!watcher.painted) {
+            out << "no paint of the page within " << kPaintWaitMs << " ms after a click on "
+                << buttons[i % buttons.size()] << '\n';
+            return 1;
+        }
         times << timer.nsecsElapsed() / 1e6;
         run(400);
     }

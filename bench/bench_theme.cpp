@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextStream>
 
 #include "ui/motion.h"
@@ -25,20 +26,27 @@ int main(int argc, char** argv)
                                      .fill(QColor(0xFF17171A))
                                      .outline(theme::Side(theme::wa(0.08)))
                                      .shadow(theme::BoxShadow(theme::ba(0.5), QPointF(0, 12), 32));
-    const auto paintAll = [&] {
+    constexpr int kBoxes = 1000;
+    // Each box's shadow is blurred anew (the cache emptied before each box),
+    // as every box would cost without the cache; then every box finds it.
+    const auto paintAll = [&](bool cached) {
         QPainter p(&image);
-        for (int i = 0; i < 1000; ++i) card.paint(p, QRectF((i % 40) * 40, (i / 40) * 40, 160, 120));
+        for (int i = 0; i < kBoxes; ++i) {
+            if (!cached) QPixmapCache::clear();
+            card.paint(p, QRectF((i % 40) * 40, (i / 40) * 40, 160, 120));
+        }
     };
     QElapsedTimer timer;
     timer.start();
-    paintAll();  // fills the caches
-    const qint64 first = timer.nsecsElapsed();
+    paintAll(false);
+    const double uncached = double(timer.nsecsElapsed());
     constexpr int kRounds = 5;
+    paintAll(true);  // fills the cache
     timer.restart();
-    for (int i = 0; i < kRounds; ++i) paintAll();
+    for (int i = 0; i < kRounds; ++i) paintAll(true);
     const double cached = double(timer.nsecsElapsed()) / kRounds;
-    out << "1000 squircles with shadows: first " << first / 1e6 << " ms, cached " << cached / 1e6 << " ms ("
-        << cached / 1000 / 1e3 << " us each)\n";
+    out << kBoxes << " squircles with shadows: each blurring its shadow " << uncached / 1e6
+        << " ms, with the cached shadow " << cached / 1e6 << " ms (" << cached / kBoxes / 1e3 << " us each)\n";
 
     motion::ManualClock clock;
     motion::setClock(&clock);

@@ -79,6 +79,9 @@ void NowPlayingHost::apply()
     }
     const int offset = int(std::lround((1.0 - curved()) * height()));
     page_->setGeometry(0, offset, width(), height());
+    // Open all the way, the page hides everything under it: what changes
+    // there (a playing album, a position bar) is not painted for nothing.
+    setAttribute(Qt::WA_OpaquePaintEvent, offset <= 0);
     if (isHidden()) {
         show();
         page_->show();

@@ -115,7 +115,8 @@ QCoro::Task<void> AppState::_scanLocal()
 
     // The previous source keeps serving until the new one is complete.
     auto fresh = std::make_shared<LocalSource>(musicFolders(), _cacheDir());
-    QCoro::Task<void> scan = fresh->scan();
+    // Files unchanged since the scan before keep the tags read then.
+    QCoro::Task<void> scan = fresh->scan(localSource_);
     co_await std::move(scan);
     co_await alive;
 

@@ -20,6 +20,8 @@ constexpr double kLyricSize = 14;
 constexpr double kTimeSize = 12;
 // The lyric line starts this share of its height below its place.
 constexpr double kLyricDrop = 0.4;
+// The least move of the fill (px) that a repaint shows.
+constexpr double kVisibleStep = 0.25;
 namespace lyric_seg_look = theme::lyric_seg;
 
 }  // namespace
@@ -41,8 +43,16 @@ LyricSeg::LyricSeg(std::function<void(double)> onScrub, std::function<void(doubl
 void LyricSeg::setView(const View& view)
 {
     if (view == view_) return;
+    // A position tick shows only when the time text changes or the fill
+    // moves by a visible part of a pixel: most ticks of a long track do
+    // neither, and a repaint here repaints the page under the bar as well.
+    View moved = shown_;
+    moved.progress = view.progress;
+    moved.position = view.position;
+    const bool seen = !(moved == view) || data::fmtTime(view.position) != data::fmtTime(shown_.position) ||
+                      std::abs((view.progress - shown_.progress) * scrubber_->width()) >= kVisibleStep;
     view_ = view;
-    sync();
+    if (seen) sync();
 }
 
 bool LyricSeg::showsLyric() const
@@ -65,6 +75,7 @@ QColor LyricSeg::elapsedColor() const
 
 void LyricSeg::sync()
 {
+    shown_ = view_;
     show_.animateTo(showsLyric() ? 1.0 : 0.0, lyric_seg_look::showMs, motion::Curve::easeOutCubic());
     const std::optional<double> h = scrubber_->hover();
     const bool tip = h && !scrubber_->dragging();

@@ -60,6 +60,8 @@ private:
     void sync();
 
     View view_;
+    // The view as last drawn.
+    View shown_;
     Scrubber* scrubber_;
     TipAnchor* tip_;
     motion::AnimatedValue<double> show_;

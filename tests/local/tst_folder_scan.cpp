@@ -4,6 +4,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "music/local/folder_scan.h"
@@ -389,6 +391,80 @@ private slots:
             QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
             QCOMPARE(b.readAll(), a.readAll());
         }
+    }
+
+    // A rescan over the previous scan's index takes the entries of files
+    // whose size and modification time are unchanged without reading them (a
+    // file rewritten in place with its old stamp keeps its old tags), and
+    // reads every file whose size or time changed. Album artists filled from
+    // the folder's artists are filled anew.
+    void rescanTakesTheTagsOfUnchangedFiles_data()
+    {
+        QTest::addColumn<bool>("sameSize");
+        QTest::addColumn<bool>("sameTime");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("unchanged: not read") << true << true << false;
+        QTest::newRow("another modification time") << true << false << true;
+        QTest::newRow("another size") << false << true << true;
+    }
+    void rescanTakesTheTagsOfUnchangedFiles()
+    {
+        QFETCH(bool, sameSize);
+        QFETCH(bool, sameTime);
+        QFETCH(bool, read);
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"),
+                      tagged(QStringLiteral("One"), {QStringLiteral("A")}, QStringLiteral("Alb"))));
+        QVERIFY(write(QStringLiteral("Alb/2.mp3"),
+                      tagged(QStringLiteral("Two"), {QStringLiteral("B")}, QStringLiteral("Alb"))));
+        QVERIFY(write(QStringLiteral("Alb/3.mp3"),
+                      tagged(QStringLiteral("Six"), {QStringLiteral("B")}, QStringLiteral("Alb"))));
+        const local::LocalIndex before(scanMusic());
+        QCOMPARE(before.entries()[0].albumArtist, QStringLiteral("B"));
+
+        // File 1 is rewritten with other tags; files 2 and 3 stay as they were.
+        const QString changed = path(QStringLiteral("Alb/1.mp3"));
+        struct stat old {};
+        QCOMPARE(::stat(QFile::encodeName(changed).constData(), &old), 0);
+        const QString title = sameSize ? QStringLiteral("Ten") : QStringLiteral("A longer title");
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tagged(title, {QStringLiteral("C")}, QStringLiteral("Alb"))));
+        QCOMPARE(QFileInfo(changed).size() == qint64(old.st_size), sameSize);
+        timespec times[2] = {old.st_atim, old.st_mtim};
+        if (!sameTime) times[1].tv_sec += 60;
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(changed).constData(), times, 0), 0);
+        // And file 2 loses its album artist's majority: the fill runs anew.
+        QVERIFY(QFile::remove(path(QStringLiteral("Alb/3.mp3"))));
+
+        const QList<LocalEntry> again = local::scanFolders({music_}, cache_, 0, &before);
+        const QList<LocalEntry> full = scanMusic();
+        QCOMPARE(titles(again), (QStringList{read ? title : QStringLiteral("One"), QStringLiteral("Two")}));
+        if (read) QCOMPARE(again, full);
+        QCOMPARE(again[1].albumArtist, read ? QStringLiteral("C") : QStringLiteral("A"));
+    }
+
+    // What decides a reused file's cover is checked on every rescan: a folder
+    // cover that came or went, and a saved cover that went missing.
+    void rescanDecidesCoversAnew()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("1"), {QStringLiteral("A")}, QStringLiteral("Alb"));
+        tags.pictures = {picture("front")};
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        const local::LocalIndex first(scanMusic());
+        const QString saved = first.entries().front().cover;
+        QVERIFY(saved.startsWith(coversDir()));
+
+        // A folder cover appears: it wins.
+        const QString folderCover = path(QStringLiteral("Alb/cover.jpg"));
+        QVERIFY(fixture::writeFile(folderCover, QByteArray("folder image")));
+        const local::LocalIndex second(local::scanFolders({music_}, cache_, 0, &first));
+        QCOMPARE(second.entries().front().cover, folderCover);
+
+        // It goes again, and so has the saved cover: the file's pictures are
+        // read and saved once more.
+        QVERIFY(QFile::remove(folderCover));
+        QVERIFY(QFile::remove(saved));
+        const QList<LocalEntry> third = local::scanFolders({music_}, cache_, 0, &second);
+        QCOMPARE(third.front().cover, saved);
+        QVERIFY(QFileInfo(saved).isFile());
     }
 
     void uncheckableFolderFailsTheScan()

@@ -6,6 +6,7 @@
 #include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
+#include "pages/library/album_shelf.h"
 #include "pages/library/albums_body.h"
 #include "pages/library/artists_body.h"
 #include "pages/library/library_empty.h"
@@ -128,6 +129,25 @@ struct HostWindow {
     }
     LibraryPage* page() const { return qobject_cast<LibraryPage*>(host->currentPage()); }
     QImage shot() { return window.grab().toImage(); }
+};
+
+// Counts the paint events of a window and every widget in it.
+class PaintCount : public QObject {
+public:
+    PaintCount(QWidget& window, int& count) : window_(window), count_(count) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == &window_) ++count_;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    int& count_;
 };
 
 }  // namespace
@@ -322,6 +342,62 @@ private slots:
         f->back();
         QCOMPARE(f->path(), QStringLiteral("/settings"));
         QTRY_VERIFY(qobject_cast<SettingsPage*>(w.host->currentPage()));
+    }
+
+    // A still albums tab paints nothing, also after a person came back to it
+    // or re-sorted it: whatever moved settles within its animation.
+    void aStillAlbumsTabPaintsNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("first shown") << "";
+        QTest::newRow("back from the songs tab") << "songs";
+        QTest::newRow("a sort button") << "sort";
+    }
+    void aStillAlbumsTabPaintsNothing()
+    {
+        QFETCH(QString, action);
+        motion::setClock(&clock);
+        FixtureApp f;
+        f->go(QStringLiteral("/library/albums"));
+        HostWindow w(*f);
+        LibraryPage* page = w.page();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<library::AlbumsBody*>(page->body()) &&
+                                     qobject_cast<library::AlbumsBody*>(page->body())->albums().size() == 10,
+                                 10000);
+        int paints = 0;
+        PaintCount counter(w.window, paints);
+        // Steps the clock for half a second; true when nothing painted.
+        const auto still = [&] {
+            paints = 0;
+            for (int i = 0; i < 30; ++i) {
+                clock.advance(16);
+                QCoreApplication::processEvents();
+            }
+            return paints == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+
+        if (action == QLatin1String("songs")) {
+            clickShown(page->header()->tabs()->tabs()[0]);
+            QTRY_VERIFY(qobject_cast<library::SongsBody*>(page->body()));
+            QVERIFY(!still());
+            QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+            clickShown(page->header()->tabs()->tabs()[1]);
+            QTRY_VERIFY(qobject_cast<library::AlbumsBody*>(page->body()));
+        } else if (action == QLatin1String("sort")) {
+            auto* sort = qobject_cast<TextTabs*>(page->header()->trailing());
+            QVERIFY(sort);
+            clickShown(sort->tabs()[0]);
+            QTRY_COMPARE(f->albumSort(), 0);
+        }
+        if (!action.isEmpty()) QVERIFY(!still());
+        auto* albums = qobject_cast<library::AlbumsBody*>(page->body());
+        QVERIFY(albums);
+        QTRY_COMPARE_WITH_TIMEOUT(albums->albums().size(), 10, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+        QVERIFY(albums->shelf()->isVisible());
+        QVERIFY(albums->shelf()->itemCount() > 0);
     }
 
     void scanningTitle_data()

@@ -42,6 +42,24 @@ QColor over(QColor top)
                             top.blueF() * a + bottom.blueF() * (1 - a));
 }
 
+// Counts the paint events of one widget.
+class PaintsOf : public QObject {
+public:
+    PaintsOf(QWidget* widget, int& count) : widget_(widget), count_(count) { widget_->installEventFilter(this); }
+    ~PaintsOf() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    int& count_;
+};
+
 }  // namespace
 
 // The whole shell over the view fixture's state (its source has a home and
@@ -369,6 +387,16 @@ private slots:
         QCOMPARE(host->value(), 1.0);
         QCOMPARE(host->page()->geometry(), QRect(0, 0, kWidth, kHeight));
         QVERIFY(host->page()->hasFocus());
+        // What changes under it is not painted.
+        {
+            QWidget* under = shell_->pageHost()->currentPage();
+            QVERIFY(under && under->isVisible());
+            int paints = 0;
+            PaintsOf counter(under, paints);
+            under->update();
+            QTest::qWait(50);
+            QCOMPARE(paints, 0);
+        }
         QTest::keyClick(host->page(), Qt::Key_Escape);
         QVERIFY(!app().nowPlayingOpen());
     }

@@ -591,6 +591,21 @@ private slots:
             QTRY_VERIFY(paints.count(bar_->lyricSeg()->scrubber()) >= i);
         }
         for (QWidget* w : others) QCOMPARE(paints.count(w), 0);
+
+        // A tick that moves the fill by a small part of a pixel and leaves the
+        // time text as it was paints nothing; the moves add up until one shows.
+        const double duration = double(bar_->lyricSeg()->view().duration);
+        const double width = bar_->lyricSeg()->scrubber()->width();
+        QVERIFY(duration > 0 && width > 0);
+        const double step = 0.05 * duration / width;
+        QVERIFY(step < 0.1);
+        QTest::qWait(50);
+        const int before = paints.count(bar_->lyricSeg()->scrubber());
+        app().setPosition(35.0 + step);
+        QTest::qWait(50);
+        QCOMPARE(paints.count(bar_->lyricSeg()->scrubber()), before);
+        for (int i = 2; i <= 6; ++i) app().setPosition(35.0 + i * step);
+        QTRY_VERIFY(paints.count(bar_->lyricSeg()->scrubber()) > before);
     }
 
     void smoothMaskClipsToARoundedShapeAndIsMadeOncePerSize_data()

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "music/local/audio_tags.h"
 #include "music/local/covers.h"
 #include "music/local/library_paths.h"
@@ -32,13 +34,19 @@ QString fromFsPath(const fs::path& path) { return QFile::decodeName(QByteArray::
 
 QString osError(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 
-qint64 modifiedMicroseconds(const fs::path& path)
+// The file's last modification (microseconds since 1970 UTC) and size, both
+// 0 when it cannot be checked.
+struct FileStamp {
+    qint64 modified = 0;
+    qint64 size = 0;
+};
+
+FileStamp stampOf(const QString& path)
 {
-    std::error_code error;
-    const auto written = fs::last_write_time(path, error);
-    if (error) return 0;
-    const auto system = std::chrono::file_clock::to_sys(written);
-    return std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count();
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    const qint64 seconds = info.st_mtim.tv_sec;
+    return {seconds * 1'000'000 + info.st_mtim.tv_nsec / 1000, qint64(info.st_size)};
 }
 
 // The audio files below one folder, sorted by path; empty for a folder that
@@ -75,6 +83,21 @@ QStringList listAudioFiles(const QString& folder)
 class CoverLookup {
 public:
     explicit CoverLookup(QString cacheDir) : cacheDir_(std::move(cacheDir)) {}
+
+    // Whether the path is a cover an earlier scan saved and it is still there.
+    bool isSavedCover(const QString& path)
+    {
+        if (cacheDir_.isEmpty() || !path.startsWith(cacheDir_ + QStringLiteral("/covers/"))) return false;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto found = keptCovers_.constFind(path);
+            if (found != keptCovers_.constEnd()) return *found;
+        }
+        const bool kept = QFileInfo(path).isFile();
+        const std::lock_guard lock(mutex_);
+        keptCovers_.insert(path, kept);
+        return kept;
+    }
 
     QString folderCover(const QString& folder)
     {
@@ -117,6 +140,7 @@ private:
     mutable std::mutex mutex_;
     QHash<QString, QString> folderCovers_;
     QHash<QString, QString> savedCovers_;
+    QHash<QString, bool> keptCovers_;
 };
 
 QStringList artistsOf(const std::optional<AudioTags>& tags, const FileNameFields& fromName)
@@ -142,10 +166,37 @@ struct ReadFile {
 
 QString coverKey(const LocalEntry& entry) { return entry.album.isEmpty() ? entry.path : albumGroupKey(entry); }
 
-ReadFile readFile(const QString& path, CoverLookup& covers)
+// A file's previous entry still holds when the file's size and modification
+// time are unchanged and its cover is decided as before: by a folder cover
+// (which needs none of the file's pictures), or without one by the pictures
+// the file carried then (none, or the group's cover saved from them).
+// A saved cover that went missing is saved again from the file's pictures.
+const LocalEntry* unchangedEntry(const QString& path, const FileStamp& stamp, const QString& ownCover,
+                                 const LocalIndex* previous, CoverLookup& covers)
+{
+    if (!previous || stamp.modified == 0) return nullptr;
+    const LocalEntry* known = previous->entry(path);
+    if (!known || known->modified != stamp.modified || known->size != stamp.size) return nullptr;
+    if (!ownCover.isEmpty() || known->cover.isEmpty()) return known;
+    return covers.isSavedCover(known->cover) ? known : nullptr;
+}
+
+ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* previous)
 {
     const QFileInfo info(path);
     const QString ownCover = covers.folderCover(info.path());
+    const FileStamp stamp = stampOf(path);
+    if (const LocalEntry* known = unchangedEntry(path, stamp, ownCover, previous, covers)) {
+        ReadFile file;
+        file.entry = *known;
+        if (!ownCover.isEmpty()) file.entry.cover = ownCover;
+        // Filled anew with the other files of its group.
+        if (file.entry.albumArtistFilled) {
+            file.entry.albumArtist.clear();
+            file.entry.albumArtistFilled = false;
+        }
+        return file;
+    }
     std::optional<AudioTags> tags = readAudioTags(path, ownCover.isEmpty());
     const FileNameFields fromName = fieldsFromFileName(info.completeBaseName());
 
@@ -162,7 +213,8 @@ ReadFile readFile(const QString& path, CoverLookup& covers)
         entry.trackNumber = tags->trackNumber;
         entry.durationMs = tags->durationMs;
     }
-    entry.modified = modifiedMicroseconds(toFsPath(path));
+    entry.modified = stamp.modified;
+    entry.size = stamp.size;
     entry.cover = ownCover;
     if (entry.cover.isEmpty() && tags && !tags->pictures.isEmpty()) {
         file.embeddedCover = true;
@@ -185,7 +237,8 @@ constexpr qsizetype kBatchesAhead = 4;   // per thread, before the merge must ca
 // files at a time, while the calling thread merges the batches in order. The
 // readers stay a few batches ahead of the merge, so the pictures held in
 // memory stay few.
-QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, int threads)
+QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, int threads,
+                                 const LocalIndex* previous)
 {
     // Small libraries still give every thread a few turns.
     const qsizetype batchSize = std::clamp<qsizetype>(paths.size() / (qsizetype(threads) * 4), 1, kMaxBatchSize);
@@ -215,7 +268,7 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
             try {
                 const qsizetype end = std::min(paths.size(), (batch + 1) * batchSize);
                 files.reserve(size_t(end - batch * batchSize));
-                for (qsizetype i = batch * batchSize; i < end; ++i) files.push_back(readFile(paths[i], covers));
+                for (qsizetype i = batch * batchSize; i < end; ++i) files.push_back(readFile(paths[i], covers, previous));
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
@@ -258,12 +311,12 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
     return entries;
 }
 
-QList<LocalEntry> readInOrder(const QStringList& paths, CoverLookup& covers)
+QList<LocalEntry> readInOrder(const QStringList& paths, CoverLookup& covers, const LocalIndex* previous)
 {
     QList<LocalEntry> entries;
     entries.reserve(paths.size());
     for (const QString& path : paths) {
-        ReadFile file = readFile(path, covers);
+        ReadFile file = readFile(path, covers, previous);
         entries.append(settleCover(file, covers));
     }
     return entries;
@@ -301,11 +354,15 @@ void fillAlbumArtists(QList<LocalEntry>& entries)
         for (const QString& name : group.names) {
             if (group.counts[name] > group.counts[winner]) winner = name;
         }
-        for (const qsizetype i : group.members) entries[i].albumArtist = winner;
+        for (const qsizetype i : group.members) {
+            entries[i].albumArtist = winner;
+            entries[i].albumArtistFilled = true;
+        }
     }
 }
 
-QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads)
+QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads,
+                              const LocalIndex* previous)
 {
     QSet<QString> seen;
     QStringList paths;
@@ -318,8 +375,8 @@ QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDi
     }
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
     CoverLookup covers(cacheDir);
-    QList<LocalEntry> entries =
-        threads == 1 || paths.size() < 2 ? readInOrder(paths, covers) : readInParallel(paths, covers, threads);
+    QList<LocalEntry> entries = threads == 1 || paths.size() < 2 ? readInOrder(paths, covers, previous)
+                                                                  : readInParallel(paths, covers, threads, previous);
     fillAlbumArtists(entries);
     return entries;
 }

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "music/local/local_entry.h"
+#include "music/local/local_index.h"
 
 namespace local {
 
@@ -37,8 +38,11 @@ private:
 // path), each path once, symbolic links neither read nor entered. Missing
 // folders are skipped; a folder that cannot be listed throws FileSystemError.
 // `threads` files are read at a time: 0 takes one per processor core, 1 reads
-// them one after the other on the calling thread.
-QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads = 0);
+// them one after the other on the calling thread. A file whose size and
+// modification time are those of its entry in `previous` (the index of the
+// scan before, over the same cache folder) keeps that entry's tags unread.
+QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads = 0,
+                              const LocalIndex* previous = nullptr);
 
 // <album folder> U+0001 <folded album>: the files of one album in one folder
 // (disc folders count as their parent).

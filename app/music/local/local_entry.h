@@ -16,8 +16,11 @@ struct LocalEntry {
     int year = 0;
     int discNumber = 0;
     int trackNumber = 0;
+    // The album artist was filled from the folder's artists, not read.
+    bool albumArtistFilled = false;
     qint64 durationMs = 0;
     qint64 modified = 0;  // last modification, microseconds since 1970 UTC
+    qint64 size = 0;      // bytes
 
     bool operator==(const LocalEntry&) const = default;
 };

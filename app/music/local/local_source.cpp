@@ -31,10 +31,12 @@ struct WorkerOutcome {
 };
 
 // The index is built here too: every step per file stays off the main loop.
-WorkerOutcome<local::LocalIndex> scanInWorker(const QStringList& folders, const QString& cacheDir)
+WorkerOutcome<local::LocalIndex> scanInWorker(const QStringList& folders, const QString& cacheDir,
+                                              const std::shared_ptr<const LocalSource>& previous)
 {
     try {
-        return {local::LocalIndex(local::scanFolders(folders, cacheDir)), nullptr};
+        const local::LocalIndex* known = previous && previous->cacheDir() == cacheDir ? &previous->index() : nullptr;
+        return {local::LocalIndex(local::scanFolders(folders, cacheDir, 0, known)), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }
@@ -71,10 +73,10 @@ LocalSource::~LocalSource()
     if (!index_.entries().isEmpty()) async::releaseInBackground(std::exchange(index_, local::LocalIndex()));
 }
 
-QCoro::Task<void> LocalSource::scan()
+QCoro::Task<void> LocalSource::scan(std::shared_ptr<const LocalSource> previous)
 {
     QCoro::Task<WorkerOutcome<local::LocalIndex>> scanning =
-        async::takeResult(QtConcurrent::run(scanInWorker, folders_, cacheDir_));
+        async::takeResult(QtConcurrent::run(scanInWorker, folders_, cacheDir_, std::move(previous)));
     WorkerOutcome<local::LocalIndex> outcome = co_await std::move(scanning);
     index_ = outcome.take();
 }

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QStringList>
+#include <memory>
 
 #include "music/local/local_entry.h"
 #include "music/local/local_index.h"
@@ -22,8 +23,9 @@ public:
 
     // Walks the folders, reads the tags and builds the index in a worker,
     // then takes the index in one step. Fails with local::FileSystemError when a folder cannot be
-    // listed; the index then stays empty. Called once per instance.
-    QCoro::Task<void> scan();
+    // listed; the index then stays empty. Called once per instance. The tags
+    // of files unchanged since the `previous` source's scan are taken from it.
+    QCoro::Task<void> scan(std::shared_ptr<const LocalSource> previous = nullptr);
 
     SourceInfo info() const override;
     QSet<QString> ops() const override;

@@ -102,7 +102,7 @@ AlbumShelf::AlbumShelf(AppState& app, Handlers handlers, QWidget* parent)
 
 AlbumShelf::~AlbumShelf()
 {
-    if (entranceListener_) motion::Ticker::of(this)->unlisten(entranceListener_);
+    if (entranceListener_ && entranceTicker_) entranceTicker_->unlisten(entranceListener_);
 }
 
 void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
@@ -171,14 +171,17 @@ QList<int> AlbumShelf::shownIndexes() const
 
 void AlbumShelf::followEntrances()
 {
-    motion::Ticker* ticker = motion::Ticker::of(this);
     if (motion::clock().nowMs() >= entrancesEndMs_) {
-        if (entranceListener_) ticker->unlisten(entranceListener_);
+        if (entranceListener_ && entranceTicker_) entranceTicker_->unlisten(entranceListener_);
         entranceListener_ = 0;
+        entranceTicker_ = nullptr;
         return;
     }
     if (entranceListener_) return;
-    entranceListener_ = ticker->listen([this](qint64) {
+    // A tab body is made before it joins the window, so the ticker is the
+    // one of the window the shelf is in now and is kept for the unlisten.
+    entranceTicker_ = motion::Ticker::of(this);
+    entranceListener_ = entranceTicker_->listen([this](qint64) {
         relayout();
         followEntrances();
     });

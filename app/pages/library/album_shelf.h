@@ -20,6 +20,10 @@
 
 class AppState;
 
+namespace motion {
+class Ticker;
+}
+
 namespace library {
 
 class ShelfItem;
@@ -136,6 +140,9 @@ private:
     QList<ShelfItem*> spares_;
     QHash<QString, Entrance> entrances_;
     qint64 entrancesEndMs_ = 0;
+    // The ticker the entrances listen to: the window's when they began, which
+    // is not the window's after the shelf moved into another one.
+    QPointer<motion::Ticker> entranceTicker_;
     int entranceListener_ = 0;
     QWidget* fades_;
     PictureBudget budget_;

@@ -40,9 +40,10 @@ void Progress::refresh()
     const double position = app_.position();
     const qint64 duration = app_.track().seconds;
     if (progress == progress_ && position == position_ && duration == duration_) return;
-    // The labels change once a second; the fill may move by less than a pixel.
-    const bool visible = data::fmtTime(position) != data::fmtTime(position_) || duration != duration_ ||
-                         std::abs((progress - progress_) * width()) >= 0.25;
+    // The labels change once a second; the fill may move by less than a
+    // pixel since it was last drawn.
+    const bool visible = data::fmtTime(position) != data::fmtTime(shownPosition_) || duration != duration_ ||
+                         std::abs((progress - shownProgress_) * width()) >= 0.25;
     progress_ = progress;
     position_ = position;
     duration_ = duration;
@@ -55,6 +56,8 @@ QString Progress::durationText() const { return data::fmtTime(double(duration_))
 
 void Progress::sync()
 {
+    shownProgress_ = progress_;
+    shownPosition_ = position_;
     const std::optional<double> h = scrubber_->hover();
     const bool tip = h && !scrubber_->dragging();
     const double at = h.value_or(0.0);

@@ -50,6 +50,9 @@ private:
     double progress_ = 0;
     double position_ = 0;
     qint64 duration_ = 0;
+    // The fill and time as last drawn.
+    double shownProgress_ = 0;
+    double shownPosition_ = 0;
 };
 
 }  // namespace now_playing
