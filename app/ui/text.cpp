@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+#include "ui/elision_report.h"
+
 namespace theme {
 
 Tx::Tx(QString text, TextStyle style, TxOptions options)
@@ -41,6 +43,9 @@ QStringList Tx::lines(double width) const
         if (measure(text) <= width) return {text};
         return {metrics.elidedText(text, Qt::ElideRight, width)};
     }
+    // QTextLayout breaks lines only at the Unicode line separator; a plain
+    // line break would vanish and join the words around it.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, style_.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -56,7 +61,7 @@ QStringList Tx::lines(double width) const
             // The last allowed line takes the rest, cut with an ellipsis.
             QString rest = text.mid(line.textStart());
             const bool more = layout.createLine().isValid();
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             if (more || measure(rest) > width) rest = metrics.elidedText(rest, Qt::ElideRight, width);
             result << rest;
             break;
@@ -92,6 +97,8 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     double top = box.top();
     if (options_.align & Qt::AlignVCenter) top += (box.height() - step * double(shown.size())) / 2;
     if (options_.align & Qt::AlignBottom) top = box.bottom() - step * double(shown.size());
+    if (!shown.isEmpty() && shown.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026)))
+        reportElided(text_, shown.join(QLatin1Char('\n')));
     for (const QString& line : shown) {
         const double width = style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line);
         double x = box.left();
