@@ -70,6 +70,11 @@ private slots:
         QCOMPARE(record.args, (QList<QByteArray>{"a", "", "b"}));
 
         QTRY_VERIFY(window.isVisible());
+        // The origin is the frame's corner (the offscreen platform draws a
+        // 2 px frame): the client area lies inside it, not the frame above it.
+        QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
+        QVERIFY(window.geometry().top() >= 10);
+        QCOMPARE(window.size(), QSize(1440, 900));
         QVERIFY(record.paints >= 1);
         QVERIFY(!record.windowVisibleAtFirstPaint);
         QCOMPARE(window.controller()->view()->framesDrawn(), 1);
