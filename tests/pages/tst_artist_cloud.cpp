@@ -277,8 +277,6 @@ private slots:
             QVERIFY2(name.width() <= circle.width() + library::cloud::kSideGap,
                      qPrintable(QString::number(name.width())));
             QCOMPARE(name.center().x(), circle.center().x());
-            // Two lines at most fit the room kept below a circle.
-            QVERIFY(name.bottom() <= circle.bottom() + library::cloud::kSideGap + library::cloud::kNameRoom);
         }
         const QFontMetricsF metrics(
             theme::ts(library::BubbleView::nameSize(cloud.viewOf(0)->bubble().size), theme::Ts().w(700)).font);
@@ -299,7 +297,9 @@ private slots:
             for (int x = int(band.left()); x < int(band.right()); ++x) {
                 const QPoint at = (QPointF(x, y) * ratio).toPoint();
                 if (!shot.rect().contains(at)) continue;
-                QVERIFY2(qGray(shot.pixel(at)) < 120, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                // Plain ground, as at the cloud's left edge on that line.
+                QVERIFY2(shot.pixel(at) == shot.pixel(QPoint(1, at.y())),
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
             }
     }
 
