@@ -76,6 +76,9 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
 
     setWindowTitle(title);
     setGeometry(toDeviceIndependent(physical, ratio));
+    // The origin is the corner of the window's frame, as where a system puts
+    // a new window: with a title bar above the client area it stays on the screen.
+    move(geometry().topLeft());
     create();
     if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "ui/elision_report.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -134,8 +135,7 @@ void Editor::paintEvent(QPaintEvent* event)
         painter.setPen(placeholderColor_);
         const QRectF box(caret.center().x(), 0, std::max(1, width() - caret.center().x()), height());
         const QFontMetricsF metrics(font());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(placeholder_, Qt::ElideRight, box.width()));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, theme::elidedText(metrics, placeholder_, box.width()));
     }
     if (caretShown()) {
         const QFontMetricsF metrics(font());

@@ -22,6 +22,8 @@ constexpr double kHeaderCover = 36;
 constexpr double kHeaderGap = 10;
 constexpr double kIconSize = 20;
 constexpr double kMarkSize = 16;
+// Between a label and the row's end or its mark.
+constexpr double kLabelEndGap = 8;
 
 theme::Tx titleText(const QString& text) { return theme::tx(text, 14, theme::Ts().w(700)); }
 theme::Tx subtitleText(const QString& text)
@@ -105,6 +107,7 @@ void MenuPanel::rebuild()
         }
     }
     height_ = y + kInset;
+    width_ = widthFor(rows_);
     if (hovered_ && *hovered_ >= rowCount()) hovered_.reset();
     if (openIndex_ && *openIndex_ >= rowCount()) setOpenIndex(std::nullopt);
     syncHighlights();
@@ -115,7 +118,23 @@ void MenuPanel::rebuild()
     update();
 }
 
-QSize MenuPanel::boxSize() const { return QSize(int(kWidth), int(std::ceil(height_))); }
+QSize MenuPanel::boxSize() const { return QSize(int(std::ceil(width_)), int(std::ceil(height_))); }
+
+double MenuPanel::widthFor(const std::vector<Row>& rows)
+{
+    // Wide enough for the longest label, within bounds; a longer one is cut.
+    double widest = kWidth;
+    for (const Row& row : rows) {
+        const MenuItem& item = row.item;
+        double width = 2 * (kRowMargin + kRowInset) + kLabelEndGap +
+                       theme::tx(item.label, 14, theme::Ts().w(600)).sizeFor(kMaxWidth).width();
+        if (!item.icon.isEmpty()) width += kIconSize + 10;
+        if (item.ticked) width += kMarkSize;
+        if (item.hasSubmenu()) width += kMarkSize;
+        widest = std::max(widest, std::ceil(width));
+    }
+    return std::min(widest, kMaxWidth);
+}
 
 void MenuPanel::placeBox(QPoint topLeft)
 {
@@ -135,7 +154,7 @@ std::optional<int> MenuPanel::rowAt(QPointF widgetPos) const
 {
     const double s = 0.96 + 0.04 * appear_.value();
     const QPointF p = (widgetPos - boxOrigin()) / s;
-    if (p.x() < 0 || p.x() >= kWidth) return std::nullopt;
+    if (p.x() < 0 || p.x() >= width_) return std::nullopt;
     for (int i = 0; i < rowCount(); ++i) {
         const double top = rows_[size_t(i)].top;
         if (p.y() >= top && p.y() < top + kRowHeight) return i;
@@ -274,7 +293,7 @@ void MenuPanel::paintEvent(QPaintEvent*)
     p.setOpacity(std::clamp(v, 0.0, 1.0));
     p.translate(boxOrigin());
     p.scale(0.96 + 0.04 * v, 0.96 + 0.04 * v);
-    const QRectF box(QPointF(0, 0), QSizeF(kWidth, height_));
+    const QRectF box(QPointF(0, 0), QSizeF(width_, height_));
     theme::squircle(menu_panel_look::radius)
         .fill(menu_panel_look::fill)
         .outline(theme::Side(menu_panel_look::outline))
@@ -294,17 +313,17 @@ void MenuPanel::paintEvent(QPaintEvent*)
         const auto subtitle = subtitleText(spec_.subtitle.value_or(QString()));
         const double textHeight = title.lineHeight() + 3 + subtitle.lineHeight();
         const double textTop = top + (contentHeight - textHeight) / 2;
-        const double textWidth = std::max(1.0, kWidth - kHeaderLeft - x);
+        const double textWidth = std::max(1.0, width_ - kHeaderLeft - x);
         title.paint(p, QRectF(x, textTop, textWidth, title.lineHeight()));
         subtitle.paint(p, QRectF(x, textTop + title.lineHeight() + 3, textWidth, subtitle.lineHeight()));
     }
 
     for (double top : dividers_)
-        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, kWidth - 2 * kDividerMargin, 1),
+        p.fillRect(QRectF(kDividerMargin, top + kDividerSpace, width_ - 2 * kDividerMargin, 1),
                    menu_panel_look::divider);
 
     for (const Row& row : rows_) {
-        const QRectF face(kRowMargin, row.top, kWidth - 2 * kRowMargin, kRowHeight);
+        const QRectF face(kRowMargin, row.top, width_ - 2 * kRowMargin, kRowHeight);
         const double h = row.highlight->value();
         if (h > 0) {
             QColor fill = menu_panel_look::rowHover;

@@ -20,7 +20,9 @@ class MenuPanel : public QWidget {
     Q_OBJECT
 
 public:
+    // The panel's width: this, or as wide as its longest label needs, up to kMaxWidth.
     static constexpr double kWidth = 248;
+    static constexpr double kMaxWidth = 400;
     static constexpr double kInset = 6;
     static constexpr double kRowHeight = 34;
     static constexpr double kRowMargin = 6;
@@ -37,6 +39,7 @@ public:
     ~MenuPanel() override;
 
     QSize boxSize() const;
+    double boxWidth() const { return width_; }
     // Puts the box's top-left corner at the point of the layer.
     void placeBox(QPoint topLeft);
     // The box in layer coordinates.
@@ -84,6 +87,7 @@ private:
     };
 
     void rebuild();
+    static double widthFor(const std::vector<Row>& rows);
     double headerHeight() const;
     // The row under a point of this widget, counting the entry scale.
     std::optional<int> rowAt(QPointF widgetPos) const;
@@ -107,6 +111,7 @@ private:
     QSet<QString> hidden_;
     std::vector<Row> rows_;
     std::vector<double> dividers_;  // top of each divider block, box coordinates
+    double width_ = kWidth;
     double height_ = 2 * kInset;
     std::optional<int> hovered_;
     std::optional<int> pressed_;

@@ -36,6 +36,9 @@ public:
     static constexpr int kBand = 110;
     static constexpr int kBottom = 16;
     static constexpr int kGap = 6;
+    // What a page keeps free at its bottom so that nothing it shows lies
+    // under the segments (64 px high, kBottom above the window's bottom).
+    static constexpr int kPageRoom = 88;
 
     MiniPlayer(AppState& app, bool coverForm, bool collapseSegment, QWidget* parent = nullptr);
     ~MiniPlayer() override;

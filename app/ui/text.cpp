@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/text_cut.h"
+#include "ui/elision_report.h"
 #include "ui/text_limits.h"
 
 namespace theme {
@@ -54,6 +55,9 @@ QStringList Tx::lines(double width) const
         if (measure(text) <= width) return {text};
         return {metrics.elidedText(text, Qt::ElideRight, width)};
     }
+    // QTextLayout breaks lines only at the Unicode line separator; a plain
+    // line break would vanish and join the words around it.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, style_.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -69,7 +73,7 @@ QStringList Tx::lines(double width) const
             // The last allowed line takes the rest, cut with an ellipsis.
             QString rest = text.mid(line.textStart());
             const bool more = layout.createLine().isValid();
-            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             if (more || measure(rest) > width) rest = metrics.elidedText(rest, Qt::ElideRight, width);
             result << rest;
             break;
@@ -113,6 +117,8 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     painter.setClipRect(
         QRectF(box.left() - metrics.height(), glyphsTop, box.width() + 2 * metrics.height(), glyphsBottom - glyphsTop),
         Qt::IntersectClip);
+    if (!shown.isEmpty() && shown.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026)))
+        reportElided(text_, shown.join(QLatin1Char('\n')));
     for (const QString& line : shown) {
         const double width = style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line);
         double x = box.left();

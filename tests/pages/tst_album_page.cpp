@@ -1,8 +1,10 @@
 #include <QAccessible>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
+#include "pages/album/album_cover.h"
 #include "pages/album/album_page.h"
 #include "pages/album/album_tracks.h"
 #include "pages/album/artist_line.h"
@@ -69,6 +71,16 @@ QStringList namesOf(const QList<data::Track>& tracks)
 }
 
 // A page over the fixture's state in a window with the page background.
+// A wheel turn as the platform delivers it: to the widget under the pointer,
+// and on to its parents while they ignore it.
+void wheel(QWidget& window, QPoint at, QPoint angle)
+{
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(window.windowHandle(), &event);
+}
+
 struct Shown {
     explicit Shown(motion::ManualClock& clock) : clock(&clock)
     {
@@ -200,6 +212,8 @@ private slots:
             record.tracks << t;
         }
         const QString key = s.f->putAlbum(s.f.fixture.sourceId(), record);
+        // Tall enough for the large title: the sizes are the page's own.
+        s.window.resize(1208, 1000);
         QVERIFY(s.show(key));
 
         QTEST(s.page->titlePixelSize(), "titleSize");
@@ -220,6 +234,56 @@ private slots:
     // Files of one album over two discs, written out of order, scan into the
     // disc and track order; the page host shows the album for its route and
     // its rows play the album from where they are.
+    // At the smallest window the actions stay clear of the mini player: the
+    // large title steps down, and a column still too tall scrolls under the wheel.
+    void actionsClearTheMiniPlayer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("titleSize");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short title, tall page") << "Nine Char" << 1000 << 72.0 << false;
+        QTest::newRow("short title, smallest window") << "Nine Char" << 800 << 44.0 << false;
+        QTest::newRow("two-line title, smallest window")
+            << "The Long Name of an Album That Wraps" << 800 << 44.0 << true;
+    }
+    void actionsClearTheMiniPlayer()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        Shown s(clock_);
+        ::AlbumPage record = waitTask(s.f.fixture.source->album(QStringLiteral("al-harbour")));
+        record.album.name = name;
+        const QString key = s.f->putAlbum(s.f.fixture.sourceId(), record);
+        s.window.resize(1208, height);
+        QVERIFY(s.show(key));
+        QTEST(s.page->titlePixelSize(), "titleSize");
+        QCOMPARE(s.page->columnOverflow() > 0, scrolls);
+        const int clear = height - MiniPlayer::kPageRoom;
+        const auto actionsBottom = [&s] { return s.page->moreButton()->geometry().bottom() + 1; };
+        QCOMPARE(s.page->playButton()->geometry().top(), s.page->moreButton()->geometry().top());
+        if (!scrolls) {
+            QVERIFY2(actionsBottom() <= clear, qPrintable(QString::number(actionsBottom())));
+            return;
+        }
+        QVERIFY(actionsBottom() > clear);
+        const QRect coverBefore = s.page->cover()->parentWidget()->geometry();
+        // Over the track list the wheel leaves the column alone.
+        const QPoint overColumn(200, 300);
+        for (int i = 0; i < 6; ++i) wheel(s.window, overColumn, QPoint(0, -120));
+        QCOMPARE(s.page->columnScroll(), s.page->columnOverflow());
+        // Whole pixels: the column ends where the room begins, give or take one.
+        QVERIFY2(actionsBottom() <= clear && actionsBottom() >= clear - 2,
+                 qPrintable(QString::number(actionsBottom())));
+        QCOMPARE(s.page->cover()->parentWidget()->geometry().top(), coverBefore.top() - int(s.page->columnOverflow()));
+        // The actions take clicks where they now stand.
+        click(s.page->playButton());
+        QTRY_COMPARE(s.f->queue().size(), s.f->albumTracks(key)->size());
+        for (int i = 0; i < 6; ++i) wheel(s.window, overColumn, QPoint(0, 120));
+        QCOMPARE(s.page->columnScroll(), 0.0);
+    }
+
     void localAlbumFromFilesInDiscOrder()
     {
         Shown s(clock_);

@@ -257,6 +257,52 @@ private slots:
         QCOMPARE(f->path(), QStringLiteral("/artist/@fixture/ar2"));
     }
 
+    // A long name keeps within the room between two circles side by side: it
+    // wraps to a second line and is cut after it; nothing of it reaches past
+    // that room, where the neighbouring bubbles stand.
+    void longNamesStayBetweenTheNeighbours()
+    {
+        FixtureApp f;
+        QList<LibraryArtist> artists = *artistsOf(8);
+        artists[0].name = QStringLiteral("The Extraordinarily Long-Named Philharmonic Orchestra of Somewhere");
+        artists[1].name = QStringLiteral("Short");
+        library::ArtistCloud cloud(*f, freeze(artists));
+        cloud.resize(1000, 700);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        QTRY_VERIFY(cloud.viewOf(0) && cloud.viewOf(1));
+        for (int i : {0, 1}) {
+            const QRectF circle = cloud.circleRect(i);
+            const QRectF name = cloud.viewOf(i)->nameRect(circle.topLeft());
+            QVERIFY2(name.width() <= circle.width() + library::cloud::kSideGap,
+                     qPrintable(QString::number(name.width())));
+            QCOMPARE(name.center().x(), circle.center().x());
+        }
+        const QFontMetricsF metrics(
+            theme::ts(library::BubbleView::nameSize(cloud.viewOf(0)->bubble().size), theme::Ts().w(700)).font);
+        QVERIFY(cloud.viewOf(0)->nameRect(cloud.circleRect(0).topLeft()).height() > 1.5 * metrics.height());
+        QVERIFY(cloud.viewOf(1)->nameRect(cloud.circleRect(1).topLeft()).height() < 1.5 * metrics.height());
+
+        // No ink of the long name beyond its room (alone, so no neighbour paints there).
+        library::ArtistCloud alone(*f, freeze(artists.mid(0, 1)));
+        alone.resize(1000, 700);
+        alone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&alone));
+        QTRY_VERIFY(alone.viewOf(0) && !alone.fading());
+        const QImage shot = alone.viewport()->grab().toImage();
+        const double ratio = shot.devicePixelRatio();
+        const QRectF circle = alone.circleRect(0);
+        const QRectF band(circle.left() - 40, circle.bottom() + 4, 40 - library::cloud::kSideGap / 2 - 1, 40);
+        for (int y = int(band.top()); y < int(band.bottom()); ++y)
+            for (int x = int(band.left()); x < int(band.right()); ++x) {
+                const QPoint at = (QPointF(x, y) * ratio).toPoint();
+                if (!shot.rect().contains(at)) continue;
+                // Plain ground, as at the cloud's left edge on that line.
+                QVERIFY2(shot.pixel(at) == shot.pixel(QPoint(1, at.y())),
+                         qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+            }
+    }
+
     void currentArtistHasTheAccentRing_data()
     {
         QTest::addColumn<QStringList>("trackArtists");

@@ -391,6 +391,13 @@ private slots:
         QCOMPARE(asked, QList<bool>{!following});
         QCOMPARE(button->label(), after);
         QCOMPARE(page->compactBar()->actions()->followButton()->label(), after);
+        // Both bars' buttons take the width of the new label, whole.
+        for (artist::Actions* actions : {page->actions(), page->compactBar()->actions()}) {
+            Btn* follow = actions->followButton();
+            QTRY_COMPARE(follow->width(), follow->sizeHint().width());
+            QTRY_COMPARE(actions->width(), actions->sizeHint().width());
+            QVERIFY(actions->rect().contains(follow->geometry()));
+        }
         QCOMPARE(page->following(), !following);
         QCOMPARE(recorder.texts, toasts.mid(0, 1));
 

@@ -31,6 +31,7 @@
 #include "ui/input_box.h"
 #include "ui/menu.h"
 #include "ui/menu_panel.h"
+#include "ui/mini_player.h"
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
 #include "ui/painted_list.h"
@@ -547,6 +548,35 @@ private slots:
         auto* layer = qobject_cast<dialog::Layer*>(OverlayHost::of(&s.window)->entry(OverlayHost::Kind::dialog));
         QVERIFY(layer);
         QCOMPARE(layer->card()->title(), title);
+    }
+
+    // At the smallest window the panel's buttons stay clear of the mini
+    // player: a long description shows fewer lines (and is cut, its whole
+    // text a tap away) where a tall window gives it the Part's five.
+    void panelButtonsClearTheMiniPlayer_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("fewer");
+        QTest::newRow("tall window") << 900 << false;
+        QTest::newRow("smallest window") << 800 << true;
+    }
+    void panelButtonsClearTheMiniPlayer()
+    {
+        QFETCH(int, height);
+        Shown s(clock_);
+        s.window.resize(1208, height);
+        PlaylistData data = madeList({{"One", "A", "B"}});
+        data.name = QStringLiteral("City Pop Essentials");
+        data.description = textOfLines(5);
+        QVERIFY(s.show(data));
+        playlist::PlaylistPanel* panel = s.page->panel();
+        QFETCH(bool, fewer);
+        QCOMPARE(panel->description()->maxLines() < 5, fewer);
+        QVERIFY(panel->description()->maxLines() >= 1);
+        QCOMPARE(panel->description()->cut(), fewer);
+        const int bottom = panel->playButton()->mapTo(&s.window, QPoint(0, panel->playButton()->height())).y();
+        QVERIFY2(bottom <= height - MiniPlayer::kPageRoom, qPrintable(QString::number(bottom)));
+        QCOMPARE(panel->moreButton()->geometry().top(), panel->playButton()->geometry().top());
     }
 
     // A page without a description shows none; its panel is tinted and

@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/cover.h"
+#include "ui/elision_report.h"
 #include "ui/menu.h"
 #include "ui/round_btn.h"
 #include "ui/row_index.h"
@@ -207,6 +209,42 @@ private slots:
         QFETCH(qint64, value);
         QFETCH(QString, text);
         QCOMPARE(profile::_num(value), text);
+    }
+
+    // A long value steps its type down so that it and its unit fit the card:
+    // nothing of the number is cut and the unit shows after it.
+    void aLongValueFitsTheCardWithItsUnit_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("three digits") << qint64(123) << QStringLiteral("min");
+        QTest::newRow("seven digits") << qint64(1234567) << QStringLiteral("min");
+        QTest::newRow("ten digits") << qint64(1234567890) << QStringLiteral("plays");
+    }
+    void aLongValueFitsTheCardWithItsUnit()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QString, unit);
+        const QRectF box(0, 0, profile::StatCard::kWidth - 2 * profile::StatCard::kInset,
+                         profile::StatCard::kHeight - 2 * profile::StatCard::kInset);
+        QImage picture(box.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        QStringList cut;
+        theme::setElisionListener([&cut](const QString& whole, const QString&) { cut << whole; });
+        {
+            QPainter painter(&picture);
+            profile::_big(painter, box, QStringLiteral("Listened"), value, unit);
+        }
+        theme::setElisionListener({});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+        // The unit is drawn: the card differs from one without a unit.
+        QImage bare(picture.size(), picture.format());
+        bare.fill(Qt::black);
+        {
+            QPainter painter(&bare);
+            profile::_big(painter, box, QStringLiteral("Listened"), value, QString());
+        }
+        QVERIFY(bare != picture);
     }
 
     void theAvatarLetterIsTheNamesFirstCharacter_data()
@@ -488,6 +526,9 @@ private slots:
         Btn* button = page->notice()->actionButton();
         click(button);
         QTRY_COMPARE(button->label(), l10n::L().stateSigningIn());
+        // The button takes the width of its new label: nothing of it is cut.
+        QTRY_COMPARE(button->width(), button->sizeHint().width());
+        QVERIFY(button->sizeHint().width() > QFontMetrics(button->font()).horizontalAdvance(QStringLiteral("Sign In")));
         QVERIFY(app().signingIn().contains(kProfileSource));
         click(button);
         QTRY_COMPARE_WITH_TIMEOUT(page->shows(), ProfilePage::Shows::profile, 20000);

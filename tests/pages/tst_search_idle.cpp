@@ -169,6 +169,12 @@ private slots:
         QCOMPARE(leftRows.size(), left);
         QCOMPARE(rightRows.size(), hits - left);
         QCOMPARE(leftRows.first()->hit().id, QStringLiteral("1"));
+        if (hits < 2) return;
+        // The hover fills of the two columns stand 20 px apart.
+        const QRect leftFace(leftRows.first()->mapTo(content, QPoint(0, 0)), leftRows.first()->size());
+        const QRect rightFace(rightRows.first()->mapTo(content, QPoint(0, 0)), rightRows.first()->size());
+        QCOMPARE(rightFace.left() - (leftFace.right() + 1), 20);
+        QCOMPARE(leftFace.width(), rightFace.width());
     }
 
     // A tap on a recent result moves it first and opens its page, or plays

@@ -379,6 +379,67 @@ private slots:
             QCOMPARE(songsWidth, full - SearchResults::kRightColumn - SearchResults::kColumnGap);
     }
 
+    // The "All N" links stand at the right end of their headings, inside
+    // them and in sight, and take the pointer there.
+    void theAllLinksShowBesideTheirHeadings()
+    {
+        Results r;
+        r.source->plans[QStringLiteral("tracks")] = {8, 30, 0, {}, {}};
+        r.source->plans[QStringLiteral("artists")] = {3, 30, 12, {}, {}};
+        r.source->plans[QStringLiteral("playlists")] = {6, 30, 0, {}, {}};
+        r.show();
+        QTRY_VERIFY(r.loaded());
+        QStringList shown;
+        Tap* artistsLink = nullptr;
+        for (Tap* link : r.body->tabContent()->findChildren<Tap*>(QStringLiteral("see_all"))) {
+            if (!link->accessibleName().startsWith(QLatin1String("All"))) continue;
+            QWidget* header = link->parentWidget();
+            QTRY_VERIFY(link->isVisible() && header->width() > 100);
+            shown << link->accessibleName();
+            if (link->accessibleName() == QLatin1String("All 12")) artistsLink = link;
+            QVERIFY(link->width() > 20);
+            QCOMPARE(link->geometry().right(), header->width() - 1);
+            QVERIFY(header->rect().contains(link->geometry()));
+            // Its text is painted where it stands.
+            const QImage face = header->grab().toImage();
+            const double ratio = face.devicePixelRatio();
+            bool inked = false;
+            for (int x = link->x(); x <= link->geometry().right() && !inked; ++x)
+                for (int y = link->y(); y <= link->geometry().bottom() && !inked; ++y)
+                    inked = qGray(face.pixel(QPoint(int(x * ratio), int(y * ratio)))) > 100;
+            QVERIFY(inked);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("All 12"), QStringLiteral("All 6")}));
+        QVERIFY(artistsLink);
+        QTest::mouseClick(artistsLink, Qt::LeftButton, {}, artistsLink->rect().center());
+        QTRY_COMPARE(r.body->tabs()->selected(), 3);
+    }
+
+    // The artists and playlists tabs are a column 600 px wide, whatever their
+    // rows would take.
+    void theArtistsAndPlaylistsTabsAreSixHundredWide_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("artists") << 3;
+        QTest::newRow("playlists") << 4;
+    }
+    void theArtistsAndPlaylistsTabsAreSixHundredWide()
+    {
+        QFETCH(int, tab);
+        Results r;
+        r.source->plans[QStringLiteral("artists")] = {3, 30, 0, {}, {}};
+        r.source->plans[QStringLiteral("playlists")] = {3, 30, 0, {}, {}};
+        search::setRememberedTab(tab);
+        r.show();
+        QTRY_VERIFY(r.loaded());
+        QWidget* row = tab == 3 ? static_cast<QWidget*>(r.shown<search_results::ArtistRow>().value(0))
+                                : static_cast<QWidget*>(r.shown<search_results::PlaylistRow>().value(0));
+        QVERIFY(row);
+        QTRY_COMPARE(row->width(), SearchResults::kNarrowColumn + (tab == 3 ? 0 : 16));
+        QCOMPARE(row->mapTo(r.body, QPoint(0, 0)).x(), SearchResults::kSide - (tab == 3 ? 0 : 8));
+    }
+
     // A click on a card or row reports its hit and opens its page.
     void cardsAndRowsReportTheirHits_data()
     {

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/async.h"
 #include "core/external_opener.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -36,11 +37,14 @@
 #include "telemetry/updater.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
+#include "ui/elision_report.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/menu.h"
 #include "ui/menu_panel.h"
+#include "ui/mini_player.h"
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
+#include "ui/tap.h"
 #include "ui/theme.h"
 #include "ui/toggle.h"
 
@@ -260,6 +264,98 @@ private slots:
         step(160);
         QCOMPARE(page_->switcher()->switcher().entryCount(), 1);
         QTRY_VERIFY(!content);
+    }
+
+    // ---- Fitting the window --------------------------------------------------
+
+    // The two columns stand centred with their gap, each at most 512 px and
+    // both inside the window; at the smallest window they narrow equally.
+    void theColumnsAreCentredWithTheirGap_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<int>("column");
+        for (int tab : {0, 1, 3}) {
+            const QByteArray name = SettingsPage::contentKey(tab).toUtf8();
+            // The page at the smallest window, at 1440 and at 1900 (right of the rail).
+            QTest::newRow(name + " 1280") << tab << 1208 << (1208 - 280 - 32 - 24) / 2;
+            QTest::newRow(name + " 1440") << tab << 1368 << 512;
+            QTest::newRow(name + " 1900") << tab << 1828 << 512;
+        }
+    }
+    void theColumnsAreCentredWithTheirGap()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, pageWidth);
+        QFETCH(int, column);
+        settings::rememberTab(tab);
+        if (tab == 3) {
+            makeApp();
+            async::start(app().updateMcpConfig(app().mcpConfig().copyWith({.requireAuth = true})),
+                         QStringLiteral("test: "));
+        }
+        makePage({pageWidth, 800});
+        QWidget* viewport = page_->scroll()->viewport();
+        QRect left;
+        QRect right;
+        QTRY_VERIFY(!page_->content()->findChildren<settings::Section*>().isEmpty());
+        for (settings::Section* section : page_->content()->findChildren<settings::Section*>()) {
+            const QRect box(section->mapTo(viewport, QPoint(0, 0)), section->size());
+            QRect& side = box.center().x() < viewport->width() / 2 ? left : right;
+            side = side.isNull() ? box : side.united(box);
+        }
+        QTRY_COMPARE(left.width(), column);
+        QCOMPARE(right.width(), column);
+        QCOMPARE(right.left() - (left.right() + 1), 24);
+        QVERIFY(left.left() >= 0 && right.right() < viewport->width());
+        const int before = left.left();
+        const int after = viewport->width() - (right.right() + 1);
+        QVERIFY2(std::abs(before - after) <= 1, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+    }
+
+    // At the smallest window every tab ends with room for the mini player
+    // (the copy buttons of the MCP tab come out from under it, token or not),
+    // and its texts show whole in every language: hints and labels wrap.
+    void everyTabFitsTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("token");
+        for (const char* language : {"en", "fr", "de", "es", "ru", "ja", "ko"}) {
+            for (int tab : {0, 1, 4})
+                QTest::newRow(SettingsPage::contentKey(tab).toUtf8() + ' ' + language) << tab << language << false;
+            QTest::newRow(QByteArray("mcp ") + language) << 3 << language << false;
+            QTest::newRow(QByteArray("mcp with token ") + language) << 3 << language << true;
+        }
+    }
+    void everyTabFitsTheSmallestWindow()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, language);
+        QFETCH(bool, token);
+        makeApp();
+        app().setLang(language);
+        async::start(app().updateMcpConfig(app().mcpConfig().copyWith({.requireAuth = token})),
+                     QStringLiteral("test: "));
+        settings::rememberTab(tab);
+        makePage({1208, 800});
+        step(400);
+
+        QStringList cut;
+        theme::setElisionListener([&cut](const QString& whole, const QString&) { cut << whole; });
+        (void)window_->grab();
+        theme::setElisionListener({});
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+
+        QScrollBar* bar = page_->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int clear = window_->height() - MiniPlayer::kPageRoom;
+        for (QWidget* control : page_->content()->findChildren<QWidget*>()) {
+            if (!qobject_cast<Tap*>(control) || !control->isVisibleTo(window_.get())) continue;
+            const int bottom = control->mapTo(window_.get(), QPoint(0, control->height())).y();
+            QVERIFY2(bottom <= clear,
+                     qPrintable(QStringLiteral("%1 ends at %2").arg(control->accessibleName()).arg(bottom)));
+        }
     }
 
     // ---- General: language and accent ----------------------------------------

@@ -64,12 +64,18 @@ private slots:
         QVERIFY(!window.isVisible());
         QCOMPARE(record.paints, 0);
         QCOMPARE(window.windowTitle(), QStringLiteral("Melvanto"));
-        // The offscreen screen works at 96 dpi.
-        QCOMPARE(window.geometry(), QRect(10, 10, 1440, 900));
+        // The offscreen screen works at 96 dpi; the origin is the frame's corner.
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(1440, 900));
         QCOMPARE(window.minimumSize(), QSize(1280, 800));
         QCOMPARE(record.args, (QList<QByteArray>{"a", "", "b"}));
 
         QTRY_VERIFY(window.isVisible());
+        // The origin is the frame's corner (the offscreen platform draws a
+        // 2 px frame): the client area lies inside it, not the frame above it.
+        QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
+        QVERIFY(window.geometry().top() >= 10);
+        QCOMPARE(window.size(), QSize(1440, 900));
         QVERIFY(record.paints >= 1);
         QVERIFY(!record.windowVisibleAtFirstPaint);
         QCOMPARE(window.controller()->view()->framesDrawn(), 1);

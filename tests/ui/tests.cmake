@@ -25,3 +25,17 @@ add_test(NAME ui_gallery_pages
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_pages.sh $<TARGET_FILE:melvanto_gallery>
     ${PROJECT_SOURCE_DIR}/README.md ${MELVANTO_GALLERY_PROBES})
 set_tests_properties(ui_gallery_pages PROPERTIES TIMEOUT 60 LABELS ui)
+
+# Every page at the smallest window in each of the nine languages: no text of
+# the interface's own cut, no control under the mini player.
+set(MELVANTO_FIT_ROUTES
+  /home /discover /library/albums /library/songs /library/playlists /library/artists
+  /search "/search#search=a" /profile
+  "/settings#general" "/settings#shortcuts" "/settings#plugins" "/settings#mcp" "/settings#about"
+  /album/@fixture/al-harbour /artist/@fixture/ar-mira /playlist/@fixture/pl-citypop)
+foreach(language zh zh_Hant en ja ko fr de es ru)
+  add_test(NAME ui_gallery_fit_${language}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_fit.sh $<TARGET_FILE:melvanto_gallery>
+      ${PROJECT_SOURCE_DIR}/app/l10n/messages ${language} ${MELVANTO_FIT_ROUTES})
+  set_tests_properties(ui_gallery_fit_${language} PROPERTIES TIMEOUT 600 LABELS ui)
+endforeach()

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "support/pointer.h"
@@ -9,6 +10,7 @@
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
 #include "ui/tap.h"
+#include "ui/text.h"
 #include "ui/theme_overlay_tokens.h"
 #include "ui/tip.h"
 
@@ -152,6 +154,50 @@ private slots:
         // The window grows: placed again.
         window.widget.resize(1200, 900);
         QTRY_COMPARE(panel->boxGeometry().topLeft(), QPoint(782, 592));
+    }
+
+    // A menu grows to show its longest label whole, up to a bound; past it
+    // the label is cut with an ellipsis.
+    void panelGrowsToItsLongestLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short") << "Play" << true;
+        QTest::newRow("german") << "Zur Warteschlange hinzufügen, als Nächstes" << true;
+        QTest::newRow("beyond the bound")
+            << "Ein Menüeintrag, der so lang ist, dass er selbst im breitesten Menü keinen Platz mehr findet" << false;
+    }
+    void panelGrowsToItsLongestLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, whole);
+        MenuWindow window(QSize(1280, 800));
+        MenuSpec spec;
+        MenuItem item = entry(label);
+        item.children = {entry("Child")};
+        spec.groups = {{entry("One"), item}};
+        menu::showMenu(&window.widget, QPoint(10, 20), spec);
+        auto* panel = mainPanel();
+        QVERIFY(panel);
+        const double needed = 2 * (MenuPanel::kRowMargin + MenuPanel::kRowInset) + 20 + 10 + 16 + 8 +
+                              theme::tx(label, 14, theme::Ts().w(600)).sizeFor(1e6).width();
+        QCOMPARE(panel->boxSize().width() >= needed, whole);
+        QCOMPARE(panel->boxSize().width(),
+                 whole ? std::max(int(MenuPanel::kWidth), int(std::ceil(needed))) : int(MenuPanel::kMaxWidth));
+        // The row's hover fill spans the wider panel.
+        QCOMPARE(panel->rowGeometry(1).width(), panel->boxSize().width());
+        // The label is painted whole: ink reaches towards the chevron.
+        clock_.advance(1000);
+        QImage shot = panel->grab().toImage();
+        const QRect row = panel->rowGeometry(1).translated(-panel->pos());
+        const int labelEnd = int(std::ceil(MenuPanel::kRowMargin + MenuPanel::kRowInset + 20 + 10 +
+                                           theme::tx(label, 14, theme::Ts().w(600)).sizeFor(1e6).width()));
+        if (!whole) return;
+        bool inked = false;
+        for (int x = labelEnd - 12; x < labelEnd && !inked; ++x)
+            for (int y = row.top() + 8; y < row.bottom() - 8 && !inked; ++y)
+                inked = qGray(shot.pixel(row.left() + x, y)) > 150;
+        QVERIFY(inked);
     }
 
     void headerAddsADividerBeforeTheFirstGroup()

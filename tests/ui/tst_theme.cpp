@@ -8,6 +8,7 @@
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "support/temp_env.h"
+#include "ui/elision_report.h"
 #include "ui/fonts.h"
 #include "ui/motion.h"
 #include "ui/text.h"
@@ -242,6 +243,88 @@ private slots:
         QCOMPARE(view.text().size(), kept);
         QCOMPARE(view.text().chopped(1), text.left(kept - 1));
         QCOMPARE(view.text().back(), QChar(0x2026));
+    }
+
+    void lineBreaksStartANewLine_data()
+    {
+        QTest::addColumn<QVariant>("lines");
+        QTest::addColumn<QStringList>("expected");
+        const QVariant free;
+        QTest::newRow("free") << free
+                              << QStringList{QStringLiteral("caches will be cleared"),
+                                             QStringLiteral("and fetched again.")};
+        QTest::newRow("two lines") << QVariant(2)
+                                   << QStringList{QStringLiteral("caches will be cleared"),
+                                                  QStringLiteral("and fetched again.")};
+        // The last allowed line takes the rest, the break shown as a blank.
+        QTest::newRow("cut at the break")
+            << QVariant(2)
+            << QStringList{QStringLiteral("one"), QStringLiteral("caches will be cleared and fetched again.")};
+        QTest::newRow("one line") << QVariant(1)
+                                  << QStringList{QStringLiteral("caches will be cleared and fetched again.")};
+    }
+
+    // A line break in a message starts a new line: the words on either side
+    // never run together.
+    void lineBreaksStartANewLine()
+    {
+        QFETCH(QVariant, lines);
+        QFETCH(QStringList, expected);
+        const QString text = QString(QTest::currentDataTag()) == QLatin1String("cut at the break")
+                                 ? QStringLiteral("one\ncaches will be cleared\nand fetched again.")
+                                 : QStringLiteral("caches will be cleared\nand fetched again.");
+        const theme::Tx view = theme::tx(
+            text, 14, {}, theme::TxOptions(lines.isValid() ? std::optional<int>(lines.toInt()) : std::nullopt));
+        QCOMPARE(view.lines(1000), expected);
+        for (const QString& line : view.lines(1000)) QVERIFY(!line.contains(QStringLiteral("clearedand")));
+        QCOMPARE(view.sizeFor(1000).height(), view.lineHeight() * double(expected.size()));
+
+        // The painted text takes as many lines as it shows.
+        QImage picture(1000, int(view.lineHeight() * 4), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        {
+            QPainter painter(&picture);
+            view.paint(painter, QRectF(0, 0, 1000, view.lineHeight() * 4));
+        }
+        for (int line = 0; line < 3; ++line) {
+            bool inked = false;
+            // The middle of the line's band: no descender or accent of a neighbour reaches it.
+            for (int y = int(view.lineHeight() * (line + 0.3)); y < int(view.lineHeight() * (line + 0.7)) && !inked;
+                 ++y)
+                for (int x = 0; x < picture.width() && !inked; ++x) inked = qGray(picture.pixel(x, y)) > 128;
+            QCOMPARE(inked, line < expected.size());
+        }
+    }
+
+    // A text painted cut is reported to the listener with its whole text;
+    // one that fits, or is not painted, is not.
+    void cutTextsAreReported()
+    {
+        QStringList heard;
+        theme::setElisionListener([&heard](const QString& whole, const QString& shown) {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            heard << whole;
+        });
+        QImage picture(400, 100, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&picture);
+            const QString longText =
+                QStringLiteral("Listens only on 127.0.0.1 for external AI clients to control playback");
+            theme::tx(longText, 14).paint(painter, QRectF(0, 0, 120, 20));
+            theme::tx(QStringLiteral("Fits"), 14).paint(painter, QRectF(0, 20, 120, 20));
+            (void)theme::tx(QStringLiteral("Measured only, never painted"), 14).lines(20);
+            theme::tx(longText + QStringLiteral(" and search"), 14, {}, theme::TxOptions(2))
+                .paint(painter, QRectF(0, 40, 120, 40));
+            const QFontMetricsF metrics(theme::ts(14).font);
+            QCOMPARE(theme::elidedText(metrics, QStringLiteral("Short"), 200), QStringLiteral("Short"));
+            (void)theme::elidedText(metrics, QStringLiteral("A label far too long for its place"), 60);
+        }
+        theme::setElisionListener({});
+        QCOMPARE(heard,
+                 (QStringList{
+                     QStringLiteral("Listens only on 127.0.0.1 for external AI clients to control playback"),
+                     QStringLiteral("Listens only on 127.0.0.1 for external AI clients to control playback and search"),
+                     QStringLiteral("A label far too long for its place")}));
     }
 
     void tabularDigitsHaveEqualWidths()

@@ -13,6 +13,7 @@
 #include <clocale>
 
 #include "core/shutdown_work.h"
+#include "fit_check.h"
 #include "gallery.h"
 #include "l10n/app_language.h"
 #include "l10n/app_locale.h"
@@ -102,6 +103,13 @@ void printHelp()
            "                                         source, e.g. route:/library/albums (also with --shot);\n"
            "                                         route:/settings#<tab> opens the settings on a tab\n"
            "                                         (general, shortcuts, plugins, mcp, about)\n"
+           "  melvanto_gallery --fit <page> <messages folder> [file.png]\n"
+           "                                         show the page at "
+        << gallery::kFitWidth << "x" << gallery::kFitHeight
+        << ", print every text of the\n"
+           "                                         interface's own that is cut and every control under\n"
+           "                                         the mini player (exit 1 when there is one); the\n"
+           "                                         folder holds the message tables (app/l10n/messages)\n"
            "  melvanto_gallery --list                print the page names\n"
            "  melvanto_gallery --help                print this\n\n"
            "MELVANTO_GALLERY_LANG=<code> shows the interface in a language of the\n"
@@ -133,10 +141,14 @@ int main(int argc, char** argv)
         for (const auto& [name, page] : pages) QTextStream(stdout) << name << '\n';
         return 0;
     }
-    if (first.startsWith(QLatin1Char('-')) && first != QLatin1String("--shot"))
+    if (first.startsWith(QLatin1Char('-')) && first != QLatin1String("--shot") && first != QLatin1String("--fit"))
         return fail(QStringLiteral("unknown option ") + first + QStringLiteral(" (see --help)"));
-    const bool shot = first == QLatin1String("--shot");
-    if (shot && args.size() != 3) return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
+    const bool fit = first == QLatin1String("--fit");
+    const bool shot = first == QLatin1String("--shot") || fit;
+    if (fit && args.size() != 3 && args.size() != 4)
+        return fail(QStringLiteral("usage: melvanto_gallery --fit <page> <messages folder> [file.png]"));
+    if (!fit && shot && args.size() != 3)
+        return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
     const QString name = shot ? args.value(1) : args.value(0, pages.begin()->first);
     const bool routeMode = name.startsWith(QLatin1String(gallery::kRoutePrefix));
     const auto page = pages.find(name);
@@ -156,7 +168,10 @@ int main(int argc, char** argv)
     view->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<QWidget> shown = view;
     view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
-    view->resize(gallery::kWidth, gallery::kHeight);
+    if (fit)
+        view->resize(gallery::kFitWidth, gallery::kFitHeight);
+    else
+        view->resize(gallery::kWidth, gallery::kHeight);
     view->show();
     if (!shot) return closePage(shown, application.exec());
 
@@ -175,8 +190,19 @@ int main(int argc, char** argv)
             QTimer::singleShot(kDecodePollMs, view, take);
             return;
         }
-        result = view->grab().save(file, "PNG") ? 0 : 1;
-        if (result != 0) QTextStream(stderr) << "could not write " << file << '\n';
+        if (fit) {
+            // The message table of the language shown ("zh_Hant" is in "zh-Hant.json").
+            const QString table =
+                file + QStringLiteral("/") + QString(gallery::language()).replace(u'_', u'-') + QStringLiteral(".json");
+            const QStringList faults = gallery::fitFaults(view, table);
+            for (const QString& fault : faults)
+                QTextStream(stdout) << name << " [" << gallery::language() << "] " << fault << '\n';
+            result = faults.isEmpty() ? 0 : 1;
+            if (args.size() == 4) view->grab().save(args.value(3), "PNG");
+        } else {
+            result = view->grab().save(file, "PNG") ? 0 : 1;
+            if (result != 0) QTextStream(stderr) << "could not write " << file << '\n';
+        }
         view->close();
         application.quit();
     };

@@ -1,6 +1,9 @@
 #include "pages/album/album_page.h"
 
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +16,7 @@
 #include "ui/album_menu.h"
 #include "ui/buttons.h"
 #include "ui/cover_wash.h"
+#include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/menu.h"
 #include "ui/menu_below.h"
@@ -54,10 +58,10 @@ constexpr double kAlbumActionsGap = 24;
 constexpr double kAlbumTitleLineHeight = 1.05;
 
 theme::TextStyle albumKindStyle() { return theme::ts(13, theme::Ts().w(600).c(theme::album::_muted)); }
-theme::Tx albumTitleText(const QString& title)
+theme::Tx albumTitleText(const QString& title, double size)
 {
-    return theme::tx(title, titleSize(title),
-                     theme::Ts().w(800).f(theme::F::semi).c(theme::album::title).h(kAlbumTitleLineHeight), {2});
+    return theme::tx(title, size, theme::Ts().w(800).f(theme::F::semi).c(theme::album::title).h(kAlbumTitleLineHeight),
+                     {2});
 }
 theme::TextStyle albumTracksTitleStyle() { return theme::ts(20, theme::Ts().w(700).f(theme::F::semi)); }
 theme::TextStyle albumSummaryStyle() { return theme::ts(13, theme::Ts().w(500).c(theme::album::_faint)); }
@@ -129,8 +133,6 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
 }
 
 AlbumPage::~AlbumPage() = default;
-
-double AlbumPage::titlePixelSize() const { return titleSize(title_); }
 
 void AlbumPage::_playRow(int index)
 {
@@ -204,13 +206,27 @@ void AlbumPage::place()
         titleBox_ = {};
         return;
     }
-    const int columnTop = back_->geometry().bottom() + 1 + kBelowBack;
-    const int room = AlbumCover::kShadowRoom;
-    coverFade_->setGeometry(kSide - room, columnTop - room, cover_->sizeHint().width(), cover_->sizeHint().height());
-
+    // The column from the cover's top to the actions' bottom.
     const QFontMetricsF kindMetrics(albumKindStyle().font);
+    const auto columnHeight = [&](double titlePixels) {
+        return AlbumCover::kSide + kAlbumKindGap + kindMetrics.height() + kAlbumTitleGap +
+               albumTitleText(title_, titlePixels).sizeFor(kColumn).height() + kAlbumArtistGap + ArtistLine::kHeight +
+               kAlbumActionsGap + kButton;
+    };
+    const int naturalTop = back_->geometry().bottom() + 1 + kBelowBack;
+    const double room = h - kColumnBottomRoom - naturalTop;
+    titlePixels_ = titleSize(title_);
+    if (columnHeight(titlePixels_) > room) titlePixels_ = std::min(titlePixels_, smallTitleSize());
+    // Still too tall: the column scrolls under the wheel.
+    columnOverflow_ = std::max(0.0, std::ceil(columnHeight(titlePixels_) - room));
+    columnScroll_ = std::clamp(columnScroll_, 0.0, columnOverflow_);
+    const int columnTop = naturalTop - int(columnScroll_);
+    const int shadow = AlbumCover::kShadowRoom;
+    coverFade_->setGeometry(kSide - shadow, columnTop - shadow, cover_->sizeHint().width(),
+                            cover_->sizeHint().height());
+
     const double kindTop = columnTop + AlbumCover::kSide + kAlbumKindGap;
-    const theme::Tx title = albumTitleText(title_);
+    const theme::Tx title = albumTitleText(title_, titlePixels_);
     const double titleTop = kindTop + kindMetrics.height() + kAlbumTitleGap;
     titleBox_ = QRectF(kSide, titleTop, kColumn, title.sizeFor(kColumn).height());
     const double artistTop = titleBox_.bottom() + kAlbumArtistGap;
@@ -241,7 +257,7 @@ void AlbumPage::paintFace(QPainter& painter) const
         painter.setPen(style.color);
         const double top = back_->geometry().bottom() + 1 + kNotFoundBelowBack;
         painter.drawText(QPointF(kSide, top + metrics.ascent()),
-                         metrics.elidedText(notFound_, Qt::ElideRight, std::max(1, width() - 2 * kSide)));
+                         theme::elidedText(metrics, notFound_, std::max(1, width() - 2 * kSide)));
         return;
     }
 
@@ -250,9 +266,8 @@ void AlbumPage::paintFace(QPainter& painter) const
     painter.setFont(kind.font);
     painter.setPen(kind.color);
     const double kindTop = titleBox_.top() - kAlbumTitleGap - kindMetrics.height();
-    painter.drawText(QPointF(kSide, kindTop + kindMetrics.ascent()),
-                     kindMetrics.elidedText(kind_, Qt::ElideRight, kColumn));
-    albumTitleText(title_).paint(painter, titleBox_);
+    painter.drawText(QPointF(kSide, kindTop + kindMetrics.ascent()), theme::elidedText(kindMetrics, kind_, kColumn));
+    albumTitleText(title_, titlePixels_).paint(painter, titleBox_);
 
     // The header of the track list and its divider.
     const double right = kSide + kColumn + kColumnGap;
@@ -266,14 +281,30 @@ void AlbumPage::paintFace(QPainter& painter) const
     painter.setPen(summary.color);
     painter.drawText(QPointF(right + width - summaryWidth,
                              kHeaderTop + (kHeaderHeight - summaryMetrics.height()) / 2 + summaryMetrics.ascent()),
-                     summaryMetrics.elidedText(summary_, Qt::ElideRight, width));
+                     theme::elidedText(summaryMetrics, summary_, width));
     painter.setFont(head.font);
     painter.setPen(head.color);
     painter.drawText(QPointF(right, kHeaderTop + (kHeaderHeight - headMetrics.height()) / 2 + headMetrics.ascent()),
-                     headMetrics.elidedText(tracksTitle_, Qt::ElideRight, std::max(0.0, width - summaryWidth - 16)));
+                     theme::elidedText(headMetrics, tracksTitle_, std::max(0.0, width - summaryWidth - 16)));
     painter.fillRect(QRectF(right, kHeaderTop + kHeaderHeight + kDividerGap, width, 1), theme::album::divider);
 }
 
 void AlbumPage::resizeEvent(QResizeEvent*) { place(); }
+
+void AlbumPage::wheelEvent(QWheelEvent* event)
+{
+    const bool overColumn = event->position().x() < kSide + kColumn + kColumnGap / 2;
+    if (!album_ || !overColumn || columnOverflow_ <= 0) {
+        event->ignore();
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    const double scroll = std::clamp(columnScroll_ - steps * kWheelStep, 0.0, columnOverflow_);
+    event->accept();
+    if (scroll == columnScroll_) return;
+    columnScroll_ = scroll;
+    place();
+    face_->update();
+}
 
 }  // namespace album

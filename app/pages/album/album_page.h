@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "state/data.h"
+#include "ui/mini_player.h"
 
 class AppState;
 class BackBtn;
@@ -48,6 +49,9 @@ public:
     static constexpr double kCoverRise = 20;
     static constexpr int kWashLeft = 96;
     static constexpr int kWashRight = 24;
+    // The left column ends this far above the page's bottom, clear of the mini player.
+    static constexpr int kColumnBottomRoom = MiniPlayer::kPageRoom;
+    static constexpr int kWheelStep = 48;
     // The rows rise in one after another, at most 14 steps apart.
     static constexpr int kRowStepMs = 20;
     static constexpr int kRowSteps = 14;
@@ -73,7 +77,12 @@ public:
     // The texts the page paints.
     const QString& kindText() const { return kind_; }
     const QString& titleText() const { return title_; }
-    double titlePixelSize() const;
+    // The title's type size as drawn: the large size steps down where the
+    // left column would not fit above the mini player.
+    double titlePixelSize() const { return titlePixels_; }
+    // How far the left column is scrolled, and how far it can be.
+    double columnScroll() const { return columnScroll_; }
+    double columnOverflow() const { return columnOverflow_; }
     const QString& summaryText() const { return summary_; }
     // Where the title is drawn, in page coordinates.
     QRectF titleBox() const { return titleBox_; }
@@ -84,6 +93,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel over the left column scrolls it when it is taller than the page.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class AlbumFace;
@@ -104,6 +115,9 @@ private:
     QString tracksTitle_;
     QString notFound_;
     QRectF titleBox_;
+    double titlePixels_ = 0;
+    double columnScroll_ = 0;
+    double columnOverflow_ = 0;
 
     CoverWash* wash_;
     QWidget* face_;

@@ -17,6 +17,8 @@ double titleSize(const QString& title)
     return title.size() < kAlbumLargeTitleBelow ? kAlbumLargeTitle : kAlbumSmallTitle;
 }
 
+double smallTitleSize() { return kAlbumSmallTitle; }
+
 QString kindLine(const AppLocalizations& l10n, qint64 year)
 {
     if (year <= 0) return l10n.albumKindAlbum();

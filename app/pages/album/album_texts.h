@@ -14,6 +14,8 @@ namespace album {
 
 // The title's type size: large for a title of fewer than ten UTF-16 units.
 double titleSize(const QString& title);
+// The smaller of the two title sizes, taken where the column is too short.
+double smallTitleSize();
 
 // "Album", with " · " and the year when the year is known.
 QString kindLine(const AppLocalizations& l10n, qint64 year);

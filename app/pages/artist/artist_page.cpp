@@ -18,6 +18,7 @@
 #include "pages/artist/theme_artist_tokens.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
+#include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
 #include "ui/state_binding.h"
@@ -244,7 +245,7 @@ void ArtistPage::paintHeader(QPainter& painter, CoverArt& picture) const
     painter.setFont(label.font);
     painter.setPen(label.color);
     painter.drawText(QPointF(left, top + labelMetrics.ascent()),
-                     labelMetrics.elidedText(AppLocalizations::of(this).tabArtists(), Qt::ElideRight, room));
+                     theme::elidedText(labelMetrics, AppLocalizations::of(this).tabArtists(), room));
     painter.setFont(name.font);
     painter.setPen(name.color);
     painter.drawText(QPointF(left, top + labelMetrics.height() + kArtistLabelGap + nameMetrics.ascent()),

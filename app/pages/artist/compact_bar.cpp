@@ -65,6 +65,15 @@ void CompactBar::apply()
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown_);
     setVisible(t > 0 || shown_);
     if (parentWidget()) setGeometry(0, int(std::round(-kShift * kHeight * (1 - t))), parentWidget()->width(), kHeight);
+    // The actions may have changed their width (Follow, Following) without
+    // the bar changing its size.
+    place();
+}
+
+bool CompactBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
 }
 
 void CompactBar::resizeEvent(QResizeEvent*) { place(); }

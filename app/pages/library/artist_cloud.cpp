@@ -5,15 +5,18 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
+#include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
 #include "ui/shadow_painter.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 
 namespace library {
@@ -37,10 +40,21 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
 {
     font_ = theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi)).font;
     const QFontMetricsF metrics(font_);
-    shownName_ = metrics.elidedText(bubble_.name, Qt::ElideRight, bubble_.size + 2 * kSideRoom);
-    nameHeight_ = metrics.height();
-    nameWidth_ = metrics.horizontalAdvance(shownName_);
+    // The name stays within the room the cloud keeps between two circles side
+    // by side, on up to two lines (the room below a circle holds them).
+    const double room = bubble_.size + cloud::kSideGap;
+    const QStringList lines =
+        theme::Tx(bubble_.name, theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi)),
+                  theme::TxOptions(kNameLines, Qt::AlignHCenter))
+            .lines(room);
+    shownName_ = lines.join(QChar::LineSeparator);
+    if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
+    nameHeight_ = metrics.height() * double(lines.size());
+    for (const QString& line : lines) nameWidth_ = std::max(nameWidth_, metrics.horizontalAdvance(line));
     name_.setTextFormat(Qt::PlainText);
+    name_.setTextOption(QTextOption(Qt::AlignHCenter));
+    // A hair wider than the widest line, so the lines break only where given.
+    name_.setTextWidth(nameWidth_ + 1);
     name_.setText(shownName_);
     name_.setPerformanceHint(QStaticText::AggressiveCaching);
     name_.prepare(QTransform(), font_);
@@ -126,7 +140,7 @@ void BubbleView::paint(QPainter& painter, QPointF circleTopLeft, double opacity)
     }
     painter.setFont(font_);
     painter.setPen(current_ ? theme::accent : QColor::fromRgba(theme::P.text));
-    painter.drawStaticText(QPointF(circle.center().x() - nameWidth_ / 2, circle.bottom() + kNameGap), name_);
+    painter.drawStaticText(QPointF(circle.center().x() - (nameWidth_ + 1) / 2, circle.bottom() + kNameGap), name_);
     painter.restore();
 }
 

@@ -40,6 +40,7 @@ public:
     static constexpr double kNameGap = 6;
     // Room beside the circle for the name.
     static constexpr double kSideRoom = 40;
+    static constexpr int kNameLines = 2;
 
     BubbleView(QWidget* owner, Bubble bubble, bool current, QString route);
 

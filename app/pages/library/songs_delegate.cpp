@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/theme_library_tokens.h"
+#include "ui/elision_report.h"
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
 
@@ -131,10 +132,10 @@ std::unique_ptr<RowLayout> SongsDelegate::layoutRow(int index, QSizeF size)
         const QFontMetricsF metrics(headingStyle().font);
         const double baseline = (entry.first ? 0 : kHeadingAbove) + metrics.ascent();
         const double room = std::max(0.0, size.width() - 2 * kHeadingInset);
-        layout->count = metrics.elidedText(month.count, Qt::ElideRight, room);
+        layout->count = theme::elidedText(metrics, month.count, room);
         const double countWidth = metrics.horizontalAdvance(layout->count);
         layout->countAt = QPointF(size.width() - kHeadingInset - countWidth, baseline);
-        layout->title = metrics.elidedText(month.title, Qt::ElideRight, std::max(0.0, room - countWidth - 12));
+        layout->title = theme::elidedText(metrics, month.title, std::max(0.0, room - countWidth - 12));
         layout->titleAt = QPointF(kHeadingInset, baseline);
         return layout;
     }

@@ -11,9 +11,11 @@
 #include "pages/playlist/theme_playlist_tokens.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
+#include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/icons.h"
 #include "ui/menu.h"
+#include "ui/mini_player.h"
 #include "ui/painted_list.h"
 #include "ui/state_binding.h"
 #include "ui/text_tabs.h"
@@ -199,6 +201,7 @@ void PlaylistPage::place()
     back_->raise();
 
     // The panel keeps its height; the page's bottom belongs to the mini player.
+    panel_->setMaxHeight(h - kBodyTop - MiniPlayer::kPageRoom);
     const int panelHeight = panel_->preferredHeight();
     panelFade_->setGeometry(kSide, kBodyTop, PlaylistPanel::kWidth, panelHeight);
 
@@ -228,7 +231,7 @@ void PlaylistPage::paintEvent(QPaintEvent*)
     for (int i = 0; i < names.size(); ++i) {
         const QRectF& cell = cells[i];
         painter.drawText(QPointF(cell.left(), cell.top() + (cell.height() - metrics.height()) / 2 + metrics.ascent()),
-                         metrics.elidedText(names[i], Qt::ElideRight, std::max(0.0, cell.width() - 8)));
+                         theme::elidedText(metrics, names[i], std::max(0.0, cell.width() - 8)));
     }
     Ico(QStringLiteral("clock"), kPlaylistClockSize, theme::playlist::header).paint(painter, cells[4].topLeft());
     const double dividerTop = cells[0].bottom() + kDividerGap;

@@ -9,6 +9,7 @@
 #include "pages/playlist/theme_playlist_tokens.h"
 #include "ui/buttons.h"
 #include "ui/dialog_card.h"
+#include "ui/elision_report.h"
 #include "ui/menu_below.h"
 #include "ui/playlist_menu.h"
 #include "ui/round_btn.h"
@@ -141,12 +142,30 @@ void PlaylistPanel::setData(const PlaylistData& data)
     cover_.setUrl(data.imageUrl);
     tone_->setUrl(data.imageUrl);
     description_->setVisible(!data.description.isEmpty());
-    description_->setText(data.description, data.name, Description::linesFor(_lines(data.name)));
+    descriptionText_ = data.description;
     play_->setLabel(l.actionPlay());
     shuffle_->setTooltip(l.actionShuffle());
     more_->setTooltip(l.actionMore());
-    place();
+    fitDescription();
     update();
+}
+
+void PlaylistPanel::setMaxHeight(int height)
+{
+    if (height == maxHeight_) return;
+    maxHeight_ = height;
+    fitDescription();
+}
+
+void PlaylistPanel::fitDescription()
+{
+    int lines = Description::linesFor(_lines(title_));
+    description_->setText(descriptionText_, title_, lines);
+    place();
+    while (lines > 1 && preferredHeight() > maxHeight_) {
+        description_->setText(descriptionText_, title_, --lines);
+        place();
+    }
 }
 
 void PlaylistPanel::place()
@@ -199,7 +218,7 @@ void PlaylistPanel::paintEvent(QPaintEvent*)
     painter.setPen(label.color);
     const double labelTop = kInner + kCover + kPanelLabelGap;
     painter.drawText(QPointF(kInner, labelTop + labelMetrics.ascent()),
-                     labelMetrics.elidedText(AppLocalizations::of(this).tabPlaylists(), Qt::ElideRight, kCover));
+                     theme::elidedText(labelMetrics, AppLocalizations::of(this).tabPlaylists(), kCover));
 
     panelTitleText(title_).paint(painter, titleBox_);
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <limits>
 
 #include "pages/playlist/playlist_data.h"
 #include "ui/cover.h"
@@ -84,6 +85,10 @@ public:
     void setData(const PlaylistData& data);
     // At least the minimum, more when the texts need room above the buttons.
     int preferredHeight() const;
+    // The tallest the panel may grow (the page's room above the mini
+    // player): a long description shows fewer lines to stay within it, its
+    // whole text a tap away.
+    void setMaxHeight(int height);
 
     // The title's line count at the title's width, clamped to 1..3.
     static int _lines(const QString& title);
@@ -107,6 +112,7 @@ protected:
 
 private:
     void place();
+    void fitDescription();
 
     AppState& app_;
     std::function<void(bool)> onPlay_;
@@ -114,6 +120,8 @@ private:
     QString ownerLine_;
     QString initial_;
     QString imageUrl_;
+    QString descriptionText_;
+    int maxHeight_ = std::numeric_limits<int>::max();
     QRectF titleBox_;
     QRectF circleBox_;
     double textsBottom_ = 0;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double statLabelSize = 14;
 constexpr double statValueSize = 40;
+constexpr double statValueSmallest = 20;
 constexpr double statUnitSize = 15;
 constexpr double statUnitGap = 6;
 
@@ -24,20 +25,26 @@ void _big(QPainter& painter, const QRectF& box, const QString& label, qint64 val
     const theme::Tx top = theme::tx(label, statLabelSize, theme::Ts().w(600).c(theme::profile::cardLabel));
     top.paint(painter, QRectF(box.left(), box.top(), box.width(), top.lineHeight()));
 
-    const theme::Tx number =
-        theme::tx(_num(value), statValueSize, theme::Ts().w(800).f(theme::F::wide).c(theme::profile::cardValue).tnum());
+    // A long value steps its type down until it and its unit fit the card.
+    const theme::Tx unitText = theme::tx(unit, statUnitSize, theme::Ts().w(600).c(theme::profile::cardUnit));
+    const double unitRoom = unit.isEmpty() ? 0 : statUnitGap + unitText.sizeFor(box.width()).width();
+    const auto numberAt = [&value](double size) {
+        return theme::tx(_num(value), size, theme::Ts().w(800).f(theme::F::wide).c(theme::profile::cardValue).tnum());
+    };
+    double size = statValueSize;
+    while (size > statValueSmallest && numberAt(size).sizeFor(1e6).width() + unitRoom > box.width()) size -= 2;
+    const theme::Tx number = numberAt(size);
     const double numberHeight = number.lineHeight();
     const double numberWidth = std::min(number.sizeFor(box.width()).width(), box.width());
     number.paint(painter, QRectF(box.left(), box.bottom() - numberHeight, numberWidth, numberHeight));
     if (unit.isEmpty()) return;
     const double left = box.left() + numberWidth + statUnitGap;
     if (left >= box.right()) return;
-    const theme::Tx after = theme::tx(unit, statUnitSize, theme::Ts().w(600).c(theme::profile::cardUnit));
     // The unit sits on the number's baseline, near enough: bottoms aligned,
     // lifted by the difference of the descents.
-    const double unitHeight = after.lineHeight();
+    const double unitHeight = unitText.lineHeight();
     const double baselineShift = (numberHeight - unitHeight) * 0.18;
-    after.paint(painter, QRectF(left, box.bottom() - unitHeight - baselineShift, box.right() - left, unitHeight));
+    unitText.paint(painter, QRectF(left, box.bottom() - unitHeight - baselineShift, box.right() - left, unitHeight));
 }
 
 StatCard::StatCard(QColor fill, Content content, std::function<void()> onTap, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "pages/profile/top_songs.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "l10n/l10n.h"
 #include "pages/profile/profile_numbers.h"
@@ -147,7 +148,11 @@ void TopSongRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
         cover_->paint(painter, cover, theme::profile::rowCoverRadius);
 
     const QString plays = playsText();
-    const double right = width() - kInset - (plays.isEmpty() ? 0.0 : kPlays + kGap);
+    const theme::Tx count =
+        theme::tx(plays, topSongPlaysSize, theme::Ts().w(600).c(theme::profile::rowPlays).tnum(), {1, Qt::AlignRight});
+    // The count keeps its column, wider where its language's words need it.
+    const double playsWidth = std::max(kPlays, std::ceil(count.sizeFor(1e6).width()));
+    const double right = width() - kInset - (plays.isEmpty() ? 0.0 : playsWidth + kGap);
     const double left = cover.right() + kGap;
     const double textWidth = std::max(1.0, right - left);
     const theme::Tx title = topSongTitle(item().name, current_, unavailable());
@@ -156,10 +161,8 @@ void TopSongRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     title.paint(painter, QRectF(left, top, textWidth, title.lineHeight()));
     artists.paint(painter, QRectF(left, top + title.lineHeight() + topSongLineGap, textWidth, artists.lineHeight()));
     if (plays.isEmpty()) return;
-    const theme::Tx count =
-        theme::tx(plays, topSongPlaysSize, theme::Ts().w(600).c(theme::profile::rowPlays).tnum(), {1, Qt::AlignRight});
     const double h = count.lineHeight();
-    count.paint(painter, QRectF(width() - kInset - kPlays, (height() - h) / 2, kPlays, h));
+    count.paint(painter, QRectF(width() - kInset - playsWidth, (height() - h) / 2, playsWidth, h));
 }
 
 // ---- TopSongs --------------------------------------------------------------------

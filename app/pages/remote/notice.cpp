@@ -63,6 +63,21 @@ void Notice::paintEvent(QPaintEvent*)
 void Notice::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeButton();
+}
+
+bool Notice::event(QEvent* event)
+{
+    // The button's label changed ("Sign In", "Signing in…"): it takes its new width.
+    if (event->type() == QEvent::LayoutRequest) {
+        placeButton();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void Notice::placeButton()
+{
     if (!button_) return;
     const QSize size = button_->sizeHint();
     button_->setGeometry(0, int(std::ceil(kTopGap + textHeight(width()) + kActionGap)), size.width(), size.height());

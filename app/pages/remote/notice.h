@@ -33,10 +33,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeButton();
     double textWidth(int width) const;
     double textHeight(int width) const;
 

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/search/theme_search_tokens.h"
 #include "ui/buttons.h"
+#include "ui/elision_report.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -29,7 +30,7 @@ void drawLine(QPainter& painter, const theme::TextStyle& style, const QString& t
     painter.setFont(style.font);
     painter.setPen(style.color);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()),
-                     metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width)));
+                     theme::elidedText(metrics, text, std::max(0.0, width)));
 }
 
 }  // namespace

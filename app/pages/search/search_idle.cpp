@@ -341,7 +341,8 @@ QWidget* SearchIdle::columnsView(const QList<QWidget*>& items)
     auto* pair = new QWidget;
     auto* layout = new QHBoxLayout(pair);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(kColumnGap - 2 * kBleed));
+    // The rows' hover fills stand the full gap apart.
+    layout->setSpacing(int(kColumnGap));
     const qsizetype firstCount = (items.size() + 1) / 2;
     for (int part = 0; part < 2; ++part) {
         auto* column = new QWidget;

@@ -134,7 +134,8 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         if (!right_) return;
-        const QSize size = right_->sizeHint();
+        // A link of fixed size has no size hint of its own.
+        const QSize size = right_->sizeHint().isValid() ? right_->sizeHint() : right_->size();
         right_->setGeometry(width() - size.width(), (height() - size.height()) / 2, size.width(), size.height());
     }
     void paintEvent(QPaintEvent*) override
@@ -484,7 +485,7 @@ QWidget* SearchResults::_body()
             const QList<Artist>& artists = list(SearchKind::artists).artists;
             narrow->add(_artists(artists, int(artists.size())));
             narrow->add(loadMoreFor(SearchKind::artists), true, Qt::AlignLeft);
-            column->add(narrow, false, Qt::AlignLeft);
+            column->add(narrow, false);
             break;
         }
         case 4: {
@@ -493,7 +494,7 @@ QWidget* SearchResults::_body()
             const QList<Playlist>& playlists = list(SearchKind::playlists).playlists;
             narrow->add(_playlists(playlists, int(playlists.size())), false);
             narrow->add(loadMoreFor(SearchKind::playlists), true, Qt::AlignLeft);
-            column->add(narrow, false, Qt::AlignLeft);
+            column->add(narrow, false);
             break;
         }
         default: column->add(overview(), false); break;

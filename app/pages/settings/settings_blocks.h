@@ -33,14 +33,15 @@ private:
 };
 
 // One row: label (and hint 4 px below it) on the left, the control on the
-// right, vertically centred; a height of 0 lets the row take what it needs.
+// right, vertically centred; a height of 0 lets the row take what it needs,
+// and a row whose texts wrap grows past its height.
 QWidget* row(Text label, QWidget* control, int height, Text hint = {});
 
 // A 1 px separator line.
 QWidget* rule();
 
-// Two columns of 512 px, 24 px apart, sections 28 px apart in each; where
-// the width is short of that the columns narrow, down to 360 px.
+// Two columns of 512 px, 24 px apart and centred, sections 28 px apart in
+// each; where the width is short of that the columns narrow equally.
 QWidget* twoColumns(const QList<QWidget*>& left, const QList<QWidget*>& right);
 
 }  // namespace settings

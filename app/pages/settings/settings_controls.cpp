@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "pages/settings/theme_settings_tokens.h"
+#include "ui/elision_report.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -81,7 +82,7 @@ void DropDown::paintContent(QPainter& p, const QRectF& r, bool, bool)
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(r.adjusted(14, 0, -34, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(style.font).elidedText(text_, Qt::ElideRight, r.width() - 48));
+               theme::elidedText(QFontMetricsF(style.font), text_, r.width() - 48));
     const QPixmap chevron = icons::pixmap(QStringLiteral("chevron-down"), 16, style.color, devicePixelRatioF());
     p.drawPixmap(QPointF(r.right() - 14 - 16, r.center().y() - 8), chevron);
 }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "l10n/app_localizations.h"
@@ -33,6 +34,7 @@ constexpr int kNavWidth = 200;
 constexpr int kNavEntry = 40;
 constexpr int kNavGap = 8;
 constexpr int kContentLeft = 280;
+constexpr int kContentBottomRoom = 200;
 
 const char* const kIcons[SettingsPage::kTabs] = {"gear", "keyboard", "plugin", "mcp", "info"};
 const char* const kContentKeys[SettingsPage::kTabs] = {"general", "shortcuts", "plugins", "mcp", "about"};
@@ -115,8 +117,15 @@ SettingsPage::SettingsPage(AppState& app, QWidget* parent) : QWidget(parent), ap
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     switcher_ = new ContentSwitcher;
-    scroll_->setWidget(switcher_);
+    // The content ends with room for the mini player, like every scrolling page.
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, kContentBottomRoom);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(switcher_);
+    scroll_->setWidget(content);
     // The scroll view fills what it shows; the page's background shows through.
+    content->setAutoFillBackground(false);
     switcher_->setAutoFillBackground(false);
     showContent(false);
 
@@ -126,7 +135,9 @@ SettingsPage::SettingsPage(AppState& app, QWidget* parent) : QWidget(parent), ap
 
 void SettingsPage::resizeEvent(QResizeEvent*)
 {
-    scroll_->setGeometry(kContentLeft, kNavTop, std::max(1, width() - kContentLeft), std::max(1, height() - kNavTop));
+    // The content keeps the page's margin from the right edge.
+    scroll_->setGeometry(kContentLeft, kNavTop, std::max(1, width() - kContentLeft - kMargin),
+                         std::max(1, height() - kNavTop));
 }
 
 void SettingsPage::_selectNav(int index)

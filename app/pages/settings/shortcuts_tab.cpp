@@ -9,6 +9,7 @@
 #include "pages/settings/settings_blocks.h"
 #include "pages/settings/theme_settings_tokens.h"
 #include "state/app_shortcuts.h"
+#include "ui/elision_report.h"
 #include "ui/state_binding.h"
 #include "ui/theme.h"
 
@@ -34,7 +35,7 @@ protected:
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(style.font).elidedText(l10n::L().shortcutTypingHintOther(), Qt::ElideRight, width()));
+                   theme::elidedText(QFontMetricsF(style.font), l10n::L().shortcutTypingHintOther(), width()));
     }
 };
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The fit check of every page in one language: under an X server of its own
+# the gallery shows each route of the view fixture at the smallest window
+# (1280 x 800) and reports every text of the interface's own it paints cut
+# and every control left under the mini player. Each fault is printed with
+# its route and language, and fails the test; a route that fails is checked
+# once more after a longer settle first (a busy machine may still be
+# laying out). The pictures of the failing routes are kept for a look.
+# Usage: gallery_fit.sh <melvanto_gallery> <messages folder> <language> <route>...
+set -uo pipefail
+gallery=$1
+messages=$2
+language=$3
+shift 3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset QT_QPA_PLATFORM
+export MELVANTO_GALLERY_LANG=$language
+
+check() {
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    "$gallery" --fit "route:$1" "$messages" "$2" >"$work/out.txt" 2>"$work/err.txt"
+}
+
+status=0
+for route in "$@"; do
+  shot="$work/shot.png"
+  check "$route" "$shot"
+  result=$?
+  if [ $result -ne 0 ]; then
+    MELVANTO_GALLERY_SETTLE_MS=6000 check "$route" "$shot"
+    result=$?
+  fi
+  if [ $result -ne 0 ]; then
+    status=1
+    cat "$work/out.txt"
+    [ -s "$work/out.txt" ] || { echo "FAIL: $route [$language] did not run" >&2; cat "$work/err.txt" >&2; }
+    kept="${TMPDIR:-/tmp}/melvanto_fit_${language}_$(echo "$route" | tr '/#=@' '____').png"
+    cp "$shot" "$kept" 2>/dev/null && echo "  (the picture is kept as $kept)"
+  fi
+done
+[ $status -eq 0 ] && echo "PASS: $# routes fit in $language"
+exit $status
