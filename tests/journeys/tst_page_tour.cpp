@@ -29,6 +29,7 @@
 #include "pages/library/playlists_body.h"
 #include "pages/library/songs_body.h"
 #include "pages/now_playing/bottom_bar.h"
+#include "pages/now_playing/cover_seg.h"
 #include "pages/now_playing/now_playing_page.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/now_playing/top_bar.h"
