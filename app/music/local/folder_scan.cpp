@@ -237,8 +237,7 @@ constexpr qsizetype kBatchesAhead = 4;   // per thread, before the merge must ca
 // files at a time, while the calling thread merges the batches in order. The
 // readers stay a few batches ahead of the merge, so the pictures held in
 // memory stay few.
-QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, int threads,
-                                 const LocalIndex* previous)
+QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, int threads, const LocalIndex* previous)
 {
     // Small libraries still give every thread a few turns.
     const qsizetype batchSize = std::clamp<qsizetype>(paths.size() / (qsizetype(threads) * 4), 1, kMaxBatchSize);
@@ -268,7 +267,8 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
             try {
                 const qsizetype end = std::min(paths.size(), (batch + 1) * batchSize);
                 files.reserve(size_t(end - batch * batchSize));
-                for (qsizetype i = batch * batchSize; i < end; ++i) files.push_back(readFile(paths[i], covers, previous));
+                for (qsizetype i = batch * batchSize; i < end; ++i)
+                    files.push_back(readFile(paths[i], covers, previous));
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
@@ -376,7 +376,7 @@ QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDi
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
     CoverLookup covers(cacheDir);
     QList<LocalEntry> entries = threads == 1 || paths.size() < 2 ? readInOrder(paths, covers, previous)
-                                                                  : readInParallel(paths, covers, threads, previous);
+                                                                 : readInParallel(paths, covers, threads, previous);
     fillAlbumArtists(entries);
     return entries;
 }
