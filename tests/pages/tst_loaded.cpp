@@ -281,7 +281,9 @@ private slots:
         // is all the view ever shows.
         f.fixture.source->release();
         QTRY_COMPARE(v.view->display(), LoadedView::Display::data);
-        QCOMPARE(v.view->loadsStarted(), 2);
+        // One more load at most: the new answer, fetched in the background,
+        // may be decoded before the old one and need no load of the view's.
+        QVERIFY(v.view->loadsStarted() <= 2);
         QCOMPARE(v.view->lastData()->album.id, secondAlbum(f));
         QCOMPARE(v.data, QStringList{secondAlbum(f)});
         QCOMPARE(v.view->error(), std::exception_ptr());

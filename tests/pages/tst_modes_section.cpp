@@ -287,7 +287,8 @@ private slots:
 
         app().clearQueue();
         IconBtn* play = tile->playButton();
-        QCOMPARE(play->tooltip(), std::optional<QString>(l10n::L().actionPlay()));
+        // The tile learns of the cleared queue on its next refresh.
+        QTRY_COMPARE(play->tooltip(), std::optional<QString>(l10n::L().actionPlay()));
         QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
         expect(button);
     }

@@ -744,8 +744,12 @@ private slots:
         QVERIFY(!page->list()->fading());
         QCOMPARE(page->list()->rowFrame(0).opacity, 1.0);
 
-        // The playlist reloads behind the page, which stays as it is.
-        QTRY_VERIFY_WITH_TIMEOUT(route->loaded()->loadsStarted() > loads && !route->loaded()->loading(), 20000);
+        // The playlist reloads behind the page, which stays as it is (a source
+        // served from memory answers the page's next look without a load).
+        if (fixtureLoads() == FixtureLoads::plugin)
+            QTRY_VERIFY_WITH_TIMEOUT(route->loaded()->loadsStarted() > loads && !route->loaded()->loading(), 20000);
+        else
+            QTRY_VERIFY(!route->loaded()->loading());
         QTest::qWait(0);
         QVERIFY(!otherShown);
         QCOMPARE(route->loaded()->body(), page);
