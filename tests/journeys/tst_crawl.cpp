@@ -15,6 +15,7 @@
 
 #include "core/files.h"
 #include "journeys/journey_input.h"
+#include "journeys/journey_library.h"
 #include "journeys/journey_mcp.h"
 #include "journeys/journey_music.h"
 #include "journeys/journey_plugin_server.h"
@@ -176,28 +177,6 @@ private:
     journey::JourneyShots& shots_;
 };
 
-// Clicks the library header's tab (0 songs, 1 albums, 2 playlists, 3
-// artists) until the page shows it: a click that lands while the page is
-// being built again is lost, and a person clicks once more.
-bool openCrawlTab(journey::JourneyWindow& run, int index)
-{
-    const QString key = library::libraryTabs().value(index).key;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto* page = run.page<LibraryPage>();
-        if (page && page->route().tab == key) return true;
-        const QList<LineTab*> tabs = page ? page->header()->tabs()->tabs() : QList<LineTab*>{};
-        if (index < tabs.size()) journey::clickOn(tabs[index]);
-        if (QTest::qWaitFor(
-                [&] {
-                    auto* shown = run.page<LibraryPage>();
-                    return shown && shown->route().tab == key;
-                },
-                4000))
-            return true;
-    }
-    return false;
-}
-
 // Opens the menu of a painted list's row with a right click and picks the entry.
 bool chooseFromRowMenu(PaintedList* list, int row, const QString& label)
 {
@@ -252,7 +231,7 @@ private slots:
         // ---- An artist bubble of the artists tab: the artist's page on its first visit.
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), kCrawlWaitMs);
-        QVERIFY(openCrawlTab(run, 3));
+        QVERIFY(journey::openLibraryTab(run, 3));
         library::ArtistsBody* artists = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((artists = crawlShown<library::ArtistsBody>(window)) && artists->cloud() &&
                                      artists->cloud()->artists()->size() == 2 && !artists->cloud()->fading(),
@@ -288,7 +267,7 @@ private slots:
         // ---- The songs tab: a row's menu leads to the other album and to its artist.
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), kCrawlWaitMs);
-        QVERIFY(openCrawlTab(run, 0));
+        QVERIFY(journey::openLibraryTab(run, 0));
         library::SongsBody* songs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((songs = crawlShown<library::SongsBody>(window)) && songs->list() &&
                                      songs->model().tracks && songs->model().tracks->size() == 5,
@@ -303,7 +282,7 @@ private slots:
         }));
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), kCrawlWaitMs);
-        QVERIFY(openCrawlTab(run, 0));
+        QVERIFY(journey::openLibraryTab(run, 0));
         QTRY_VERIFY_WITH_TIMEOUT((songs = crawlShown<library::SongsBody>(window)) && songs->list(), kCrawlWaitMs);
         QVERIFY(chooseFromRowMenu(songs->list(), songs->entryOfTrack(summer), l.npViewArtist()));
         QVERIFY(crawl.expect<RemoteArtistPage>(QStringLiteral("local-artist-from-song-menu"),
@@ -340,7 +319,7 @@ private slots:
         // ---- Playing: the mini player's menu, and the now-playing queue's rows.
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), kCrawlWaitMs);
-        QVERIFY(openCrawlTab(run, 0));
+        QVERIFY(journey::openLibraryTab(run, 0));
         QTRY_VERIFY_WITH_TIMEOUT((songs = crawlShown<library::SongsBody>(window)) && songs->list(), kCrawlWaitMs);
         QVERIFY(journey::doubleClickRow(songs->list(), songs->entryOfTrack(0)));
         QTRY_VERIFY_WITH_TIMEOUT(app.playing() && app.queue().size() == 5, kCrawlWaitMs);

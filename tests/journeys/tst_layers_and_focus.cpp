@@ -27,6 +27,7 @@
 #include "shell/shell.h"
 #include "shell/toast_view.h"
 #include "support/fixture_texts.h"
+#include "support/light_pixels.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
 #include "ui/dialog_card.h"
@@ -68,23 +69,6 @@ struct LayersProgram {
     // A widget's rectangle in the window.
     QRect rectOf(const QWidget* widget) const { return QRect(widget->mapTo(frame(), QPoint()), widget->size()); }
 };
-
-// The share of light pixels (all three channels at 0xC0 or more) in a part
-// of a picture, every second pixel each way.
-double layersLightShare(const QImage& picture, const QRect& area)
-{
-    int light = 0;
-    int all = 0;
-    const QRect inside = area.intersected(picture.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
-        for (int x = inside.left(); x <= inside.right(); x += 2) {
-            const QRgb p = picture.pixel(x, y);
-            light += qRed(p) >= 0xC0 && qGreen(p) >= 0xC0 && qBlue(p) >= 0xC0;
-            ++all;
-        }
-    }
-    return all > 0 ? double(light) / all : 0;
-}
 
 bool layersNear(QRgb a, QColor b, int tolerance = 6)
 {
@@ -144,7 +128,7 @@ private:
         for (int ms : {16, 32, 64}) {
             clock_.advance(ms == 16 ? 16 : ms / 2);
             switching = switching || entries() >= 2;
-            most = std::max(most, layersLightShare(p.picture(), area()));
+            most = std::max(most, lightShare(p.picture(), area()));
         }
         run(1000);
         return switching ? most : -1;

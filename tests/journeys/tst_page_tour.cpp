@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "journeys/journey_input.h"
+#include "journeys/journey_library.h"
 #include "journeys/journey_mcp.h"
 #include "journeys/journey_music.h"
 #include "journeys/journey_plugin_server.h"
@@ -85,29 +86,6 @@ void installTourShoreline(const QString& server)
     files::writeWhole(folder + QStringLiteral("/plugin.json"), QByteArray::fromStdString(json::dump(manifest)));
 }
 
-// Clicks the library header's tab (0 songs, 1 albums, 2 playlists, 3 artists)
-// until the page shows it: a click that lands while the page is being built
-// again (the plug-ins loading, a source switch) is lost, and a person clicks
-// once more.
-bool openLibraryTab(journey::JourneyWindow& run, int index)
-{
-    const QString key = library::libraryTabs().value(index).key;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto* page = run.page<LibraryPage>();
-        if (page && page->route().tab == key) return true;
-        const QList<LineTab*> tabs = page ? page->header()->tabs()->tabs() : QList<LineTab*>{};
-        if (index < tabs.size()) journey::clickOn(tabs[index]);
-        if (QTest::qWaitFor(
-                [&] {
-                    auto* shown = run.page<LibraryPage>();
-                    return shown && shown->route().tab == key;
-                },
-                4000))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 class TestPageTour : public QObject {
@@ -132,7 +110,7 @@ private slots:
                                  kTourWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(app.sourceId(), QStringLiteral("local"), kTourWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(app.plugins().size() >= 1, kTourWaitMs);
-        QVERIFY(openLibraryTab(run, 0));
+        QVERIFY(journey::openLibraryTab(run, 0));
         library::SongsBody* songs = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((songs = tourShown<library::SongsBody>(window)) && songs->list() &&
                                      songs->model().tracks && int(songs->model().tracks->size()) == trackCount,
@@ -141,7 +119,7 @@ private slots:
         QVERIFY(!shots.take(QStringLiteral("library-songs")).isEmpty());
 
         // ---- Its artists tab: one bubble per artist, with their pictures.
-        QVERIFY(openLibraryTab(run, 3));
+        QVERIFY(journey::openLibraryTab(run, 3));
         library::ArtistsBody* artists = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((artists = tourShown<library::ArtistsBody>(window)) && artists->cloud() &&
                                      artists->cloud()->artists()->size() == 2 && !artists->cloud()->fading(),
@@ -149,7 +127,7 @@ private slots:
         QVERIFY(!shots.take(QStringLiteral("library-artists")).isEmpty());
 
         // ---- The cover flow from the header's button, on the albums.
-        QVERIFY(openLibraryTab(run, 1));
+        QVERIFY(journey::openLibraryTab(run, 1));
         QVERIFY(journey::clickOn(run.page<LibraryPage>()->header()->coverFlowButton()));
         CoverflowPage* flow = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -207,7 +185,7 @@ private slots:
         // ---- The plug-in's playlists in the library, and one of them opened.
         QVERIFY(journey::clickRail(window, QStringLiteral("library")));
         QTRY_VERIFY_WITH_TIMEOUT(run.page<LibraryPage>(), kTourWaitMs);
-        QVERIFY(openLibraryTab(run, 2));
+        QVERIFY(journey::openLibraryTab(run, 2));
         library::PlaylistsBody* lists = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (lists = tourShown<library::PlaylistsBody>(window)) && lists->grid() && lists->grid()->cards().size() == 2,

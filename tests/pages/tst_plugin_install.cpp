@@ -24,6 +24,7 @@
 #include "support/english.h"
 #include "support/http_test_server.h"
 #include "support/json_text.h"
+#include "support/light_pixels.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
@@ -145,23 +146,6 @@ struct InstallClock {
     ~InstallClock() { motion::setClock(nullptr); }
     motion::ManualClock manual;
 };
-
-// The share of light pixels (all three channels at 0xC0 or more) in a part
-// of a picture.
-double installLightShare(const QImage& picture, const QRect& area)
-{
-    int light = 0;
-    int all = 0;
-    const QRect inside = area.intersected(picture.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
-        for (int x = inside.left(); x <= inside.right(); x += 2) {
-            const QRgb p = picture.pixel(x, y);
-            light += qRed(p) >= 0xC0 && qGreen(p) >= 0xC0 && qBlue(p) >= 0xC0;
-            ++all;
-        }
-    }
-    return all > 0 ? double(light) / all : 0;
-}
 
 }  // namespace
 
@@ -486,7 +470,7 @@ private slots:
             clock.manual.advance(ms);
             QCOMPARE(steps->switcher().entryCount(), 2);
             const QImage picture = f.window.grab().toImage();
-            const double light = installLightShare(picture, QRect(flow->mapTo(&f.window, QPoint()), flow->size()));
+            const double light = lightShare(picture, QRect(flow->mapTo(&f.window, QPoint()), flow->size()));
             QVERIFY2(light < 0.08, qPrintable(QString::number(light)));
         }
         clock.manual.advance(1000);
