@@ -1,6 +1,7 @@
 #include "plugin/worker_protocol.h"
 
 #include "core/lenient.h"
+#include "core/text_cut.h"
 
 namespace plugin {
 
@@ -119,13 +120,6 @@ QByteArray processName(const QString& pluginId)
     return name.toUtf8();
 }
 
-QString cutErrorText(const QString& text)
-{
-    if (text.size() <= maxErrorText) return text;
-    qsizetype end = maxErrorText;
-    // Never half a character.
-    if (text.at(end - 1).isHighSurrogate()) --end;
-    return text.left(end) + QStringLiteral("…");
-}
+QString cutErrorText(const QString& text) { return text_cut::cut(text, maxErrorText); }
 
 }  // namespace plugin

@@ -21,6 +21,7 @@
 #include "journeys/journey_plugin_server.h"
 #include "journeys/journey_plugin_steps.h"
 #include "journeys/journey_shots.h"
+#include "journeys/journey_source_switcher.h"
 #include "journeys/journey_window.h"
 #include "l10n/l10n.h"
 #include "pages/album/album_page.h"
@@ -50,7 +51,6 @@
 #include "pages/skeletons/page_skeletons.h"
 #include "pages/source/generic_section.h"
 #include "pages/source/remote_home_page.h"
-#include "pages/source_switcher/source_switcher.h"
 #include "shell/now_playing_host.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
@@ -364,18 +364,7 @@ private slots:
         // ---- The music server's plug-in, chosen in the source switcher: its home page.
         auto* rail = crawlShown<Rail>(window);
         QVERIFY(rail);
-        QVERIFY(journey::clickOn(rail->avatar()));
-        source_switcher::Panel* panel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((panel = source_switcher::openPanel()) && panel->entrance() >= 1.0, kCrawlWaitMs);
-        source_switcher::SourceRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (source_switcher::SourceRow* r : panel->rows())
-                    if (r->id() == QLatin1String("shoreline")) row = r;
-                return row != nullptr;
-            }(),
-            kCrawlWaitMs);
-        QVERIFY(journey::clickOn(row));
+        QVERIFY(journey::chooseSourceInSwitcher(rail, QStringLiteral("shoreline"), kCrawlWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(app.sourceId(), QStringLiteral("shoreline"), kCrawlWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("home")), kCrawlWaitMs);
         QVERIFY(crawl.expect<RemoteHomePage>(QStringLiteral("plugin-home")));

@@ -116,6 +116,19 @@ private:
         }
     }
 
+    // The library's album shelf with the fixture's ten albums, its entrance
+    // played out; null when it does not come.
+    library::AlbumsBody* openAlbumShelf(LayersProgram& p)
+    {
+        p.app().go(QStringLiteral("/library"));
+        library::AlbumsBody* body = nullptr;
+        if (!QTest::qWaitFor([&] { return (body = p.shown<library::AlbumsBody>()) && body->albums().size() == 10; },
+                             journey::kStepWaitMs))
+            return nullptr;
+        run(1500);
+        return body;
+    }
+
     // The largest share of light pixels of the area at a few moments of a
     // change that `change` starts; fails when no change was running then.
     double lightWhileSwitching(LayersProgram& p, const std::function<QRect()>& area,
@@ -284,11 +297,8 @@ private slots:
     {
         LayersProgram p;
         QVERIFY(p.open());
-        p.app().go(QStringLiteral("/library"));
-        library::AlbumsBody* body = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((body = p.shown<library::AlbumsBody>()) && body->albums().size() == 10,
-                                 journey::kStepWaitMs);
-        run(1500);
+        library::AlbumsBody* body = openAlbumShelf(p);
+        QVERIFY(body);
         library::ShelfItem* spine = body->shelf()->itemAt(3);
         QVERIFY(spine && spine->isVisible());
         const QPoint pointer = p.rectOf(spine).center();
@@ -333,11 +343,8 @@ private slots:
     {
         LayersProgram p;
         QVERIFY(p.open());
-        p.app().go(QStringLiteral("/library"));
-        library::AlbumsBody* body = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((body = p.shown<library::AlbumsBody>()) && body->albums().size() == 10,
-                                 journey::kStepWaitMs);
-        run(1500);
+        library::AlbumsBody* body = openAlbumShelf(p);
+        QVERIFY(body);
         journey::pressKey(p.frame(), Qt::Key_Right);
         QCOMPARE(body->currentIndex(), 1);
         run(1000);

@@ -16,6 +16,7 @@
 #include "journeys/journey_plugin_server.h"
 #include "journeys/journey_plugin_steps.h"
 #include "journeys/journey_shots.h"
+#include "journeys/journey_source_switcher.h"
 #include "journeys/journey_window.h"
 #include "l10n/l10n.h"
 #include "pages/comments/comment_row.h"
@@ -49,7 +50,6 @@
 #include "pages/settings/shortcuts_tab.h"
 #include "pages/sign_in/sign_in_prompt_layer.h"
 #include "pages/source/remote_home_page.h"
-#include "pages/source_switcher/source_switcher.h"
 #include "shell/now_playing_host.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
@@ -161,18 +161,7 @@ private slots:
         auto* rail = tourShown<Rail>(window);
         QVERIFY(rail);
         QTRY_VERIFY_WITH_TIMEOUT(app.plugins().size() >= 1, kTourWaitMs);
-        QVERIFY(journey::clickOn(rail->avatar()));
-        source_switcher::Panel* panel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((panel = source_switcher::openPanel()) && panel->entrance() >= 1.0, kTourWaitMs);
-        source_switcher::SourceRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (source_switcher::SourceRow* r : panel->rows())
-                    if (r->id() == QLatin1String("shoreline")) row = r;
-                return row != nullptr;
-            }(),
-            kTourWaitMs);
-        QVERIFY(journey::clickOn(row));
+        QVERIFY(journey::chooseSourceInSwitcher(rail, QStringLiteral("shoreline"), kTourWaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(app.sourceId(), QStringLiteral("shoreline"), kTourWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("compass")), kTourWaitMs);
         RemoteHomePage* discover = nullptr;
