@@ -14,6 +14,8 @@ ElisionListener& listener()
 
 void setElisionListener(ElisionListener value) { listener() = std::move(value); }
 
+bool elisionHeard() { return bool(listener()); }
+
 void reportElided(const QString& whole, const QString& shown)
 {
     if (listener()) listener()(whole, shown);

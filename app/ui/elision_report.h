@@ -16,6 +16,10 @@ using ElisionListener = std::function<void(const QString& whole, const QString& 
 // Sets the listener (none: nobody listens). Main thread only.
 void setElisionListener(ElisionListener listener);
 
+// Whether a listener hears cuts: a caller that must build the shown text
+// for the report builds it only then.
+bool elisionHeard();
+
 // Tells the listener, if any, that the text was shown cut.
 void reportElided(const QString& whole, const QString& shown);
 

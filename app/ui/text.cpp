@@ -117,7 +117,7 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     painter.setClipRect(
         QRectF(box.left() - metrics.height(), glyphsTop, box.width() + 2 * metrics.height(), glyphsBottom - glyphsTop),
         Qt::IntersectClip);
-    if (!shown.isEmpty() && shown.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026)))
+    if (elisionHeard() && !shown.isEmpty() && shown.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026)))
         reportElided(text_, shown.join(QLatin1Char('\n')));
     for (const QString& line : shown) {
         const double width = style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line);
