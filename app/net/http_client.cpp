@@ -2,6 +2,8 @@
 
 #include <QNetworkRequest>
 
+#include "net/redirect_guard.h"
+
 namespace net {
 
 namespace {
@@ -19,10 +21,15 @@ public:
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* body) override
     {
-        if (original.hasRawHeader("User-Agent")) return QNetworkAccessManager::createRequest(op, original, body);
         QNetworkRequest request(original);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
-        return QNetworkAccessManager::createRequest(op, request, body);
+        if (!request.hasRawHeader("User-Agent"))
+            request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
+        const bool guarded = !request.attribute(QNetworkRequest::RedirectPolicyAttribute).isValid();
+        if (guarded)
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, body);
+        if (guarded) guardRedirects(reply);
+        return reply;
     }
 };
 

@@ -20,8 +20,9 @@ inline constexpr char kBrowserUserAgent[] =
 void installHttpOverrides(std::optional<HttpProxy> proxy);
 
 // Every HTTP client that code on the main thread creates comes from here, so
-// they all send the user agent "Melvanto" (unless a request sets its own) and
-// follow the proxy rules. Plug-in workers build their own clients.
+// they all send the user agent "Melvanto" (unless a request sets its own),
+// follow the proxy rules and follow redirects as guardRedirects allows
+// (unless a request sets its own redirect policy). Plug-in workers build their own clients.
 QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
 
 }  // namespace net

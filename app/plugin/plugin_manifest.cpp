@@ -9,9 +9,12 @@
 #include "core/files.h"
 #include "core/lenient.h"
 #include "l10n/l10n.h"
+#include "net/local_address.h"
 #include "plugin/plugin_files.h"
 
 namespace plugin {
+
+using net::bareHost;
 
 namespace {
 
@@ -79,13 +82,6 @@ QString authorOf(const Json& value)
     if (value.is_string()) return json::toQString(value.get<std::string>()).trimmed();
     if (value.is_object()) return stringOr(models::field(value, "name"), {}).trimmed();
     return {};
-}
-
-// "[::1]" and "::1" name the same host.
-QString bareHost(QString host)
-{
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
-    return host.toLower();
 }
 
 const QRegularExpression& settingPattern()
@@ -193,28 +189,6 @@ bool hostAllowed(const QString& host, const QStringList& patterns, const Setting
         if (pattern == h) return true;
     }
     return false;
-}
-
-bool isLocalAddress(const QHostAddress& address)
-{
-    // The unspecified address (0.0.0.0, ::) connects to this computer too.
-    const auto local = [](const QHostAddress& a) {
-        return a.isLoopback() || a.isLinkLocal() || a == QHostAddress(QHostAddress::AnyIPv4) ||
-               a == QHostAddress(QHostAddress::AnyIPv6);
-    };
-    if (local(address)) return true;
-    // An IPv4 address written as IPv6 (::ffff:127.0.0.1).
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 && address.protocol() == QAbstractSocket::IPv6Protocol && local(QHostAddress(v4));
-}
-
-bool isLocalHost(const QString& host)
-{
-    const QString h = bareHost(host);
-    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost"))) return true;
-    QHostAddress address;
-    return address.setAddress(h) && isLocalAddress(address);
 }
 
 bool namesExplicitly(const QUrl& url, const QStringList& patterns, const SettingUrlLookup& lookup)

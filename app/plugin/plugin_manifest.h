@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "music/models.h"
+#include "net/local_address.h"
 
 namespace plugin {
 
@@ -65,12 +66,8 @@ using SettingHostLookup = std::function<std::optional<QString>(const QString& ke
 // host of the URL in that setting) or an exact host. Case does not matter.
 bool hostAllowed(const QString& host, const QStringList& patterns, const SettingHostLookup& lookup);
 
-// Addresses that lead to this computer or its link: loopback (127.0.0.0/8,
-// ::1), the unspecified address (0.0.0.0, ::), link-local (169.254.0.0/16,
-// fe80::/10), also written as IPv4 in IPv6.
-bool isLocalAddress(const QHostAddress& address);
-// "localhost", a name below it, or a local address written as one.
-bool isLocalHost(const QString& host);
+using net::isLocalAddress;
+using net::isLocalHost;
 
 // Whether a pattern names the address's host itself: the host ("localhost",
 // "127.0.0.1"), the host with the address's port ("localhost:8080", an IPv6

@@ -4,6 +4,7 @@
 
 #include "net/http_client.h"
 #include "support/http_test_server.h"
+#include "support/loopback_name.h"
 #include "support/temp_env.h"
 
 namespace {
@@ -82,6 +83,53 @@ private slots:
                  QByteArray("direct"));
         QCOMPARE(origin.requestCount(), 1);
         QCOMPARE(proxyServer.requestCount(), 0);
+    }
+
+    // An address from elsewhere (a cover a plug-in names) never leads to a
+    // server on this computer by a redirect; other redirects are followed.
+    // The remote hosts are answered by a proxy.
+    void redirectsNeverLeadFromElsewhereToThisComputer_data()
+    {
+        QTest::addColumn<QString>("start");     // "ORIGIN": the server on this computer
+        QTest::addColumn<QString>("location");  // "PORT": its port, "NAME": a name of this computer
+        QTest::addColumn<QByteArray>("body");   // "" when the redirect is refused
+        QTest::newRow("to 127.0.0.1") << "http://covers.melvanto.test/a"
+                                      << "http://127.0.0.1:PORT/secret" << QByteArray();
+        QTest::newRow("to localhost") << "http://covers.melvanto.test/a"
+                                      << "http://localhost:PORT/secret" << QByteArray();
+        QTest::newRow("to 0.0.0.0") << "http://covers.melvanto.test/a"
+                                    << "http://0.0.0.0:PORT/secret" << QByteArray();
+        QTest::newRow("to a name of this computer") << "http://covers.melvanto.test/a"
+                                                    << "http://NAME:PORT/secret" << QByteArray();
+        QTest::newRow("to another host") << "http://covers.melvanto.test/a"
+                                         << "http://203.0.113.5/elsewhere" << QByteArray("elsewhere");
+        QTest::newRow("within this computer") << "ORIGIN/start"
+                                              << "http://127.0.0.1:PORT/secret" << QByteArray("secret");
+    }
+    void redirectsNeverLeadFromElsewhereToThisComputer()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, location);
+        QFETCH(QByteArray, body);
+        const QString name = loopbackName();
+        if (location.contains("NAME") && name.isEmpty())
+            QSKIP("no name of this computer besides localhost in /etc/hosts");
+        HttpTestServer origin;
+        origin.route("/secret", HttpTestResponse::ok("secret"));
+        location.replace("PORT", QString::number(origin.port())).replace("NAME", name);
+        HttpTestResponse redirect = HttpTestResponse::withStatus(302);
+        redirect.headers.append({"Location", location.toUtf8()});
+        origin.route("/start", redirect);
+        HttpTestServer proxyServer;
+        proxyServer.setHandler([&](const HttpTestRequest& request) {
+            return request.target.endsWith("/elsewhere") ? HttpTestResponse::ok("elsewhere") : redirect;
+        });
+        net::installHttpOverrides(net::HttpProxy(QStringLiteral("127.0.0.1"), proxyServer.port()));
+        std::unique_ptr<QNetworkAccessManager> client(net::createHttpClient());
+
+        const QUrl address(start.replace("ORIGIN", origin.url(QString())));
+        QCOMPARE(fetch(client.get(), QNetworkRequest(address)), body);
+        QCOMPARE(origin.requestCount("/secret"), body == "secret" ? 1 : 0);
     }
 };
 

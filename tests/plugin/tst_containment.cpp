@@ -26,6 +26,7 @@
 #include "support/english.h"
 #include "support/http_test_server.h"
 #include "support/json_text.h"
+#include "support/loopback_name.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
@@ -86,25 +87,6 @@ int liveWorkers()
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("plugin:")) ++count;
     }
     return count;
-}
-
-// A name of this computer other than "localhost" (from /etc/hosts), or "".
-QString loopbackName()
-{
-    QFile hosts(QStringLiteral("/etc/hosts"));
-    if (!hosts.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : hosts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2 || fields[0].startsWith('#') ||
-            !QHostAddress(QString::fromLatin1(fields[0])).isLoopback())
-            continue;
-        for (const QByteArray& field : fields.mid(1)) {
-            const QString name = QString::fromLatin1(field).toLower();
-            if (name.startsWith('#')) break;
-            if (!plugin::isLocalHost(name) && QHostInfo::fromName(name).addresses().value(0).isLoopback()) return name;
-        }
-    }
-    return {};
 }
 
 class RecordingOpener : public platform::ExternalOpener {
