@@ -13,6 +13,7 @@
   // Kept here so that a plug-in that replaces them cannot break host calls.
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const isSafeInteger = Number.isSafeInteger;
   const encode = (args) => (args === undefined ? 'null' : stringify(args));
   const call = (op, args) => {
     const reply = hostFn(op, encode(args));
@@ -622,7 +623,7 @@
     try {
       // Only the worker's own ids are written out; anything else a script
       // hands __mlv.call goes through the encoder.
-      if (ok && Number.isSafeInteger(id) && id >= 0) hostFn('settle', settleText(id, value));
+      if (ok && isSafeInteger(id) && id >= 0) hostFn('settle', settleText(id, value));
       else if (ok) call('settle', { id, ok: true, value: value === undefined ? null : value });
       else call('settle', { id, ok: false, error: errorOf(value) });
     } catch (e) {
