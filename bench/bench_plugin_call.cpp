@@ -76,16 +76,31 @@ int main(int argc, char** argv)
     const double startMs = double(clock.nsecsElapsed()) / 1e6;
     if (last[0] != "ready") return 1;
 
+    // Each answer sends the next call from the same running loop, as a
+    // program's main loop would: no loop is entered or left per call.
     std::vector<qint64> rounds;
     rounds.reserve(size_t(calls));
+    int sent = 0;
+    const auto sendNext = [&] {
+        clock.restart();
+        worker.send(Json::array({"call", ++sent, "noop", nullptr}));
+    };
+    QObject::disconnect(&worker, &plugin::PluginWorker::message, nullptr, nullptr);
+    QObject::connect(&worker, &plugin::PluginWorker::message, [&](const Json& m) {
+        rounds.push_back(clock.nsecsElapsed());
+        if (m[0] != "result" || m[2] != true) {
+            std::fprintf(stderr, "the call failed: %s\n", json::dump(m).c_str());
+            std::exit(1);
+        }
+        if (sent < calls)
+            sendNext();
+        else
+            loop.quit();
+    });
     const qint64 programCpu = cpuNs(QCoreApplication::applicationPid());
     const qint64 workerCpu = cpuNs(worker.pid());
-    for (int i = 1; i <= calls; ++i) {
-        clock.restart();
-        worker.send(Json::array({"call", i, "noop", nullptr}));
-        loop.exec();
-        rounds.push_back(clock.nsecsElapsed());
-    }
+    sendNext();
+    loop.exec();
     const double programUs = double(cpuNs(QCoreApplication::applicationPid()) - programCpu) / 1000.0 / calls;
     const double workerUs = double(cpuNs(worker.pid()) - workerCpu) / 1000.0 / calls;
     std::sort(rounds.begin(), rounds.end());

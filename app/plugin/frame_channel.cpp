@@ -10,19 +10,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace plugin {
 
 namespace {
-
-QByteArray frameOf(const std::string& text)
-{
-    QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(text.size()), frame.data());
-    frame.append(text.data(), qsizetype(text.size()));
-    return frame;
-}
 
 std::optional<Json> parsed(const QByteArray& text)
 {
@@ -75,7 +68,32 @@ void FrameChannel::send(const Json& message) { sendText(json::dump(message)); }
 void FrameChannel::sendText(const std::string& text)
 {
     if (fd_ < 0) return;
-    out_.append(frameOf(text));
+    char head[4];
+    qToBigEndian<quint32>(quint32(text.size()), head);
+    if (out_.isEmpty()) {
+        // Nothing waits before it: straight from the text to the socket,
+        // keeping only what the socket does not take at once.
+        iovec parts[2] = {{head, sizeof head}, {const_cast<char*>(text.data()), text.size()}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = 2;
+        ssize_t sent = -1;
+        do {
+            sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        const qsizetype whole = qsizetype(sizeof head + text.size());
+        if (sent == whole) return;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the peer is gone
+        const qsizetype done = std::max<qsizetype>(0, sent);
+        if (done < qsizetype(sizeof head)) out_.append(head + done, qsizetype(sizeof head) - done);
+        const qsizetype textDone = std::max<qsizetype>(0, done - qsizetype(sizeof head));
+        out_.append(text.data() + textDone, qsizetype(text.size()) - textDone);
+        writeSome();
+        return;
+    }
+    out_.reserve(out_.size() + qsizetype(sizeof head + text.size()));
+    out_.append(head, sizeof head);
+    out_.append(text.data(), qsizetype(text.size()));
     writeSome();
 }
 
@@ -111,15 +129,21 @@ bool FrameChannel::flush(int timeoutMs)
     return out_.isEmpty();
 }
 
-void FrameChannel::onReadable() { drain(); }
+void FrameChannel::onReadable() { readAvailable(false); }
 
-void FrameChannel::drain()
+void FrameChannel::drain() { readAvailable(true); }
+
+void FrameChannel::readAvailable(bool untilEmpty)
 {
     char buffer[65536];
     while (fd_ >= 0) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             in_.append(buffer, qsizetype(n));
+            // A read that did not fill the buffer took what the socket held;
+            // the notifier tells of more, without one more read to learn
+            // that nothing is left.
+            if (!untilEmpty && size_t(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -142,6 +166,15 @@ void FrameChannel::deliver()
             return;
         }
         if (in_.size() < qsizetype(4 + length)) return;
+        if (queue_.empty() && (!parseOffThread_ || qsizetype(length) < parseOffThreadFrom)) {
+            // Nothing before it is still being parsed: parsed where it lies
+            // and delivered at once.
+            std::optional<Json> value = parsed(QByteArray::fromRawData(in_.constData() + 4, qsizetype(length)));
+            in_.remove(0, qsizetype(4 + length));
+            if (value) emit message(*value);
+            emit settled();
+            continue;
+        }
         QByteArray text = in_.mid(4, qsizetype(length));
         in_.remove(0, qsizetype(4 + length));
         auto frame = std::make_shared<Parsed>();

@@ -73,6 +73,8 @@ signals:
 
 private:
     void onReadable();
+    // Reads what the socket holds; untilEmpty: until a read finds nothing.
+    void readAvailable(bool untilEmpty);
     void onWritable();
     void writeSome();
     void deliver();

@@ -16,9 +16,30 @@
 
 namespace plugin {
 
+namespace {
+
+// A fetch body and the script's copy of it are buffers of up to tens of MB,
+// each new one mapped page by page as it is written. Asked for huge pages,
+// the C library's allocator lets the kernel map such buffers in 2 MB pieces:
+// hundreds of times fewer page faults per body; an idle worker's memory
+// stays as it was. The plug-in's programs get an environment of their own.
+QProcessEnvironment workerEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString hugePages = QStringLiteral("glibc.malloc.hugetlb=1");
+    const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
+    if (!tunables.contains(QLatin1String("glibc.malloc.hugetlb")))
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                           tunables.isEmpty() ? hugePages : tunables + QLatin1Char(':') + hugePages);
+    return environment;
+}
+
+}  // namespace
+
 PluginWorker::PluginWorker(QString pluginId, QObject* parent) : QObject(parent), id_(std::move(pluginId))
 {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setProcessEnvironment(workerEnvironment());
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     connect(&process_, &QProcess::readyReadStandardError, this, &PluginWorker::onStandardError);

@@ -136,6 +136,13 @@ void JsRuntime::eval(const QString& source, const QString& name)
     });
 }
 
+void JsRuntime::evalUtf8(const QByteArray& source, const char* name)
+{
+    _enter([&] {
+        if ((*_qjsEval)(_q, source.constData(), std::size_t(source.size()), name) != 0) throw JsError(_error());
+    });
+}
+
 void JsRuntime::pump()
 {
     _enter([&] {

@@ -65,6 +65,9 @@ public:
     // out-of-memory JsError when the memory limit refused an allocation
     // during the entry, also when the script caught that.
     void eval(const QString& source, const QString& name = QStringLiteral("<eval>"));
+    // The same with the source already in UTF-8 (the worker's short entry
+    // texts, written out in bytes).
+    void evalUtf8(const QByteArray& source, const char* name = "<eval>");
     // Runs pending jobs (promise reactions, imports) until none is left.
     // Throws JsError when one throws; the rest stay queued.
     void pump();

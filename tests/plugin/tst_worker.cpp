@@ -68,6 +68,10 @@ private slots:
         QTest::newRow("value") << "echo"
                                << R"({"a":[1,"x"]})"
                                << R"([true,{"a":[1,"x"]}])";
+        // Quotes, a backslash and a line break, escaped in the JSON text.
+        const QString escapes = "{\"t\":\"Café \\\"x\\\" \\\\ \\n 𝄞\",\"n\":[-0.5,1e+300,12345678901234]}";
+        QTest::newRow("text beyond ASCII and escapes crosses unchanged")
+            << "echo" << escapes << QStringLiteral("[true,%1]").arg(escapes);
         QTest::newRow("no params is an empty object") << "echo"
                                                       << "null"
                                                       << R"([true,{}])";

@@ -64,6 +64,22 @@ qint64 secondsOf(std::chrono::milliseconds limit) { return std::max<qint64>(1, (
 
 }  // namespace
 
+Json Outcome::parsedValue() const
+{
+    if (valueText.isEmpty()) return value;
+    try {
+        return json::parse(valueText);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QByteArray Outcome::jsonText() const
+{
+    if (!valueText.isEmpty()) return valueText;
+    return QByteArray::fromStdString(json::dump(value));
+}
+
 PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallback ask, LogCallback log,
                              Watchdog& watchdog)
     : manifest_(std::move(manifest)),
@@ -129,12 +145,13 @@ void PluginRuntime::setLanguage(const QString& tag)
 
 void PluginRuntime::load(Done done)
 {
-    const QString text = l10n::L().pluginErrLoadTimeout();
-    _wait(0, limits_.load, Outcome::failure({}, text), [done = std::move(done)](const Outcome& outcome) {
+    const auto onTimeout = [] { return Outcome::failure({}, l10n::L().pluginErrLoadTimeout()); };
+    _wait(0, limits_.load, onTimeout, [done = std::move(done)](const Outcome& outcome) {
         if (!outcome.ok) return done(outcome);
         Json names = Json::array();
-        if (outcome.value.is_array()) {
-            for (const Json& name : outcome.value)
+        const Json value = outcome.parsedValue();
+        if (value.is_array()) {
+            for (const Json& name : value)
                 if (name.is_string()) names.push_back(name);
         }
         done(Outcome::success(names));
@@ -150,12 +167,22 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
     const std::chrono::milliseconds timeout = op == QLatin1String("signIn")   ? limits_.signIn
                                               : op == QLatin1String("stream") ? limits_.stream
                                                                               : limits_.call;
-    _wait(id, timeout, Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout))), std::move(done));
-    _enter(QStringLiteral("__mlv.call(%1, %2, %3)")
-               .arg(QString::number(id), jsonText(json::toStd(op)), jsonText(params.is_object() ? params : Json())));
+    const auto onTimeout = [op, timeout] {
+        return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
+    };
+    _wait(id, timeout, onTimeout, std::move(done));
+    // Written out in UTF-8 as it goes to the engine, without a text format.
+    QByteArray script = QByteArrayLiteral("__mlv.call(");
+    script += QByteArray::number(id);
+    script += ", ";
+    script += json::dump(json::toStd(op));
+    script += ", ";
+    script += params.is_object() ? json::dump(params) : std::string("null");
+    script += ')';
+    _enter(script);
 }
 
-void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done)
+void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done)
 {
     const int timerId = startTimer(timeout);
     if (timerId != 0) pendingTimers_.insert(timerId, id);
@@ -169,7 +196,7 @@ void PluginRuntime::timerEvent(QTimerEvent* event)
     const qint64 id = it.value();
     const auto pending = pending_.find(id);
     if (pending == pending_.end()) return _stopTimeout(event->timerId());
-    const Outcome onTimeout = pending->second.onTimeout;
+    const Outcome onTimeout = pending->second.onTimeout();
     _complete(id, onTimeout);
 }
 
@@ -200,6 +227,31 @@ void PluginRuntime::_failAll(const Outcome& outcome)
     }
 }
 
+bool PluginRuntime::_settleWritten(const QString& data)
+{
+    // {"id":<digits>,"ok":true,"value":<JSON>} exactly as the prelude writes
+    // a success: the value's text is kept whole, neither parsed here nor
+    // written again for the program.
+    static constexpr QByteArrayView head = "{\"id\":";
+    static constexpr QByteArrayView middle = ",\"ok\":true,\"value\":";
+    QByteArray text = data.toUtf8();
+    if (!text.startsWith(head) || !text.endsWith('}')) return false;
+    qsizetype at = head.size();
+    const qsizetype digitsFrom = at;
+    while (at < text.size() && at - digitsFrom < 18 && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == digitsFrom || !QByteArrayView(text).sliced(at).startsWith(middle)) return false;
+    const qint64 id = QByteArrayView(text).sliced(digitsFrom, at - digitsFrom).toLongLong();
+    const qsizetype valueFrom = at + middle.size();
+    const qsizetype valueLength = text.size() - 1 - valueFrom;
+    if (valueLength <= 0) return false;
+    text.chop(1);
+    text.remove(0, valueFrom);
+    // Too deep to parse: the full reading refuses it as before.
+    if (!json::nestingWithin(text, json::kMaxDepth)) return false;
+    settled_.emplace_back(id, Outcome::successText(std::move(text)));
+    return true;
+}
+
 void PluginRuntime::_settle(const Json& args)
 {
     const qint64 id = models::_i(models::field(args, "id"));
@@ -220,17 +272,23 @@ void PluginRuntime::_settle(const Json& args)
 
 void PluginRuntime::_resolve(qint64 id, bool ok, const Json& value)
 {
-    _enter(QStringLiteral("__mlv.resolve(%1, %2, %3)")
-               .arg(QString::number(id), ok ? QStringLiteral("true") : QStringLiteral("false"), jsonText(value)));
+    QByteArray script = QByteArrayLiteral("__mlv.resolve(");
+    script += QByteArray::number(id);
+    script += ok ? ", true, " : ", false, ";
+    script += json::dump(value);
+    script += ')';
+    _enter(script);
 }
 
-void PluginRuntime::_enter(const QString& script)
+void PluginRuntime::_enter(const QString& script) { _enter(script.toUtf8()); }
+
+void PluginRuntime::_enter(const QByteArray& script)
 {
     if (broken_ || !js_ || js_->disposed()) return;
     try {
         {
             Watchdog::Entry entry(watchdog_);
-            js_->eval(script);
+            js_->evalUtf8(script);
         }
         Watchdog::Entry entry(watchdog_);
         js_->pump();
@@ -298,6 +356,7 @@ Json argsOf(const QString& data)
 std::optional<JsRuntime::Reply> PluginRuntime::_host(const QString& op, const QString& data)
 {
     if (op == QLatin1String("module")) return _module(data);
+    if (op == QLatin1String("settle") && _settleWritten(data)) return std::nullopt;
     const Json args = argsOf(data);
     if (op == QLatin1String("info")) return jsonText(_info());
     if (op == QLatin1String("log")) {

@@ -38,9 +38,20 @@ struct Outcome {
     Json value;       // when ok
     QString code;     // when not ok
     QString message;  // when not ok
+    // When ok and not empty: the value as the script's JSON text, which
+    // stands for `value` and crosses to the program as it is.
+    QByteArray valueText;
 
-    static Outcome success(Json value) { return {true, std::move(value), {}, {}}; }
-    static Outcome failure(QString code, QString message) { return {false, {}, std::move(code), std::move(message)}; }
+    static Outcome success(Json value) { return {true, std::move(value), {}, {}, {}}; }
+    static Outcome successText(QByteArray json) { return {true, {}, {}, {}, std::move(json)}; }
+    static Outcome failure(QString code, QString message)
+    {
+        return {false, {}, std::move(code), std::move(message), {}};
+    }
+    // The value, parsed from its text when it came as one.
+    Json parsedValue() const;
+    // The value's compact JSON text.
+    QByteArray jsonText() const;
 };
 
 // The script host of one plug-in, inside its worker process: owns the
@@ -95,17 +106,20 @@ private:
     struct Pending {
         Done done;
         int timerId = 0;
-        Outcome onTimeout;
+        std::function<Outcome()> onTimeout;  // made only when it happens
     };
 
     void timerEvent(QTimerEvent* event) override;
 
     std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
     void _enter(const QString& script);
+    void _enter(const QByteArray& script);  // UTF-8
     void _settle(const Json& args);
+    // A success settled as the prelude writes it; false for any other text.
+    bool _settleWritten(const QString& data);
     void _resolve(qint64 id, bool ok, const Json& value);
     void _failAll(const Outcome& outcome);
-    void _wait(qint64 id, std::chrono::milliseconds timeout, Outcome onTimeout, Done done);
+    void _wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
     void _stopTimeout(int timerId);
     void _disable(const QString& text, const QString& error);

@@ -13,6 +13,7 @@
   // Kept here so that a plug-in that replaces them cannot break host calls.
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const isSafeInteger = Number.isSafeInteger;
   const encode = (args) => (args === undefined ? 'null' : stringify(args));
   const call = (op, args) => {
     const reply = hostFn(op, encode(args));
@@ -611,12 +612,20 @@
     }
     return text;
   };
+  // A success is written out around the value's own JSON text: the same
+  // text as stringifying the whole map, without a map made and walked for
+  // every call. A value with no JSON form (undefined, a function) is null.
+  const settleText = (id, value) => {
+    const text = value === undefined || value === null ? 'null' : stringify(value);
+    return '{"id":' + id + ',"ok":true,"value":' + (text === undefined ? 'null' : text) + '}';
+  };
   const settle = (id, ok, value) => {
-    const args = ok
-      ? { id, ok: true, value: value === undefined ? null : value }
-      : { id, ok: false, error: errorOf(value) };
     try {
-      call('settle', args);
+      // Only the worker's own ids are written out; anything else a script
+      // hands __mlv.call goes through the encoder.
+      if (ok && isSafeInteger(id) && id >= 0) hostFn('settle', settleText(id, value));
+      else if (ok) call('settle', { id, ok: true, value: value === undefined ? null : value });
+      else call('settle', { id, ok: false, error: errorOf(value) });
     } catch (e) {
       call('settle', { id, ok: false, error: errorOf(e) });
     }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <string>
+
 #include "core/lenient.h"
 #include "l10n/l10n.h"
 #include "plugin/frame_channel.h"
@@ -127,8 +129,20 @@ void WorkerHost::sendResult(qint64 id, const QString& op, const Outcome& outcome
     const auto failure = [&](const QString& code, const QString& message) {
         return Json::array({"result", id, false, Json::array({json::toStd(code), json::toStd(cutErrorText(message))})});
     };
-    std::string text = json::dump(outcome.ok ? Json::array({"result", id, true, outcome.value})
-                                             : failure(outcome.code, outcome.message));
+    // A success is written around the value's text, which the script's
+    // settle already made.
+    std::string text;
+    if (outcome.ok) {
+        const QByteArray value = outcome.jsonText();
+        text.reserve(size_t(value.size()) + 32);
+        text += "[\"result\",";
+        text += std::to_string(id);
+        text += ",true,";
+        text.append(value.constData(), size_t(value.size()));
+        text += ']';
+    } else {
+        text = json::dump(failure(outcome.code, outcome.message));
+    }
     // No real source answers with this much; the program would only choke on it.
     if (qsizetype(text.size()) > FrameChannel::maxResultBytes) {
         text = json::dump(failure(
