@@ -1,11 +1,13 @@
 #include "pages/library/artist_cloud.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QTextOption>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -165,6 +167,9 @@ void ArtistCloud::setArtists(FrozenList<LibraryArtist> artists)
     hovered_.reset();
     pressed_.reset();
     layoutWidth_ = -1;
+    // The old list's placements do not fit the new list.
+    cloud_.reset();
+    byTop_.clear();
     relayout();
 }
 
@@ -182,8 +187,37 @@ void ArtistCloud::relayout()
 {
     const double width = cloudWidth();
     if (width == layoutWidth_ && cloud_) return;
+    if (CloudRef kept = _keptCloud(artists_, width); kept || !artists_ || artists_->size() <= kLaidOutOnTheSpot) {
+        layingOut_.reset();
+        showCloud(kept ? kept : _cloud(artists_, width), width);
+        return;
+    }
+    // One layout at a time: a width asked for meanwhile (a window being
+    // resized) is laid out once this one is done.
+    if (layingOut_) return;
+    layingOut_ = std::make_shared<const LayingOut>(LayingOut{artists_, width});
+    QPointer<ArtistCloud> self(this);
+    QThreadPool::globalInstance()->start([self, job = layingOut_] {
+        Cloud laid = _layCloud(*job->artists, job->width);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, job, laid = std::move(laid)]() mutable {
+                const CloudRef cloud = _keepCloud(job->artists, job->width, std::move(laid));
+                if (!self || self->layingOut_ != job) return;
+                self->layingOut_.reset();
+                if (job->artists == self->artists_ && job->width == self->cloudWidth())
+                    self->showCloud(cloud, job->width);
+                else
+                    self->relayout();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ArtistCloud::showCloud(CloudRef cloud, double width)
+{
     layoutWidth_ = width;
-    cloud_ = _cloud(artists_, width);
+    cloud_ = std::move(cloud);
     byTop_.resize(std::size_t(cloud_->placements.size()));
     for (std::size_t i = 0; i < byTop_.size(); ++i) byTop_[i] = int(i);
     const auto& placements = cloud_->placements;
