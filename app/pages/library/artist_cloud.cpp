@@ -14,6 +14,7 @@
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
+#include "ui/device_pixels.h"
 #include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
@@ -87,7 +88,10 @@ QRectF BubbleView::nameRect(QPointF circleTopLeft) const
 
 QPixmap BubbleView::face(QPainter& painter)
 {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The ratio the painter really draws at (a view rendered into an image
+    // of another ratio than its screen's included), so the face is copied
+    // pixel for pixel instead of scaled on every frame.
+    const double ratio = device_pixels::ratioOf(painter);
     const int d = bubble_.size;
     if (!bubble_.image.isEmpty()) art_.image().request(bubble_.image, covers::decodeWidth(d, ratio));
     const ImageSlot::State state = art_.state();
@@ -132,7 +136,8 @@ void BubbleView::paint(QPainter& painter, QPointF circleTopLeft, double opacity)
         shadow.color.setAlphaF(float(shadow.color.alphaF() * alpha));
         theme::drawShadow(painter, circle, d / 2, shadow);
     }
-    painter.drawPixmap(circle.topLeft(), face(painter));
+    const QPixmap shown = face(painter);
+    painter.drawPixmap(device_pixels::onPixels(circle.topLeft(), shown.devicePixelRatio()), shown);
     if (current_) {
         const double w = theme::bubble::currentBorder;
         painter.setRenderHint(QPainter::Antialiasing);
