@@ -1,13 +1,15 @@
 // Prints the cost of the library's artist cloud for a big library (5,000
 // artists by default): the time to lay the cloud out for one width, the time
 // a second page build takes to find the kept layout, and the time to paint
-// one frame while the cloud scrolls, a few pixels a frame and in page jumps.
+// one frame while the cloud scrolls, a few pixels a frame and in page jumps,
+// and how long a new view waits for its layout, made on a worker thread.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <vector>
 
@@ -78,6 +80,34 @@ int main(int argc, char** argv)
     for (int i = 0; i < 1000; ++i) (void)library::_cloud(artists, kCloudWidth);
     const double keptUs = msSince(timer);
 
+    // The view of a list without a kept layout: it lays the cloud out on a
+    // worker thread while the window's loop keeps turning (each turn timed).
+    library::_clouds::clear();
+    double viewFirstMs = 0;
+    double shownMs = 0;
+    double longestTurnMs = 0;
+    {
+        timer.restart();
+        library::ArtistCloud fresh(app, artists);
+        fresh.resize(kBodyWidth, 760);
+        fresh.show();
+        QImage first(fresh.viewport()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        first.setDevicePixelRatio(2);
+        fresh.viewport()->render(&first, {}, {}, QWidget::DrawChildren);
+        viewFirstMs = msSince(timer);
+        QElapsedTimer turn;
+        while (fresh.layingOut() && timer.elapsed() < 10000) {
+            turn.start();
+            QApplication::processEvents();
+            longestTurnMs = std::max(longestTurnMs, msSince(turn));
+            QThread::msleep(1);
+        }
+        turn.start();
+        fresh.viewport()->render(&first, {}, {}, QWidget::DrawChildren);
+        longestTurnMs = std::max(longestTurnMs, msSince(turn));
+        shownMs = msSince(timer);
+    }
+
     library::ArtistCloud view(app, artists);
     view.resize(kBodyWidth, 760);
     view.show();
@@ -118,6 +148,9 @@ int main(int argc, char** argv)
         << " px high; viewport " << viewport->width() << " x " << viewport->height() << " at ratio 2\n";
     out << "layout: first " << firstMs << " ms, median of 5 " << percentile(layouts, 0.5) << " ms, max "
         << percentile(layouts, 1.0) << " ms\n";
+    out << "a new view: first paint " << viewFirstMs << " ms, the cloud shown " << shownMs
+        << " ms after the start (laid out on a worker); the longest turn of the window's loop meanwhile "
+        << longestTurnMs << " ms\n";
     out << "kept layout found again: " << keptUs << " us per look-up\n";
     out << "scrolling 12 px a frame (" << kFrames << " frames): median " << percentile(times, 0.5) << " ms, p99 "
         << percentile(times, 0.99) << " ms, max " << percentile(times, 1.0) << " ms; at most " << most

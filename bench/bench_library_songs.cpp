@@ -1,5 +1,6 @@
 // The songs tab of a library of 50,000 songs (or the count given): the time to
 // build its rows (sort, month groups, texts), the first paint of the tab, the
+// time until its rows show and the longest stall of the window meanwhile, the
 // frame cost of a fling across the whole list and of a slow scroll, and the
 // memory the tab adds.
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <malloc.h>
 #include <vector>
@@ -128,6 +130,20 @@ int main(int argc, char** argv)
     };
     paintFrame();
     const double firstMs = double(timer.nsecsElapsed()) / 1e6;
+    // A long list's rows are built on a worker thread: the window keeps
+    // running its loop (each turn timed) until they come, then paints them.
+    double longestTurnMs = 0;
+    QElapsedTimer turn;
+    while (body->building() && timer.elapsed() < 10000) {
+        turn.start();
+        QApplication::processEvents();
+        longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        QThread::msleep(1);
+    }
+    turn.start();
+    paintFrame();
+    longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+    const double rowsMs = double(timer.nsecsElapsed()) / 1e6;
     QApplication::processEvents();
     const long after = residentKiB();
     const double heapAfter = heapMiB();
@@ -169,6 +185,8 @@ int main(int argc, char** argv)
         << percentile(builds, 1.0) << " ms (sort " << percentile(sorts, 0.5) << " ms, month groups "
         << percentile(groups, 0.5) << " ms)\n";
     out << "first paint (the body built and its first frame): " << firstMs << " ms\n";
+    out << "rows shown (built off the window's thread, then painted): " << rowsMs
+        << " ms after the start; the longest turn of the window's loop meanwhile " << longestTurnMs << " ms\n";
     out << "empty frame (fill and render, no rows): p50 " << percentile(floor, 0.5) << " ms\n";
     out << "fling across the list (" << kFlings << " flings of " << kFlingFrames << " frames at 150 px a frame): p50 "
         << percentile(fling, 0.5) << " ms, p99 " << percentile(fling, 0.99) << " ms\n";

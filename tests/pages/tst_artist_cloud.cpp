@@ -346,6 +346,36 @@ private slots:
         QCOMPARE(ringed, marked);
     }
 
+    // A long list is laid out on a worker thread: the view stands empty until
+    // its layout comes, which is the one a layout on the spot makes and is
+    // kept; a resize meanwhile is laid out after it, and a list that replaced
+    // the one being laid out is the one shown.
+    void longListLaidOutOffTheWindowThread()
+    {
+        FixtureApp f;
+        const int count = int(library::ArtistCloud::kLaidOutOnTheSpot) + 200;
+        const FrozenList<LibraryArtist> list = artistsOf(count, 300);
+        library::ArtistCloud cloud(*f, list);
+        QVERIFY(cloud.layingOut());
+        QVERIFY(!cloud.cloud());
+        cloud.resize(1000, 600);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        QTRY_VERIFY(!cloud.layingOut() && cloud.cloud());
+        QCOMPARE(cloud.cloud()->placements.size(), count);
+        QCOMPARE(cloud.cloud()->placements, library::_layCloud(*list, cloud.cloudWidth()).placements);
+        QCOMPARE(library::_cloud(list, cloud.cloudWidth()), cloud.cloud());
+        QTRY_VERIFY(!cloud.painted().empty());
+
+        cloud.resize(800, 600);
+        const FrozenList<LibraryArtist> other = artistsOf(count + 1, 300);
+        cloud.setArtists(other);
+        QVERIFY(!cloud.cloud());
+        QTRY_VERIFY(!cloud.layingOut() && cloud.cloud());
+        QCOMPARE(cloud.cloud(), library::_cloud(other, 800 - 2 * library::ArtistCloud::kSide));
+        QCOMPARE(cloud.cloud()->placements.size(), count + 1);
+    }
+
     void paintsOnlyWhatIsInSight()
     {
         FixtureApp f;

@@ -2,6 +2,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
@@ -293,6 +294,44 @@ private slots:
         s.setTracks(tracks);
         QTRY_VERIFY(!s.body->emptyView());
         QVERIFY(s.list()->isVisible());
+    }
+
+    // A list longer than what is built on the spot is sorted and grouped on
+    // a worker thread: a new tab stands without rows until they are ready, a
+    // shown tab keeps its rows meanwhile, and a list that replaced another
+    // during its build is the one that stays.
+    void longListBuiltOffTheWindowThread()
+    {
+        Songs s(clock_);
+        const QList<data::Track> fixture = s.libraryTracks();
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(s.show());
+        QTRY_COMPARE(s.body->model().sorted().size(), fixture.size());
+        const auto generated = [](int count, const QString& tag) {
+            QList<data::Track> tracks;
+            for (int i = 0; i < count; ++i)
+                tracks << song(
+                    tag + QString::number(i),
+                    QDateTime(QDate(2020, 1, 1), QTime(12, 0)).addSecs(qint64(i) * 3600).toString(Qt::ISODate));
+            return tracks;
+        };
+        const int count = int(SongsBody::kBuiltOnTheSpot) + 500;
+
+        s.setTracks(generated(count, QStringLiteral("first ")));
+        QTRY_VERIFY(s.body->building());
+        QCOMPARE(s.body->model().sorted().size(), fixture.size());
+        s.setTracks(generated(count + 1, QStringLiteral("second ")));
+        QTRY_VERIFY(!s.body->building());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(s.body->model().sorted().size(), count + 1);
+        QCOMPARE(s.body->model().sortedAt(0).name, QStringLiteral("second %1").arg(count));
+
+        SongsBody fresh(*s.f, &s.window);
+        QVERIFY(fresh.building());
+        QVERIFY(fresh.model().entries.isEmpty());
+        QTRY_COMPARE(fresh.model().sorted().size(), count + 1);
+        QCOMPARE(fresh.builds(), 1);
     }
 
     // Double click plays the library from that row; on the current row it pauses.

@@ -1,17 +1,20 @@
 #include "pages/library/artist_cloud.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QTextOption>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
+#include "ui/device_pixels.h"
 #include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
@@ -85,7 +88,10 @@ QRectF BubbleView::nameRect(QPointF circleTopLeft) const
 
 QPixmap BubbleView::face(QPainter& painter)
 {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The ratio the painter really draws at (a view rendered into an image
+    // of another ratio than its screen's included), so the face is copied
+    // pixel for pixel instead of scaled on every frame.
+    const double ratio = device_pixels::ratioOf(painter);
     const int d = bubble_.size;
     if (!bubble_.image.isEmpty()) art_.image().request(bubble_.image, covers::decodeWidth(d, ratio));
     const ImageSlot::State state = art_.state();
@@ -130,7 +136,8 @@ void BubbleView::paint(QPainter& painter, QPointF circleTopLeft, double opacity)
         shadow.color.setAlphaF(float(shadow.color.alphaF() * alpha));
         theme::drawShadow(painter, circle, d / 2, shadow);
     }
-    painter.drawPixmap(circle.topLeft(), face(painter));
+    const QPixmap shown = face(painter);
+    painter.drawPixmap(device_pixels::onPixels(circle.topLeft(), shown.devicePixelRatio()), shown);
     if (current_) {
         const double w = theme::bubble::currentBorder;
         painter.setRenderHint(QPainter::Antialiasing);
@@ -165,6 +172,9 @@ void ArtistCloud::setArtists(FrozenList<LibraryArtist> artists)
     hovered_.reset();
     pressed_.reset();
     layoutWidth_ = -1;
+    // The old list's placements do not fit the new list.
+    cloud_.reset();
+    byTop_.clear();
     relayout();
 }
 
@@ -182,8 +192,37 @@ void ArtistCloud::relayout()
 {
     const double width = cloudWidth();
     if (width == layoutWidth_ && cloud_) return;
+    if (CloudRef kept = _keptCloud(artists_, width); kept || !artists_ || artists_->size() <= kLaidOutOnTheSpot) {
+        layingOut_.reset();
+        showCloud(kept ? kept : _cloud(artists_, width), width);
+        return;
+    }
+    // One layout at a time: a width asked for meanwhile (a window being
+    // resized) is laid out once this one is done.
+    if (layingOut_) return;
+    layingOut_ = std::make_shared<const LayingOut>(LayingOut{artists_, width});
+    QPointer<ArtistCloud> self(this);
+    QThreadPool::globalInstance()->start([self, job = layingOut_] {
+        Cloud laid = _layCloud(*job->artists, job->width);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, job, laid = std::move(laid)]() mutable {
+                const CloudRef cloud = _keepCloud(job->artists, job->width, std::move(laid));
+                if (!self || self->layingOut_ != job) return;
+                self->layingOut_.reset();
+                if (job->artists == self->artists_ && job->width == self->cloudWidth())
+                    self->showCloud(cloud, job->width);
+                else
+                    self->relayout();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ArtistCloud::showCloud(CloudRef cloud, double width)
+{
     layoutWidth_ = width;
-    cloud_ = _cloud(artists_, width);
+    cloud_ = std::move(cloud);
     byTop_.resize(std::size_t(cloud_->placements.size()));
     for (std::size_t i = 0; i < byTop_.size(); ++i) byTop_[i] = int(i);
     const auto& placements = cloud_->placements;

@@ -96,6 +96,10 @@ public:
     static constexpr int kTop = 16;
     static constexpr int kBottom = 120;
 
+    // Lists up to this long are laid out on the spot; a longer one is laid
+    // out on a worker thread and the cloud shows once its layout is made.
+    static constexpr qsizetype kLaidOutOnTheSpot = 1000;
+
     ArtistCloud(AppState& app, FrozenList<LibraryArtist> artists, QWidget* parent = nullptr);
     ~ArtistCloud() override;
 
@@ -106,6 +110,8 @@ public:
 
     const FrozenList<LibraryArtist>& artists() const { return artists_; }
     const CloudRef& cloud() const { return cloud_; }
+    // Whether a layout is being made on a worker thread.
+    bool layingOut() const { return layingOut_ != nullptr; }
     // The width of the cloud: the view's less the side margins.
     double cloudWidth() const;
     // Where placement i's circle is, in viewport coordinates.
@@ -131,6 +137,7 @@ protected:
 
 private:
     void relayout();
+    void showCloud(CloudRef cloud, double width);
     void updateRange();
     QPointF circleTopLeft(int placement) const;
     BubbleView& viewFor(int placement);
@@ -147,6 +154,12 @@ private:
     QString currentArtist_;
     CloudRef cloud_;
     double layoutWidth_ = -1;
+    // The list and width a worker is laying out.
+    struct LayingOut {
+        FrozenList<LibraryArtist> artists;
+        double width = 0;
+    };
+    std::shared_ptr<const LayingOut> layingOut_;
     // Placements ordered by the top of their circles.
     std::vector<int> byTop_;
     std::unordered_map<int, std::unique_ptr<BubbleView>> views_;

@@ -332,7 +332,7 @@ int& computedCount()
 
 }  // namespace
 
-CloudRef _cloud(const FrozenList<LibraryArtist>& artists, double width)
+CloudRef _keptCloud(const FrozenList<LibraryArtist>& artists, double width)
 {
     static const CloudRef none = std::make_shared<const Cloud>();
     if (!artists) return none;
@@ -341,10 +341,23 @@ CloudRef _cloud(const FrozenList<LibraryArtist>& artists, double width)
     const auto found = map.find(artists.get());
     if (found != map.end() && found->second.list.lock() == artists && found->second.width == width)
         return found->second.cloud;
+    return nullptr;
+}
+
+Cloud _layCloud(const QList<LibraryArtist>& artists, double width) { return compute(artists, width); }
+
+CloudRef _keepCloud(const FrozenList<LibraryArtist>& artists, double width, Cloud cloud)
+{
     ++computedCount();
-    auto cloud = std::make_shared<const Cloud>(compute(*artists, width));
-    map[artists.get()] = Kept{artists, width, cloud};
-    return cloud;
+    auto made = std::make_shared<const Cloud>(std::move(cloud));
+    if (artists) kept()[artists.get()] = Kept{artists, width, made};
+    return made;
+}
+
+CloudRef _cloud(const FrozenList<LibraryArtist>& artists, double width)
+{
+    if (CloudRef found = _keptCloud(artists, width)) return found;
+    return _keepCloud(artists, width, compute(*artists, width));
 }
 
 namespace _clouds {

@@ -53,6 +53,13 @@ bool clears(double x, double y, double r, const Placement& placed);
 // call with the same list object and width returns the kept layout.
 CloudRef _cloud(const FrozenList<LibraryArtist>& artists, double width);
 
+// The same in steps, for a layout made on a worker thread: the kept layout
+// or null (main thread), the layout itself (any thread), and keeping it
+// (main thread).
+CloudRef _keptCloud(const FrozenList<LibraryArtist>& artists, double width);
+Cloud _layCloud(const QList<LibraryArtist>& artists, double width);
+CloudRef _keepCloud(const FrozenList<LibraryArtist>& artists, double width, Cloud cloud);
+
 // The layout cache, keyed by the identity of the artists list.
 namespace _clouds {
 // Lists with a layout kept (lists that are gone are forgotten).

@@ -1,7 +1,10 @@
 #include "pages/library/songs_body.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 
 #include "l10n/app_localizations.h"
 #include "pages/library/empty_state.h"
@@ -139,19 +142,57 @@ void SongsBody::refresh()
 
     const AppLocalizations& l = AppLocalizations::of(this);
     const QDate today = QDate::currentDate();
-    if (tracks != model_->tracks || &l != model_->l10n || today != model_->today) {
-        model_ = std::make_shared<SongsModel>(buildSongs(tracks, l, today));
-        ++builds_;
-        delegate_->setModel(model_);
-        list_->reset();
-        scrubber_->setYears(model_->years);
-        total_ = _hours(model_->seconds, l);
-        play_->setLabel(l.actionPlay());
-        shuffle_->setLabel(l.actionShuffle());
-        place();
-        update();
+    const auto shows = [&](const SongsModel& model) {
+        return tracks == model.tracks && &l == model.l10n && today == model.today;
+    };
+    if (shows(*model_)) {
+        // A build for another list is no longer wanted.
+        building_.reset();
+    } else if (!tracks || tracks->size() <= kBuiltOnTheSpot) {
+        building_.reset();
+        showModel(std::make_shared<SongsModel>(buildSongs(tracks, l, today)));
+    } else if (!building_ || !shows(*building_)) {
+        buildOffThread(tracks, l, today);
     }
     delegate_->setStates(app_.track().key(), app_.liked(), app_.playing());
+    syncFraction();
+}
+
+void SongsBody::buildOffThread(const FrozenList<data::Track>& tracks, const AppLocalizations& l10n, const QDate& today)
+{
+    // What is being built, to tell a late result from the one still wanted.
+    auto wanted = std::make_shared<SongsModel>();
+    wanted->tracks = tracks;
+    wanted->l10n = &l10n;
+    wanted->today = today;
+    building_ = wanted;
+    QPointer<SongsBody> self(this);
+    QThreadPool::globalInstance()->start([self, wanted] {
+        auto built = std::make_shared<SongsModel>(buildSongs(wanted->tracks, *wanted->l10n, wanted->today));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, wanted, built] {
+                if (!self || self->building_ != wanted) return;
+                self->building_.reset();
+                self->showModel(built);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SongsBody::showModel(std::shared_ptr<SongsModel> model)
+{
+    const AppLocalizations& l = AppLocalizations::of(this);
+    model_ = std::move(model);
+    ++builds_;
+    delegate_->setModel(model_);
+    list_->reset();
+    scrubber_->setYears(model_->years);
+    total_ = _hours(model_->seconds, l);
+    play_->setLabel(l.actionPlay());
+    shuffle_->setLabel(l.actionShuffle());
+    place();
+    update();
     syncFraction();
 }
 

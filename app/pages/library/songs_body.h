@@ -13,6 +13,7 @@
 #include "pages/library/song_row_view.h"
 #include "pages/library/songs_model.h"
 
+class AppLocalizations;
 class AppState;
 class PaintedList;
 class PlayPill;
@@ -28,6 +29,12 @@ class SongsBody : public QWidget {
     Q_OBJECT
 
 public:
+    // Lists up to this long are built on the spot: their build takes a few
+    // milliseconds, less than handing it to a worker thread and back. A
+    // longer one is sorted and grouped on a worker: the tab shows its bar at
+    // once and its rows when they are ready.
+    static constexpr qsizetype kBuiltOnTheSpot = 2000;
+
     explicit SongsBody(AppState& app, QWidget* parent = nullptr);
     ~SongsBody() override;
 
@@ -44,6 +51,8 @@ public:
     double fraction() const { return fraction_; }
     // How often the rows were built.
     int builds() const { return builds_; }
+    // Whether the rows of a long list are being built on a worker thread.
+    bool building() const { return building_ != nullptr; }
     const TrackRowCell* cellOf(int entry) const;
     // The list row of the song at a sorted position, or -1.
     int entryOfTrack(int track) const;
@@ -57,6 +66,8 @@ protected:
 
 private:
     void refresh();
+    void buildOffThread(const FrozenList<data::Track>& tracks, const AppLocalizations& l10n, const QDate& today);
+    void showModel(std::shared_ptr<SongsModel> model);
     void showEmpty(QWidget* view, const QString& signature);
     void place();
     void seek(double fraction);
@@ -65,6 +76,8 @@ private:
     AppState& app_;
     StateBinding* binding_ = nullptr;
     std::shared_ptr<SongsModel> model_;
+    // The list, language and date of the rows a worker is building.
+    std::shared_ptr<const SongsModel> building_;
     QWidget* content_ = nullptr;
     PaintedList* list_ = nullptr;
     SongsDelegate* delegate_ = nullptr;
