@@ -906,7 +906,9 @@ private slots:
     void aCategoryChangeFadesOnlyTheBody()
     {
         SteppedClock clock;
-        RemoteHomePage page(app(), route(true));
+        PageRoute explore = route(true);
+        explore.title = l10n::L().navDiscover();
+        RemoteHomePage page(app(), explore);
         page.resize(1200, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -915,15 +917,19 @@ private slots:
         Discover* discover = page.discover();
         PageHeader* header = page.header();
         QVERIFY(header && page.bars());
+        QCOMPARE(header->headline(), explore.title);
         const QRect heading(header->mapTo(&page, QPoint()), header->size());
         const QImage before = page.grab(heading).toImage();
         const QPoint barsAt = page.bars()->mapTo(&page, QPoint());
 
+        // The tab's page waits at the source: the body fades to the
+        // placeholders, a quarter of the way in.
         home_sections::GroupCard* card = page.bars()->cards()->cards().value(2);
         QVERIFY(card);
+        fixture().source->hold();
         QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
         clock.run(64);
-        QVERIFY(discover->switcher().switcher().entryCount() >= 2);
+        QCOMPARE(discover->switcher().switcher().entryCount(), 2);
         const QImage during = page.grab(heading).toImage();
         int most = 0;
         for (int y = 0; y < before.height(); ++y)
@@ -940,6 +946,8 @@ private slots:
         const QWidget* fading = &discover->switcher();
         QVERIFY(!fading->isAncestorOf(header));
         for (QWidget* view : discover->barViews()) QVERIFY(!fading->isAncestorOf(view));
+        fixture().source->release();
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
         clock.run(1000);
         QCOMPARE(discover->switcher().switcher().entryCount(), 1);
     }
