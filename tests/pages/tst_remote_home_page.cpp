@@ -1018,6 +1018,8 @@ private slots:
         // ...and leaves its corners' outside alone: they are round.
         for (const QPoint at : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)})
             QVERIFY2(!changed(at), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        // The pointer leaves, so the next page does not open under it.
+        QTest::mouseMove(&page, QPoint(page.width() - 10, page.height() - 10));
     }
 };
 
