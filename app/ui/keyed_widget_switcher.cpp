@@ -9,16 +9,30 @@
 
 namespace {
 
-// What the widget paints, over transparency: like the live widget, the
-// picture lets what lies beneath show where the widget paints nothing.
-// (QWidget::grab would fill that with the palette's light window colour.)
-QPixmap pictureOf(QWidget* widget)
+// The part of the widget that its ancestors let show: a screenful of a tall
+// body in a scroll view.
+QRect shownPartOf(const QWidget* widget)
+{
+    QRect part = widget->rect();
+    QPoint origin;
+    for (const QWidget* w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        part &= w->parentWidget()->rect().translated(-origin);
+    }
+    return part;
+}
+
+// What the widget paints where it shows, over transparency: like the live
+// widget, the picture lets what lies beneath show where the widget paints
+// nothing. (QWidget::grab would fill that with the palette's light window
+// colour.)
+QPixmap pictureOf(QWidget* widget, const QRect& part)
 {
     const qreal ratio = widget->devicePixelRatioF();
-    QPixmap picture(widget->size() * ratio);
+    QPixmap picture(part.size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(theme::colors::clear);
-    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    widget->render(&picture, QPoint(), QRegion(part), QWidget::DrawChildren);
     return picture;
 }
 
@@ -40,8 +54,11 @@ void KeyedWidgetSwitcher::showWidget(const QString& key, QWidget* widget, bool a
     if (leaving && !sameKey && animate) {
         // The picture at full opacity: the look gives it its own.
         setOpacity(1.0);
-        const QPixmap shot = pictureOf(leaving);
-        picture = [shot](QPainter& painter, const QRectF& rect) { painter.drawPixmap(rect.topLeft(), shot); };
+        const QRect part = shownPartOf(leaving);
+        const QPixmap shot = pictureOf(leaving, part);
+        picture = [shot, at = QPointF(part.topLeft())](QPainter& painter, const QRectF& rect) {
+            painter.drawPixmap(rect.topLeft() + at, shot);
+        };
     }
     if (leaving) {
         leaving->hide();

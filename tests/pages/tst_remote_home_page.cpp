@@ -1,6 +1,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "l10n/l10n.h"
 #include "pages/home/card_grid.h"
@@ -23,6 +24,7 @@
 #include "pages/source/generic_section.h"
 #include "pages/source/page_header.h"
 #include "pages/source/remote_home_page.h"
+#include "pages/source/theme_source_tokens.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "support/app_state_test_access.h"
@@ -32,7 +34,10 @@
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
+#include "ui/keyed_widget_switcher.h"
+#include "ui/motion.h"
 #include "ui/tag_badge.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -113,6 +118,23 @@ export const browse = async () => ({
   sections: sections(),
 });
 )js";
+
+// The animation clock stepped by hand while it lives.
+struct SteppedClock {
+    motion::ManualClock clock;
+    SteppedClock() { motion::setClock(&clock); }
+    ~SteppedClock() { motion::setClock(nullptr); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+    // Steps it a frame at a time, letting the event loop run between steps.
+    void run(int ms)
+    {
+        for (int done = 0; done < ms; done += 16) {
+            clock.advance(16);
+            QCoreApplication::processEvents();
+        }
+    }
+};
 
 // Items drawn by the home-section views of a page (cards and song cells).
 qsizetype drawnItems(const QList<QWidget*>& views)
@@ -281,17 +303,20 @@ private slots:
         QTRY_COMPARE(first->width(), 1200 - 2 * remote::Scroll::kSide);
         QVERIFY(page.header());
         QCOMPARE(page.header()->y(), remote::Scroll::kTop);
-        const int top = page.bars() ? page.bars()->geometry().bottom() + 1 : page.header()->geometry().bottom() + 1;
+        const auto bottomOf = [&page](const QWidget* view) {
+            return view->mapTo(&page, QPoint(0, view->height())).y();
+        };
+        const int top = page.bars() ? bottomOf(page.bars()) : bottomOf(page.header());
         QCOMPARE(page.bars() != nullptr, discover);
-        QCOMPARE(first->y(), top + remote::kFirstSectionGap);
+        QCOMPARE(first->mapTo(&page, QPoint()).y(), top + remote::kFirstSectionGap);
         // Every section, the wrapping grids too, takes its height at that
-        // width, 48 px below the one before.
+        // width, 48 px below the one before (once the page's layout has run).
         for (qsizetype i = 1; i < page.sections().size(); ++i) {
             QWidget* view = page.sections()[i];
             QWidget* above = page.sections()[i - 1];
-            QCOMPARE(view->y(), above->geometry().bottom() + 1 + remote::kSectionGap);
+            QTRY_COMPARE(view->y(), above->geometry().bottom() + 1 + remote::kSectionGap);
             QCOMPARE(view->width(), first->width());
-            if (view->hasHeightForWidth()) QCOMPARE(view->height(), view->heightForWidth(view->width()));
+            if (view->hasHeightForWidth()) QTRY_COMPARE(view->height(), view->heightForWidth(view->width()));
         }
     }
 
@@ -501,7 +526,8 @@ private slots:
         QCOMPARE(notice->actionButton()->label(), l10n::L().actionRetry());
         // The heading stays above the notice.
         QVERIFY(page.header());
-        QTRY_VERIFY(notice->y() > page.header()->geometry().bottom());
+        QTRY_VERIFY(notice->mapTo(&page, QPoint()).y() >
+                    page.header()->mapTo(&page, QPoint(0, page.header()->height() - 1)).y());
 
         fixture().source->failureMessages.clear();
         const qsizetype calls = fixture().source->calls.size();
@@ -530,7 +556,8 @@ private slots:
         QCOMPARE(page.bars()->cards()->selectedIndex(), 0);
         QCOMPARE(page.bars()->chips().size(), 7 + 2 + 1);
         QVERIFY(page.bars()->chips().first()->selected());
-        QTRY_VERIFY(page.notice()->y() > page.bars()->geometry().bottom());
+        QTRY_VERIFY(page.notice()->mapTo(&page, QPoint()).y() >
+                    page.bars()->mapTo(&page, QPoint(0, page.bars()->height() - 1)).y());
     }
 
     void aLateAnswerNeverReplacesANewerCategory_data()
@@ -600,7 +627,7 @@ private slots:
         fixture().source->hold();
         waitTask(app().clearCache());
         QTRY_COMPARE(page.display(), LoadedView::Display::waiting);
-        QVERIFY(qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage()));
+        QVERIFY(page.discover()->skeleton());
         QTRY_COMPARE(fixture().source->calls.size(), calls + 1);
         fixture().source->release();
         QTRY_COMPARE(page.display(), LoadedView::Display::data);
@@ -813,31 +840,33 @@ private slots:
             page.discover()->_open(tab, false, tab);
         }
         QCOMPARE(page.display(), LoadedView::Display::waiting);
-        auto* skeleton = qobject_cast<home_skeleton::HomeSkeleton*>(page.shownPage());
+        home_skeleton::SkeletonSections* skeleton = page.discover()->skeleton();
         QVERIFY(skeleton);
         QStringList entries;
-        for (const auto& section : skeleton->sections()->sections())
+        for (const auto& section : skeleton->sections())
             entries << section->kind() + u':' + QString::number(section->count());
         QCOMPARE(entries, drawn);
         // Under the heading: before any result the placeholders of the tab
         // strip; later the last result's bars with the picked tab marked, and
         // the remembered chip rows of the category as placeholders.
-        QList<QWidget*> head;
-        for (const QPointer<QWidget>& view : skeleton->head()) head << view.data();
-        QVERIFY(qobject_cast<PageHeader*>(head.value(0)));
+        QVERIFY(page.header());
+        const QList<QWidget*> head = page.discover()->barViews();
         if (tab.isEmpty()) {
-            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(1));
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(0));
             QVERIFY(bones);
             QVERIFY(bones->tabs());
         } else {
-            auto* bars = qobject_cast<DiscoverBars*>(head.value(1));
+            auto* bars = qobject_cast<DiscoverBars*>(head.value(0));
             QVERIFY(bars);
             QCOMPARE(bars->cards()->selectedIndex(), 2);
             QVERIFY(bars->chips().isEmpty());
-            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(2));
+            auto* bones = qobject_cast<home_skeleton::CategoryBones*>(head.value(1));
             QCOMPARE(bones != nullptr, chipRows > 0);
             if (bones) QCOMPARE(bones->groups(), chipRows);
         }
+        // The placeholders stand below the heading and the bars.
+        QTRY_VERIFY(skeleton->mapTo(&page, QPoint()).y() >
+                    head.last()->mapTo(&page, QPoint(0, head.last()->height() - 1)).y());
         fixture().source->release();
         QTRY_COMPARE(page.display(), LoadedView::Display::data);
     }
@@ -866,9 +895,131 @@ private slots:
                      QStringLiteral("Editor's picks, updated"));
         QCOMPARE(page.discover()->serial(), serial);
         QCOMPARE(page.display(), LoadedView::Display::data);
-        auto* now = qobject_cast<QScrollArea*>(page.shownPage());
-        QVERIFY(now && now != scroll);
-        QTRY_COMPARE(now->verticalScrollBar()->value(), 300);
+        // The page stays; only its body was replaced.
+        QCOMPARE(qobject_cast<QScrollArea*>(page.shownPage()), scroll);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), 300);
+    }
+
+    // A tab changes the body alone: mid-fade the heading is drawn as before
+    // and neither it nor the bars are part of what fades.
+    void aCategoryChangeFadesOnlyTheBody()
+    {
+        SteppedClock clock;
+        PageRoute explore = route(true);
+        explore.title = l10n::L().navDiscover();
+        RemoteHomePage page(app(), explore);
+        page.resize(1200, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        clock.run(1000);
+        Discover* discover = page.discover();
+        PageHeader* header = page.header();
+        QVERIFY(header && page.bars());
+        QCOMPARE(header->headline(), explore.title);
+        const QRect heading(header->mapTo(&page, QPoint()), header->size());
+        const QImage before = page.grab(heading).toImage();
+        const QPoint barsAt = page.bars()->mapTo(&page, QPoint());
+
+        // The tab's page waits at the source: the body fades to the
+        // placeholders, a quarter of the way in.
+        home_sections::GroupCard* card = page.bars()->cards()->cards().value(2);
+        QVERIFY(card);
+        fixture().source->hold();
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        clock.run(64);
+        QCOMPARE(discover->switcher().switcher().entryCount(), 2);
+        const QImage during = page.grab(heading).toImage();
+        int most = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                const QRgb a = before.pixel(x, y);
+                const QRgb b = during.pixel(x, y);
+                most =
+                    std::max({most, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+        QCOMPARE(page.header(), header);
+        QVERIFY(page.bars());
+        QCOMPARE(page.bars()->mapTo(&page, QPoint()), barsAt);
+        const QWidget* fading = &discover->switcher();
+        QVERIFY(!fading->isAncestorOf(header));
+        for (QWidget* view : discover->barViews()) QVERIFY(!fading->isAncestorOf(view));
+        fixture().source->release();
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        clock.run(1000);
+        QCOMPARE(discover->switcher().switcher().entryCount(), 1);
+    }
+
+    // Under the pointer a card's picture grows past the card's box and shows
+    // whole, its corners round, on the home page and in the discover body.
+    void aHoveredCardShowsItsWholeGrownPicture_data()
+    {
+        QTest::addColumn<bool>("discover");
+        QTest::newRow("home page") << false;
+        QTest::newRow("discover page") << true;
+    }
+
+    void aHoveredCardShowsItsWholeGrownPicture()
+    {
+        QFETCH(bool, discover);
+        // One section the home-section views do not draw, of one album
+        // without a picture (its placeholder fill shows where it is drawn).
+        const Json album{{"id", "al-plain"}, {"name", "Plain"}};
+        const Json section{{"title", "Picks"}, {"style", "list"}, {"albums", Json::array({album})}};
+        fixture().source->answers.insert(discover ? QStringLiteral("browse") : QStringLiteral("home"),
+                                         Json{{"sections", Json::array({section})}});
+        SteppedClock clock;
+        RemoteHomePage page(app(), route(discover));
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
+        page.setPalette(palette);
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.display(), LoadedView::Display::data);
+        QTRY_COMPARE(page.genericViews().size(), 2);
+        auto* wrap = qobject_cast<remote::CardWrap*>(page.genericViews().last());
+        QVERIFY(wrap);
+        remote::Card* card = wrap->cards().first();
+        // The placeholders fade out and the page settles, the pointer away
+        // from the card.
+        QTest::mouseMove(&page, QPoint(page.width() - 10, page.height() - 10));
+        clock.run(1000);
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->pictureScale(), 1.0);
+        const QRectF box = card->pictureRect().translated(card->mapTo(&page, QPoint()));
+        // The card keeps the column's left edge.
+        QCOMPARE(box.left(), double(page.header()->mapTo(&page, QPoint()).x()));
+        const QImage rest = page.grab().toImage();
+
+        QTest::mouseMove(card, card->pictureRect().center().toPoint());
+        clock.run(500);
+        QCOMPARE(card->pictureScale(), theme::source_card::hoverScale);
+        const QImage hovered = page.grab().toImage();
+        const double grow = box.width() * (theme::source_card::hoverScale - 1) / 2;
+        const QRectF grown = box.adjusted(-grow, -grow, grow, grow);
+        const int top = int(std::ceil(grown.top()));
+        const int bottom = int(std::floor(grown.bottom())) - 1;
+        const int left = int(std::ceil(grown.left()));
+        const int right = int(std::floor(grown.right())) - 1;
+        const QPoint centre = box.center().toPoint();
+        const auto changed = [&](QPoint at) {
+            const QRgb a = rest.pixel(at);
+            const QRgb b = hovered.pixel(at);
+            return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 12;
+        };
+        // Past the box on every side the grown picture covers the page...
+        for (const QPoint at :
+             {QPoint(centre.x(), top), QPoint(centre.x(), bottom), QPoint(left, centre.y()), QPoint(right, centre.y())})
+            QVERIFY2(changed(at), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        // ...and leaves its corners' outside alone: they are round.
+        for (const QPoint at : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)})
+            QVERIFY2(!changed(at), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        // The pointer leaves, so the next page does not open under it.
+        QTest::mouseMove(&page, QPoint(page.width() - 10, page.height() - 10));
     }
 };
 

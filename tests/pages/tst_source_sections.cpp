@@ -275,15 +275,23 @@ private slots:
         QCOMPARE(views.size(), 1);
         std::unique_ptr<remote::CardWrap> wrap(qobject_cast<remote::CardWrap*>(views[0]));
         QVERIFY(wrap);
-        // Three cards fit in 3 x 168 + 2 x 20 px, the other two go below.
-        const int width = 3 * 168 + 2 * remote::CardWrap::kAcross;
+        // Three cards fit in rows of 3 x 168 + 2 x 20 px, the other two go
+        // below; the widget holds the cards' room around the rows.
+        const int rows = 3 * 168 + 2 * remote::CardWrap::kAcross;
+        const int width = rows + 2 * remote::CardWrap::kRoom;
         wrap->resize(width, wrap->heightForWidth(width));
         wrap->show();
         QVERIFY(QTest::qWaitForWindowExposed(wrap.get()));
+        QCOMPARE(wrap->rowsRect().width(), rows);
         const QList<remote::Card*>& cards = wrap->cards();
-        QCOMPARE(cards[2]->pos(), QPoint(2 * (168 + remote::CardWrap::kAcross), 0));
-        QCOMPARE(cards[3]->pos(), QPoint(0, cards[0]->height() + remote::CardWrap::kDown));
-        QCOMPARE(wrap->height(), 2 * cards[0]->height() + remote::CardWrap::kDown);
+        const auto placeOf = [&wrap](const remote::Card* card) {
+            return card->pos() + card->cardRect().topLeft() - wrap->rowsRect().topLeft();
+        };
+        QCOMPARE(cards[0]->cardRect().width(), 168);
+        QCOMPARE(placeOf(cards[0]), QPoint(0, 0));
+        QCOMPARE(placeOf(cards[2]), QPoint(2 * (168 + remote::CardWrap::kAcross), 0));
+        QCOMPARE(placeOf(cards[3]), QPoint(0, cards[0]->cardRect().height() + remote::CardWrap::kDown));
+        QCOMPARE(wrap->rowsRect().height(), 2 * cards[0]->cardRect().height() + remote::CardWrap::kDown);
 
         // Under the pointer the picture grows and the title lights up.
         QTest::mouseMove(cards[0], cards[0]->rect().center());

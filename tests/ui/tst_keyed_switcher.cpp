@@ -1,5 +1,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ui/keyed_switcher.h"
@@ -265,6 +267,40 @@ private slots:
         QVERIFY(!green->graphicsEffect());
         QTRY_VERIFY(!blue);
         QVERIFY(near(window.grab().toImage().pixelColor(150, 100), Qt::green));
+    }
+
+    // A tall widget in a scroll view leaves as the part of it that showed,
+    // where it showed.
+    void aTallWidgetLeavesAsThePartThatShowed()
+    {
+        QScrollArea window;
+        window.setFrameShape(QFrame::NoFrame);
+        window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.resize(200, 100);
+        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
+                                                  .in = motion::Curve::linear(),
+                                                  .out = motion::Curve::linear(),
+                                                  .transition = transition::fade()});
+        switcher->setFixedSize(200, 1000);
+        window.setWidget(switcher);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Red above, green from 500 px down; the view shows green from 550.
+        QWidget* tall = block(Qt::red);
+        block(Qt::green)->setParent(tall);
+        tall->findChild<QWidget*>()->setGeometry(0, 500, 200, 500);
+        switcher->showWidget(QStringLiteral("tall"), tall, false);
+        window.verticalScrollBar()->setValue(550);
+        QCOMPARE(switcher->y(), -550);
+
+        // As the switch starts, the picture alone shows, whole.
+        switcher->showWidget(QStringLiteral("empty"), new QWidget);
+        const QImage image = window.grab().toImage();
+        QCOMPARE(switcher->switcher().entryCount(), 2);
+        for (const QPoint at : {QPoint(100, 2), QPoint(100, 50), QPoint(100, 97)})
+            QVERIFY2(near(image.pixelColor(at), Qt::green), qPrintable(image.pixelColor(at).name()));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ui/no_bars.h"
+#include "ui/overhang.h"
 
 namespace remote {
 
@@ -16,11 +17,7 @@ Scroll::Scroll(QList<QWidget*> parts, QWidget* parent) : QScrollArea(parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(kSide, kTop, kSide, kBottom);
     layout->setSpacing(0);
-    // A left alignment would hold a part to its size hint's width.
-    for (QWidget* part : parts) {
-        const bool expands = part->sizePolicy().expandingDirections() & Qt::Horizontal;
-        layout->addWidget(part, 0, expands ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    }
+    for (QWidget* part : parts) overhang::insert(layout, -1, part);
     layout->addStretch(1);
     setWidget(column);
     // The scroll area gives its widget a background; the page has none.

@@ -2,7 +2,8 @@
 
 // The page container of the source pages: a vertical scroll view with room
 // on the sides, above, and below for the mini player, its parts in one
-// column from the top left. Parts that expand take the whole width.
+// column from the top left. Parts that expand take the whole width; one that
+// paints past its place gets room around it (ui/overhang.h).
 
 #include <QList>
 #include <QScrollArea>

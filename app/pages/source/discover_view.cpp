@@ -1,7 +1,6 @@
 #include "pages/source/discover_view.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QBoxLayout>
 #include <QTimer>
 #include <algorithm>
 
@@ -18,8 +17,10 @@
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/source/browse_bounds.h"
 #include "pages/source/discover_bars.h"
+#include "pages/source/generic_section.h"
 #include "state/app_state.h"
 #include "ui/keyed_widget_switcher.h"
+#include "ui/overhang.h"
 #include "ui/state_binding.h"
 
 namespace {
@@ -46,6 +47,52 @@ std::optional<QString> discoverBarsKey(const std::optional<QString>& key)
     return home_layout::barsKey(*key);
 }
 
+// The body's room on every side for what grows past its place (a hovered
+// card's picture).
+constexpr int kDiscoverBodyRoom = remote::Card::kRoom;
+
+// The switcher of the body: as tall as the body shown, so the page's scroll
+// view scrolls it with the header and the bars.
+class DiscoverBodySwitcher : public KeyedWidgetSwitcher {
+public:
+    DiscoverBodySwitcher() : KeyedWidgetSwitcher(discoverFade())
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        overhang::set(this, kDiscoverBodyRoom);
+    }
+
+    QSize sizeHint() const override { return currentWidget() ? currentWidget()->sizeHint() : QSize(0, 0); }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QSize(0, 0);
+    }
+    bool hasHeightForWidth() const override { return currentWidget() && currentWidget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return currentWidget() ? currentWidget()->heightForWidth(width) : 0;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The body's layout changed its size: the page's column takes the new one.
+        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        return KeyedWidgetSwitcher::event(event);
+    }
+};
+
+// The body's views in a column, inside the body's room.
+QWidget* discoverBody(const QList<QWidget*>& views)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kDiscoverBodyRoom, kDiscoverBodyRoom, kDiscoverBodyRoom, kDiscoverBodyRoom);
+    column->setSpacing(0);
+    for (QWidget* view : views) overhang::insert(column, -1, view);
+    column->addStretch(1);
+    return body;
+}
+
 }  // namespace
 
 Discover::Discover(AppState& app, QString source, Header header, QWidget* parent)
@@ -53,8 +100,14 @@ Discover::Discover(AppState& app, QString source, Header header, QWidget* parent
       app_(app),
       source_(std::move(source)),
       header_(std::move(header)),
-      switcher_(new KeyedWidgetSwitcher(discoverFade(), this))
+      switcher_(new DiscoverBodySwitcher),
+      barsSlot_(new QWidget)
 {
+    barsSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* bars = new QVBoxLayout(barsSlot_);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    scroll_ = new remote::Scroll((header_ ? header_() : QList<QWidget*>()) << barsSlot_ << switcher_, this);
     // The cached results, the registry, the account and the language all
     // change what the request finds.
     binding_ =
@@ -204,42 +257,49 @@ QList<QWidget*> Discover::_bars(bool loading)
 void Discover::rebuild()
 {
     const bool waiting = loading();
-    QList<QWidget*> parts = header_ ? header_() : QList<QWidget*>();
-    parts << _bars(waiting);
+    setBars(_bars(waiting));
     shown_ = {};
     notice_ = nullptr;
+    skeleton_ = nullptr;
     QString key;
-    QWidget* page = nullptr;
+    QList<QWidget*> views;
     if (waiting) {
         key = QStringLiteral("waiting");
-        page = new home_skeleton::HomeSkeleton(parts, _layoutOf(layoutKey(), familyKey()));
+        skeleton_ = new home_skeleton::SkeletonSections(_layoutOf(layoutKey(), familyKey()));
+        views << skeleton_.data();
     } else if (error_) {
         key = QStringLiteral("error");
         notice_ = new Notice(remote::errorText(error_), l10n::L().actionRetry(), [this] {
-            // The notice goes with the page it is on: reload after its click returns.
+            // The notice goes with the body it is in: reload after its click returns.
             QTimer::singleShot(0, this, [this] { _load(); });
         });
-        page = new remote::Scroll(parts << notice_.data());
+        views << notice_.data();
     } else {
         key = bodyKey();
-        parts << remote::browseSections(app_, source_, layoutKey(), *browse_, familyKey(), &shown_);
-        page = new remote::Scroll(parts);
+        views = remote::browseSections(app_, source_, layoutKey(), *browse_, familyKey(), &shown_);
     }
-    // The first page shows at once; a page of the same state replaces the old one in place.
+    // The first body shows at once; a body of the same state replaces the
+    // old one in place, where the reader is.
     const bool animate = built_ && key != switcher_->currentKey();
-    // A quiet refresh of the shown category keeps the reader where they were.
-    int offset = 0;
-    if (!animate)
-        if (auto* old = qobject_cast<QScrollArea*>(switcher_->currentWidget()))
-            offset = old->verticalScrollBar()->value();
     built_ = true;
-    switcher_->showWidget(key, page, animate);
-    if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && offset > 0) {
-        // The new page has its height once its layout has run.
-        QPointer<QScrollArea> kept(scroll);
-        QTimer::singleShot(0, this, [kept, offset] {
-            if (kept) kept->verticalScrollBar()->setValue(offset);
-        });
+    switcher_->showWidget(key, discoverBody(views), animate);
+    switcher_->updateGeometry();
+}
+
+void Discover::setBars(const QList<QWidget*>& views)
+{
+    auto* column = static_cast<QBoxLayout*>(barsSlot_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        // The bars may be the ones whose click led here.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    for (QWidget* view : views) {
+        overhang::insert(column, -1, view);
+        view->show();
     }
 }
 
@@ -267,6 +327,17 @@ void Discover::onState()
     if (!error_ && fetched_ != serial_ && remote::_src(app_, source_)) fetch();
 }
 
-QWidget* Discover::page() const { return switcher_->currentWidget(); }
+QWidget* Discover::page() const { return scroll_; }
 
-void Discover::resizeEvent(QResizeEvent*) { switcher_->setGeometry(rect()); }
+QWidget* Discover::body() const { return switcher_->currentWidget(); }
+
+QList<QWidget*> Discover::barViews() const
+{
+    QList<QWidget*> views;
+    const QLayout* column = barsSlot_->layout();
+    for (int i = 0; i < column->count(); ++i)
+        if (QWidget* view = column->itemAt(i)->widget()) views << view;
+    return views;
+}
+
+void Discover::resizeEvent(QResizeEvent*) { scroll_->setGeometry(rect()); }

@@ -4,7 +4,9 @@
 // of filter chips of the shown result over the sections of the chosen
 // category. Every category change starts a load with a new serial; a reply
 // counts only while its serial is the latest, so an answer for a category
-// the user has left never replaces the newer one.
+// the user has left never replaces the newer one. The page scrolls as one;
+// the header and the bars stay in place while the body below them fades
+// from one category (or its placeholders) to the next.
 
 #include <QPointer>
 #include <QString>
@@ -24,12 +26,18 @@
 class AppState;
 class KeyedWidgetSwitcher;
 class StateBinding;
+namespace home_skeleton {
+class SkeletonSections;
+}
+namespace remote {
+class Scroll;
+}
 
 class Discover : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the page's header views anew for each page shown.
+    // Makes the page's header views, which stay while categories change.
     using Header = std::function<QList<QWidget*>()>;
 
     Discover(AppState& app, QString source, Header header, QWidget* parent = nullptr);
@@ -69,9 +77,16 @@ public:
     // placeholders, or placeholders alone before any result.
     QList<QWidget*> _bars(bool loading);
 
-    // What the page shows now.
+    // The page: the header, the bars and the body in one scroll view.
     QWidget* page() const;
+    // The body shown now: the sections, the placeholders or the notice.
+    QWidget* body() const;
+    // The views between the header and the body: the bars and the chip-row
+    // placeholders, or the placeholders alone.
+    QList<QWidget*> barViews() const;
     DiscoverBars* bars() const { return bars_.data(); }
+    // The section placeholders while a category loads, else null.
+    home_skeleton::SkeletonSections* skeleton() const { return skeleton_.data(); }
     const remote::SectionViews& shown() const { return shown_; }
     Notice* notice() const { return notice_.data(); }
     const KeyedWidgetSwitcher& switcher() const { return *switcher_; }
@@ -81,6 +96,7 @@ protected:
 
 private:
     void rebuild();
+    void setBars(const QList<QWidget*>& views);
     void onState();
     void fetch();
     QCoro::Task<void> fetchTask(int serial, DataReq<Browse> req);
@@ -105,8 +121,11 @@ private:
     // The strip's offset when a category was opened, -1 for none.
     int stripOffset_ = -1;
     KeyedWidgetSwitcher* switcher_;
+    QWidget* barsSlot_;
+    remote::Scroll* scroll_;
     StateBinding* binding_;
     QPointer<DiscoverBars> bars_;
     QPointer<Notice> notice_;
+    QPointer<home_skeleton::SkeletonSections> skeleton_;
     remote::SectionViews shown_;
 };

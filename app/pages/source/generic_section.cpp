@@ -16,6 +16,7 @@
 #include "ui/link_text.h"
 #include "ui/links.h"
 #include "ui/menu.h"
+#include "ui/overhang.h"
 #include "ui/squircle.h"
 #include "ui/state_binding.h"
 #include "ui/text.h"
@@ -279,16 +280,23 @@ Card::Card(QString image, QString title, QString subtitle, std::function<void()>
 
 Card::~Card() = default;
 
+static_assert(Card::kRoom >= Card::kWidth * (theme::source_card::hoverScale - 1) / 2);
+
+QRect Card::cardRect() const { return rect().marginsRemoved(QMargins(kRoom, kRoom, kRoom, kRoom)); }
+
+QRectF Card::pictureRect() const { return QRectF(kRoom, kRoom, kWidth, kWidth); }
+
 QRectF Card::titleRect() const
 {
-    return QRectF(0, kWidth + kTitleGap, kWidth, genericCardTitle(title_, circular_, false).sizeFor(kWidth).height());
+    return QRectF(kRoom, pictureRect().bottom() + kTitleGap, kWidth,
+                  genericCardTitle(title_, circular_, false).sizeFor(kWidth).height());
 }
 
 QSize Card::sizeHint() const
 {
-    double h = titleRect().bottom();
+    double h = titleRect().bottom() - kRoom;
     if (!subtitle_.isEmpty()) h += kSubtitleGap + genericCardSubtitle(subtitle_, circular_).lineHeight();
-    return QSize(int(std::ceil(kWidth)), int(std::ceil(h)));
+    return QSize(int(std::ceil(kWidth)), int(std::ceil(h))) + QSize(2 * kRoom, 2 * kRoom);
 }
 
 void Card::onStatesChanged()
@@ -301,7 +309,7 @@ void Card::onStatesChanged()
 void Card::paintContent(QPainter& painter, const QRectF&, bool hovered, bool)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF picture(0, 0, kWidth, kWidth);
+    const QRectF picture = pictureRect();
     const double radius = Art::radiusFor(kWidth, circular_);
     painter.save();
     const double s = scale_.value();
@@ -319,7 +327,7 @@ void Card::paintContent(QPainter& painter, const QRectF&, bool hovered, bool)
     genericCardTitle(title_, circular_, hovered).paint(painter, title);
     if (subtitle_.isEmpty()) return;
     const theme::Tx sub = genericCardSubtitle(subtitle_, circular_);
-    sub.paint(painter, QRectF(0, title.bottom() + kSubtitleGap, kWidth, sub.lineHeight()));
+    sub.paint(painter, QRectF(title.left(), title.bottom() + kSubtitleGap, kWidth, sub.lineHeight()));
 }
 
 // ---- CardWrap --------------------------------------------------------------
@@ -327,8 +335,11 @@ void Card::paintContent(QPainter& painter, const QRectF&, bool hovered, bool)
 CardWrap::CardWrap(QList<Card*> cards, QWidget* parent) : QWidget(parent), cards_(std::move(cards))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    overhang::set(this, kRoom);
     for (Card* card : cards_) card->setParent(this);
 }
+
+QRect CardWrap::rowsRect() const { return rect().marginsRemoved(QMargins(kRoom, kRoom, kRoom, kRoom)); }
 
 int CardWrap::layoutFor(int width, bool place) const
 {
@@ -337,11 +348,12 @@ int CardWrap::layoutFor(int width, bool place) const
     int top = 0;
     int rowBottom = 0;
     for (Card* card : cards_) {
-        const QSize size = card->sizeHint();
+        const QSize size = card->sizeHint() - QSize(2 * Card::kRoom, 2 * Card::kRoom);
         if (x > 0 && x + size.width() > width) {
             x = 0;
             top = rowBottom + kDown;
         }
+        // The card's room and the wrap's are the same.
         if (place) card->move(x, top);
         rowBottom = std::max(rowBottom, top + size.height());
         x += size.width() + kAcross;
@@ -349,7 +361,7 @@ int CardWrap::layoutFor(int width, bool place) const
     return rowBottom;
 }
 
-int CardWrap::heightForWidth(int width) const { return layoutFor(width, false); }
+int CardWrap::heightForWidth(int width) const { return layoutFor(width - 2 * kRoom, false) + 2 * kRoom; }
 
 QSize CardWrap::sizeHint() const
 {
@@ -357,7 +369,7 @@ QSize CardWrap::sizeHint() const
     return QSize(w, heightForWidth(w));
 }
 
-void CardWrap::resizeEvent(QResizeEvent*) { layoutFor(width(), true); }
+void CardWrap::resizeEvent(QResizeEvent*) { layoutFor(width() - 2 * kRoom, true); }
 
 // ---- the section -----------------------------------------------------------
 

@@ -133,7 +133,8 @@ private:
 
 // A card: the picture (round when circular) that grows a little under the
 // pointer, the title of up to two lines that takes the accent colour then,
-// and the subtitle when there is one.
+// and the subtitle when there is one. The widget holds room around the card
+// on every side, so the grown picture keeps its round corners.
 class Card : public Tap {
     Q_OBJECT
 
@@ -142,6 +143,8 @@ public:
     static constexpr double kTitleGap = 10;
     static constexpr double kSubtitleGap = 2;
     static constexpr int kTitleLines = 2;
+    // Half of what the picture grows by, rounded up.
+    static constexpr int kRoom = 3;
 
     Card(QString image, QString title, QString subtitle, std::function<void()> onTap, bool circular,
          QWidget* parent = nullptr);
@@ -152,6 +155,9 @@ public:
     const QString& subtitle() const { return subtitle_; }
     bool circular() const { return circular_; }
     double pictureScale() const { return scale_.value(); }
+    // The card inside the widget's room; the picture and title in the widget.
+    QRect cardRect() const;
+    QRectF pictureRect() const;
     QRectF titleRect() const;
 
     QSize sizeHint() const override;
@@ -169,18 +175,22 @@ private:
     motion::AnimatedValue<double> scale_;
 };
 
-// Cards in rows, 20 px apart across and 24 px between rows.
+// Cards in rows, 20 px apart across and 24 px between rows. The widget holds
+// the cards' room around the rows (an overhang for the column it stands in).
 class CardWrap : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kAcross = 20;
     static constexpr int kDown = 24;
+    static constexpr int kRoom = Card::kRoom;
 
     // Takes the cards.
     explicit CardWrap(QList<Card*> cards, QWidget* parent = nullptr);
 
     const QList<Card*>& cards() const { return cards_; }
+    // The rows inside the widget's room.
+    QRect rowsRect() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -190,7 +200,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Places the cards (when asked) and returns the height they take.
+    // Places the cards (when asked) and returns the height the rows take at
+    // the width of the rows.
     int layoutFor(int width, bool place) const;
 
     QList<Card*> cards_;

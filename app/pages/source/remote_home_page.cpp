@@ -13,6 +13,7 @@
 #include "pages/source/discover_view.h"
 #include "pages/source/page_header.h"
 #include "state/app_state.h"
+#include "ui/overhang.h"
 #include "ui/state_binding.h"
 
 BrowseBody::BrowseBody(AppState& app, const QString& sourceId, const QString& key, const Browse& browse,
@@ -22,10 +23,8 @@ BrowseBody::BrowseBody(AppState& app, const QString& sourceId, const QString& ke
     auto* layout = static_cast<QBoxLayout*>(column()->layout());
     // The stretch at the end stays last.
     int at = 0;
-    for (QWidget* part : header << remote::browseSections(app, sourceId, key, browse, std::nullopt, &shown_)) {
-        const bool expands = part->sizePolicy().expandingDirections() & Qt::Horizontal;
-        layout->insertWidget(at++, part, 0, expands ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
-    }
+    for (QWidget* part : header << remote::browseSections(app, sourceId, key, browse, std::nullopt, &shown_))
+        overhang::insert(layout, at++, part);
 }
 
 RemoteHomePage::RemoteHomePage(AppState& app, const PageRoute& route, QWidget* parent)
@@ -151,6 +150,7 @@ PageHeader* RemoteHomePage::header() const
 
 Notice* RemoteHomePage::notice() const
 {
+    if (discover_) return discover_->notice();
     QWidget* page = shownPage();
     if (!page) return nullptr;
     if (auto* notice = qobject_cast<Notice*>(page)) return notice;
