@@ -213,6 +213,9 @@ int main(int argc, char** argv)
     // The settings and caches of every run live in a temporary folder.
     QTemporaryDir home;
     bench::prepareHeadlessRun(home.path());
+    // The program's reports and update checks go nowhere.
+    qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
+    qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");
     QApplication application(argc, argv);
     theme::loadFonts();
     bool complete = true;
