@@ -1,8 +1,9 @@
 // Rescans of an unchanged local library with the window shown: the root view
 // in a 1280 x 800 window on the library page over generated tagged MP3 files
 // (ten per album folder, 10,000 and 100,000 files by default), started with
-// the folder in its settings. Three rescans with the albums tab shown, then
-// two each with the songs and the artists tab. For each: the time until the
+// the folder in its settings. Three rescans of the unchanged files with the
+// albums tab shown, then two each with the songs and the artists tab; then
+// one on each tab after one file changed. For each: the time until the
 // page shows the new library, the longest stall of the main loop from the
 // start of the rescan until a second after that (a 1 ms timer on the loop
 // notes its lateness; "busy" is the main thread's own CPU time within the
@@ -11,6 +12,7 @@
 // Usage: bench_library_rescan [file count ...]
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -142,7 +144,8 @@ bool measure(int count)
                 (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
     QElapsedTimer timer;
     timer.start();
-    if (bench::generateLibrary(music, count, coverJpeg()).size() != count) {
+    const QStringList paths = bench::generateLibrary(music, count, coverJpeg());
+    if (paths.size() != count) {
         std::fprintf(stderr, "could not write the library\n");
         return false;
     }
@@ -169,13 +172,24 @@ bool measure(int count)
     struct Round {
         const char* tab;
         int rescans;
+        bool oneChanged = false;  // a file's modification time moves before each rescan
     };
     bool complete = true;
     int number = 0;
-    for (const Round& round : {Round{"albums", 3}, Round{"songs", 2}, Round{"artists", 2}}) {
+    int touches = 0;
+    const QList<Round> rounds{{"albums", 3},       {"songs", 2},       {"artists", 2},
+                              {"albums", 1, true}, {"songs", 1, true}, {"artists", 1, true}};
+    for (const Round& round : rounds) {
         app.go(QStringLiteral("/library/") + QLatin1String(round.tab));
         waitMs(2 * kSettleMs);
         for (int i = 0; i < round.rescans; ++i) {
+            if (round.oneChanged) {
+                QFile file(paths.first());
+                if (!file.open(QIODevice::ReadWrite) ||
+                    !file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ++touches),
+                                      QFileDevice::FileModificationTime))
+                    std::fprintf(stderr, "could not change a file\n");
+            }
             bool done = false;
             StallMeter stalls;
             timer.restart();
@@ -186,10 +200,10 @@ bool measure(int count)
             const double longest = stalls.longestMs();
             const double asLeft = residentMiB(false);
             std::printf(
-                "  rescan %d, %-7s tab %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
+                "  rescan %d, %-7s tab%s %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
                 "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left)\n",
-                ++number, round.tab, seconds, longest, stalls.busyMs(), stalls.longestBusyMs(), residentMiB(true),
-                asLeft);
+                ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest, stalls.busyMs(),
+                stalls.longestBusyMs(), residentMiB(true), asLeft);
             std::fflush(stdout);
             if (!shown) {
                 std::fprintf(stderr, "the rescan did not reach the page\n");
