@@ -6,10 +6,10 @@
 // three rescans of the unchanged files over it (which keep the tags of the
 // scan before); the longest stall of the main loop during each, seen by a
 // 1 ms timer on it; the resident memory the loaded library takes, and what is
-// resident after the rescans.
+// resident after the rescans, and the bytes read from files by each (a scan
+// over the previous index reads no tags).
 // Usage: bench_local_scan [file count ...]
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -20,10 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
-#include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 #include "core/errors.h"
@@ -33,60 +30,9 @@
 #include "state/app_state.h"
 
 #include "bench_args.h"
+#include "support/generated_library.h"
 
 namespace {
-
-constexpr int tracksPerAlbum = 10;
-
-// Four MPEG-1 layer III frames of silence: enough for TagLib to take the file.
-QByteArray silentMp3()
-{
-    QByteArray frame(417, '\0');
-    frame[0] = char(0xFF);
-    frame[1] = char(0xFB);
-    frame[2] = char(0x90);
-    return frame.repeated(4);
-}
-
-TagLib::String tl(const QString& text) { return TagLib::String(text.toStdWString()); }
-
-// Albums of ten tracks in artist/album folders; the first track of each album
-// carries an embedded cover.
-QStringList generateLibrary(const QString& root, int count)
-{
-    const QByteArray audio = silentMp3();
-    const QByteArray picture(8 * 1024, 'p');
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        const int album = i / tracksPerAlbum;
-        const int track = i % tracksPerAlbum + 1;
-        const QString folder = QStringLiteral("%1/Artist %2/Album %3").arg(root).arg(album % 50).arg(album);
-        if (track == 1) QDir().mkpath(folder);
-        const QString path =
-            QStringLiteral("%1/%2 - Track %3.mp3").arg(folder).arg(track, 2, 10, QLatin1Char('0')).arg(i);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(audio) != audio.size()) return {};
-        file.close();
-
-        TagLib::MPEG::File mp3(QFile::encodeName(path).constData());
-        TagLib::ID3v2::Tag* tag = mp3.ID3v2Tag(true);
-        tag->setTitle(tl(QStringLiteral("Track %1").arg(i)));
-        tag->setArtist(tl(QStringLiteral("Artist %1; Guest %2").arg(album % 50).arg(i % 7)));
-        tag->setAlbum(tl(QStringLiteral("Album %1").arg(album)));
-        tag->setTrack(uint(track));
-        tag->setYear(uint(1970 + album % 50));
-        if (track == 1) {
-            auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
-            frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-            frame->setMimeType("image/jpeg");
-            frame->setPicture(TagLib::ByteVector(picture.constData(), uint(picture.size())));
-            tag->addFrame(frame);
-        }
-        if (!mp3.save(TagLib::MPEG::File::ID3v2)) return {};
-        paths.append(path);
-    }
-    return paths;
-}
 
 // The whole scan as the program runs it: the worker, then the index.
 QCoro::Task<void> scanSource(LocalSource* source, QString* error)
@@ -189,6 +135,17 @@ double residentKiB(bool trimmed = true)
     return 0;
 }
 
+// The bytes the process has read from files so far (reads of every kind).
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 // The bytes of the texts the entries hold (UTF-16), each text once per entry.
 qint64 recordTextBytes(const QList<local::LocalEntry>& entries)
 {
@@ -206,6 +163,7 @@ struct LoadFigures {
     double longestStallMs = 0;
     double longestBusyMs = 0;
     double mainCpuMs = 0;
+    qint64 bytesRead = 0;  // from files, by the whole process
     QString error;
 };
 
@@ -224,10 +182,12 @@ LoadFigures timedLoad(AppState& state)
 {
     LoadFigures figures;
     StallMeter stalls;
+    const qint64 readBefore = bytesRead();
     QElapsedTimer timer;
     timer.start();
     QCoro::waitFor(loadLibrary(&state, &figures.error));
     figures.nanoseconds = timer.nsecsElapsed();
+    figures.bytesRead = bytesRead() - readBefore;
     figures.longestStallMs = stalls.longest();
     figures.longestBusyMs = stalls.longestBusy();
     figures.mainCpuMs = stalls.busyTotal();
@@ -267,11 +227,11 @@ bool measure(int count)
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("music"));
     const QString cache = dir.filePath(QStringLiteral("cache"));
-    std::printf("%d files in %d album folders\n", count, (count + tracksPerAlbum - 1) / tracksPerAlbum);
+    std::printf("%d files in %d album folders\n", count, (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
 
     QElapsedTimer timer;
     timer.start();
-    const QStringList paths = generateLibrary(root, count);
+    const QStringList paths = bench::generateLibrary(root, count);
     if (paths.size() != count) {
         std::fprintf(stderr, "could not write the library\n");
         return false;
@@ -296,6 +256,7 @@ bool measure(int count)
     const qint64 oneThread = timer.nsecsElapsed();
     report("scan on one thread, covers kept", oneThread, count);
 
+    const qint64 readAtFullScan = bytesRead();
     timer.restart();
     QList<local::LocalEntry> parallel = local::scanFolders({root}, cache);
     const qint64 allThreads = timer.nsecsElapsed();
@@ -308,9 +269,13 @@ bool measure(int count)
     const qint64 textBytes = recordTextBytes(parallel);
     {
         const local::LocalIndex previous(parallel);
+        const qint64 readBefore = bytesRead();
         timer.restart();
         const QList<local::LocalEntry> again = local::scanFolders({root}, cache, 0, &previous);
         report("scan of unchanged files over the previous index", timer.nsecsElapsed(), count);
+        // Only listings and stats: no file is opened for its tags.
+        std::printf("  %-44s %9.1f KiB  (%.1f MiB for the scan before)\n", "  bytes read from files by it",
+                    double(bytesRead() - readBefore) / 1024, double(readBefore - readAtFullScan) / (1 << 20));
         if (again != parallel) std::fprintf(stderr, "the scan over the previous index differs from a full one\n");
     }
     parallel.clear();
@@ -352,13 +317,17 @@ bool measure(int count)
         }
         const double rescannedAsLeft = residentKiB(false);
         const double rescanned = residentKiB();
-        std::printf("  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
-                    "first load", load.longestStallMs, load.longestBusyMs, load.mainCpuMs);
+        std::printf(
+            "  longest main-loop stall, %-19s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all; "
+            "%.1f MiB read from files)\n",
+            "first load", load.longestStallMs, load.longestBusyMs, load.mainCpuMs, double(load.bytesRead) / (1 << 20));
         for (int i = 0; i < kRescans; ++i) {
             const LoadFigures& figures = rescans[i];
             std::printf(
-                "  longest main-loop stall, rescan %d%-11s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in all)\n",
-                i + 1, "", figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs);
+                "  longest main-loop stall, rescan %d%-11s %9.1f ms  (busy %.1f ms; main thread CPU %.1f ms in "
+                "all; %.1f MiB read from files)\n",
+                i + 1, "", figures.longestStallMs, figures.longestBusyMs, figures.mainCpuMs,
+                double(figures.bytesRead) / (1 << 20));
         }
         std::printf("  %-44s %9.1f ms\n", "longest gap of an idle main loop (2 s)", idleStallMs(2000));
         const LoadFigures snapshot = timedSnapshot(state);
@@ -382,7 +351,7 @@ bool measure(int count)
     }
 
     const bool complete = firstCount == count && sourceCount == count && titleLength > 0 && same &&
-                          albumCount == (count + tracksPerAlbum - 1) / tracksPerAlbum;
+                          albumCount == (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum;
     if (!complete) std::fprintf(stderr, "scan results are incomplete\n");
     return complete;
 }

@@ -122,7 +122,11 @@ QCoro::Task<void> AppState::_scanLocal()
 
     // Albums and track lists are made off the main loop, from the new source's
     // albums section and album pages; here the finished lists only change hands.
-    QCoro::Task<LocalLibrary> building = buildLocalLibraryInWorker(fresh);
+    // When the files are those of the source before, its lists are kept.
+    LocalLibrary known;
+    known.albums = localAlbums_;
+    known.albumTracks = _albumTracks;
+    QCoro::Task<LocalLibrary> building = buildLocalLibraryInWorker(fresh, localSource_, std::move(known));
     LocalLibrary built = co_await std::move(building);
     co_await alive;
 
@@ -133,8 +137,13 @@ QCoro::Task<void> AppState::_scanLocal()
     // The previous library is freed on a pool thread.
     async::releaseInBackground(std::exchange(_albumTracks, std::move(built.albumTracks)));
     async::releaseInBackground(std::exchange(localAlbums_, std::move(built.albums)));
-    if (std::shared_ptr<SourceLibrary> snapshot = _libraries.take(kLocalSourceId))
-        async::releaseInBackground(std::move(snapshot));
+    // A snapshot made again from the same files would be the same: the pages
+    // keep what they built from it.
+    if (std::shared_ptr<SourceLibrary> shown = _libraries.value(kLocalSourceId);
+        shown && (!built.unchanged || !shown->errors.isEmpty())) {
+        _libraries.remove(kLocalSourceId);
+        async::releaseInBackground(std::move(shown));
+    }
     co_await std::move(removal);
     co_await alive;
 

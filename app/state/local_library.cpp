@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include <optional>
 
 #include "core/future_result.h"
 #include "core/step_probe.h"
@@ -61,9 +62,49 @@ struct Outcome {
     std::exception_ptr error;
 };
 
-Outcome buildOutcome(const std::shared_ptr<const LocalSource>& source)
+// Every album's image address once, in album order.
+QList<QString> coversOf(const QList<data::Album>& albums)
+{
+    QList<QString> covers;
+    QSet<QString> seen;
+    for (const data::Album& album : albums) {
+        if (!seen.contains(album.imageUrl)) {
+            seen.insert(album.imageUrl);
+            covers.append(album.imageUrl);
+        }
+    }
+    return covers;
+}
+
+// The library before, when the source found the same files as the one
+// before it: only the track lists other sources put beside its albums go.
+std::optional<LocalLibrary> unchangedLibrary(const LocalSource& source, const LocalSource* previous,
+                                             LocalLibrary& known)
+{
+    if (!previous || source.entries() != previous->entries()) return std::nullopt;
+    LocalLibrary library;
+    library.albums = std::move(known.albums);
+    library.albumTracks = std::move(known.albumTracks);
+    if (library.albumTracks.size() != library.albums.size()) {
+        QHash<QString, QList<data::Track>> local;
+        local.reserve(library.albums.size());
+        for (const data::Album& album : std::as_const(library.albums)) {
+            const auto tracks = library.albumTracks.constFind(album.id);
+            if (tracks != library.albumTracks.constEnd()) local.insert(album.id, *tracks);
+        }
+        library.albumTracks = std::move(local);
+    }
+    library.covers = coversOf(library.albums);
+    library.unchanged = true;
+    return library;
+}
+
+Outcome buildOutcome(const std::shared_ptr<const LocalSource>& source,
+                     const std::shared_ptr<const LocalSource>& previous, LocalLibrary known)
 {
     try {
+        if (std::optional<LocalLibrary> same = unchangedLibrary(*source, previous.get(), known))
+            return {std::move(*same), nullptr};
         return {buildLocalLibrary(source->index()), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
@@ -127,15 +168,8 @@ LocalLibrary buildLocalLibrary(const local::LocalIndex& index)
         return views[a].year < views[b].year;
     });
     library.albums.reserve(views.size());
-    QSet<QString> covers;
-    for (const qsizetype i : std::as_const(order)) {
-        const data::Album& view = views[i];
-        library.albums.append(view);
-        if (!covers.contains(view.imageUrl)) {
-            covers.insert(view.imageUrl);
-            library.covers.append(view.imageUrl);
-        }
-    }
+    for (const qsizetype i : std::as_const(order)) library.albums.append(views[i]);
+    library.covers = coversOf(library.albums);
     return library;
 }
 
@@ -145,9 +179,11 @@ QCoro::Task<QList<data::Track>> localTracksInWorker(std::shared_ptr<const LocalS
     co_return co_await std::move(making);
 }
 
-QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source)
+QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source,
+                                                    std::shared_ptr<const LocalSource> previous, LocalLibrary known)
 {
-    QCoro::Task<Outcome> building = async::takeResult(QtConcurrent::run(buildOutcome, source));
+    QCoro::Task<Outcome> building =
+        async::takeResult(QtConcurrent::run(buildOutcome, std::move(source), std::move(previous), std::move(known)));
     Outcome outcome = co_await std::move(building);
     if (outcome.error) std::rethrow_exception(outcome.error);
     co_return std::move(outcome.library);

@@ -21,6 +21,8 @@ struct LocalLibrary {
     QList<data::Album> albums;  // by artists compared in lower case, then by year
     QHash<QString, QList<data::Track>> albumTracks;
     QList<QString> covers;  // every album's image address once, in album order
+    // Made from the same files as the library before, whose lists it shares.
+    bool unchanged = false;
 };
 
 // The albums of the source's albums section (by folded name), each with its
@@ -28,7 +30,12 @@ struct LocalLibrary {
 LocalLibrary buildLocalLibrary(const local::LocalIndex& index);
 
 // The same on a worker thread, from a scanned source nothing else uses yet.
-QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source);
+// When its files are those of the `previous` source, whose library `known`
+// is, the library is `known` again (without the track lists of other
+// sources' albums): the same values, shared rather than made anew.
+QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalSource> source,
+                                                    std::shared_ptr<const LocalSource> previous = nullptr,
+                                                    LocalLibrary known = {});
 
 // Every track of a scanned source in scan order (its library's tracks), made
 // on a worker thread.

@@ -202,6 +202,56 @@ private slots:
         QCOMPARE(f.app->sources().all().size(), 1);
     }
 
+    // A rescan that finds the files of the scan before keeps the library the
+    // pages show (its lists are the same values, shared); one file changed
+    // or added makes it anew. Either way the scan registers a new source.
+    void aRescanKeepsTheLibraryOfUnchangedFiles_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QStringList>("albums");
+        QTest::newRow("unchanged") << QString() << true << QStringList{"One", "Two"};
+        QTest::newRow("one file touched") << QStringLiteral("touch") << false << QStringList{"One", "Two"};
+        QTest::newRow("one album added") << QStringLiteral("add") << false << QStringList{"One", "Three", "Two"};
+    }
+
+    void aRescanKeepsTheLibraryOfUnchangedFiles()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QFETCH(QStringList, albums);
+        ScanFixture f;
+        const QString music = f.homePath(QStringLiteral("Music"));
+        ScanFixture::writeAlbum(music + "/one", QStringLiteral("A"), QStringLiteral("One"), "2001", 3);
+        ScanFixture::writeAlbum(music + "/two", QStringLiteral("C"), QStringLiteral("Two"), {}, 2);
+        f.app = std::make_unique<AppState>();
+        waitTask(f.app->loadLibrary());
+        const std::shared_ptr<SourceLibrary> before = f.app->library();
+        QVERIFY(before);
+        QTRY_VERIFY(before->loading.isEmpty() && !before->artists->isEmpty());
+        const FrozenList<data::Track> tracks = before->tracks;
+        const std::shared_ptr<LocalSource> firstSource = f.app->localSource();
+
+        if (change == "touch") setModified(music + "/one/02.mp3", QDateTime::currentDateTime().addSecs(-3600));
+        if (change == "add")
+            ScanFixture::writeAlbum(music + "/three", QStringLiteral("B"), QStringLiteral("Three"), {}, 1);
+        waitTask(f.app->rescanLibrary());
+
+        QCOMPARE(albumNames(f.app->localAlbums()), albums);
+        QVERIFY(f.app->localSource() != firstSource);
+        QVERIFY(f.app->sources().get("local") == f.app->localSource());
+        const std::shared_ptr<SourceLibrary> after = f.app->library();
+        QVERIFY(after);
+        QCOMPARE(after == before, kept);
+        QTRY_VERIFY(after->loading.isEmpty() && !after->artists->isEmpty());
+        QCOMPARE(after->tracks == tracks, kept);
+        QCOMPARE(after->tracks->size(), f.app->localSource()->trackCount());
+        for (const data::Album& album : f.app->localAlbums()) {
+            QCOMPARE(f.app->albumTracks(album.id)->size(),
+                     f.app->localSource()->index().albumFiles(album.id)->rows.size());
+        }
+    }
+
     void addMusicFolder_data()
     {
         QTest::addColumn<QString>("added");
@@ -372,6 +422,8 @@ private slots:
         const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
 
         waitTask(f.app->loadLibrary());
+        // A changed file, so that the rescan makes its lists anew.
+        setModified(music + "/one/01.mp3", QDateTime::currentDateTime().addSecs(-3600));
         waitTask(f.app->rescanLibrary());
         // The library page's snapshot of the whole library.
         const std::shared_ptr<SourceLibrary> snapshot = f.app->library();

@@ -1,0 +1,238 @@
+// Rescans of an unchanged local library with the window shown: the root view
+// in a 1280 x 800 window on the library page over generated tagged MP3 files
+// (ten per album folder, 10,000 and 100,000 files by default), started with
+// the folder in its settings. Three rescans of the unchanged files with the
+// albums tab shown, then two each with the songs and the artists tab; then
+// one on each tab after one file changed. For each: the time until the
+// page shows the new library, the longest stall of the main loop from the
+// start of the rescan until a second after that (a 1 ms timer on the loop
+// notes its lateness; "busy" is the main thread's own CPU time within the
+// longest gap, the rest is waiting for a processor), and the resident memory
+// as the program leaves it and after freed heap went back to the system.
+// Usage: bench_library_rescan [file count ...]
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <malloc.h>
+
+#include "bench_args.h"
+#include "core/async.h"
+#include "core/files.h"
+#include "core/json.h"
+#include "shell/melvanto.h"
+#include "state/app_state.h"
+#include "state/source_library.h"
+#include "support/generated_library.h"
+#include "support/playback_bench.h"
+#include "ui/fonts.h"
+
+namespace {
+
+using bench::waitFor;
+using bench::waitMs;
+
+constexpr int kSettleMs = 1000;
+constexpr int kTimeoutMs = 10 * 60 * 1000;
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The longest lateness of a 1 ms timer on the main loop, and the main
+// thread's own CPU time within that gap.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        clock_.start();
+        timer_.start();
+    }
+    double longestMs()
+    {
+        tick();
+        return double(longest_) / 1e6;
+    }
+    double busyMs() const { return double(busy_) / 1e6; }
+    double longestBusyMs() const { return double(longestBusy_) / 1e6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 cpu = threadCpuNanoseconds();
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            busy_ = cpu - cpuLast_;
+        }
+        longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
+        last_ = now;
+        cpuLast_ = cpu;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    qint64 busy_ = 0;
+    qint64 cpuLast_ = threadCpuNanoseconds();
+    qint64 longestBusy_ = 0;
+};
+
+double residentMiB(bool trimmed)
+{
+    if (trimmed) malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// A small front cover, as a JPEG file would carry it.
+QByteArray coverJpeg()
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 240, 240);
+    gradient.setColorAt(0, QColor(200, 80, 40));
+    gradient.setColorAt(1, QColor(30, 60, 160));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+// Whether the page's snapshot of the local library is complete.
+bool snapshotComplete(AppState& app, qsizetype tracks)
+{
+    const std::shared_ptr<SourceLibrary> library = app.library();
+    return library && library->loading.isEmpty() && library->tracks->size() == tracks && !library->artists->isEmpty();
+}
+
+QCoro::Task<void> rescan(AppState* app, bool* done)
+{
+    QCoro::Task<void> running = app->rescanLibrary();
+    co_await std::move(running);
+    *done = true;
+}
+
+bool measure(int count)
+{
+    QTemporaryDir dir;
+    bench::prepareHeadlessRun(dir.path());
+    qputenv("HOME", dir.path().toUtf8());
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    std::printf("%d files in %d album folders, the window on the library page\n", count,
+                (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList paths = bench::generateLibrary(music, count, coverJpeg());
+    if (paths.size() != count) {
+        std::fprintf(stderr, "could not write the library\n");
+        return false;
+    }
+    std::printf("  generated in %.1f s\n", double(timer.elapsed()) / 1000);
+    files::writeWhole(AppState::_prefsPath(),
+                      QByteArray::fromStdString(json::dump(Json{{"musicFolders", Json::array({json::toStd(music)})}})));
+
+    const double atStart = residentMiB(true);
+    timer.restart();
+    auto* root = new Melvanto;
+    root->resize(1280, 800);
+    root->show();
+    AppState& app = root->app();
+    app.go(QStringLiteral("/library/albums"));
+    if (!waitFor([&] { return snapshotComplete(app, count); }, kTimeoutMs)) {
+        std::fprintf(stderr, "the library did not load\n");
+        return false;
+    }
+    std::printf("  start to the complete library page %8.1f s\n", double(timer.elapsed()) / 1000);
+    waitMs(2 * kSettleMs);
+    std::printf("  resident memory after the first scan %7.1f MiB (%.1f MiB as left; %.1f MiB before the window)\n",
+                residentMiB(true), residentMiB(false), atStart);
+
+    struct Round {
+        const char* tab;
+        int rescans;
+        bool oneChanged = false;  // a file's modification time moves before each rescan
+    };
+    bool complete = true;
+    int number = 0;
+    int touches = 0;
+    const QList<Round> rounds{{"albums", 3},       {"songs", 2},       {"artists", 2},
+                              {"albums", 1, true}, {"songs", 1, true}, {"artists", 1, true}};
+    for (const Round& round : rounds) {
+        app.go(QStringLiteral("/library/") + QLatin1String(round.tab));
+        waitMs(2 * kSettleMs);
+        for (int i = 0; i < round.rescans; ++i) {
+            if (round.oneChanged) {
+                QFile file(paths.first());
+                if (!file.open(QIODevice::ReadWrite) ||
+                    !file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ++touches),
+                                      QFileDevice::FileModificationTime))
+                    std::fprintf(stderr, "could not change a file\n");
+            }
+            bool done = false;
+            StallMeter stalls;
+            timer.restart();
+            async::start(rescan(&app, &done), QStringLiteral("bench: "));
+            const bool shown = waitFor([&] { return done && snapshotComplete(app, count); }, kTimeoutMs);
+            const double seconds = double(timer.elapsed()) / 1000;
+            waitMs(kSettleMs);
+            const double longest = stalls.longestMs();
+            const double asLeft = residentMiB(false);
+            std::printf(
+                "  rescan %d, %-7s tab%s %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
+                "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left)\n",
+                ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest, stalls.busyMs(),
+                stalls.longestBusyMs(), residentMiB(true), asLeft);
+            std::fflush(stdout);
+            if (!shown) {
+                std::fprintf(stderr, "the rescan did not reach the page\n");
+                complete = false;
+            }
+        }
+    }
+    std::printf("  goals: every stall < 8 ms; memory after the rescans within a few MiB of the first scan's\n");
+    root->dispose();
+    delete root;
+    return complete;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<long> counts = bench::counts(
+        argc, argv, "bench_library_rescan [file count ...]   (default: 10000 100000)", {10000, 100000}, 8);
+    // The settings and caches of every run live in a temporary folder.
+    QTemporaryDir home;
+    bench::prepareHeadlessRun(home.path());
+    // The program's reports and update checks go nowhere.
+    qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
+    qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");
+    QApplication application(argc, argv);
+    theme::loadFonts();
+    bool complete = true;
+    for (const long count : counts) complete = measure(int(count)) && complete;
+    return complete ? 0 : 1;
+}
