@@ -9,11 +9,15 @@ TrackRowCell::TrackRowCell(QWidget* owner, const std::function<void()>& onChange
     : index(owner, false, false, playing, onChange),
       fill(owner, 0, onChange),
       heart(owner, liked ? 1 : 0, onChange),
+      plate(owner, 0, onChange),
       pop(owner, onChange),
       liked(liked)
 {}
 
-bool TrackRowCell::settled() const { return index.settled() && !fill.running() && !heart.running() && !pop.running(); }
+bool TrackRowCell::settled() const
+{
+    return index.settled() && !fill.running() && !heart.running() && !plate.running() && !pop.running();
+}
 
 namespace track_row {
 

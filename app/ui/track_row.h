@@ -26,6 +26,8 @@ struct TrackRowCell {
     // How far the row's fill shows (0..1).
     motion::AnimatedValue<double> fill;
     motion::AnimatedValue<double> heart;
+    // How far the play plate over the cover shows (0..1).
+    motion::AnimatedValue<double> plate;
     HeartPop pop;
     bool liked;
 

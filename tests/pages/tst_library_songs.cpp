@@ -8,7 +8,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/added_text.h"
 #include "pages/library/empty_state.h"
-#include "pages/library/song_row_view.h"
+#include "pages/library/song_row_look.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/songs_grouping.h"
 #include "pages/library/songs_model.h"
@@ -30,6 +30,7 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
+#include "ui/track_row_view.h"
 
 // The songs tab: its order and month groups, the added and total texts, and
 // the body over a real state: double click plays from a row, the heart likes
@@ -527,10 +528,12 @@ private slots:
             track.track->artists << Artist{name.toLower(), name, QString()};
         track.album = QStringLiteral("A Rather Long Album Name That Will Not Fit Everywhere");
         library::SongRow row{7, track.name, QStringLiteral("3 days ago"), QStringLiteral("3:05"), QString()};
-        const QSizeF size(width, library::SongRowView::kHeight);
+        const QSizeF size(width, library::SongRowLook::kHeight);
+        const track_row::Look look = library::SongRowLook::look();
+        const TrackRowItem item{&track, row.title, row.added, row.duration, row.cover, row.index};
 
         const auto shot = [&](bool fromLines) {
-            const auto layout = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+            const auto layout = TrackRowView::layout(*s.f, look, item, size.width(), &s.window);
             if (fromLines) {
                 layout->artistsRuns.clear();
                 layout->albumRuns.clear();
@@ -543,7 +546,7 @@ private slots:
             paint.index = 0;
             paint.size = size;
             paint.layout = layout.get();
-            library::SongRowView::paint(painter, paint, *layout, row, {}, nullptr);
+            TrackRowView::paint(painter, look, paint, *layout, item, {}, nullptr);
             if (fromLines) {
                 layout->artists.paint(painter, layout->artistsAt);
                 layout->album.paint(painter, layout->albumAt);
@@ -582,19 +585,23 @@ private slots:
               QStringLiteral("Dee Dee Ramone"), QStringLiteral("Eve Ensler and the Long Names Orchestra")})
             track.track->artists << Artist{name.toLower(), name, QString()};
         library::SongRow row{3, track.name, QStringLiteral("2 days ago"), QStringLiteral("4:10"), QString()};
-        QSizeF size(1100, library::SongRowView::kHeight);
-        library::SongTextCache cache;
-        const auto base = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
+        double width = 1100;
+        const track_row::Look look = library::SongRowLook::look();
+        const auto item = [&] {
+            return TrackRowItem{&track, row.title, row.added, row.duration, row.cover, row.index};
+        };
+        TrackTextCache cache;
+        const auto base = TrackRowView::layout(*s.f, look, item(), width, &s.window, &cache);
 
         if (change == QLatin1String("album")) track.album = QStringLiteral("Another Album");
         if (change == QLatin1String("artists"))
             track.track->artists = {Artist{QStringLiteral("zed"), QStringLiteral("Zed Zebra"), QString()}};
         if (change == QLatin1String("added")) row.added = QStringLiteral("Yesterday");
-        if (change == QLatin1String("width")) size.setWidth(620);
-        const auto shared = library::SongRowView::layout(*s.f, row, track, size, &s.window, &cache);
-        const auto fresh = library::SongRowView::layout(*s.f, row, track, size, &s.window);
+        if (change == QLatin1String("width")) width = 620;
+        const auto shared = TrackRowView::layout(*s.f, look, item(), width, &s.window, &cache);
+        const auto fresh = TrackRowView::layout(*s.f, look, item(), width, &s.window);
 
-        const auto texts = [](const library::SongRowLayout& layout) {
+        const auto texts = [](const TrackRowLayout& layout) {
             QStringList routes;
             for (const LinkSpan& span : layout.links)
                 routes << span.segment.route.value_or(QString()) + u'@' + QString::number(span.rect.left()) + u',' +
@@ -637,21 +644,23 @@ private slots:
         Songs s(clock_);
         const QList<data::Track> library = s.libraryTracks();
         QVERIFY(!library.isEmpty());
-        using library::SongRowView;
+        using library::SongRowLook;
         const QFont font = theme::ts(15, theme::Ts().w(700).f(theme::F::semi)).font;
         const QFontMetricsF metrics(font);
         // A row just wide enough for all columns, then narrower by what the
         // title's column gives up.
-        const double full = SongRowView::kIndexWidth + SongRowView::kCover + 12 + SongRowView::kTextColumn +
-                            SongRowView::kAlbumColumn + heart_small::kBox + 8 + SongRowView::kDurationWidth + 8;
+        const double full = SongRowLook::kIndexWidth + SongRowLook::kCover + 12 + SongRowLook::kTextColumn +
+                            SongRowLook::kAlbumColumn + heart_small::kBox + 8 + SongRowLook::kDurationWidth + 8;
         // What the title may take: its column less the gap kept before the album's.
-        double column = SongRowView::kTextColumn - SongRowView::kColumnGap;
+        double column = SongRowLook::kTextColumn - SongRowLook::kColumnGap;
         if (room) column = metrics.horizontalAdvance(title) + *room;
         const double width =
-            full - SongRowView::kAlbumColumn - (SongRowView::kTextColumn - SongRowView::kColumnGap - column);
+            full - SongRowLook::kAlbumColumn - (SongRowLook::kTextColumn - SongRowLook::kColumnGap - column);
         const library::SongRow row{1, title, QString(), QStringLiteral("3:05"), QString()};
-        const auto layout =
-            SongRowView::layout(*s.f, row, library.first(), QSizeF(width, SongRowView::kHeight), &s.window);
+        const data::Track& track = library.first();
+        const auto layout = TrackRowView::layout(
+            *s.f, SongRowLook::look(), TrackRowItem{&track, row.title, row.added, row.duration, row.cover, row.index},
+            width, &s.window);
         const QString shown = metrics.elidedText(title, Qt::ElideRight, column);
         QCOMPARE(layout->title, shown);
         QCOMPARE(layout->titleRuns, theme::glyphRunsAt(font, shown, layout->titleAt));

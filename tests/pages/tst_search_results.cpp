@@ -539,7 +539,9 @@ private slots:
             names << row->child(i)->text(QAccessible::Name);
             if (names.last() == track.album) album = row->child(i)->rect();
         }
-        QCOMPARE(names.mid(names.size() - 2), QStringList({"Play", "Like"}));
+        // In reading order: the play overlay on the cover first, the heart last.
+        QCOMPARE(names.first(), QStringLiteral("Play"));
+        QCOMPARE(names.last(), QStringLiteral("Like"));
         QVERIFY(!album.isEmpty());
         const double yearLeft = 900 - SongList::kTrail - SongList::kDurationCell - SongList::kHeartGap -
                                 heart_small::kBox - SongList::kYearCell;

@@ -100,11 +100,11 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
         },
         this);
 
-    list_ = new PaintedList(AlbumTrackRow::kHeight + AlbumTracks::kRowGap, this);
+    list_ = new PaintedList(AlbumRowLook::kHeight + AlbumTracks::kRowGap, this);
     list_->setContentInsets(kListTopRoom, kListBottomRoom);
     list_->setFadeIn(true, FadeIn::kDy, kRowStepMs);
     list_->setFadeMaxDelay(kRowSteps * kRowStepMs);
-    auto tracks = std::make_unique<AlbumTracks>(list_);
+    auto tracks = std::make_unique<AlbumTracks>(app_, list_);
     tracks_ = tracks.get();
     list_->setDelegate(std::move(tracks));
     connect(list_, &PaintedList::hoveredRowChanged, this,
@@ -112,9 +112,9 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
     list_->setOnDoubleTap([this](int index) { _playRow(index); });
     list_->setOnLinkTap([this](int index, const QString& route) {
         if (index < 0 || index >= tracks_->tracks().size()) return;
-        if (route == AlbumTrackRow::kPlayRoute)
+        if (route == AlbumRowLook::kPlayRoute)
             _playRow(index);
-        else if (route == AlbumTrackRow::kLikeRoute)
+        else if (route == AlbumRowLook::kLikeRoute)
             app_.toggleLike(tracks_->tracks()[index]);
     });
     list_->setOnSecondaryTap([this](int index, QPoint at) {

@@ -2,63 +2,51 @@
 
 // The entries of the album's track list: one row per track, each followed
 // by a 2 px gap, and after them the footer with the release line and the
-// copyright. It draws from the tracks and states the page read at its last
-// refresh and keeps the motion of the rows it has drawn.
+// copyright. It draws from the tracks the page read at its last refresh.
 
 #include <QList>
-#include <QSet>
 #include <QString>
-#include <map>
 #include <memory>
 
-#include "pages/album/album_track_row.h"
+#include "pages/album/album_row_look.h"
 #include "state/data.h"
-#include "ui/painted_list.h"
+#include "ui/track_rows.h"
+
+class AppState;
 
 namespace album {
 
-class AlbumTracks : public PaintedListDelegate {
+class AlbumTracks : public TrackRows {
 public:
     static constexpr double kRowGap = 2;
     // The footer's text starts this far below the last row.
     static constexpr double kFooterGap = 22;
 
-    explicit AlbumTracks(PaintedList* list);
+    AlbumTracks(const AppState& app, PaintedList* list);
 
     // New tracks or a new footer: the list must be reset after.
     void setTracks(QList<data::Track> tracks, QString footer);
-    // The states at the last refresh; rows in view whose heart changed pop.
-    void setStates(QString currentKey, QSet<QString> liked, bool playing);
-    void setHovered(int previous, int now);
 
     const QList<data::Track>& tracks() const { return tracks_; }
     const QString& footer() const { return footer_; }
     bool isFooter(int index) const { return index == tracks_.size(); }
-    AlbumTrackState stateOf(int index) const;
-    const TrackRowCell* cellOf(int index) const;
     static double footerHeight(const QString& footer);
 
     int rowCount() const override;
     bool variableHeights() const override { return true; }
     double rowHeightAt(int index) const override;
-    std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override;
     void paintRow(QPainter& painter, const RowPaint& row) override;
     QString rowName(int index) const override;
-    QString spanName(int index, const RowLayout& layout, int span) const override;
+
+protected:
+    bool isTrack(int index) const override { return index >= 0 && index < tracks_.size(); }
+    TrackRowItem itemAt(int index) const override { return TrackRowItem::of(tracks_[index], index + 1); }
+    QString keyAt(int index) const override { return keys_[index]; }
 
 private:
-    TrackRowCell& cell(int index);
-    void sync(int index);
-
-    PaintedList* list_;
     QList<data::Track> tracks_;
     QList<QString> keys_;
     QString footer_;
-    QString currentKey_;
-    QSet<QString> liked_;
-    bool playing_ = false;
-    int hovered_ = -1;
-    std::map<int, std::unique_ptr<TrackRowCell>> cells_;
 };
 
 }  // namespace album

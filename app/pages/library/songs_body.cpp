@@ -8,6 +8,7 @@
 
 #include "l10n/app_localizations.h"
 #include "pages/library/empty_state.h"
+#include "pages/library/song_row_look.h"
 #include "pages/library/songs_delegate.h"
 #include "pages/library/theme_library_tokens.h"
 #include "pages/library/year_scrubber.h"
@@ -52,7 +53,7 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
     shuffle_ = new SoftPill(
         l.actionShuffle(), [this] { app_.playList(model_->sorted(), QStringLiteral("library"), {}, true); }, content_);
 
-    list_ = new PaintedList(SongRowView::kHeight, content_);
+    list_ = new PaintedList(SongRowLook::kHeight, content_);
     list_->setContentInsets(kListTop, kListBottom);
     list_->setFadeIn(true, FadeIn::kDy, theme::songs::riseStepMs);
     // Nothing of the tab lies under the list: the window's background shows.
@@ -64,7 +65,7 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
             [this](int previous, int now) { delegate_->setHovered(previous, now); });
 
     const auto playAt = [this](int entry) {
-        const SongRowState state = delegate_->stateOf(entry);
+        const TrackRowState state = delegate_->stateOf(entry);
         if (state.current) {
             app_.togglePlay();
             return;
@@ -77,9 +78,9 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
     });
     list_->setOnLinkTap([this, playAt](int entry, const QString& route) {
         if (model_->entries[entry].heading()) return;
-        if (route == SongRowView::kPlayRoute) {
+        if (route == SongRowLook::kPlayRoute) {
             playAt(entry);
-        } else if (route == SongRowView::kLikeRoute) {
+        } else if (route == SongRowLook::kLikeRoute) {
             app_.toggleLike(model_->sortedAt(model_->trackOf(model_->entries[entry])));
         } else {
             app_.open(route);

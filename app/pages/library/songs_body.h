@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 
-#include "pages/library/song_row_view.h"
 #include "pages/library/songs_model.h"
+#include "ui/track_row.h"
 
 class AppLocalizations;
 class AppState;

@@ -3,23 +3,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
-#include <map>
-#include <memory>
 
-#include "l10n/app_localizations.h"
 #include "pages/now_playing/theme_now_playing_tokens.h"
 #include "state/app_state.h"
-#include "ui/cover.h"
-#include "ui/icons.h"
-#include "ui/link_line.h"
-#include "ui/links.h"
 #include "ui/menu.h"
 #include "ui/no_bars.h"
 #include "ui/painted_list.h"
-#include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/track_menu.h"
+#include "ui/track_rows.h"
 
 namespace now_playing {
 
@@ -31,105 +24,67 @@ constexpr double kNameSize = 15;
 constexpr double kArtistSize = 13;
 constexpr double kDurationSize = 13;
 constexpr double kDurationRight = 16;
+constexpr double kDurationGap = 24;
 constexpr double kPlateIcon = 20;
+constexpr double kNameBaseline = 28;
+constexpr double kArtistsTop = 35;
+constexpr double kDurationBelowMiddle = 5;
 
-struct NpRowLayout : RowLayout {
-    QString name;
-    LinkLine artists;
-    QPointF artistsAt;
-    QString duration;
-};
+}  // namespace
 
-// _NpRow as a row of the painted list.
-class NpRowDelegate : public PaintedListDelegate {
+track_row::Look NpList::rowLook(bool showDuration)
+{
+    using theme::Ts;
+    using track_row::Column;
+    track_row::Look look;
+    look.height = kRowHeight;
+    look.trailInset = kDurationRight;
+    look.columns = {
+        {Column::cover, kTextLeft, 1, 0, kTextLeft - kCoverSize},
+        {Column::names},
+    };
+    if (showDuration) look.columns << track_row::ColumnSpec{Column::duration, 0, 1, kDurationGap, 0, true};
+    look.fill = now_playing_look::rowHover;
+    look.currentStrength = 0;
+    look.fillRadius = now_playing_look::rowRadius;
+    look.coverRadius = now_playing_look::rowCoverRadius;
+    look.coverFailed = QColor::fromRgba(theme::P.surface2);
+    look.coverPlays = true;
+    look.plate = now_playing_look::plate;
+    look.plateIcon = now_playing_look::plateIcon;
+    look.plateIconSize = kPlateIcon;
+    look.plateMs = now_playing_look::plateMs;
+    look.platePauses = false;
+    look.title = theme::ts(kNameSize, Ts().w(600).c(now_playing_look::title));
+    look.currentAccent = false;
+    look.names = theme::ts(kArtistSize, Ts().w(500).c(now_playing_look::secondary));
+    look.linkHover = now_playing_look::linkHover;
+    look.muted = look.names;
+    look.digits = theme::ts(kDurationSize, Ts().w(600).c(now_playing_look::secondary).tnum());
+    look.titleBaseline = kNameBaseline;
+    look.namesTop = kArtistsTop;
+    look.durationBelowMiddle = kDurationBelowMiddle;
+    look.playRoute = kPlayRoute;
+    return look;
+}
+
+namespace {
+
+// The list's items as track rows.
+class NpRows : public TrackRows {
 public:
-    NpRowDelegate(AppState& app, QWidget* viewport, const QList<data::Track>& items, bool showDuration,
-                  std::function<double(int)> plate)
-        : app_(app), viewport_(viewport), items_(items), showDuration_(showDuration), plate_(std::move(plate))
+    NpRows(AppState& app, PaintedList* list, const QList<data::Track>& items, bool showDuration)
+        : TrackRows(app, list, NpList::rowLook(showDuration)), items_(items)
     {}
 
     int rowCount() const override { return int(items_.size()); }
 
-    std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override
-    {
-        const data::Track& track = items_.at(index);
-        auto layout = std::make_unique<NpRowLayout>();
-        const QString duration = showDuration_ ? track.dur() : QString();
-        const theme::TextStyle digits = theme::ts(kDurationSize, theme::Ts().w(600).tnum());
-        const double durationWidth = duration.isEmpty() ? 0 : theme::tabularWidth(digits.font, duration) + 24;
-        const double textWidth = std::max(1.0, size.width() - NpList::kTextLeft - kDurationRight - durationWidth);
-        const QFont nameFont = theme::ts(kNameSize, theme::Ts().w(600)).font;
-        layout->name = QFontMetricsF(nameFont).elidedText(track.name, Qt::ElideRight, textWidth);
-        layout->artists = LinkLine(links::artistLine(app_, track),
-                                   theme::ts(kArtistSize, theme::Ts().w(500).c(now_playing_look::secondary)),
-                                   now_playing_look::linkHover);
-        layout->artists.layout(textWidth);
-        layout->artistsAt = QPointF(NpList::kTextLeft, 35);
-        layout->duration = duration;
-        // The play plate over the cover takes the pointer like a link.
-        layout->links << LinkSpan{NpList::plateRect(), {NpList::kPlayRoute, QString()}, 0};
-        layout->links << layout->artists.spans(layout->artistsAt);
-        return layout;
-    }
-
-    void paintRow(QPainter& p, const RowPaint& row) override
-    {
-        const auto* layout = static_cast<const NpRowLayout*>(row.layout);
-        const data::Track& track = items_.at(row.index);
-        if (row.hovered)
-            theme::squircle(now_playing_look::rowRadius)
-                .fill(now_playing_look::rowHover)
-                .paint(p, QRectF(QPointF(), row.size));
-        const QRectF cover = NpList::plateRect();
-        CoverArt& art = artOf(row.index);
-        art.setUrl(track.imageUrl);
-        art.paint(p, cover, now_playing_look::rowCoverRadius);
-        const double plate = plate_(row.index);
-        if (plate > 0) {
-            p.save();
-            p.setOpacity(p.opacity() * plate);
-            theme::squircle(now_playing_look::rowCoverRadius).fill(now_playing_look::plate).paint(p, cover);
-            Ico(QStringLiteral("play"), kPlateIcon, now_playing_look::plateIcon).paintCentered(p, cover);
-            p.restore();
-        }
-        p.setFont(theme::ts(kNameSize, theme::Ts().w(600)).font);
-        p.setPen(now_playing_look::title);
-        p.drawText(QPointF(NpList::kTextLeft, 28), layout->name);
-        // The plate's span comes first; the artists' follow.
-        const int hovered = row.hoveredLink >= 1 ? layout->links.at(row.hoveredLink).index : -1;
-        layout->artists.paint(p, layout->artistsAt, hovered);
-        if (!layout->duration.isEmpty()) {
-            const theme::TextStyle digits = theme::ts(kDurationSize, theme::Ts().w(600).tnum());
-            const double w = theme::tabularWidth(digits.font, layout->duration);
-            p.setPen(now_playing_look::secondary);
-            theme::drawTabular(p, QPointF(row.size.width() - kDurationRight - w, row.size.height() / 2 + 5),
-                               digits.font, layout->duration);
-        }
-    }
-
-    QString rowName(int index) const override { return items_.at(index).name; }
-
-    // The plate's span comes first.
-    QString spanName(int index, const RowLayout& layout, int span) const override
-    {
-        if (span == 0) return AppLocalizations::of(viewport_).actionPlay();
-        return PaintedListDelegate::spanName(index, layout, span);
-    }
+protected:
+    bool isTrack(int) const override { return true; }
+    TrackRowItem itemAt(int index) const override { return TrackRowItem::of(items_.at(index), index + 1); }
 
 private:
-    CoverArt& artOf(int index)
-    {
-        auto it = arts_.find(index);
-        if (it == arts_.end()) it = arts_.emplace(index, std::make_unique<CoverArt>(viewport_)).first;
-        return *it->second;
-    }
-
-    AppState& app_;
-    QWidget* viewport_;
     const QList<data::Track>& items_;
-    bool showDuration_;
-    std::function<double(int)> plate_;
-    std::map<int, std::unique_ptr<CoverArt>> arts_;
 };
 
 }  // namespace
@@ -142,18 +97,16 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
       emptyText_(std::move(emptyText)),
       items_(std::move(items)),
       showDuration_(showDuration),
-      action_(std::move(action)),
-      plate_(this, 0.0, [this] {
-          if (list_ && plateRow_ >= 0) list_->updateRow(plateRow_);
-      })
+      action_(std::move(action))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (items_.isEmpty()) return;
     list_ = new PaintedList(kRowHeight, this);
     list_->setFadeMaxDelay(kMaxFadeRows * theme::rise::stepMs);
     theme::NoBars::apply(list_);
-    list_->setDelegate(std::make_unique<NpRowDelegate>(app_, list_->viewport(), items_, showDuration_,
-                                                       [this](int index) { return plateOpacity(index); }));
+    auto rows = std::make_unique<NpRows>(app_, list_, items_, showDuration_);
+    rows_ = rows.get();
+    list_->setDelegate(std::move(rows));
     list_->setOnDoubleTap([this](int index) {
         if (action_) action_(index);
     });
@@ -168,11 +121,8 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
     list_->setOnSecondaryTap([this, state](int index, QPoint at) {
         menu::showMenu(this, at, menus::trackMenu(this, *state, items_.at(index)));
     });
-    connect(list_, &PaintedList::hoveredRowChanged, this, [this](int, int now) {
-        plateRow_ = now;
-        plate_.set(0.0);
-        if (now >= 0) plate_.animateTo(1.0, now_playing_look::plateMs, motion::Curve::linear());
-    });
+    connect(list_, &PaintedList::hoveredRowChanged, this,
+            [this](int previous, int now) { rows_->setHovered(previous, now); });
     // Opaque down to 85 % of the height, then fading out at the bottom.
     auto* mask = new QGraphicsOpacityEffect(list_);
     QLinearGradient fade(0, 0, 0, 1);
@@ -190,10 +140,14 @@ QRectF NpList::plateRect() { return QRectF(0, (kRowHeight - kCoverSize) / 2, kCo
 QString NpList::artistsText(int index) const
 {
     const RowLayout* layout = list_ ? list_->layoutForRow(index) : nullptr;
-    return layout ? static_cast<const NpRowLayout*>(layout)->artists.shownText() : QString();
+    return layout ? static_cast<const TrackRowLayout*>(layout)->artists.shownText() : QString();
 }
 
-double NpList::plateOpacity(int index) const { return index == plateRow_ ? plate_.value() : 0.0; }
+double NpList::plateOpacity(int index) const
+{
+    const TrackRowCell* cell = rows_ ? rows_->cellOf(index) : nullptr;
+    return cell ? cell->plate.value() : 0.0;
+}
 
 void NpList::resizeEvent(QResizeEvent*)
 {

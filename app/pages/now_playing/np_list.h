@@ -13,10 +13,11 @@
 #include <functional>
 
 #include "state/data.h"
-#include "ui/motion.h"
+#include "ui/track_row_look.h"
 
 class AppState;
 class PaintedList;
+class TrackRows;
 
 namespace now_playing {
 
@@ -48,6 +49,8 @@ public:
     PaintedList* list() const { return list_; }
     // The play plate's place in a row, and how far it has faded in over the hovered row.
     static QRectF plateRect();
+    // How a row looks, with or without the duration.
+    static track_row::Look rowLook(bool showDuration);
     double plateOpacity(int index) const;
     // The artists' line of a row as it is drawn.
     QString artistsText(int index) const;
@@ -64,8 +67,7 @@ private:
     bool showDuration_;
     std::function<void(int)> action_;
     PaintedList* list_ = nullptr;
-    int plateRow_ = -1;
-    motion::AnimatedValue<double> plate_;
+    TrackRows* rows_ = nullptr;
 };
 
 }  // namespace now_playing

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "l10n/app_localizations.h"
-#include "pages/playlist/pl_row_view.h"
+#include "pages/playlist/pl_row_look.h"
 #include "pages/playlist/playlist_filter_box.h"
 #include "pages/playlist/playlist_panel.h"
 #include "pages/playlist/playlist_rows.h"
@@ -59,7 +59,7 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
     sort_ = new TextTabs(
         sortLabels(l), state_->sort, [this](int index) { setSort(index); }, this);
 
-    list_ = new PaintedList(PlRowView::kHeight + PlRowView::kGap, this);
+    list_ = new PaintedList(PlRowLook::kHeight + PlRowLook::kGap, this);
     list_->setContentInsets(kListTopRoom, kListBottomRoom);
     list_->setFadeIn(true, kRowRise, kRowStepMs);
     list_->setFadeMaxDelay(kRowSteps * kRowStepMs);
@@ -71,9 +71,9 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
     list_->setOnDoubleTap([this](int index) { _playRow(index); });
     list_->setOnLinkTap([this](int index, const QString& route) {
         if (index < 0 || index >= table_->shownCount()) return;
-        if (route == PlRowView::kPlayRoute)
+        if (route == PlRowLook::kPlayRoute)
             _playRow(index);
-        else if (route == PlRowView::kLikeRoute)
+        else if (route == PlRowLook::kLikeRoute)
             app_.toggleLike(table_->row(index).track);
         else
             app_.open(route);
@@ -182,13 +182,13 @@ QList<QRectF> PlaylistPage::headerCells() const
     const double left = kColumnLeft;
     const double right = std::max(left + 1, double(width() - kSide));
     const double top = kBodyTop + kToolbarHeight + kHeaderGap;
-    const double titleLeft = left + PlRowView::kIndexColumn;
-    const double albumLeft = titleLeft + PlRowView::kTitleColumn;
-    const double addedLeft = albumLeft + PlRowView::kAlbumColumn;
+    const double titleLeft = left + PlRowLook::kIndexColumn;
+    const double albumLeft = titleLeft + PlRowLook::kTitleColumn;
+    const double addedLeft = albumLeft + PlRowLook::kAlbumColumn;
     const double clockLeft = right - kPlaylistClockSize;
-    return {QRectF(left, top, PlRowView::kIndexColumn, kHeaderHeight),
-            QRectF(titleLeft, top, PlRowView::kTitleColumn, kHeaderHeight),
-            QRectF(albumLeft, top, PlRowView::kAlbumColumn, kHeaderHeight),
+    return {QRectF(left, top, PlRowLook::kIndexColumn, kHeaderHeight),
+            QRectF(titleLeft, top, PlRowLook::kTitleColumn, kHeaderHeight),
+            QRectF(albumLeft, top, PlRowLook::kAlbumColumn, kHeaderHeight),
             QRectF(addedLeft, top, std::max(0.0, clockLeft - addedLeft), kHeaderHeight),
             QRectF(clockLeft, top + (kHeaderHeight - kPlaylistClockSize) / 2, kPlaylistClockSize, kPlaylistClockSize)};
 }
@@ -212,7 +212,7 @@ void PlaylistPage::place()
                        kBodyTop + (kToolbarHeight - tabs.height()) / 2, tabs.width(), tabs.height());
 
     const int listTop = kBodyTop + kToolbarHeight + kHeaderGap + kHeaderHeight + kDividerGap + 1;
-    const int inset = int(PlRowView::kInset);
+    const int inset = int(PlRowLook::kInset);
     list_->setGeometry(kColumnLeft - inset, listTop, columnWidth + 2 * inset, std::max(1, h - listTop));
 }
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <memory>
 
-#include "pages/library/song_row_view.h"
 #include "state/data.h"
 #include "state/search_hit.h"
 #include "ui/painted_list.h"
+#include "ui/track_row_look.h"
 
 class AppState;
 class StateBinding;
@@ -44,6 +44,8 @@ public:
 
     static const QString kPlayRoute;
     static const QString kLikeRoute;
+    // How a row looks.
+    static track_row::Look look();
 
     SongList(AppState& app, QList<data::Track> tracks, int n, QString queueName,
              std::function<void(const SearchHit&)> onHit, QWidget* parent = nullptr);

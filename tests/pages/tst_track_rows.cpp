@@ -1,0 +1,245 @@
+#include <QAccessible>
+#include <QTest>
+
+#include "l10n/l10n.h"
+#include "pages/album/album_row_look.h"
+#include "pages/library/song_row_look.h"
+#include "pages/now_playing/np_list.h"
+#include "pages/playlist/pl_row_look.h"
+#include "pages/search/result_songs.h"
+#include "support/view_fixture.h"
+#include "support/widget_input.h"
+#include "ui/motion.h"
+#include "ui/painted_list.h"
+#include "ui/row_index.h"
+#include "ui/theme.h"
+#include "ui/track_rows.h"
+
+// How the track row of every song list shows its states, one table for all:
+// each list (album tracks, playlist table, songs tab, search songs, the
+// now-playing queue) in each state (at rest, hovered, current, playing,
+// liked, unavailable): the fill it lies on, its number cell, the names of
+// its play control and its heart, and the title's accent.
+
+namespace {
+
+enum class Kind { album, playlist, songs, search, queue };
+
+track_row::Look lookOf(Kind kind)
+{
+    switch (kind) {
+        case Kind::album: return album::AlbumRowLook::look();
+        case Kind::playlist: return playlist::PlRowLook::look();
+        case Kind::songs: return library::SongRowLook::look();
+        case Kind::search: return search_results::SongList::look();
+        case Kind::queue: return now_playing::NpList::rowLook(true);
+    }
+    return {};
+}
+
+// The fixture's tracks drawn with one list's look.
+class FixtureRows : public TrackRows {
+public:
+    FixtureRows(const AppState& app, PaintedList* list, track_row::Look look, QList<data::Track> tracks)
+        : TrackRows(app, list, std::move(look)), tracks_(std::move(tracks))
+    {}
+
+    int rowCount() const override { return int(tracks_.size()); }
+
+protected:
+    bool isTrack(int) const override { return true; }
+    TrackRowItem itemAt(int index) const override
+    {
+        return TrackRowItem::of(tracks_[index], index + 1, QStringLiteral("2 days ago"));
+    }
+
+private:
+    QList<data::Track> tracks_;
+};
+
+// Pixels of the picture's rectangle within 24 of the colour on each channel.
+int pixelsNear(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    int near = 0;
+    for (int y = std::max(0, rect.top()); y <= std::min(image.height() - 1, rect.bottom()); ++y) {
+        for (int x = std::max(0, rect.left()); x <= std::min(image.width() - 1, rect.right()); ++x) {
+            const QColor at = image.pixelColor(x, y);
+            if (std::abs(at.red() - colour.red()) <= 24 && std::abs(at.green() - colour.green()) <= 24 &&
+                std::abs(at.blue() - colour.blue()) <= 24)
+                ++near;
+        }
+    }
+    return near;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestTrackRows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
+    }
+    void init()
+    {
+        motion::setClock(&clock_);
+        theme::apply(0);
+    }
+    void cleanup() { motion::setClock(nullptr); }
+
+    void rowsShowTheirStates_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("liked");
+        QTest::addColumn<bool>("unavailable");
+        // What the row shows: its fill's strength, its number cell (none
+        // without one), the names of its play control and heart (empty:
+        // none), the title in the accent.
+        QTest::addColumn<double>("fill");
+        QTest::addColumn<std::optional<row_index::Content>>("index");
+        QTest::addColumn<QString>("play");
+        QTest::addColumn<QString>("heart");
+        QTest::addColumn<bool>("accent");
+
+        using C = row_index::Content;
+        using Index = std::optional<C>;
+        const QString play = QStringLiteral("Play");
+        const QString pause = QStringLiteral("Pause");
+        const QString like = QStringLiteral("Like");
+        const QString unlike = QStringLiteral("Unlike");
+        const QString none;
+        // The album's rows lie on white: 5 % hovered, 8 % current.
+        QTest::newRow("album at rest") << Kind::album << false << false << false << false << false << 0.0
+                                       << Index(C::number) << play << like << false;
+        QTest::newRow("album hovered") << Kind::album << true << false << false << false << false << 0.05
+                                       << Index(C::play) << play << like << false;
+        QTest::newRow("album current") << Kind::album << false << true << false << false << false << 0.08
+                                       << Index(C::bars) << play << like << true;
+        QTest::newRow("album playing, hovered") << Kind::album << true << true << true << false << false << 0.08
+                                                << Index(C::pause) << pause << like << true;
+        QTest::newRow("album liked") << Kind::album << false << false << false << true << false << 0.0
+                                     << Index(C::number) << play << unlike << false;
+        QTest::newRow("album unavailable, hovered") << Kind::album << true << false << false << false << true << 0.05
+                                                    << Index(C::number) << none << like << false;
+
+        QTest::newRow("playlist at rest") << Kind::playlist << false << false << false << false << false << 0.0
+                                          << Index(C::number) << play << like << false;
+        QTest::newRow("playlist hovered") << Kind::playlist << true << false << false << false << false << 1.0
+                                          << Index(C::play) << play << like << false;
+        QTest::newRow("playlist playing") << Kind::playlist << false << true << true << false << false << 1.0
+                                          << Index(C::bars) << pause << like << true;
+        QTest::newRow("playlist liked") << Kind::playlist << false << false << false << true << false << 0.0
+                                        << Index(C::number) << play << unlike << false;
+        QTest::newRow("playlist unavailable, hovered") << Kind::playlist << true << false << false << false << true
+                                                       << 1.0 << Index(C::number) << none << like << false;
+
+        QTest::newRow("songs at rest") << Kind::songs << false << false << false << false << false << 0.0
+                                       << Index(C::number) << play << like << false;
+        QTest::newRow("songs hovered") << Kind::songs << true << false << false << false << false << 1.0
+                                       << Index(C::play) << play << like << false;
+        QTest::newRow("songs current") << Kind::songs << false << true << false << false << false << 1.0
+                                       << Index(C::bars) << play << like << true;
+        QTest::newRow("songs playing, hovered") << Kind::songs << true << true << true << true << false << 1.0
+                                                << Index(C::pause) << pause << unlike << true;
+
+        // Search songs play from their covers; an unavailable one offers neither play nor heart.
+        QTest::newRow("search at rest") << Kind::search << false << false << false << false << false << 0.0 << Index()
+                                        << play << like << false;
+        QTest::newRow("search hovered") << Kind::search << true << false << false << false << false << 1.0 << Index()
+                                        << play << like << false;
+        QTest::newRow("search playing") << Kind::search << false << true << true << false << false << 1.0 << Index()
+                                        << pause << like << true;
+        QTest::newRow("search liked") << Kind::search << false << false << false << true << false << 0.0 << Index()
+                                      << play << unlike << false;
+        QTest::newRow("search unavailable, hovered")
+            << Kind::search << true << false << false << true << true << 1.0 << Index() << none << none << false;
+
+        // The queue's rows darken under the pointer only and carry no heart.
+        QTest::newRow("queue at rest") << Kind::queue << false << false << false << false << false << 0.0 << Index()
+                                       << play << none << false;
+        QTest::newRow("queue hovered") << Kind::queue << true << false << false << false << false << 1.0 << Index()
+                                       << play << none << false;
+        QTest::newRow("queue unavailable, hovered")
+            << Kind::queue << true << false << false << false << true << 1.0 << Index() << none << none << false;
+    }
+    void rowsShowTheirStates()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, hovered);
+        QFETCH(bool, current);
+        QFETCH(bool, playing);
+        QFETCH(bool, liked);
+        QFETCH(bool, unavailable);
+        QFETCH(double, fill);
+        QFETCH(std::optional<row_index::Content>, index);
+        QFETCH(QString, play);
+        QFETCH(QString, heart);
+        QFETCH(bool, accent);
+
+        FixtureApp f;
+        // A track of two artists, and one below it.
+        data::Track track = f.fixture.entry(QStringLiteral("tr-undertow-1"));
+        QVERIFY(track.track);
+        track.track->unavailable = unavailable;
+        const data::Track other = f.fixture.entry(QStringLiteral("tr-low-tide-1"));
+        const track_row::Look look = lookOf(kind);
+
+        QWidget window;
+        window.resize(1000, 240);
+        auto* list = new PaintedList(look.height, &window);
+        list->setGeometry(0, 0, 1000, 240);
+        list->setFadeIn(false);
+        auto owned = std::make_unique<FixtureRows>(*f, list, look, QList<data::Track>{track, other});
+        FixtureRows* rows = owned.get();
+        list->setDelegate(std::move(owned));
+        connect(list, &PaintedList::hoveredRowChanged, list,
+                [rows](int previous, int now) { rows->setHovered(previous, now); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        rows->setStates(current ? track.key() : QString(), liked ? QSet<QString>{track.key()} : QSet<QString>{},
+                        playing);
+        const QRect row = list->rowRect(0).toAlignedRect();
+        // The pointer rests on the row's far right (off its links) or below the rows.
+        moveTo(list->viewport(), hovered ? QPoint(row.right() - 4, row.top() + 4) : QPoint(row.left() + 4, 230));
+        QTRY_COMPARE(list->hoveredRow(), hovered ? 0 : -1);
+        clock_.advance(1000);
+        QCoreApplication::processEvents();
+
+        const TrackRowCell* cell = rows->cellOf(0);
+        // Within a colour's alpha step.
+        QVERIFY(qAbs((cell ? cell->fill.value() : 0.0) - fill) < 0.005);
+        if (index) QCOMPARE(cell ? cell->index.content() : row_index::Content::number, *index);
+        QCOMPARE(rows->stateOf(0).unavailable, unavailable);
+
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(list)->child(0);
+        QVERIFY(item);
+        QStringList names;
+        for (int i = 0; i < item->childCount(); ++i) names << item->child(i)->text(QAccessible::Name);
+        // In reading order: the play control first, the artists, the heart last.
+        QCOMPARE(names.contains(track.track->artists[0].name), kind != Kind::album);
+        if (!play.isEmpty()) QCOMPARE(names.first(), play);
+        QVERIFY(!names.contains(QStringLiteral("Play")) || !play.isEmpty());
+        if (!heart.isEmpty()) QCOMPARE(names.last(), heart);
+        QVERIFY(!names.contains(QStringLiteral("Like")) || !heart.isEmpty());
+
+        const auto* layout = static_cast<const TrackRowLayout*>(list->layoutForRow(0));
+        QVERIFY(layout);
+        const QRect title(int(layout->titleAt.x()), row.top() + int(layout->titleAt.y()) - 12, 60, 14);
+        const QImage shot = list->viewport()->grab().toImage();
+        QCOMPARE(pixelsNear(shot, title, theme::accent) > 10, accent);
+    }
+
+private:
+    motion::ManualClock clock_;
+};
+
+QTEST_MAIN(TestTrackRows)
+#include "tst_track_rows.moc"
