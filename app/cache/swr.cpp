@@ -1,9 +1,12 @@
 #include "cache/swr.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "core/async.h"
@@ -127,32 +130,39 @@ bool SwrStore::isStale(const QString& key, const CachePolicy& policy)
     return !entry || ageMs(*entry) >= policy.staleAfter.count();
 }
 
-bool SwrStore::revalidate(const QString& key, const CachePolicy& policy, Loader loader)
+bool SwrStore::revalidate(const QString& key, const CachePolicy& policy, Loader loader, CacheDecoder decoder)
 {
     if (inflight_.contains(key)) return true;
     if (!isStale(key, policy)) return false;
     const auto backoff = backoff_.constFind(key);
     if (backoff != backoff_.constEnd() && backoff->until > now()) return false;
-    join(key, std::move(loader));
+    join(key, std::move(loader), std::move(decoder));
     return true;
 }
 
 QCoro::Task<Json> SwrStore::fetch(QString key, Loader loader)
 {
-    const std::shared_ptr<Request> request = join(key, std::move(loader));
+    const std::shared_ptr<Request> request = join(key, std::move(loader), {});
+    const CacheEntryPtr entry = co_await cache::awaitShared(request);
+    co_return entry->data;
+}
+
+QCoro::Task<CacheEntryPtr> SwrStore::fetchEntry(QString key, Loader loader, CacheDecoder decoder)
+{
+    const std::shared_ptr<Request> request = join(key, std::move(loader), std::move(decoder));
     co_return co_await cache::awaitShared(request);
 }
 
-std::shared_ptr<SwrStore::Request> SwrStore::join(const QString& key, Loader loader)
+std::shared_ptr<SwrStore::Request> SwrStore::join(const QString& key, Loader loader, CacheDecoder decoder)
 {
     if (auto running = inflight_.value(key)) return running;
     auto request = std::make_shared<Request>();
     inflight_.insert(key, request);
-    runFetch(key, request, std::move(loader));
+    runFetch(key, request, std::move(loader), std::move(decoder));
     return request;
 }
 
-QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> request, Loader loader)
+QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> request, Loader loader, CacheDecoder decoder)
 {
     const lifetime::Guard alive(this, &SwrStore::disposed);
     co_await fetchTurns_.sleepFor(0ms);  // callers get the request before the loader runs
@@ -167,28 +177,91 @@ QCoro::Task<void> SwrStore::runFetch(QString key, std::shared_ptr<Request> reque
     } catch (...) {
         error = std::current_exception();
     }
-    if (alive) settleFetch(key, request, value, error != nullptr);
-    if (error)
+    if (error) {
+        if (alive) recordFailure(key, request);
         request->fail(error);
-    else
-        request->resolve(std::move(value));
+        co_return;
+    }
+    if (!alive) {
+        request->resolve(std::make_shared<const CacheEntry>(std::move(value), QDateTime::currentDateTimeUtc()));
+        co_return;
+    }
+    // A value may hold hundreds of thousands of records: decoding, comparing
+    // and writing it out as text happen on a worker thread.
+    const QDateTime at = now();
+    const CacheEntryPtr held = memoryEntry(key);
+    // Held by pointer: awaiting a future copies its result.
+    QFuture<std::shared_ptr<Prepared>> preparing =
+        QtConcurrent::run([value = std::move(value), decoder, held, head = fileHead(key, at)]() mutable {
+            return std::make_shared<Prepared>(prepare(std::move(value), decoder, held, head));
+        });
+    const std::shared_ptr<Prepared> ready = co_await preparing;
+    Prepared& prepared = *ready;
+    auto entry = std::make_shared<const CacheEntry>(std::move(prepared.data), at, std::move(prepared.decoded),
+                                                    prepared.decoded.has_value() ? decoder.id : nullptr);
+    if (alive) {
+        // An entry read from disk meanwhile is compared here.
+        const CacheEntryPtr heldNow = memoryEntry(key);
+        const bool same = heldNow == held ? prepared.sameAsHeld : heldNow && heldNow->data == entry->data;
+        settleFetch(key, request, entry, same, std::move(prepared.file));
+    }
+    request->resolve(std::move(entry));
 }
 
-void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed)
+SwrStore::Prepared SwrStore::prepare(Json value, const CacheDecoder& decoder, const CacheEntryPtr& held,
+                                     const QByteArray& fileHead)
+{
+    Prepared prepared;
+    if (decoder.decode) {
+        try {
+            prepared.decoded = decoder.decode(value);
+        } catch (...) {
+            // Decoded again where it is read, which reports the error.
+        }
+    }
+    prepared.sameAsHeld = held && held->data == value;
+    prepared.file = fileText(fileHead, value);
+    prepared.data = std::move(value);
+    return prepared;
+}
+
+QByteArray SwrStore::fileHead(const QString& key, const QDateTime& at) const
+{
+    // {"v":1,"key":...,"at":...,"data":...}
+    const std::string head = "{\"v\":" + std::to_string(kVersion) + ",\"key\":" + json::dump(Json(json::toStd(key))) +
+                             ",\"at\":" + std::to_string(at.toMSecsSinceEpoch()) + ",\"data\":";
+    return QByteArray::fromStdString(head);
+}
+
+QByteArray SwrStore::fileText(const QByteArray& head, const Json& data)
+{
+    const std::string body = json::dump(data);
+    QByteArray text;
+    text.reserve(head.size() + qsizetype(body.size()) + 1);
+    text.append(head);
+    text.append(body.data(), qsizetype(body.size()));
+    text.append('}');
+    return text;
+}
+
+void SwrStore::recordFailure(const QString& key, const std::shared_ptr<Request>& request)
 {
     if (inflight_.value(key) != request) return;  // a put, invalidate or clear came in between
-    if (failed) {
-        const int failures = backoff_.value(key).failures + 1;
-        backoff_.insert(key, {now() + backoffAfter(failures), failures});
-    } else {
-        backoff_.remove(key);
-        // A refresh that brings the data already held is stored (it is fresh
-        // now) but changes nothing: announcing it would have every view that
-        // peeks the key peek again, and an entry that is stale at once would
-        // be fetched round and round.
-        const CacheEntryPtr held = memoryEntry(key);
-        store(key, value, !held || held->data != value);
-    }
+    const int failures = backoff_.value(key).failures + 1;
+    backoff_.insert(key, {now() + backoffAfter(failures), failures});
+    inflight_.remove(key);
+}
+
+void SwrStore::settleFetch(const QString& key, const std::shared_ptr<Request>& request, const CacheEntryPtr& entry,
+                           bool sameAsHeld, QByteArray file)
+{
+    if (inflight_.value(key) != request) return;  // a put, invalidate or clear came in between
+    backoff_.remove(key);
+    // A refresh that brings the data already held is stored (it is fresh
+    // now) but changes nothing: announcing it would have every view that
+    // peeks the key peek again, and an entry that is stale at once would
+    // be fetched round and round.
+    keep(key, entry, std::move(file), !sameAsHeld);
     // Listeners of the change may have put the key or started another fetch.
     if (inflight_.value(key) == request) inflight_.remove(key);
 }
@@ -202,26 +275,25 @@ void SwrStore::put(const QString& key, Json data)
 
 void SwrStore::store(const QString& key, Json data, bool changed)
 {
-    auto entry = std::make_shared<const CacheEntry>(std::move(data), now());
-    writeDisk(key, *entry);
+    const QDateTime at = now();
+    const QByteArray file = fileText(fileHead(key, at), data);
+    keep(key, std::make_shared<const CacheEntry>(std::move(data), at), file, changed);
+}
+
+void SwrStore::keep(const QString& key, CacheEntryPtr entry, QByteArray file, bool changed)
+{
+    addDiskJob([this, path = filePath(key), file = std::move(file)] { writeFile(path, file); });
+    CacheEntryPtr replaced = memoryEntry(key);
     remember(key, std::move(entry));
+    // The last hold of a large value takes long to free.
+    if (replaced && replaced.use_count() == 1)
+        QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {});
     if (changed) announce(key);
 }
 
 void SwrStore::announce(const QString& key)
 {
     if (!disposed_) emit changed(key);
-}
-
-void SwrStore::writeDisk(const QString& key, const CacheEntry& entry)
-{
-    // {"v":1,"key":...,"at":...,"data":...}, put together without copying the data.
-    std::string file = "{\"v\":" + std::to_string(kVersion) + ",\"key\":" + json::dump(Json(json::toStd(key))) +
-                       ",\"at\":" + std::to_string(entry.at.toMSecsSinceEpoch()) + ",\"data\":";
-    file += json::dump(entry.data);
-    file += '}';
-    const QByteArray text = QByteArray::fromStdString(file);
-    addDiskJob([this, path = filePath(key), text] { writeFile(path, text); });
 }
 
 void SwrStore::writeFile(const QString& path, const QByteArray& text)

@@ -47,6 +47,11 @@ struct CachePolicy {
 class CacheEntry {
 public:
     CacheEntry(Json data, QDateTime at) : data(std::move(data)), at(std::move(at)) {}
+    // An entry whose data was decoded already (off the main loop, with the
+    // load) by the decoder named `decoder`.
+    CacheEntry(Json data, QDateTime at, std::any decoded, void (*decoder)())
+        : data(std::move(data)), at(std::move(at)), value_(std::move(decoded)), decoder_(decoder)
+    {}
 
     const Json data;
     const QDateTime at;
@@ -71,6 +76,21 @@ private:
 };
 
 using CacheEntryPtr = std::shared_ptr<const CacheEntry>;
+
+// A decoder handed to the store with a load, so that a loaded value is
+// decoded on a worker thread before views meet it. `id` names the decoder
+// as CacheEntry::value() does.
+struct CacheDecoder {
+    void (*id)() = nullptr;
+    std::function<std::any(const Json&)> decode;
+
+    template <typename T>
+    static CacheDecoder of(T (*decoder)(const Json&))
+    {
+        if (!decoder) return {};
+        return {reinterpret_cast<void (*)()>(decoder), [decoder](const Json& data) { return std::any(decoder(data)); }};
+    }
+};
 
 // Sizes and delays of the store; tests use smaller ones.
 struct SwrLimits {
@@ -121,11 +141,15 @@ public:
     CacheEntryPtr peek(const QString& key, const CachePolicy& policy);
     bool isStale(const QString& key, const CachePolicy& policy);
     // Starts a background fetch when the entry is stale and no back-off holds;
-    // true when a fetch of the key runs after the call.
-    bool revalidate(const QString& key, const CachePolicy& policy, Loader loader);
+    // true when a fetch of the key runs after the call. A fetch started here
+    // or by fetchEntry() decodes its value with the decoder given, if any.
+    bool revalidate(const QString& key, const CachePolicy& policy, Loader loader, CacheDecoder decoder = {});
     // The loader's value, shared by every caller while it runs; stored when no
     // put, invalidate or clear came in between.
     QCoro::Task<Json> fetch(QString key, Loader loader);
+    // fetch() without a copy of the value: every caller gets the one entry
+    // made of it, whether it was stored or not.
+    QCoro::Task<CacheEntryPtr> fetchEntry(QString key, Loader loader, CacheDecoder decoder = {});
     void put(const QString& key, Json data);
     // From memory or disk, any file length, at most 30 days old; null otherwise.
     QCoro::Task<CacheEntryPtr> read(QString key);
@@ -141,7 +165,15 @@ signals:
     void changed(const QString& key);
 
 private:
-    using Request = cache::SharedResult<Json>;
+    using Request = cache::SharedResult<CacheEntryPtr>;
+    // A loaded value made ready on a worker thread: decoded, compared with
+    // the entry held before and written out as the key's file text.
+    struct Prepared {
+        Json data;
+        std::any decoded;
+        bool sameAsHeld = false;
+        QByteArray file;
+    };
     struct Backoff {
         QDateTime until;
         int failures = 0;
@@ -158,13 +190,20 @@ private:
     void remember(const QString& key, CacheEntryPtr entry);
     QStringList keysInOrder(const QStringList& keys) const;
     CacheEntryPtr readDisk(const QString& key, std::optional<qint64> maxLength);
-    std::shared_ptr<Request> join(const QString& key, Loader loader);
-    QCoro::Task<void> runFetch(QString key, std::shared_ptr<Request> request, Loader loader);
-    void settleFetch(const QString& key, const std::shared_ptr<Request>& request, const Json& value, bool failed);
+    std::shared_ptr<Request> join(const QString& key, Loader loader, CacheDecoder decoder);
+    QCoro::Task<void> runFetch(QString key, std::shared_ptr<Request> request, Loader loader, CacheDecoder decoder);
+    static Prepared prepare(Json value, const CacheDecoder& decoder, const CacheEntryPtr& held,
+                            const QByteArray& fileHead);
+    QByteArray fileHead(const QString& key, const QDateTime& at) const;
+    void settleFetch(const QString& key, const std::shared_ptr<Request>& request, const CacheEntryPtr& entry,
+                     bool sameAsHeld, QByteArray file);
+    void recordFailure(const QString& key, const std::shared_ptr<Request>& request);
     // Keeps the data as the key's entry, announcing it unless told it changed nothing.
     void store(const QString& key, Json data, bool changed = true);
+    // Keeps the entry with its file text, announcing it unless told it changed nothing.
+    void keep(const QString& key, CacheEntryPtr entry, QByteArray file, bool changed);
     void announce(const QString& key);
-    void writeDisk(const QString& key, const CacheEntry& entry);
+    static QByteArray fileText(const QByteArray& head, const Json& data);
     void writeFile(const QString& path, const QByteArray& text);
     void dropOnDisk(const QString& prefix);
     void addDiskJob(std::function<void()> job);

@@ -99,7 +99,7 @@ AppState::AppState(AppStateOptions options, QObject* parent)
 
     playerSaveTimer_.setSingleShot(true);
     playerSaveTimer_.setInterval(options_.playerSaveDelay);
-    connect(&playerSaveTimer_, &QTimer::timeout, this, [this] { _savePlayer(); });
+    connect(&playerSaveTimer_, &QTimer::timeout, this, [this] { _savePlayerAside(); });
     volumeSaveTimer_.setSingleShot(true);
     volumeSaveTimer_.setInterval(options_.volumeSaveDelay);
     connect(&volumeSaveTimer_, &QTimer::timeout, this, [this] { _writeVolume(); });

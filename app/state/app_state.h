@@ -423,7 +423,11 @@ public:
     static QString _playerPath();
     void _restorePlayer();
     void _savePlayerSoon();
+    // Writes the file now; the timer's saves make its text on a worker thread.
     void _savePlayer();
+    void _savePlayerAside();
+    QCoro::Task<void> _savePlayerOffLoop();
+    void _writePlayer(const QString& text);
 
     // ---- Track synchronisation and preload (sync.cpp, engine.cpp,
     //      preload.cpp) ----------------------------------------------------------
@@ -730,6 +734,11 @@ private:
     bool playing_ = false;
     QTimer playerSaveTimer_;
     QString lastPlayerJson_;
+    // Counts saves and clears of the player file: a save made aside writes
+    // only when none came in between.
+    quint64 playerSaveSerial_ = 0;
+    bool playerSaving_ = false;
+    bool playerSaveAgain_ = false;
     QString from_;
     QString name_;
     std::optional<QList<data::Track>> unshuffledOrder_;
@@ -837,11 +846,11 @@ private:
     std::shared_ptr<Source> _requireSource(const QString& sourceId) const;
     QString _memoryKey(const DataReqBase& req) const { return req.sourceId + u'/' + req.key; }
     SwrStore::Loader _rawLoader(const std::shared_ptr<Source>& source, const DataReqBase& req) const;
-    CacheEntryPtr _peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req);
+    CacheEntryPtr _peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req, CacheDecoder decoder);
     std::shared_ptr<const std::any> _peekMemory(const DataReqBase& req) const;
     bool _peekFailedBefore(const DataReqBase& req, const CacheEntryPtr& entry) const;
     void _peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, const std::exception_ptr& error);
-    QCoro::Task<Json> _fetchPlugin(std::shared_ptr<Source> source, DataReqBase req);
+    QCoro::Task<CacheEntryPtr> _fetchPlugin(std::shared_ptr<Source> source, DataReqBase req, CacheDecoder decoder);
     using AnyLoad = std::function<QCoro::Task<std::any>()>;
     QCoro::Task<std::any> _loadMemory(QString memoryKey, AnyLoad load);
     QCoro::Task<void> _runMemoryLoad(QString memoryKey,

@@ -48,13 +48,13 @@ SwrStore::Loader AppState::_rawLoader(const std::shared_ptr<Source>& source, con
     };
 }
 
-CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req)
+CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const DataReqBase& req, CacheDecoder decoder)
 {
     _watchCache();
     const QString key = _cacheKey(req);
     CacheEntryPtr entry = store_->peek(key, req.policy);
     // The store decides whether a fetch is due (stale, none running, no back-off).
-    store_->revalidate(key, req.policy, _rawLoader(source, req));
+    store_->revalidate(key, req.policy, _rawLoader(source, req), std::move(decoder));
     return entry;
 }
 
@@ -75,10 +75,10 @@ void AppState::_peekFailed(const DataReqBase& req, const CacheEntryPtr& entry, c
     logDataFailure(key, error);
 }
 
-QCoro::Task<Json> AppState::_fetchPlugin(std::shared_ptr<Source> source, DataReqBase req)
+QCoro::Task<CacheEntryPtr> AppState::_fetchPlugin(std::shared_ptr<Source> source, DataReqBase req, CacheDecoder decoder)
 {
     _watchCache();
-    QCoro::Task<Json> fetch = store_->fetch(_cacheKey(req), _rawLoader(source, req));
+    QCoro::Task<CacheEntryPtr> fetch = store_->fetchEntry(_cacheKey(req), _rawLoader(source, req), std::move(decoder));
     co_return co_await std::move(fetch);
 }
 

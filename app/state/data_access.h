@@ -4,12 +4,10 @@
 // app_state.h. The work that does not depend on the decoded type is in
 // data_access.cpp.
 
-#include <QCoroFuture>
 #include <any>
 #include <exception>
 
 #include "music/raw_call_source.h"
-#include "plugin/off_loop.h"
 #include "state/app_state.h"
 
 namespace state_data {
@@ -40,7 +38,7 @@ std::optional<DataHit<T>> AppState::peekDataHit(const DataReq<T>& req)
         const std::shared_ptr<Source> source = sources_.get(req.sourceId);
         if (!source) return std::nullopt;
         if (rawCallerOf(source.get())) {
-            entry = _peekPlugin(source, req);
+            entry = _peekPlugin(source, req, CacheDecoder::of(req.decode));
             if (!entry || _peekFailedBefore(req, entry)) return std::nullopt;
             return DataHit<T>{entry->value(req.decode), entry};
         }
@@ -60,15 +58,11 @@ QCoro::Task<T> AppState::loadData(DataReq<T> req)
     // Tasks are named before they are awaited (docs/coroutines.md).
     const std::shared_ptr<Source> source = _requireSource(req.sourceId);
     if (rawCallerOf(source.get())) {
-        QCoro::Task<Json> fetch = _fetchPlugin(source, req);
-        Json raw = co_await std::move(fetch);
-        // Turned into records off the main loop: an answer may hold hundreds
-        // of thousands of them. The copy that arrived goes along, as freeing
-        // it takes long too.
-        QFuture<plugin::WorkOutcome<T>> decoding =
-            plugin::offMainLoop([raw = std::move(raw), decode = req.decode] { return decode(raw); });
-        plugin::WorkOutcome<T> decoded = co_await decoding;
-        co_return decoded.take();
+        // Decoded off the main loop with the load; every caller shares the
+        // one entry and its decoded value.
+        QCoro::Task<CacheEntryPtr> fetch = _fetchPlugin(source, req, CacheDecoder::of(req.decode));
+        const CacheEntryPtr entry = co_await std::move(fetch);
+        co_return entry->value(req.decode);
     }
     AnyLoad load = [typedLoad = req.load, source] { return state_data::loadAsAny<T>(typedLoad, source); };
     QCoro::Task<std::any> shared = _loadMemory(_memoryKey(req), std::move(load));

@@ -1,12 +1,16 @@
+#include <QCoroFuture>
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
 
+#include "core/async.h"
 #include "core/checked_members.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/lenient.h"
+#include "core/lifetime.h"
+#include "plugin/off_loop.h"
 #include "state/app_state.h"
 
 // The queue kept across runs in <support>/player.json.
@@ -24,26 +28,79 @@ void AppState::_savePlayerSoon()
     if (!playerSaveTimer_.isActive()) playerSaveTimer_.start();
 }
 
-void AppState::_savePlayer()
-{
-    if (!hasQueue()) return;
+namespace {
 
+// What the player file holds, taken from the state on the main loop (the
+// queue is shared, not copied) and written out as text elsewhere.
+struct PlayerSnapshot {
+    QList<data::Track> queue;
+    qint64 index = 0;
+    double position = 0;
+    QString from;
+    QString name;
+    bool shuffle = false;
+    bool repeat = false;
+};
+
+QString playerText(const PlayerSnapshot& s)
+{
     Json tracks = Json::array();
     qint64 current = 0;
-    for (qsizetype i = 0; i < queue_.size(); ++i) {
-        if (!queue_.at(i).track) continue;
-        if (i == index_) current = qint64(tracks.size());
-        tracks.push_back(queue_.at(i).track->toJson());
+    for (qsizetype i = 0; i < s.queue.size(); ++i) {
+        if (!s.queue.at(i).track) continue;
+        if (i == s.index) current = qint64(tracks.size());
+        tracks.push_back(s.queue.at(i).track->toJson());
     }
     Json file = Json::object();
     file["tracks"] = std::move(tracks);
     file["index"] = current;
-    file["position"] = std::trunc(position());
-    file["from"] = json::toStd(from_);
-    file["name"] = json::toStd(name_);
-    file["shuffle"] = shuffle_;
-    file["repeat"] = repeat_;
-    const QString text = QString::fromStdString(json::dump(file));
+    file["position"] = s.position;
+    file["from"] = json::toStd(s.from);
+    file["name"] = json::toStd(s.name);
+    file["shuffle"] = s.shuffle;
+    file["repeat"] = s.repeat;
+    return QString::fromStdString(json::dump(file));
+}
+
+}  // namespace
+
+void AppState::_savePlayer()
+{
+    if (!hasQueue()) return;
+    // A save made aside before this one would bring older content.
+    ++playerSaveSerial_;
+    _writePlayer(playerText({queue_, index_, std::trunc(position()), from_, name_, shuffle_, repeat_}));
+}
+
+void AppState::_savePlayerAside()
+{
+    if (!hasQueue()) return;
+    if (playerSaving_) {
+        playerSaveAgain_ = true;
+        return;
+    }
+    playerSaving_ = true;
+    async::start(_savePlayerOffLoop(), kLogPrefix);
+}
+
+QCoro::Task<void> AppState::_savePlayerOffLoop()
+{
+    const lifetime::Guard alive(this, &AppState::disposed);
+    const quint64 serial = playerSaveSerial_;
+    // A queue of a hundred thousand tracks takes seconds to write out as text.
+    QFuture<plugin::WorkOutcome<QString>> making =
+        plugin::offMainLoop([snapshot = PlayerSnapshot{queue_, index_, std::trunc(position()), from_, name_, shuffle_,
+                                                       repeat_}] { return playerText(snapshot); });
+    const QString text = (co_await making).take();
+    if (!alive) co_return;
+    playerSaving_ = false;
+    // A clear or a save made meanwhile wins.
+    if (serial == playerSaveSerial_) _writePlayer(text);
+    if (std::exchange(playerSaveAgain_, false)) _savePlayerAside();
+}
+
+void AppState::_writePlayer(const QString& text)
+{
     if (text == lastPlayerJson_) return;
     // Kept even when the write fails, so the same content is not retried.
     lastPlayerJson_ = text;

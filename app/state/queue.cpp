@@ -217,6 +217,7 @@ void AppState::clearQueue()
     unshuffledOrder_.reset();
     _stopEngine();
     playerSaveTimer_.stop();
+    ++playerSaveSerial_;
     lastPlayerJson_.clear();
     QFile::remove(_playerPath());
     notifyListeners(StateArea::queue | StateArea::playback);

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "cache/swr.h"
 #include "core/errors.h"
@@ -69,6 +71,17 @@ int countKeys(const Json& data)
 QString firstName(const Json& data)
 {
     ++decodeCalls;
+    if (!data.is_object()) throw StateError(QStringLiteral("not an object"));
+    return json::toQString(data.at("name").get<std::string>());
+}
+
+// firstName, noting how often and where it runs (a worker thread may call it).
+std::atomic<int> watchedCalls = 0;
+std::atomic<bool> watchedOffMain = false;
+QString watchedName(const Json& data)
+{
+    ++watchedCalls;
+    watchedOffMain = QThread::currentThread() != QCoreApplication::instance()->thread();
     if (!data.is_object()) throw StateError(QStringLiteral("not an object"));
     return json::toQString(data.at("name").get<std::string>());
 }
@@ -512,6 +525,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StateError, list->value(&firstName));
         QCOMPARE(list->value(&countKeys), 1);  // the failed decoder left the memo alone
         QCOMPARE(decodeCalls, 4);
+    }
+
+    // A fetch given a decoder decodes its value on a worker thread; every
+    // caller gets the one entry, which is the one stored, and reading its
+    // value decodes nothing again. A value the decoder refuses is stored and
+    // written all the same; reading it reports the error.
+    void aFetchDecodesItsValueOnceOffTheMainLoop_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::newRow("decodable") << QByteArray(R"({"name":"Ann"})");
+        QTest::newRow("refused by the decoder") << QByteArray("[1]");
+    }
+
+    void aFetchDecodesItsValueOnceOffTheMainLoop()
+    {
+        QFETCH(QByteArray, loaded);
+        SwrStore store(root(), clock_.fn(), quietLimits());
+        const QString key = QStringLiteral("s@g/k");
+        auto gate = std::make_shared<cache::SharedResult<Json>>();
+        int calls = 0;
+        watchedCalls = 0;
+        watchedOffMain = false;
+        auto first = store.fetchEntry(key, gatedLoader(gate, &calls), CacheDecoder::of(&watchedName));
+        auto second = store.fetchEntry(key, gatedLoader(gate, &calls), CacheDecoder::of(&watchedName));
+        QTRY_COMPARE(calls, 1);
+        gate->resolve(json::parse(loaded));
+        const CacheEntryPtr a = waitTask(first);
+        const CacheEntryPtr b = waitTask(second);
+        QVERIFY(a);
+        QVERIFY(b == a);
+        QVERIFY(store.peek(key, kPolicy) == a);
+        QCOMPARE(watchedCalls.load(), 1);
+        QVERIFY(watchedOffMain);
+        if (json::parse(loaded).is_object()) {
+            QCOMPARE(a->value(&watchedName), QStringLiteral("Ann"));
+            QCOMPARE(watchedCalls.load(), 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(StateError, a->value(&watchedName));
+        }
+        settle(store);
+        QCOMPARE(fileBytes(store.filePath(key)),
+                 QByteArray(R"({"v":1,"key":"s@g/k","at":1700000000123,"data":)") + loaded + '}');
     }
 
     // A fetch that has not started its loader when the store goes (or is

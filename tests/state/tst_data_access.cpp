@@ -189,14 +189,18 @@ private slots:
     }
 
     // A plug-in's answer may hold hundreds of thousands of records: a load
-    // turns it into records off the main loop.
+    // turns it into records off the main loop, once for every caller and for
+    // the views that peek it afterwards.
     void aPluginLoadDecodesOffTheMainLoop()
     {
         DataFixture f;
         auto req = DataReq<>::album("demo", "42");
         req.decode = &WatchedDecode::decode;
         WatchedDecode::calls = 0;
+        auto second = f.app->loadData(req);
         QCOMPARE(waitTask(f.app->loadData(req)).album.name, QStringLiteral("Blue"));
+        QCOMPARE(waitTask(std::move(second)).album.name, QStringLiteral("Blue"));
+        QCOMPARE(f.app->peekData(req)->album.name, QStringLiteral("Blue"));
         QCOMPARE(WatchedDecode::calls.load(), 1);
         QVERIFY(WatchedDecode::offMain);
         QCOMPARE(f.demo->rawCalls.size(), 1);

@@ -68,6 +68,39 @@ private slots:
         QCOMPARE(internals(*p).lastPlayerJson, expected);
     }
 
+    // The timer's saves make the file's text on a worker thread. One writes
+    // what a save at once writes; one that a clear of the queue overtakes
+    // writes nothing, and a save asked while another runs follows it.
+    void savesMadeAsideWriteTheLatestQueue()
+    {
+        PlayerFixture p;
+        internals(*p).queue = {p.entry("a", 100), p.entry("b", 100)};
+        internals(*p).index = 1;
+        p->setPosition(12.5);
+        p->_savePlayer();
+        const QByteArray direct = fileBytes(AppState::_playerPath());
+        QVERIFY(QFile::remove(AppState::_playerPath()));
+        internals(*p).lastPlayerJson.clear();
+        p->_savePlayerAside();
+        QTRY_VERIFY(!internals(*p).playerSaving);
+        QCOMPARE(fileBytes(AppState::_playerPath()), direct);
+
+        p->setPosition(20);
+        p->_savePlayerAside();
+        p->clearQueue();
+        QTRY_VERIFY(!internals(*p).playerSaving);
+        QVERIFY(!QFile::exists(AppState::_playerPath()));
+
+        internals(*p).queue = {p.entry("c", 100)};
+        p->_savePlayerAside();
+        internals(*p).queue = {p.entry("d", 100)};
+        p->_savePlayerAside();
+        QTRY_VERIFY(!internals(*p).playerSaving);
+        const Json saved = json::parse(fileBytes(AppState::_playerPath()));
+        QCOMPARE(saved["tracks"].size(), size_t(1));
+        QCOMPARE(dumped(saved["tracks"][0]), dumped(p->queue().at(0).track->toJson()));
+    }
+
     void aCurrentItemWithoutTrackIsSavedAsIndexZero()
     {
         PlayerFixture p;

@@ -55,6 +55,7 @@ struct AppStateTestAccess {
           playing(app.playing_),
           playerSaveTimer(app.playerSaveTimer_),
           lastPlayerJson(app.lastPlayerJson_),
+          playerSaving(app.playerSaving_),
           from(app.from_),
           name(app.name_),
           unshuffledOrder(app.unshuffledOrder_),
@@ -139,6 +140,7 @@ struct AppStateTestAccess {
     bool& playing;
     QTimer& playerSaveTimer;
     QString& lastPlayerJson;
+    bool& playerSaving;
     QString& from;
     QString& name;
     std::optional<QList<data::Track>>& unshuffledOrder;
