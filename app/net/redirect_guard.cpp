@@ -23,8 +23,8 @@ void guardRedirects(QNetworkReply* reply)
     const QUrl original = reply->request().url();
     auto current = std::make_shared<QUrl>(original);
     const auto refuse = [reply](const QUrl& to) {
-        qWarning().noquote() << QStringLiteral("http: not following a redirect to %1: it leads to this computer")
-                                    .arg(to.host());
+        qWarning().noquote()
+            << QStringLiteral("http: not following a redirect to %1: it leads to this computer").arg(to.host());
         // Queued: aborting finishes the reply at once, inside its own signal.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };

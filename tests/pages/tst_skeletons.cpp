@@ -11,6 +11,7 @@
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "pages/skeletons/shine.h"
+#include "pages/source/discover_view.h"
 #include "pages/source/page_header.h"
 #include "pages/source/remote_home_page.h"
 #include "support/app_state_test_access.h"
@@ -178,21 +179,27 @@ private slots:
         // (The source answers on a later turn of the event loop.)
         RemoteHomePage page(app(), route(discover));
         QCOMPARE(page.display(), LoadedView::Display::waiting);
-        auto* skeleton = qobject_cast<HomeSkeleton*>(page.shownPage());
-        QVERIFY(skeleton);
-        QCOMPARE(kindsOf(skeleton->sections()), drawn);
-        QCOMPARE(entriesOf(skeleton->sections()), app().homeLayout(key));
-        // The page's heading comes first; on the discover page the
-        // placeholders of the tab strip and of the remembered chip rows follow.
-        QCOMPARE(skeleton->head().size(), discover ? 2 : 1);
-        QVERIFY(qobject_cast<PageHeader*>(skeleton->head().first().data()));
         if (discover) {
-            auto* bones = qobject_cast<CategoryBones*>(skeleton->head().last().data());
+            // The discover page keeps its heading; the placeholders of the
+            // tab strip and of the remembered chip rows stand in its bars and
+            // the section placeholders in its body.
+            SkeletonSections* sections = page.discover()->skeleton();
+            QVERIFY(sections);
+            QCOMPARE(kindsOf(sections), drawn);
+            QCOMPARE(entriesOf(sections), app().homeLayout(key));
+            QVERIFY(page.header());
+            auto* bones = qobject_cast<CategoryBones*>(page.discover()->barViews().value(0));
             QVERIFY(bones);
             QVERIFY(bones->tabs());
             QCOMPARE(bones->groups(), chipRows);
-        }
-        if (!discover) {
+        } else {
+            auto* skeleton = qobject_cast<HomeSkeleton*>(page.shownPage());
+            QVERIFY(skeleton);
+            QCOMPARE(kindsOf(skeleton->sections()), drawn);
+            QCOMPARE(entriesOf(skeleton->sections()), app().homeLayout(key));
+            // The page's heading comes first.
+            QCOMPARE(skeleton->head().size(), 1);
+            QVERIFY(qobject_cast<PageHeader*>(skeleton->head().first().data()));
             // The first placeholder stands where the first section will.
             QCOMPARE(HomeSkeleton::kTop + skeleton->head().first()->height() + SkeletonSections::kFirstGap, firstTop);
         }
