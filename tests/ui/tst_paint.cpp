@@ -6,6 +6,7 @@
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/squircle_span.h"
+#include "ui/strip_paint.h"
 #include "ui/theme.h"
 
 namespace {
@@ -145,6 +146,65 @@ private slots:
         const double end = std::min(to, bar.width());
         const QPoint middle(int((bar.left() + (from + end) / 2) * ratio), int(bar.center().y() * ratio));
         QCOMPARE(copied.pixelColor(middle) != base, end - from >= 0.5);
+    }
+
+    // Pictures and masks drawn strip by strip (to keep Qt's pool threads
+    // asleep) look exactly as when drawn in one go: no seam, no line twice.
+    void stripsDrawAsOneFill_data()
+    {
+        QTest::addColumn<bool>("scaledPicture");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("picture, whole pixels") << true << 1.0 << QPointF(4, 6);
+        QTest::newRow("picture, fractional place") << true << 1.0 << QPointF(3.4, 5.7);
+        QTest::newRow("picture, ratio 2") << true << 2.0 << QPointF(4, 6.5);
+        QTest::newRow("mask") << false << 1.0 << QPointF(0, 3);
+        QTest::newRow("mask, ratio 2") << false << 2.0 << QPointF(0, 2.5);
+    }
+
+    void stripsDrawAsOneFill()
+    {
+        QFETCH(bool, scaledPicture);
+        QFETCH(double, ratio);
+        QFETCH(QPointF, at);
+        // Taller than several strips, with stripes that show any misplaced line.
+        QImage picture(QSize(90, 300), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        for (int y = 1; y < picture.height() - 1; ++y)
+            for (int x = 1; x < picture.width() - 1; ++x)
+                picture.setPixelColor(x, y, QColor::fromHsv((y * 7) % 360, 200, 255, 100 + (x + y) % 150));
+        const auto draw = [&](bool strips) {
+            QImage image(QSize(120, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(20, 30, 40));
+            QPainter p(&image);
+            if (scaledPicture) {
+                const double scale = 0.83;
+                if (strips) {
+                    theme::drawScaledImage(p, at, scale, picture);
+                } else {
+                    p.setRenderHint(QPainter::SmoothPixmapTransform);
+                    p.translate(at);
+                    p.scale(scale, scale);
+                    p.drawImage(QPointF(0, 0), picture);
+                }
+            } else {
+                p.drawImage(QPointF(0, 0), picture);
+                const QRectF band(at, QSizeF(100, 290));
+                QLinearGradient fade(0, band.top(), 0, band.bottom());
+                fade.setColorAt(0, Qt::transparent);
+                fade.setColorAt(1, Qt::black);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                if (strips)
+                    theme::fillInStrips(p, band, fade);
+                else
+                    p.fillRect(band, fade);
+            }
+            return image;
+        };
+        const QImage inStrips = draw(true);
+        QVERIFY(inStrips.height() > 2 * theme::kStripLines);
+        QCOMPARE(inStrips, draw(false));
     }
 
     void layerMasksWithDestinationIn()
