@@ -257,8 +257,8 @@ void Lyrics::paintEvent(QPaintEvent* event)
     // The pane fades out towards both edges. Only the two edge bands go
     // through a masked layer, and only as wide as the lines in them; the
     // opaque middle is drawn directly, which keeps the per-frame cost to the
-    // lines themselves.
-    // The bands meet on whole device pixels, so the lines in a band stay sharp.
+    // lines themselves. The bands meet on whole device pixels, so the lines
+    // in a band stay sharp.
     const qreal ratio = devicePixelRatioF();
     const auto onPixels = [ratio](double y) { return std::round(y * ratio) / ratio; };
     const QRectF top(0, 0, width(), onPixels(lyrics_look::edgeTopStop * h));
