@@ -7,6 +7,7 @@
 #include "ui/mini_segments.h"
 #include "ui/scrubber.h"
 #include "ui/squircle.h"
+#include "ui/squircle_span.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/theme_player_tokens.h"
@@ -86,25 +87,27 @@ void LyricSeg::sync()
 
 void LyricSeg::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging)
 {
-    const QPainterPath outline = theme::squirclePath(rect, theme::player_bar::tileRadius);
-    painter.fillPath(outline, theme::player_bar::tile);
-    painter.setClipPath(outline);
+    const double radius = theme::player_bar::tileRadius;
     const double w = rect.width();
     const double p = std::clamp(view_.progress, 0.0, 1.0);
-
-    if (p > 0) painter.fillRect(QRectF(rect.left(), rect.top(), w * p, rect.height()), lyric_seg_look::played);
+    theme::paintSquircleSpan(painter, rect, radius, theme::player_bar::tile, 0, w);
+    theme::paintSquircleSpan(painter, rect, radius, lyric_seg_look::played, 0, w * p);
     if (hover && !dragging && *hover > p)
-        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()),
-                         lyric_seg_look::hoverBand);
-    painter.setPen(Qt::NoPen);
+        theme::paintSquircleSpan(painter, rect, radius, lyric_seg_look::hoverBand, w * p, w * *hover);
     if (dragging) {
+        painter.save();
+        painter.setClipPath(theme::squirclePath(rect, radius));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(theme::accent);
         painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kHandleInset, 2,
                                        std::max(0.0, rect.height() - 2 * kHandleInset)),
                                 lyric_seg_look::handleRadius, lyric_seg_look::handleRadius);
+        painter.restore();
     } else if (hover) {
-        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()), lyric_seg_look::hoverLine);
+        theme::paintSquircleSpan(painter, rect, radius, lyric_seg_look::hoverLine, w * *hover - 1, w * *hover + 1);
     }
+    // The texts stay inside the bar while they move.
+    painter.setClipRect(rect, Qt::IntersectClip);
 
     const double s = show_.value();
     const double inner = std::max(1.0, w - 2 * kInset);

@@ -55,6 +55,15 @@ QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, dou
     return QPixmap::fromImage(coloured);
 }
 
+// The shadow's shape: the box moved by the offset and grown by the spread.
+QRectF shadowShape(const QRectF& box, const BoxShadow& shadow)
+{
+    return box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+}
+
+// How far the blur reaches beyond the shape.
+double shadowPad(const BoxShadow& shadow) { return std::ceil(shadow.blur * 1.5); }
+
 }  // namespace
 
 void blurAlpha(QImage& image, double sigma)
@@ -75,11 +84,10 @@ void blurAlpha(QImage& image, double sigma)
 void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
 {
     if (box.width() <= 0 || box.height() <= 0 || shadow.color.alpha() == 0) return;
-    const QRectF shape =
-        box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+    const QRectF shape = shadowShape(box, shadow);
     if (shape.width() <= 0 || shape.height() <= 0) return;
     const double r = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
-    const double pad = std::ceil(shadow.blur * 1.5);
+    const double pad = shadowPad(shadow);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // The corners need the curve's reach plus a pixel; the middle stretches.
     const double corner = std::ceil(r * 1.42) + 2;
@@ -119,6 +127,15 @@ void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxSh
             painter.drawPixmap(QRectF(QPointF(xt[col], yt[row]), QPointF(xt[col + 1], yt[row + 1])), pixmap,
                                QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
     painter.restore();
+}
+
+QRectF shadowBounds(const QRectF& box, const BoxShadow& shadow)
+{
+    const QRectF shape = shadowShape(box, shadow);
+    if (box.width() <= 0 || box.height() <= 0 || shape.width() <= 0 || shape.height() <= 0 || shadow.color.alpha() == 0)
+        return QRectF();
+    const double pad = shadowPad(shadow);
+    return shape.adjusted(-pad, -pad, pad, pad);
 }
 
 }  // namespace theme

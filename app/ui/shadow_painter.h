@@ -14,6 +14,8 @@ namespace theme {
 
 // Paints the shadow of a squircle box (the box itself is not filled).
 void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow);
+// Where drawShadow paints for a box (blur included).
+QRectF shadowBounds(const QRectF& box, const BoxShadow& shadow);
 
 // Blurs the alpha of an image in place (three box passes, close to a Gaussian
 // of the given standard deviation in pixels).

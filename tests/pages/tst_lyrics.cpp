@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -39,6 +40,27 @@ constexpr int kPaneWidth = 780;
 constexpr int kPaneHeight = 558;
 // The fixture's LRC lines start half a second in, two seconds apart.
 double lineStart(int i) { return 0.5 + 2.0 * i; }
+
+// Counts the paint events of a widget.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget* widget, int& count) : widget_(widget), count_(count) { widget->installEventFilter(this); }
+    ~PaintSpy() override
+    {
+        if (widget_) widget_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    int& count_;
+};
 
 QWheelEvent wheelEvent(QPointF at, QPoint angleDelta, QPoint pixelDelta = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase)
 {
@@ -500,6 +522,45 @@ private slots:
         QVERIFY(!pane_->ticking());
         pane_->show();
         QCOMPARE(pane_->index(), 4);
+    }
+
+    // A frame in which no line moves, fades or grows by a visible step is not
+    // painted (the spring's last third moves by less than a pixel), and every
+    // frame in which one does is.
+    void framesThatChangeNothingSeenAreNotPainted()
+    {
+        showLrcAt(lineStart(1));
+        QCoreApplication::processEvents();
+        int paints = 0;
+        PaintSpy spy(pane_, paints);
+        const auto seen = [&] {
+            QList<int> look;
+            for (qsizetype i = 0; i < pane_->rowCount(); ++i) {
+                const QRectF box = pane_->rowRect(i);
+                if (box.bottom() < 0 || box.top() > kPaneHeight) continue;
+                look << int(i) << int(std::lround(box.top())) << int(std::lround(box.height() * 4))
+                     << int(std::lround(opacity(i) * 255));
+            }
+            return look;
+        };
+        app().setPosition(lineStart(2));
+        QCoreApplication::processEvents();
+        QList<int> before = seen();
+        int frames = 0;
+        int skipped = 0;
+        while (pane_->ticking() && frames < 200) {
+            paints = 0;
+            clock_.advance(motion::Ticker::kFrameMs);
+            QCoreApplication::processEvents();
+            ++frames;
+            const QList<int> now = seen();
+            if (now != before) QVERIFY2(paints > 0, qPrintable(QStringLiteral("frame %1 not painted").arg(frames)));
+            if (paints == 0) ++skipped;
+            before = now;
+        }
+        QVERIFY(frames > 20);
+        QVERIFY(skipped > 0);
+        QVERIFY(skipped < frames / 2);
     }
 
     void hidingEndsAManualScroll()

@@ -532,6 +532,36 @@ private slots:
         const QPoint inside(int(g.rect.left() + g.side * 0.3), int(g.rect.top() + g.side * 0.08));
         QVERIFY(distance(shot.pixelColor(inside)) > 30);
     }
+
+    // The lyric pane beside the cover repaints on every frame of a line's
+    // move, and with it what lies beneath: a still cover is drawn once and
+    // copied, and drawn anew only when it changes.
+    void stillCoverIsDrawnOnceAndCopied()
+    {
+        play({kLrcTrack});
+        show();
+        Art* art = page_->art();
+        QTRY_VERIFY(art->imageLoaded());
+        window_->grab();
+        const qint64 drawn = art->restPicture().cacheKey();
+        QVERIFY(!art->restPicture().isNull());
+        const QSize full = art->restPicture().size();
+        for (int i = 0; i < 3; ++i) page_->pane()->repaint();
+        window_->repaint();
+        QCOMPARE(art->restPicture().cacheKey(), drawn);
+
+        // Paused, the shrunk cover is drawn once more when it has come to rest.
+        app().togglePlay();
+        QCoreApplication::processEvents();
+        clock_.advance(theme::now_playing::pauseMs / 2);
+        window_->repaint();
+        QVERIFY(art->restPicture().isNull());
+        clock_.advance(theme::now_playing::pauseMs);
+        window_->repaint();
+        QVERIFY(!art->restPicture().isNull());
+        QVERIFY(art->restPicture().cacheKey() != drawn);
+        QVERIFY(art->restPicture().width() < full.width());
+    }
 };
 
 QTEST_MAIN(TestNowPlayingPage)

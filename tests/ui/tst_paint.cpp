@@ -5,6 +5,8 @@
 #include "ui/layer.h"
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
+#include "ui/squircle_span.h"
+#include "ui/strip_paint.h"
 #include "ui/theme.h"
 
 namespace {
@@ -88,6 +90,121 @@ private slots:
             QVERIFY(qAbs(big.pixelColor(x, 200).alpha() - small.pixelColor(x, 200).alpha()) <= 8);
         QVERIFY(big.pixelColor(200, 200).alpha() > 240);
         QCOMPARE(big.pixelColor(60, 60).alpha(), 0);
+    }
+
+    // A bar's filled part copied from a drawn squircle looks as the fill of a
+    // rectangle clipped to the squircle does, at fractional ends, at the
+    // corners and at a device pixel ratio of 2.
+    void squircleSpanLooksAsAClippedFill_data()
+    {
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("whole bar") << 0.0 << 160.0 << 1.0;
+        QTest::newRow("to a fraction") << 0.0 << 57.3 << 1.0;
+        QTest::newRow("between fractions") << 20.25 << 100.6 << 1.0;
+        QTest::newRow("inside one pixel") << 40.2 << 40.7 << 1.0;
+        QTest::newRow("into the round end") << 150.5 << 170.0 << 1.0;
+        QTest::newRow("ratio 2") << 3.3 << 81.8 << 2.0;
+        QTest::newRow("nothing") << 90.0 << 90.0 << 1.0;
+    }
+
+    void squircleSpanLooksAsAClippedFill()
+    {
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, ratio);
+        const QRectF bar(10, 8, 160, 40);
+        const QColor base(40, 40, 48);
+        const QColor tint(255, 255, 255, 140);
+        const auto draw = [&](bool spans) {
+            QImage image(QSize(190, 60) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(base);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (spans) {
+                theme::paintSquircleSpan(p, bar, 14, tint, from, to);
+            } else {
+                p.setClipPath(theme::squirclePath(bar, 14));
+                p.fillRect(QRectF(bar.left() + from, bar.top(), to - from, bar.height()), tint);
+            }
+            return image;
+        };
+        const QImage copied = draw(true);
+        const QImage filled = draw(false);
+        int worst = 0;
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x) {
+                const QColor a = copied.pixelColor(x, y);
+                const QColor b = filled.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        QVERIFY2(worst <= 4, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+        // And the range is really drawn (the two ways cannot both miss it).
+        const double end = std::min(to, bar.width());
+        const QPoint middle(int((bar.left() + (from + end) / 2) * ratio), int(bar.center().y() * ratio));
+        QCOMPARE(copied.pixelColor(middle) != base, end - from >= 0.5);
+    }
+
+    // Pictures and masks drawn strip by strip (to keep Qt's pool threads
+    // asleep) look exactly as when drawn in one go: no seam, no line twice.
+    void stripsDrawAsOneFill_data()
+    {
+        QTest::addColumn<bool>("scaledPicture");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("picture, whole pixels") << true << 1.0 << QPointF(4, 6);
+        QTest::newRow("picture, fractional place") << true << 1.0 << QPointF(3.4, 5.7);
+        QTest::newRow("picture, ratio 2") << true << 2.0 << QPointF(4, 6.5);
+        QTest::newRow("mask") << false << 1.0 << QPointF(0, 3);
+        QTest::newRow("mask, ratio 2") << false << 2.0 << QPointF(0, 2.5);
+    }
+
+    void stripsDrawAsOneFill()
+    {
+        QFETCH(bool, scaledPicture);
+        QFETCH(double, ratio);
+        QFETCH(QPointF, at);
+        // Taller than several strips, with stripes that show any misplaced line.
+        QImage picture(QSize(90, 300), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        for (int y = 1; y < picture.height() - 1; ++y)
+            for (int x = 1; x < picture.width() - 1; ++x)
+                picture.setPixelColor(x, y, QColor::fromHsv((y * 7) % 360, 200, 255, 100 + (x + y) % 150));
+        const auto draw = [&](bool strips) {
+            QImage image(QSize(120, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(QColor(20, 30, 40));
+            QPainter p(&image);
+            if (scaledPicture) {
+                const double scale = 0.83;
+                if (strips) {
+                    theme::drawScaledImage(p, at, scale, picture);
+                } else {
+                    p.setRenderHint(QPainter::SmoothPixmapTransform);
+                    p.translate(at);
+                    p.scale(scale, scale);
+                    p.drawImage(QPointF(0, 0), picture);
+                }
+            } else {
+                p.drawImage(QPointF(0, 0), picture);
+                const QRectF band(at, QSizeF(100, 290));
+                QLinearGradient fade(0, band.top(), 0, band.bottom());
+                fade.setColorAt(0, Qt::transparent);
+                fade.setColorAt(1, Qt::black);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                if (strips)
+                    theme::fillInStrips(p, band, fade);
+                else
+                    p.fillRect(band, fade);
+            }
+            return image;
+        };
+        const QImage inStrips = draw(true);
+        QVERIFY(inStrips.height() > 2 * theme::kStripLines);
+        QCOMPARE(inStrips, draw(false));
     }
 
     void layerMasksWithDestinationIn()

@@ -9,6 +9,8 @@
 #include "pages/now_playing/theme_now_playing_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
+#include "ui/device_pixels.h"
+#include "ui/kept_picture.h"
 #include "ui/menu.h"
 #include "ui/shadow_painter.h"
 #include "ui/track_menu.h"
@@ -125,27 +127,88 @@ bool Art::hits(QPointF point) const
     return ok && geometryNow().rect.contains(inverse.map(point));
 }
 
+QRectF Art::drawnBounds(double t) const
+{
+    const ArtGeometry g = geometryNow();
+    const QRectF shadow = theme::shadowBounds(g.rect, now_playing_look::coverShadow);
+    return transformAt(t).mapRect(shadow.isEmpty() ? g.rect : g.rect.united(shadow));
+}
+
+void Art::paintCover(QPainter& painter, const QString& key, double t) const
+{
+    const auto art = arts_.value(key);
+    if (!art) return;
+    const ArtGeometry g = geometryNow();
+    painter.setTransform(transformAt(t), true);
+    theme::drawShadow(painter, g.rect, g.radius, now_playing_look::coverShadow);
+    art->paint(painter, g.rect, g.radius);
+}
+
+void Art::paintAtRest(QPainter& painter, const QRegion& area, const QString& key)
+{
+    const auto art = arts_.value(key);
+    if (!art) return;
+    const double ratio = device_pixels::ratioOf(painter);
+    const QRectF bounds = drawnBounds(1.0);
+    // Whole device pixels around the drawn cover, so the copy is not resampled.
+    const QRect pixels(QPoint(int(std::floor(bounds.left() * ratio)), int(std::floor(bounds.top() * ratio))),
+                       QPoint(int(std::ceil(bounds.right() * ratio)), int(std::ceil(bounds.bottom() * ratio))));
+    const QPointF at(pixels.left() / ratio, pixels.top() / ratio);
+    const QRegion reached = area.intersected(QRectF(at, QSizeF(pixels.size()) / ratio).toAlignedRect());
+    if (reached.isEmpty()) return;
+    const ImageSlot& slot = art->slot();
+    const QString look = QStringLiteral("%1|%2|%3|%4x%5|%6|%7")
+                             .arg(key)
+                             .arg(int(slot.state()))
+                             .arg(slot.pixmap().cacheKey())
+                             .arg(width())
+                             .arg(height())
+                             .arg(scale_.value())
+                             .arg(ratio);
+    if (rest_.picture.isNull() || rest_.look != look) {
+        rest_.look = look;
+        rest_.at = at;
+        rest_.picture = drawnPicture(pixels.size(), ratio, [&](QPainter& p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(-at);
+            paintCover(p, key, 1.0);
+        });
+    }
+    // One plain copy per rectangle: Qt copies under a clip of several
+    // rectangles line by line, on its pool threads.
+    if (reached.rectCount() == 1) {
+        painter.drawPixmap(rest_.at, rest_.picture);
+        return;
+    }
+    for (const QRect& part : reached) {
+        painter.setClipRect(part);
+        painter.drawPixmap(rest_.at, rest_.picture);
+    }
+}
+
 void Art::paintEvent(QPaintEvent* event)
 {
     if (width() < 1 || height() < 1) return;
-    const ArtGeometry g = geometryNow();
-    // Most repaints come from the panes over the left side.
-    const QRectF reach =
-        transformAt(0.0).mapRect(g.rect).united(transformAt(1.0).mapRect(g.rect)).adjusted(-80, -80, 80, 120);
-    if (!event->rect().intersects(reach.toAlignedRect())) return;
+    const QList<motion::KeyedSwitcher::Shown> shown = covers_.shown(QSizeF(size()));
     QPainter painter(this);
+    // The panes beside the cover repaint many times a second and with them
+    // what lies beneath: a cover at rest is copied from a picture, and only
+    // where the paint reaches it.
+    if (shown.size() == 1 && shown.front().value >= 1 && shown.front().look.opacity >= 1 && !scale_.running()) {
+        paintAtRest(painter, event->region(), shown.front().key);
+        return;
+    }
+    rest_ = RestPicture{};
+    const QRectF reach = drawnBounds(0.0).united(drawnBounds(1.0));
+    if (!event->rect().intersects(reach.toAlignedRect())) return;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    for (const motion::KeyedSwitcher::Shown& entry : covers_.shown(QSizeF(size()))) {
+    for (const motion::KeyedSwitcher::Shown& entry : shown) {
         const double t = std::clamp(entry.value, 0.0, 1.0);
         const double opacity = std::clamp(entry.look.opacity, 0.0, 1.0);
         if (opacity <= 0) continue;
-        const auto art = arts_.value(entry.key);
-        if (!art) continue;
         painter.save();
         painter.setOpacity(opacity);
-        painter.setTransform(transformAt(t));
-        theme::drawShadow(painter, g.rect, g.radius, now_playing_look::coverShadow);
-        art->paint(painter, g.rect, g.radius);
+        paintCover(painter, entry.key, t);
         painter.restore();
     }
 }

@@ -8,7 +8,9 @@
 // opens the current track's menu.
 
 #include <QHash>
+#include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -61,6 +63,8 @@ public:
     bool imageLoaded() const;
     // Whether a point of the view lies on the cover as drawn at rest.
     bool hits(QPointF point) const;
+    // The still cover is copied from this picture (null while it moves).
+    const QPixmap& restPicture() const { return rest_.picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +72,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The cover at rest and its shadow, drawn once per look and copied on
+    // every later paint.
+    struct RestPicture {
+        QPixmap picture;
+        // Its top-left corner in the view, on whole device pixels.
+        QPointF at;
+        QString look;
+    };
+
     QTransform transformAt(double t) const;
+    // Where a cover at animation value t paints, its shadow included.
+    QRectF drawnBounds(double t) const;
+    void paintCover(QPainter& painter, const QString& key, double t) const;
+    void paintAtRest(QPainter& painter, const QRegion& area, const QString& key);
 
     AppState& app_;
     QString url_;
@@ -77,6 +94,7 @@ private:
     motion::KeyedSwitcher covers_;
     QHash<QString, std::shared_ptr<CoverArt>> arts_;
     motion::AnimatedValue<double> scale_;
+    RestPicture rest_;
     bool rightPressed_ = false;
 };
 

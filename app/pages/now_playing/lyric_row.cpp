@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pages/now_playing/theme_lyrics_tokens.h"
+#include "ui/strip_paint.h"
 
 namespace now_playing {
 
@@ -51,6 +52,45 @@ QRectF LyricRow::rectAt(qint64 nowMs) const
     return QRectF(0, top.at(nowMs), kColumnWidth, h);
 }
 
+double LyricRow::inkWidthAt(qint64 nowMs) const
+{
+    ensureTexts();
+    const double e = emphasis.at(nowMs);
+    double width = mainText_->width() * mainScale(e);
+    if (translationText_) width = std::max(width, translationText_->width() * translationScale(e));
+    return width;
+}
+
+LyricRow::Look LyricRow::lookAt(qint64 nowMs, qreal ratio) const
+{
+    const double e = emphasis.at(nowMs);
+    const double top = textTop(nowMs, ratio);
+    const double quarters = 4 * kColumnWidth * ratio;
+    Look look;
+    look.top = int(std::lround(top * ratio));
+    look.alpha = int(std::lround(std::clamp(opacity.at(nowMs), 0.0, 1.0) * 255));
+    look.mainScale = int(std::lround(mainScale(e) * quarters));
+    if (!translation_.isEmpty()) {
+        look.translationScale = int(std::lround(translationScale(e) * quarters));
+        look.translationTop = int(std::lround(translationTop(top, mainScale(e), ratio) * ratio));
+    }
+    return look;
+}
+
+void LyricRow::ensureTexts() const
+{
+    if (!mainText_) mainText_ = std::make_unique<LyricText>(text_, mainStyle());
+    if (!translation_.isEmpty() && !translationText_)
+        translationText_ = std::make_unique<LyricText>(translation_, translationStyle());
+}
+
+double LyricRow::textTop(qint64 nowMs, qreal ratio) const { return std::round(top.at(nowMs) * ratio) / ratio; }
+
+double LyricRow::translationTop(double top, double mainScale, qreal ratio) const
+{
+    return std::round((top + measured_.main * mainScale + LyricColumn::kTranslationGap) * ratio) / ratio;
+}
+
 void LyricRow::paint(QPainter& painter, qint64 nowMs) const
 {
     const double o = opacity.at(nowMs);
@@ -58,18 +98,15 @@ void LyricRow::paint(QPainter& painter, qint64 nowMs) const
     const double e = emphasis.at(nowMs);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Whole device pixels keep the drawn text sharp while it moves.
-    const double y = std::round(top.at(nowMs) * ratio) / ratio;
-    if (!mainText_) mainText_ = std::make_unique<LyricText>(text_, mainStyle());
+    const double y = textTop(nowMs, ratio);
+    ensureTexts();
     painter.save();
     painter.setOpacity(painter.opacity() * o);
     const double s = mainScale(e);
     drawText(painter, *mainText_, s, LyricColumn::kMainRest, QPointF(0, y), mainRest_, mainFull_);
-    if (!translation_.isEmpty()) {
-        if (!translationText_) translationText_ = std::make_unique<LyricText>(translation_, translationStyle());
-        const double ty = std::round((y + measured_.main * s + LyricColumn::kTranslationGap) * ratio) / ratio;
-        drawText(painter, *translationText_, translationScale(e), LyricColumn::kTranslationRest, QPointF(0, ty),
-                 translationRest_, translationFull_);
-    }
+    if (translationText_)
+        drawText(painter, *translationText_, translationScale(e), LyricColumn::kTranslationRest,
+                 QPointF(0, translationTop(y, s, ratio)), translationRest_, translationFull_);
     painter.restore();
 }
 
@@ -100,12 +137,7 @@ void LyricRow::drawText(QPainter& painter, const LyricText& text, double scale, 
         painter.drawImage(corner, sprite.image);
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(corner);
-    painter.scale(scale / spriteScale, scale / spriteScale);
-    painter.drawImage(QPointF(0, 0), sprite.image);
-    painter.restore();
+    theme::drawScaledImage(painter, corner, scale / spriteScale, sprite.image);
 }
 
 void LyricRow::release() const { mainRest_ = mainFull_ = translationRest_ = translationFull_ = Sprite{}; }

@@ -49,6 +49,21 @@ public:
     double targetOpacity() const;
     // Where the row is drawn at the time (width: the column's).
     QRectF rectAt(qint64 nowMs) const;
+    // How wide its drawn texts are at the time.
+    double inkWidthAt(qint64 nowMs) const;
+
+    // What the row draws at a time on a device of a pixel ratio, in whole
+    // device pixels: two times of equal looks draw the same pixels.
+    struct Look {
+        int top = 0;
+        int alpha = 0;
+        // The texts' scales, in quarter device pixels of the column's width.
+        int mainScale = 0;
+        int translationScale = 0;
+        int translationTop = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookAt(qint64 nowMs, qreal ratio) const;
     void paint(QPainter& painter, qint64 nowMs) const;
     // Lets go of the drawn images (a line far out of view).
     void release() const;
@@ -61,6 +76,12 @@ public:
     }
 
 private:
+    // Lays the texts out when first needed.
+    void ensureTexts() const;
+    // Where the row's texts are drawn at the time, on whole device pixels.
+    double textTop(qint64 nowMs, qreal ratio) const;
+    double translationTop(double top, double mainScale, qreal ratio) const;
+
     // A text drawn once into an image at one scale and pixel ratio.
     struct Sprite {
         QImage image;

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "ui/motion.h"
 #include "ui/state_binding.h"
+#include "ui/strip_paint.h"
 
 namespace now_playing {
 
@@ -180,8 +181,21 @@ void Lyrics::frame(qint64 nowMs)
 {
     if (state_->flinging()) state_->_onFling(double(nowMs - state_->flingStartMs()) / 1000.0);
     updateHover();
-    update();
+    if (!paintedLook_ || lookAt(nowMs) != *paintedLook_) update();
     syncTicking();
+}
+
+std::vector<std::pair<qsizetype, LyricRow::Look>> Lyrics::lookAt(qint64 nowMs) const
+{
+    std::vector<std::pair<qsizetype, LyricRow::Look>> look;
+    const qreal ratio = devicePixelRatioF();
+    const double h = height();
+    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i) {
+        const LyricRow& row = rows_[size_t(i)];
+        const QRectF box = row.rectAt(nowMs);
+        if (box.bottom() >= -1 && box.top() <= h + 1) look.emplace_back(i, row.lookAt(nowMs, ratio));
+    }
+    return look;
 }
 
 void Lyrics::setHovered(std::optional<qsizetype> row)
@@ -215,8 +229,12 @@ void Lyrics::tap(qsizetype i)
 
 void Lyrics::paintEvent(QPaintEvent* event)
 {
-    if (rows_.empty() || width() < 1 || height() < 1) return;
     const qint64 now = motion::clock().nowMs();
+    if (event->rect().contains(rect()))
+        paintedLook_ = lookAt(now);
+    else
+        paintedLook_.reset();
+    if (rows_.empty() || width() < 1 || height() < 1) return;
     const double h = height();
     const QRectF shown = QRectF(event->rect()).adjusted(0, -1, 0, 1);
     QList<const LyricRow*> visible;
@@ -225,38 +243,51 @@ void Lyrics::paintEvent(QPaintEvent* event)
         if (box.bottom() >= shown.top() && box.top() <= shown.bottom()) visible << &row;
     }
     if (visible.isEmpty()) return;
+    const auto inBand = [&](const LyricRow* row, const QRectF& band) {
+        const QRectF box = row->rectAt(now);
+        return box.bottom() >= band.top() && box.top() <= band.bottom();
+    };
     const auto paintRows = [&](QPainter& painter, const QRectF& band) {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         painter.setClipRect(band);
-        for (const LyricRow* row : visible) {
-            const QRectF box = row->rectAt(now);
-            if (box.bottom() >= band.top() && box.top() <= band.bottom()) row->paint(painter, now);
-        }
+        for (const LyricRow* row : visible)
+            if (inBand(row, band)) row->paint(painter, now);
     };
 
     // The pane fades out towards both edges. Only the two edge bands go
-    // through a masked layer; the opaque middle is drawn directly, which
-    // keeps the per-frame cost to the lines themselves.
-    const QRectF top(0, 0, width(), lyrics_look::edgeTopStop * h);
-    const QRectF middle(0, top.bottom(), width(), (lyrics_look::edgeBottomStop - lyrics_look::edgeTopStop) * h);
+    // through a masked layer, and only as wide as the lines in them; the
+    // opaque middle is drawn directly, which keeps the per-frame cost to the
+    // lines themselves. The bands meet on whole device pixels, so the lines
+    // in a band stay sharp.
+    const qreal ratio = devicePixelRatioF();
+    const auto onPixels = [ratio](double y) { return std::round(y * ratio) / ratio; };
+    const QRectF top(0, 0, width(), onPixels(lyrics_look::edgeTopStop * h));
+    const QRectF middle(0, top.bottom(), width(), onPixels(lyrics_look::edgeBottomStop * h) - top.bottom());
     const QRectF bottom(0, middle.bottom(), width(), h - middle.bottom());
     QPainter painter(this);
     painter.save();
     paintRows(painter, middle.intersected(shown));
     painter.restore();
-    const qreal ratio = devicePixelRatioF();
     int k = 0;
-    for (const QRectF& band : {top, bottom}) {
+    for (const QRectF& edge : {top, bottom}) {
         QImage& layer = edgeLayers_[k++];
-        if (!band.intersects(shown) || band.height() < 0.5) continue;
-        const QSize pixels(int(std::ceil(band.width() * ratio)), int(std::ceil(band.height() * ratio)));
+        if (!edge.intersects(shown) || edge.height() < 0.5) continue;
+        double ink = 0;
+        for (const LyricRow* row : visible)
+            if (inBand(row, edge)) ink = std::max(ink, row->inkWidthAt(now));
+        if (ink <= 0) continue;
+        // A pixel of room on each side of a drawn text.
+        const QRectF band(edge.topLeft(), QSizeF(std::min(edge.width(), std::ceil(ink) + 2), edge.height()));
+        const QSize pixels(int(std::ceil(edge.width() * ratio)), int(std::ceil(edge.height() * ratio)));
         if (layer.size() != pixels) {
             layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             layer.setDevicePixelRatio(ratio);
         }
-        layer.fill(lyrics_look::edgeClear);
         {
             QPainter lp(&layer);
+            lp.setCompositionMode(QPainter::CompositionMode_Source);
+            lp.fillRect(QRectF(QPointF(0, 0), band.size()), lyrics_look::edgeClear);
+            lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
             lp.translate(-band.topLeft());
             paintRows(lp, band);
             lp.setClipping(false);
@@ -265,9 +296,10 @@ void Lyrics::paintEvent(QPaintEvent* event)
             fade.setColorAt(0, fadesIn ? lyrics_look::edgeClear : lyrics_look::edgeOpaque);
             fade.setColorAt(1, fadesIn ? lyrics_look::edgeOpaque : lyrics_look::edgeClear);
             lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            lp.fillRect(band, fade);
+            theme::fillInStrips(lp, band, fade);
         }
-        painter.drawImage(band.topLeft(), layer);
+        painter.drawImage(band.topLeft(), layer,
+                          QRectF(0, 0, std::ceil(band.width() * ratio), std::ceil(band.height() * ratio)));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "pages/now_playing/lyric_column.h"
@@ -73,6 +74,8 @@ private:
     void rebuild();
     LyricsState::Range scrollRange() const;
     void frame(qint64 nowMs);
+    // What the rows in view draw at a time, by index.
+    std::vector<std::pair<qsizetype, LyricRow::Look>> lookAt(qint64 nowMs) const;
     void syncTicking();
     void setHovered(std::optional<qsizetype> row);
     void updateHover();
@@ -95,6 +98,10 @@ private:
     std::optional<qsizetype> hovered_;
     std::optional<qsizetype> pressed_;
     std::optional<QPointF> pointer_;
+    // What the last paint of the whole pane drew (none after a partial one): a
+    // frame that would draw the same is not painted, as in the last third of
+    // a line's spring, which moves by less than a pixel.
+    std::optional<std::vector<std::pair<qsizetype, LyricRow::Look>>> paintedLook_;
     // The faded bands at the top and the bottom edge.
     std::array<QImage, 2> edgeLayers_;
     int rebuilds_ = 0;

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "ui/scrubber.h"
 #include "ui/squircle.h"
+#include "ui/squircle_span.h"
 #include "ui/state_binding.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -67,25 +68,25 @@ void Progress::sync()
 
 void Progress::paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging) const
 {
-    const QPainterPath outline = theme::squirclePath(rect, now_playing_look::segRadius);
-    painter.fillPath(outline, now_playing_look::track);
-    painter.setClipPath(outline);
+    const double radius = now_playing_look::segRadius;
     const double w = rect.width();
     const double p = std::clamp(progress_, 0.0, 1.0);
     const QRectF filled(rect.left(), rect.top(), w * p, rect.height());
-    if (p > 0) painter.fillRect(filled, now_playing_look::fill);
+    theme::paintSquircleSpan(painter, rect, radius, now_playing_look::track, 0, w);
+    theme::paintSquircleSpan(painter, rect, radius, now_playing_look::fill, 0, w * p);
     if (hover && !dragging && *hover > p)
-        painter.fillRect(QRectF(rect.left() + w * p, rect.top(), w * (*hover - p), rect.height()),
-                         now_playing_look::hoverBand);
-    painter.setPen(Qt::NoPen);
+        theme::paintSquircleSpan(painter, rect, radius, now_playing_look::hoverBand, w * p, w * *hover);
     if (dragging) {
+        painter.save();
+        painter.setClipPath(theme::squirclePath(rect, radius));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(theme::accent);
         painter.drawRoundedRect(QRectF(rect.left() + w * p - 1, rect.top() + kMarkerInset, 2,
                                        std::max(0.0, rect.height() - 2 * kMarkerInset)),
                                 now_playing_look::markerRadius, now_playing_look::markerRadius);
+        painter.restore();
     } else if (hover) {
-        painter.fillRect(QRectF(rect.left() + w * *hover - 1, rect.top(), 2, rect.height()),
-                         now_playing_look::hoverMarker);
+        theme::paintSquircleSpan(painter, rect, radius, now_playing_look::hoverMarker, w * *hover - 1, w * *hover + 1);
     }
 
     // The labels: white, then dark once more where the fill lies under them.
