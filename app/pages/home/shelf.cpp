@@ -44,12 +44,10 @@ using shelf_layout::kGap;
 using shelf_layout::kRowGap;
 
 namespace {
+
 // The shelf stands in its place with its cards' room around it, so a grown
 // cover at the strip's ends is not cut.
 constexpr int kRoom = ShelfCard::kRoom;
-}  // namespace
-
-namespace {
 
 qsizetype itemCount(const Section& section)
 {
