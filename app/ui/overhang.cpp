@@ -71,4 +71,13 @@ void insert(QBoxLayout* column, int index, QWidget* part)
     if (show) part->show();
 }
 
+QRect place(QWidget* part, QPoint at, int width)
+{
+    const int room = of(part);
+    const int height = part->hasHeightForWidth() ? part->heightForWidth(width + 2 * room) : part->sizeHint().height();
+    const QRect place(at, QSize(width, std::max(0, height - 2 * room)));
+    part->setGeometry(place.marginsAdded(QMargins(room, room, room, room)));
+    return place;
+}
+
 }  // namespace overhang

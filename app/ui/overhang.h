@@ -6,6 +6,9 @@
 // place itself, and so everything around it, keeps its size. The column must
 // itself have the room (a margin, or an overhang of its own).
 
+#include <QPoint>
+#include <QRect>
+
 class QBoxLayout;
 class QWidget;
 
@@ -19,5 +22,10 @@ int of(const QWidget* widget);
 // that expands across takes the column's width, another keeps its own and
 // stands at the left; a part with an overhang gets its room.
 void insert(QBoxLayout* column, int index, QWidget* part);
+
+// Places a part by hand as a column would: its place at the point, of the
+// width and of the height the part takes at it; the widget gets the place
+// plus its room. Returns the place.
+QRect place(QWidget* part, QPoint at, int width);
 
 }  // namespace overhang

@@ -323,7 +323,9 @@ private slots:
 
         p.app().go(QStringLiteral("/home"));
         home_sections::ShelfCard* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(card = p.shown<home_sections::ShelfCard>(), journey::kStepWaitMs);
+        // A card in view: the page's sections run further down than the window.
+        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
+        QTRY_VERIFY_WITH_TIMEOUT(card = findShown<home_sections::ShelfCard>(p.frame(), inView), journey::kStepWaitMs);
         run(1500);
         const QPoint onCard = p.rectOf(card).center();
         QVERIFY(journey::hoverOn(card));

@@ -19,6 +19,7 @@
 #include "ui/buttons.h"
 #include "ui/link_text.h"
 #include "ui/motion.h"
+#include "ui/overhang.h"
 #include "ui/tag_badge.h"
 #include "ui/theme.h"
 
@@ -63,14 +64,15 @@ class TestHomeCards : public FixtureViewTest {
     Q_OBJECT
 
 private:
-    // A shown window holding the view at the width (and its own height).
+    // A shown window holding the view at the width (and its own height),
+    // with the view's room around its place.
     template <typename View>
     View* show(View* view, int width)
     {
         window_.reset(view->parentWidget());
-        const int height = view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height();
-        view->setGeometry(0, 0, width, height);
-        window_->resize(width, std::max(height, 100));
+        const int room = overhang::of(view);
+        overhang::place(view, QPoint(room, room), width);
+        window_->resize(view->width(), std::max(view->height(), 100));
         window_->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
         return view;
@@ -219,7 +221,7 @@ private slots:
         QCOMPARE(below->x(), 0);
         // The next row starts below the first row's tallest card.
         int tallest = 0;
-        for (int i = 0; i < 5; ++i) tallest = std::max(tallest, grid->cards()[i]->height());
+        for (int i = 0; i < 5; ++i) tallest = std::max(tallest, grid->cards()[i]->height() - 2 * ShelfCard::kRoom);
         QCOMPARE(below->y(), grid->cards()[0]->y() + tallest + int(grid_layout::kRowGap));
         QCOMPARE(grid->height(), below->geometry().bottom() + 1 + CardGrid::kInset);
         // Playlists, then albums, then round artists.

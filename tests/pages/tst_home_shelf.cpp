@@ -13,6 +13,7 @@
 #include "ui/cover.h"
 #include "ui/menu.h"
 #include "ui/motion.h"
+#include "ui/overhang.h"
 #include "ui/theme.h"
 
 using home_sections::ShelfCard;
@@ -68,9 +69,10 @@ private:
         palette.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
         window_->setPalette(palette);
         auto* shelf = new Shelf(app(), fixture().sourceId(), std::move(section), window_.get());
-        const int height = shelf->heightForWidth(width);
-        window_->resize(width, height);
-        shelf->setGeometry(0, 0, width, height);
+        // The shelf's place starts its room in, so the shelf's widget fills the window.
+        const int room = ShelfCard::kRoom;
+        const QRect place = overhang::place(shelf, QPoint(room, room), width);
+        window_->resize(width + 2 * room, place.height() + 2 * room);
         window_->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(window_.get())); }();
         return shelf;
@@ -107,7 +109,8 @@ private:
         const QImage image = window_->grab().toImage();
         const QRect strip = shelf->strip()->geometry();
         const int y = strip.top() + Shelf::kStripInset + int(shelf->cardWidth() / 2);
-        return distanceFromBackground(image, QPoint(x, y)) > 60;
+        // The x counts from the shelf's place, its room in from the window's edge.
+        return distanceFromBackground(image, QPoint(ShelfCard::kRoom + x, y)) > 60;
     }
 
 private slots:
@@ -147,7 +150,7 @@ private slots:
         // That many cards and half of the next one fill the width.
         const QList<ShelfCard*>& cards = shelf->cards();
         QCOMPARE(cards.size(), 30);
-        QCOMPARE(cards[0]->width(), int(cardWidth));
+        QCOMPARE(cards[0]->coverRect().width(), cardWidth);
         const int shown = int(std::count_if(cards.begin(), cards.end(), [&](ShelfCard* card) {
             return card->geometry().right() < width && card->y() == cards[0]->y();
         }));
@@ -176,8 +179,9 @@ private slots:
             QCOMPARE(cards[i]->x(), int((i / rows) * (160 + 24)));
             QCOMPARE(cards[i]->y() > cards[0]->y(), i % rows == 1);
         }
-        // One row of 11: 2000 px, wider than the page; six columns of two: 1080.
-        QCOMPARE(shelf->strip()->widget()->width(), rows == 1 ? 2000 : 1080);
+        // One row of 11: 2000 px, wider than the page; six columns of two:
+        // 1080; and the cards' room at both ends.
+        QCOMPARE(shelf->strip()->widget()->width(), (rows == 1 ? 2000 : 1080) + 2 * ShelfCard::kRoom);
         QVERIFY(shelf->overflow());
     }
 
@@ -317,7 +321,7 @@ private slots:
         QVERIFY(!cards[0]->pillRect().isEmpty());
         QVERIFY(cards[1]->pillRect().isEmpty());
         QVERIFY(cards[5]->data().circular);
-        QCOMPARE(cards[5]->coverRadius(), cards[5]->width() / 2.0);
+        QCOMPARE(cards[5]->coverRadius(), cards[5]->coverRect().width() / 2.0);
         QVERIFY(!cards[0]->data().circular);
         QVERIFY(cards[5]->subtitleRect().isEmpty());
     }

@@ -2,6 +2,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "l10n/l10n.h"
 #include "pages/home/card_grid.h"
@@ -13,6 +14,7 @@
 #include "pages/home/modes_section.h"
 #include "pages/home/shelf.h"
 #include "pages/home/song_grid.h"
+#include "pages/home/theme_home_tokens.h"
 #include "pages/remote/loaded.h"
 #include "pages/remote/notice.h"
 #include "pages/remote/page_scroll.h"
@@ -36,6 +38,7 @@
 #include "ui/buttons.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/motion.h"
+#include "ui/overhang.h"
 #include "ui/tag_badge.h"
 #include "ui/theme.h"
 
@@ -135,6 +138,13 @@ struct SteppedClock {
         }
     }
 };
+
+// Where a view stands in its column: its widget less the room it paints into.
+QRect placeOf(const QWidget* view)
+{
+    const int room = overhang::of(view);
+    return view->geometry().marginsRemoved(QMargins(room, room, room, room));
+}
 
 // Items drawn by the home-section views of a page (cards and song cells).
 qsizetype drawnItems(const QList<QWidget*>& views)
@@ -300,7 +310,7 @@ private slots:
         // The sections take the page's width less its sides, 32 px below the
         // page's heading (or the discover page's bars) and 48 px apart.
         QWidget* first = page.sections().first();
-        QTRY_COMPARE(first->width(), 1200 - 2 * remote::Scroll::kSide);
+        QTRY_COMPARE(placeOf(first).width(), 1200 - 2 * remote::Scroll::kSide);
         QVERIFY(page.header());
         QCOMPARE(page.header()->y(), remote::Scroll::kTop);
         const auto bottomOf = [&page](const QWidget* view) {
@@ -308,14 +318,14 @@ private slots:
         };
         const int top = page.bars() ? bottomOf(page.bars()) : bottomOf(page.header());
         QCOMPARE(page.bars() != nullptr, discover);
-        QCOMPARE(first->mapTo(&page, QPoint()).y(), top + remote::kFirstSectionGap);
+        QCOMPARE(first->parentWidget()->mapTo(&page, placeOf(first).topLeft()).y(), top + remote::kFirstSectionGap);
         // Every section, the wrapping grids too, takes its height at that
         // width, 48 px below the one before (once the page's layout has run).
         for (qsizetype i = 1; i < page.sections().size(); ++i) {
             QWidget* view = page.sections()[i];
             QWidget* above = page.sections()[i - 1];
-            QTRY_COMPARE(view->y(), above->geometry().bottom() + 1 + remote::kSectionGap);
-            QCOMPARE(view->width(), first->width());
+            QTRY_COMPARE(placeOf(view).y(), placeOf(above).bottom() + 1 + remote::kSectionGap);
+            QCOMPARE(placeOf(view).width(), placeOf(first).width());
             if (view->hasHeightForWidth()) QTRY_COMPARE(view->height(), view->heightForWidth(view->width()));
         }
     }
@@ -494,7 +504,7 @@ private slots:
         QCOMPARE(titles, expected);
         QVERIFY(wrap->cards().last()->circular());
         // The heading stands below the last home section.
-        QTRY_VERIFY(heading->y() > page.sections().last()->geometry().bottom());
+        QTRY_VERIFY(heading->y() > placeOf(page.sections().last()).bottom());
 
         // An album card opens the album's page.
         QTest::mouseClick(wrap->cards().first(), Qt::LeftButton, {}, QPoint(80, 80));
@@ -953,21 +963,27 @@ private slots:
     }
 
     // Under the pointer a card's picture grows past the card's box and shows
-    // whole, its corners round, on the home page and in the discover body.
+    // whole, its corners round, on the home page and in the discover body:
+    // a generic card, a shelf's card and a card grid's.
     void aHoveredCardShowsItsWholeGrownPicture_data()
     {
         QTest::addColumn<bool>("discover");
-        QTest::newRow("home page") << false;
-        QTest::newRow("discover page") << true;
+        QTest::addColumn<QString>("style");
+        QTest::newRow("home page") << false << QStringLiteral("list");
+        QTest::newRow("discover page") << true << QStringLiteral("list");
+        QTest::newRow("home page shelf") << false << QStringLiteral("shelf");
+        QTest::newRow("discover page shelf") << true << QStringLiteral("shelf");
+        QTest::newRow("home page grid") << false << QStringLiteral("grid");
     }
 
     void aHoveredCardShowsItsWholeGrownPicture()
     {
         QFETCH(bool, discover);
-        // One section the home-section views do not draw, of one album
-        // without a picture (its placeholder fill shows where it is drawn).
+        QFETCH(QString, style);
+        // One section of one album without a picture (its placeholder fill
+        // shows where it is drawn); a list is drawn by generic cards.
         const Json album{{"id", "al-plain"}, {"name", "Plain"}};
-        const Json section{{"title", "Picks"}, {"style", "list"}, {"albums", Json::array({album})}};
+        const Json section{{"title", "Picks"}, {"style", style.toStdString()}, {"albums", Json::array({album})}};
         fixture().source->answers.insert(discover ? QStringLiteral("browse") : QStringLiteral("home"),
                                          Json{{"sections", Json::array({section})}});
         SteppedClock clock;
@@ -980,26 +996,43 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE(page.display(), LoadedView::Display::data);
-        QTRY_COMPARE(page.genericViews().size(), 2);
-        auto* wrap = qobject_cast<remote::CardWrap*>(page.genericViews().last());
-        QVERIFY(wrap);
-        remote::Card* card = wrap->cards().first();
+        QWidget* card = nullptr;
+        QRectF picture;
+        std::function<double()> scale;
+        double grownScale = 0;
+        if (style == QLatin1String("list")) {
+            QTRY_COMPARE(page.genericViews().size(), 2);
+            auto* wrap = qobject_cast<remote::CardWrap*>(page.genericViews().last());
+            QVERIFY(wrap);
+            remote::Card* generic = wrap->cards().first();
+            card = generic;
+            picture = generic->pictureRect();
+            scale = [generic] { return generic->pictureScale(); };
+            grownScale = theme::source_card::hoverScale;
+        } else {
+            home_sections::ShelfCard* shelfCard = nullptr;
+            QTRY_VERIFY((shelfCard = page.findChild<home_sections::ShelfCard*>()));
+            card = shelfCard;
+            picture = shelfCard->coverRect();
+            scale = [shelfCard] { return shelfCard->coverScale(); };
+            grownScale = theme::shelf_card::hoverScale;
+        }
         // The placeholders fade out and the page settles, the pointer away
         // from the card.
         QTest::mouseMove(&page, QPoint(page.width() - 10, page.height() - 10));
         clock.run(1000);
         QVERIFY(card->isVisible());
-        QCOMPARE(card->pictureScale(), 1.0);
-        const QRectF box = card->pictureRect().translated(card->mapTo(&page, QPoint()));
+        QCOMPARE(scale(), 1.0);
+        const QRectF box = picture.translated(card->mapTo(&page, QPoint()));
         // The card keeps the column's left edge.
         QCOMPARE(box.left(), double(page.header()->mapTo(&page, QPoint()).x()));
         const QImage rest = page.grab().toImage();
 
-        QTest::mouseMove(card, card->pictureRect().center().toPoint());
+        QTest::mouseMove(card, picture.center().toPoint());
         clock.run(500);
-        QCOMPARE(card->pictureScale(), theme::source_card::hoverScale);
+        QCOMPARE(scale(), grownScale);
         const QImage hovered = page.grab().toImage();
-        const double grow = box.width() * (theme::source_card::hoverScale - 1) / 2;
+        const double grow = box.width() * (grownScale - 1) / 2;
         const QRectF grown = box.adjusted(-grow, -grow, grow, grow);
         const int top = int(std::ceil(grown.top()));
         const int bottom = int(std::floor(grown.bottom())) - 1;

@@ -20,6 +20,7 @@
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
 #include "ui/image_service.h"
+#include "ui/overhang.h"
 
 namespace {
 
@@ -53,13 +54,12 @@ public:
         moods.subtitle = QStringLiteral("Playlists, albums and artists");
         moods.artists = moods.artists.mid(0, 0);
         auto* grid = new CardGrid(app, source, moods, this);
-        const int second = charts->geometry().bottom() + 1 + kCardsSectionGap;
-        grid->setGeometry(kCardsMargin, second, width, grid->heightForWidth(width));
+        const QRect second =
+            overhang::place(grid, QPoint(kCardsMargin, charts->geometry().bottom() + 1 + kCardsSectionGap), width);
 
         Section artists = fixtureSection(app_.fixture, kArtists);
         auto* round = new CardGrid(app, source, artists, this);
-        const int third = grid->geometry().bottom() + 1 + kCardsSectionGap;
-        round->setGeometry(kCardsMargin, third, width, round->heightForWidth(width));
+        overhang::place(round, QPoint(kCardsMargin, second.bottom() + 1 + kCardsSectionGap), width);
 
         QTimer::singleShot(0, this, [charts] {
             if (charts->cards().size() > 1) hover(charts->cards()[1]);

@@ -22,6 +22,7 @@
 #include "pages/home/song_grid.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
+#include "ui/overhang.h"
 
 namespace {
 
@@ -51,18 +52,16 @@ public:
         const int width = gallery::kWidth - 2 * kShelfMargin;
 
         auto* releases = new Shelf(app, source, shelfFixtureSection(app_.fixture, kReleases), this);
-        releases->setGeometry(kShelfMargin, kShelfTop, width, releases->heightForWidth(width));
+        const QRect first = overhang::place(releases, QPoint(kShelfMargin, kShelfTop), width);
         auto* forYou = new Shelf(app, source, shelfFixtureSection(app_.fixture, kForYou), this);
-        const int second = releases->geometry().bottom() + kShelfSectionGap;
-        forYou->setGeometry(kShelfMargin, second, width, forYou->heightForWidth(width));
+        const QRect second = overhang::place(forYou, QPoint(kShelfMargin, first.bottom() + kShelfSectionGap), width);
         Section narrow = shelfFixtureSection(app_.fixture, kForYou);
         narrow.title = QStringLiteral("Made for you, narrower");
         narrow.subtitle = QStringLiteral("First page");
         narrow.tracks.clear();
         narrow.artists.clear();
         auto* small = new Shelf(app, source, narrow, this);
-        const int third = forYou->geometry().bottom() + kShelfSectionGap;
-        small->setGeometry(kShelfMargin, third, kNarrow, small->heightForWidth(kNarrow));
+        overhang::place(small, QPoint(kShelfMargin, second.bottom() + kShelfSectionGap), kNarrow);
 
         QTimer::singleShot(0, this, [releases, forYou] {
             releases->_page(+1, releases->pageStep() / 2);

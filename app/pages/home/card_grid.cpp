@@ -7,6 +7,7 @@
 #include "pages/home/section_parts.h"
 #include "pages/home/shelf.h"
 #include "state/app_state.h"
+#include "ui/overhang.h"
 
 namespace grid_layout {
 
@@ -24,6 +25,10 @@ using home_sections::ShelfCard;
 using home_sections::ShelfCardData;
 
 namespace {
+
+// The grid stands in its place with its cards' room around it, so a grown
+// cover at the grid's edges is not cut.
+constexpr int kRoom = ShelfCard::kRoom;
 
 QString playlistSubtitle(const Playlist& p)
 {
@@ -66,6 +71,7 @@ CardGrid::CardGrid(AppState& app, QString sourceId, Section section, QWidget* pa
     : QWidget(parent), app_(app), sourceId_(std::move(sourceId)), section_(std::move(section))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    overhang::set(this, kRoom);
     if (!section_.title.isEmpty()) head_ = new Head(section_.title, section_.subtitle, {}, this);
 }
 
@@ -100,9 +106,10 @@ int CardGrid::cardsTop() const { return head_ ? Head::kHeight + kHeadGap : 0; }
 
 int CardGrid::heightForWidth(int width) const
 {
+    width = std::max(1, width - 2 * kRoom);
     const int cols = grid_layout::columns(width);
     const QList<ShelfCardData> cards = _cards(grid_layout::cardWidth(width, cols));
-    return cardsTop() + int(std::ceil(wrapHeight(rowHeights(cards, cols))));
+    return cardsTop() + int(std::ceil(wrapHeight(rowHeights(cards, cols)))) + 2 * kRoom;
 }
 
 QSize CardGrid::sizeHint() const
@@ -114,13 +121,13 @@ QSize CardGrid::sizeHint() const
 void CardGrid::resizeEvent(QResizeEvent*)
 {
     if (width() != laidOutWidth_) relayout();
-    if (head_) head_->setGeometry(0, 0, width(), Head::kHeight);
+    if (head_) head_->setGeometry(kRoom, kRoom, std::max(1, width() - 2 * kRoom), Head::kHeight);
 }
 
 void CardGrid::relayout()
 {
     laidOutWidth_ = width();
-    const double width = std::max(1, this->width());
+    const double width = std::max(1, this->width() - 2 * kRoom);
     columns_ = grid_layout::columns(width);
     cardWidth_ = grid_layout::cardWidth(width, columns_);
     const QList<ShelfCardData> cards = _cards(cardWidth_);
@@ -136,10 +143,11 @@ void CardGrid::relayout()
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const qsizetype row = i / columns_;
         if (i > 0 && i % columns_ == 0) top += rows[row - 1] + grid_layout::kRowGap;
+        // The card's room and the grid's are the same: its cover stands where the card's place begins.
         cards_[i]->move(int(std::lround((i % columns_) * (cardWidth_ + grid_layout::kGap))), int(top));
         cards_[i]->show();
     }
-    const int total = cardsTop() + int(std::ceil(wrapHeight(rows)));
+    const int total = cardsTop() + int(std::ceil(wrapHeight(rows))) + 2 * kRoom;
     if (height() != total) {
         setFixedHeight(total);
         updateGeometry();

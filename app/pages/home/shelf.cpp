@@ -14,6 +14,7 @@
 #include "state/app_state.h"
 #include "ui/buttons.h"
 #include "ui/menu.h"
+#include "ui/overhang.h"
 #include "ui/track_menu.h"
 
 namespace shelf_layout {
@@ -44,6 +45,10 @@ using shelf_layout::kRowGap;
 
 namespace {
 
+// The shelf stands in its place with its cards' room around it, so a grown
+// cover at the strip's ends is not cut.
+constexpr int kRoom = ShelfCard::kRoom;
+
 qsizetype itemCount(const Section& section)
 {
     return section.playlists.size() + section.albums.size() + section.tracks.size() + section.artists.size();
@@ -69,6 +74,7 @@ Shelf::Shelf(AppState& app, QString sourceId, Section section, QWidget* parent)
       scroll_(this, 0.0, [this] { strip_->horizontalScrollBar()->setValue(int(std::lround(scroll_.value()))); })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    overhang::set(this, kRoom);
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setFocusPolicy(Qt::NoFocus);
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -175,7 +181,7 @@ void Shelf::rebuildHead()
         next_ = qobject_cast<IconBtn*>(actions.value(2));
     }
     head_ = new Head(section_.title, section_.subtitle, actions, this);
-    head_->setGeometry(0, 0, width(), Head::kHeight);
+    head_->setGeometry(kRoom, kRoom, placeWidth(), Head::kHeight);
     head_->show();
 }
 
@@ -190,14 +196,19 @@ int Shelf::stripHeight(const QList<ShelfCardData>& cards, int rows) const
     return int(std::ceil(total));
 }
 
+int Shelf::placeWidth() const { return std::max(1, width() - 2 * kRoom); }
+
+int Shelf::stripTop() const { return kRoom + Head::kHeight + kStripGap; }
+
 int Shelf::heightForWidth(int width) const
 {
+    width = std::max(1, width - 2 * kRoom);
     const int cols = shelf_layout::columns(width);
     const double w = shelf_layout::cardWidth(width, cols);
     const int rows = shelf_layout::rows(itemCount(section_), cols);
     // Only the texts and the width decide a card's height.
     QList<ShelfCardData> cards = const_cast<Shelf*>(this)->_cards(w);
-    return Head::kHeight + kStripGap + stripHeight(cards, rows);
+    return Head::kHeight + kStripGap + stripHeight(cards, rows) + 2 * kRoom;
 }
 
 QSize Shelf::sizeHint() const
@@ -209,13 +220,14 @@ QSize Shelf::sizeHint() const
 void Shelf::resizeEvent(QResizeEvent*)
 {
     if (width() != laidOutWidth_) relayout();
-    if (head_) head_->setGeometry(0, 0, width(), Head::kHeight);
-    strip_->setGeometry(0, Head::kHeight + kStripGap, width(), content_->height());
+    if (head_) head_->setGeometry(kRoom, kRoom, placeWidth(), Head::kHeight);
+    // The strip spans the room on both sides; its content starts with it.
+    strip_->setGeometry(0, stripTop(), width(), content_->height());
 }
 
 void Shelf::relayout()
 {
-    const double width = std::max(1, this->width());
+    const double width = placeWidth();
     laidOutWidth_ = this->width();
     columns_ = shelf_layout::columns(width);
     cardWidth_ = shelf_layout::cardWidth(width, columns_);
@@ -242,25 +254,25 @@ void Shelf::relayout()
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const qsizetype column = i / rows_;
         const int row = int(i % rows_);
-        cards_[i]->move(int(std::lround(column * (cardWidth_ + kGap))), int(rowTops[row]));
+        cards_[i]->move(int(std::lround(column * (cardWidth_ + kGap))), int(rowTops[row]) - kRoom);
         cards_[i]->show();
     }
     const qsizetype n = (cards.size() + rows_ - 1) / rows_;
     const double stripWidth = std::max(0.0, n * (cardWidth_ + kGap) - kGap);
     const int height = stripHeight(cards, rows_);
-    content_->resize(int(std::ceil(stripWidth)), height);
+    content_->resize(int(std::ceil(stripWidth)) + 2 * kRoom, height);
 
     const bool overflow = width < n * (cardWidth_ + kGap) - kGap;
     if (overflow != overflow_ || !head_) {
         overflow_ = overflow;
         rebuildHead();
     }
-    const int total = Head::kHeight + kStripGap + height;
+    const int total = stripTop() + height + kRoom;
     if (this->height() != total) {
         setFixedHeight(total);
         updateGeometry();
     }
-    strip_->setGeometry(0, Head::kHeight + kStripGap, this->width(), height);
+    strip_->setGeometry(0, stripTop(), this->width(), height);
     _edges();
     applyFade();
 }
@@ -271,10 +283,11 @@ void Shelf::applyFade()
     const bool right = rightFaded();
     fade_->setEnabled(left || right);
     if (!left && !right) return;
-    const double visible = std::max(1, strip_->width());
+    // The fade runs across the shelf's place; the room beyond takes the end's alpha.
+    const double visible = std::max(1, strip_->width() - 2 * kRoom);
     const double f = std::min(0.5, (cardWidth_ / 2 + kGap) / visible);
     const auto alpha = [](bool faded) { return faded ? theme::colors::clear : theme::colors::black; };
-    QLinearGradient mask(0, 0, visible, 0);
+    QLinearGradient mask(kRoom, 0, kRoom + visible, 0);
     mask.setColorAt(0, alpha(left));
     mask.setColorAt(f, theme::colors::black);
     mask.setColorAt(1 - f, theme::colors::black);

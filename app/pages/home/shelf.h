@@ -88,6 +88,9 @@ protected:
 private:
     // Lays the heading and the strip out for the width.
     void relayout();
+    // The width of the shelf's place, its widget less the room on both sides.
+    int placeWidth() const;
+    int stripTop() const;
     void rebuildHead();
     void applyFade();
     // The strip's height for cards of the width in that many rows.

@@ -71,7 +71,10 @@ double ShelfCard::heightFor(const ShelfCardData& data)
     return h;
 }
 
-QSize ShelfCard::sizeHint() const { return QSize(int(std::ceil(edge(data_))), int(std::ceil(heightFor(data_)))); }
+QSize ShelfCard::sizeHint() const
+{
+    return QSize(int(std::ceil(edge(data_))) + 2 * kRoom, int(std::ceil(heightFor(data_))) + 2 * kRoom);
+}
 
 double ShelfCard::coverRadius() const
 {
@@ -80,18 +83,18 @@ double ShelfCard::coverRadius() const
     return data_.circular ? w / 2 : theme::shelf_card::coverRadius;
 }
 
-QRectF ShelfCard::coverRect() const { return QRectF(0, 0, edge(data_), edge(data_)); }
+QRectF ShelfCard::coverRect() const { return QRectF(kRoom, kRoom, edge(data_), edge(data_)); }
 
 QRectF ShelfCard::titleRect() const
 {
     const double w = edge(data_);
-    return QRectF(0, w + kTitleGap, w, titleText(data_, false).sizeFor(w).height());
+    return QRectF(kRoom, kRoom + w + kTitleGap, w, titleText(data_, false).sizeFor(w).height());
 }
 
 QRectF ShelfCard::subtitleRect() const
 {
     if (data_.subtitle.isEmpty()) return {};
-    return QRectF(0, titleRect().bottom() + kSubtitleGap, edge(data_), subtitleText(data_).lineHeight());
+    return QRectF(kRoom, titleRect().bottom() + kSubtitleGap, edge(data_), subtitleText(data_).lineHeight());
 }
 
 QRectF ShelfCard::pillRect() const

@@ -2,7 +2,8 @@
 
 // A card of a shelf and of the card grid: a square cover (round for
 // artists) that grows a little under the pointer, the play count over its
-// corner, a title of up to two lines and a one-line subtitle.
+// corner, a title of up to two lines and a one-line subtitle. The widget has
+// room on every side for the grown cover: its contents stand that far in.
 
 #include <QPoint>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     static constexpr double kSubtitleGap = 4;
     static constexpr double kPillInset = 8;
     static constexpr int kTitleLines = 2;
+    // Holds the cover of a card up to 266 px wide at its hover scale (the
+    // widest at pages about 2900 px wide).
+    static constexpr int kRoom = 4;
 
     explicit ShelfCard(ShelfCardData data, QWidget* parent = nullptr);
     ~ShelfCard() override;
@@ -45,7 +49,7 @@ public:
     void setData(ShelfCardData data);
     const ShelfCardData& data() const { return data_; }
 
-    // The height of a card of that data.
+    // The height of a card of that data, without the room.
     static double heightFor(const ShelfCardData& data);
 
     QRectF coverRect() const;

@@ -10,6 +10,7 @@
 #include "pages/common/theme_page_tokens.h"
 #include "pages/home/category_cards.h"
 #include "pages/home/layout_spec.h"
+#include "pages/home/shelf_card.h"
 #include "pages/remote/error_text.h"
 #include "pages/remote/notice.h"
 #include "pages/remote/page_scroll.h"
@@ -49,7 +50,7 @@ std::optional<QString> discoverBarsKey(const std::optional<QString>& key)
 
 // The body's room on every side for what grows past its place (a hovered
 // card's picture).
-constexpr int kDiscoverBodyRoom = remote::Card::kRoom;
+constexpr int kDiscoverBodyRoom = std::max(remote::Card::kRoom, home_sections::ShelfCard::kRoom);
 
 // The switcher of the body: as tall as the body shown, so the page's scroll
 // view scrolls it with the header and the bars.
