@@ -32,65 +32,19 @@
 #include "state/source_library.h"
 #include "support/generated_library.h"
 #include "support/playback_bench.h"
+#include "support/stall_meter.h"
 #include "ui/fonts.h"
 
 namespace {
+
+using bench::StallMeter;
+using bench::threadCpuNanoseconds;
 
 using bench::waitFor;
 using bench::waitMs;
 
 constexpr int kSettleMs = 1000;
 constexpr int kTimeoutMs = 10 * 60 * 1000;
-
-qint64 threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The longest lateness of a 1 ms timer on the main loop, and the main
-// thread's own CPU time within that gap.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        clock_.start();
-        timer_.start();
-    }
-    double longestMs()
-    {
-        tick();
-        return double(longest_) / 1e6;
-    }
-    double busyMs() const { return double(busy_) / 1e6; }
-    double longestBusyMs() const { return double(longestBusy_) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        const qint64 cpu = threadCpuNanoseconds();
-        if (now - last_ > longest_) {
-            longest_ = now - last_;
-            busy_ = cpu - cpuLast_;
-        }
-        longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
-        last_ = now;
-        cpuLast_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 busy_ = 0;
-    qint64 cpuLast_ = threadCpuNanoseconds();
-    qint64 longestBusy_ = 0;
-};
 
 double residentMiB(bool trimmed)
 {
@@ -202,8 +156,8 @@ bool measure(int count)
             std::printf(
                 "  rescan %d, %-7s tab%s %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
                 "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left)\n",
-                ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest, stalls.busyMs(),
-                stalls.longestBusyMs(), residentMiB(true), asLeft);
+                ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest,
+                stalls.busyInLongestMs(), stalls.longestBusyMs(), residentMiB(true), asLeft);
             std::fflush(stdout);
             if (!shown) {
                 std::fprintf(stderr, "the rescan did not reach the page\n");

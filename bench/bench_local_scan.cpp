@@ -31,8 +31,12 @@
 
 #include "bench_args.h"
 #include "support/generated_library.h"
+#include "support/stall_meter.h"
 
 namespace {
+
+using bench::StallMeter;
+using bench::threadCpuNanoseconds;
 
 // The whole scan as the program runs it: the worker, then the index.
 QCoro::Task<void> scanSource(LocalSource* source, QString* error)
@@ -64,64 +68,6 @@ void reportRatio(const char* what, qint64 nanoseconds, qint64 floorNanoseconds)
 {
     std::printf("  %-44s %9.2f x the one-thread floor\n", what, double(nanoseconds) / double(floorNanoseconds));
 }
-
-qint64 threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The longest time between two turns of the main loop while it runs: a 1 ms
-// timer notes when it fires. On a busy machine the wall-clock gap also holds
-// the time the thread waited for a processor; the processor time the main
-// thread used between two ticks is the work that held the loop up.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        clock_.start();
-        timer_.start();
-    }
-    // Milliseconds.
-    double longest()
-    {
-        tick();
-        return double(longest_) / 1e6;
-    }
-    double longestBusy()
-    {
-        tick();
-        return double(longestBusy_) / 1e6;
-    }
-    double busyTotal()
-    {
-        tick();
-        return double(cpuLast_ - cpuStart_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-        const qint64 cpu = threadCpuNanoseconds();
-        longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
-        cpuLast_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 cpuStart_ = threadCpuNanoseconds();
-    qint64 cpuLast_ = cpuStart_;
-    qint64 longestBusy_ = 0;
-};
 
 // Resident memory, by default after handing freed heap back to the system.
 double residentKiB(bool trimmed = true)
@@ -175,7 +121,7 @@ double idleStallMs(int ms)
     QEventLoop idle;
     QTimer::singleShot(ms, &idle, &QEventLoop::quit);
     idle.exec();
-    return stalls.longest();
+    return stalls.longestMs();
 }
 
 LoadFigures timedLoad(AppState& state)
@@ -188,9 +134,9 @@ LoadFigures timedLoad(AppState& state)
     QCoro::waitFor(loadLibrary(&state, &figures.error));
     figures.nanoseconds = timer.nsecsElapsed();
     figures.bytesRead = bytesRead() - readBefore;
-    figures.longestStallMs = stalls.longest();
-    figures.longestBusyMs = stalls.longestBusy();
-    figures.mainCpuMs = stalls.busyTotal();
+    figures.longestStallMs = stalls.longestMs();
+    figures.longestBusyMs = stalls.longestBusyMs();
+    figures.mainCpuMs = stalls.busyTotalMs();
     return figures;
 }
 
@@ -216,9 +162,9 @@ LoadFigures timedSnapshot(AppState& state)
     poll.start(1);
     loop.exec();
     figures.nanoseconds = timer.nsecsElapsed();
-    figures.longestStallMs = stalls.longest();
-    figures.longestBusyMs = stalls.longestBusy();
-    figures.mainCpuMs = stalls.busyTotal();
+    figures.longestStallMs = stalls.longestMs();
+    figures.longestBusyMs = stalls.longestBusyMs();
+    figures.mainCpuMs = stalls.busyTotalMs();
     return figures;
 }
 

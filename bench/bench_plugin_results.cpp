@@ -19,6 +19,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "support/http_test_server.h"
+#include "support/stall_meter.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ qint64 rssMiB()
     return -1;
 }
 
-// Runs the task to its end on the event loop, measuring the longest gap
-// between two ticks of a 1 ms timer meanwhile.
+// Runs the task to its end on the event loop, measuring the longest stall
+// of the loop meanwhile.
 template <typename T>
 T measured(QCoro::Task<T> task, double& stallMs, double& totalMs)
 {
@@ -51,19 +52,9 @@ T measured(QCoro::Task<T> task, double& stallMs, double& totalMs)
 
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start(1);
+    bench::StallMeter stalls;
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    stallMs = double(longest) / 1e6;
+    stallMs = stalls.longestMs();
     totalMs = double(clock.nsecsElapsed()) / 1e6;
     if (failure) std::rethrow_exception(failure);
     return std::move(*value);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace bench {
+
+// The main thread's processor time so far, in nanoseconds.
+qint64 threadCpuNanoseconds();
+
+// The longest time between two turns of the main loop while it runs: a 1 ms
+// timer notes when it fires. On a busy machine the wall-clock gap also holds
+// the time the thread waited for a processor; the processor time the main
+// thread used between two ticks is the work that held the loop up.
+class StallMeter {
+public:
+    StallMeter();
+
+    // Milliseconds: the longest gap, the main thread's processor time within
+    // that gap, the most processor time within any gap, and all of it since
+    // the meter started.
+    double longestMs();
+    double busyInLongestMs();
+    double longestBusyMs();
+    double busyTotalMs();
+
+private:
+    void tick();
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    qint64 busyInLongest_ = 0;
+    qint64 cpuStart_ = threadCpuNanoseconds();
+    qint64 cpuLast_ = cpuStart_;
+    qint64 longestBusy_ = 0;
+};
+
+}  // namespace bench
