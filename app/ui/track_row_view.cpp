@@ -11,6 +11,7 @@
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 using track_row::Column;
 using track_row::ColumnSpec;
