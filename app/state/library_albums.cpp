@@ -59,9 +59,14 @@ QString AppState::putAlbum(const QString& sourceId, const AlbumPage& page)
     _storedAlbums.insert(key, view);
 
     QList<data::Track> tracks;
+    tracks.reserve(page.tracks.size());
+    // Not through a conditional: its two kinds of operand would copy every track.
     for (const Track& t : page.tracks) {
         if (t.unavailable) continue;
-        tracks << data::Track::of(t.source.isEmpty() ? t.withSource(sourceId) : t);
+        if (t.source.isEmpty())
+            tracks << data::Track::of(t.withSource(sourceId));
+        else
+            tracks << data::Track::of(t);
     }
     _albumTracks.insert(key, tracks);
     if (page.album.saved)

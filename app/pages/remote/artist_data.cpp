@@ -83,6 +83,12 @@ artist::ArtistDisc _discCard(const AppLocalizations& l10n, const std::shared_ptr
 artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_ptr<Source>& source,
                                const ArtistPage& page)
 {
+    return _artistData(l10n, source, page, _tracks(page.tracks, source->id()));
+}
+
+artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_ptr<Source>& source,
+                               const ArtistPage& page, QList<data::Track> hotTracks)
+{
     artist::ArtistData data;
     const QString sourceId = source->id();
     data.name = page.artist.name;
@@ -92,7 +98,7 @@ artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_p
         // A plug-in's followArtist sends {id, on} to the plug-in.
         data.onFollow = [source, id = page.artist.id](bool on) { return source->followArtist(id, on); };
     }
-    data.hotTracks = _tracks(page.tracks, sourceId);
+    data.hotTracks = std::move(hotTracks);
 
     // Newest first by the release text; albums without a date go last.
     QList<Album> albums = page.albums;

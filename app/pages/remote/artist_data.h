@@ -18,6 +18,9 @@ namespace remote {
 
 artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_ptr<Source>& source,
                                const ArtistPage& page);
+// The same with the artist's tracks already converted for the queue.
+artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_ptr<Source>& source,
+                               const ArtistPage& page, QList<data::Track> hotTracks);
 // The release card of an album of the source.
 artist::ArtistDisc _discCard(const AppLocalizations& l10n, const std::shared_ptr<Source>& source, const Album& album);
 // "Single", "EP", "Compilation", else "Album" (the kind text is matched exactly).

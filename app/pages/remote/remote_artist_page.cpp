@@ -48,13 +48,21 @@ void RemoteArtistPage::refresh()
                 [this, key](const ArtistPage& page) -> QWidget* {
                     const std::shared_ptr<Source> source = remote::_src(app_, source_);
                     if (!source) return new QWidget;
-                    auto* view = new artist::ArtistPage(
-                        app_, remote::_artistData(AppLocalizations::of(this), source, page), key, pageState_);
+                    std::optional<QList<data::Track>> tracks = std::exchange(converted_, std::nullopt);
+                    const AppLocalizations& l10n = AppLocalizations::of(this);
+                    auto* view =
+                        new artist::ArtistPage(app_,
+                                               tracks ? remote::_artistData(l10n, source, page, std::move(*tracks))
+                                                      : remote::_artistData(l10n, source, page),
+                                               key, pageState_);
                     if (makeStrip_) view->compactBar()->setDragStrip(makeStrip_());
                     return view;
                 },
                 [this] { return new ArtistSkeleton(app_); }, {},
-                [this](const ArtistPage& page) { app_.checkLiked(remote::_tracks(page.tracks, source_)); });
+                [this](const ArtistPage& page) {
+                    converted_ = remote::_tracks(page.tracks, source_);
+                    app_.checkLiked(*converted_);
+                });
             content_ = loaded_;
             break;
         }

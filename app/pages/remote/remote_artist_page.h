@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "music/models.h"
+#include "state/data.h"
 
 class AppState;
 class StateBinding;
@@ -56,6 +58,9 @@ private:
     QWidget* content_ = nullptr;
     Loaded<ArtistPage>* loaded_ = nullptr;
     std::shared_ptr<artist::ArtistPageState> pageState_;
+    // The tracks of the value just handed over, converted once for the like
+    // check and taken by the page built from the same value.
+    std::optional<QList<data::Track>> converted_;
     std::function<QWidget*()> makeStrip_;
     StateBinding* binding_;
 };

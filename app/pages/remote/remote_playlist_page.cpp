@@ -1,5 +1,6 @@
 #include "pages/remote/remote_playlist_page.h"
 
+#include "l10n/l10n.h"
 #include "pages/library/added_text.h"
 #include "pages/playlist/playlist_page.h"
 #include "pages/remote/loaded.h"
@@ -25,15 +26,23 @@ RemotePlaylistPage::RemotePlaylistPage(AppState& app, QString source, QString id
 playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& source, const QString& id,
                                                          const Playlist& value)
 {
+    return _playlistData(id, value, remote::_tracks(value.tracks, source), source);
+}
+
+playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& id, const Playlist& value,
+                                                         const QList<data::Track>& tracks, const QString& source)
+{
     playlist::PlaylistData data;
     data.editId = value.mine && !value.fixed ? id : QString();
     data.name = value.name;
     data.owner = value.owner;
     data.description = value.description;
     data.imageUrl = value.imageUrl;
-    const QList<data::Track> tracks = remote::_tracks(value.tracks, source);
+    const QDate today = QDate::currentDate();
+    const AppLocalizations& l10n = l10n::L();
     data.rows.reserve(tracks.size());
-    for (const data::Track& track : tracks) data.rows << playlist::PlaylistRow{library::addedText(track.added), track};
+    for (const data::Track& track : tracks)
+        data.rows << playlist::PlaylistRow{library::addedText(track.added, today, l10n), track};
     data.trackCount = value.trackCount;
     data.origin = QStringLiteral("playlist:") + source + QLatin1Char('/') + id;
     return data;
@@ -60,19 +69,27 @@ void RemotePlaylistPage::refresh()
                 [this, key](const Playlist& value) -> QWidget* {
                     // New data of the playlist shown (a reload after an edit,
                     // a background refresh) goes into the page in place.
+                    std::optional<QList<data::Track>> tracks = std::exchange(converted_, std::nullopt);
+                    playlist::PlaylistData data =
+                        tracks ? _playlistData(id_, value, *tracks, source_) : _playlistData(source_, id_, value);
                     auto* shown = qobject_cast<playlist::PlaylistPage*>(loaded_ ? loaded_->body() : nullptr);
                     if (shown && shown->key() == key) {
-                        shown->setData(_playlistData(source_, id_, value));
+                        shown->setData(std::move(data));
                         return shown;
                     }
-                    return new playlist::PlaylistPage(app_, _playlistData(source_, id_, value), key, state_);
+                    return new playlist::PlaylistPage(app_, std::move(data), key, state_);
                 },
                 [this]() -> QWidget* {
                     // A page that shows its placeholder starts afresh.
                     state_ = std::make_shared<playlist::PlaylistPageState>();
                     return new PlaylistSkeleton(app_);
                 },
-                {}, [this](const Playlist& value) { app_.checkLiked(remote::_tracks(value.tracks, source_)); }, this);
+                {},
+                [this](const Playlist& value) {
+                    converted_ = remote::_tracks(value.tracks, source_);
+                    app_.checkLiked(*converted_);
+                },
+                this);
             // A track removed on the page leaves it at once; the playlist
             // reloads behind the page, which keeps its filter, sort and place.
             loaded_->setKeepPageWhileReloading(true);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "music/models.h"
 #include "pages/playlist/playlist_data.h"
@@ -40,6 +41,9 @@ public:
 
     // The view data of a loaded playlist.
     static playlist::PlaylistData _playlistData(const QString& source, const QString& id, const Playlist& value);
+    // The same from the playlist's tracks already converted for the queue.
+    static playlist::PlaylistData _playlistData(const QString& id, const Playlist& value,
+                                                const QList<data::Track>& tracks, const QString& source);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,5 +59,8 @@ private:
     QWidget* content_ = nullptr;
     Loaded<Playlist>* loaded_ = nullptr;
     std::shared_ptr<playlist::PlaylistPageState> state_;
+    // The tracks of the value just handed over, converted once for the like
+    // check and taken by the page built from the same value.
+    std::optional<QList<data::Track>> converted_;
     StateBinding* binding_;
 };

@@ -17,8 +17,13 @@ QList<data::Track> _tracks(const QList<Track>& tracks, const QString& sourceId)
 {
     QList<data::Track> result;
     result.reserve(tracks.size());
-    for (const Track& track : tracks)
-        result << data::Track::of(track.source.isEmpty() ? track.withSource(sourceId) : track);
+    // Not through a conditional: its two kinds of operand would copy every track.
+    for (const Track& track : tracks) {
+        if (track.source.isEmpty())
+            result << data::Track::of(track.withSource(sourceId));
+        else
+            result << data::Track::of(track);
+    }
     return result;
 }
 
