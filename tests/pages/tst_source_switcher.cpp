@@ -181,8 +181,14 @@ private slots:
         QTRY_VERIFY(OverlayHost::of(window_.get())->isHidden());
         // The press closed it and did nothing else.
         QCOMPARE(app().path(), path);
-        const QImage shot = window_->grab().toImage();
-        QVERIFY(!near(shot.pixel(inside), theme::source_switcher::panelFill, 1));
+        // On a busy machine the page beneath may still be on its placeholder,
+        // whose fill is close to the panel's: its change to the data moves on
+        // with the test's clock.
+        const auto panelDrawn = [&] {
+            step(100);
+            return near(window_->grab().toImage().pixel(inside), theme::source_switcher::panelFill, 1);
+        };
+        QTRY_VERIFY(!panelDrawn());
     }
 
     void openingTwiceLeavesOnePanel()
