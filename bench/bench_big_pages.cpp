@@ -25,6 +25,7 @@
 #include "shell/page_host.h"
 #include "support/app_state_test_access.h"
 #include "support/plugin_fixture.h"
+#include "support/stall_meter.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"
@@ -59,25 +60,14 @@ struct Figures {
 };
 
 // Runs the event loop from `start` until `done` holds and `after` more
-// milliseconds, measuring the longest gap between two ticks of a 1 ms timer.
+// milliseconds, measuring the longest stall of the loop meanwhile.
 Figures measure(const std::function<void()>& start, const std::function<bool()>& done, int after = 1500)
 {
     Figures figures;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start(1);
+    bench::StallMeter stalls;
     start();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    last = clock.nsecsElapsed();
     QElapsedTimer limit;
     limit.start();
     while (limit.elapsed() < 120000) {
@@ -88,8 +78,7 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
         }
         if (figures.shownMs >= 0 && limit.elapsed() >= after) break;
     }
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    figures.stallMs = double(longest) / 1e6;
+    figures.stallMs = stalls.longestMs();
     return figures;
 }
 
