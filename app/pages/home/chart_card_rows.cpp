@@ -16,11 +16,9 @@ constexpr double kTrackSize = 14;
 constexpr double kArtistsSize = 12;
 
 // The height of one line of the style and where its baseline lies below the
-// line's top, the leading split evenly above and below the glyphs.
-double lineHeightOf(const theme::TextStyle& style)
-{
-    return style.height ? style.size * *style.height : QFontMetricsF(style.font).lineSpacing();
-}
+// line's top, as a text view draws it (the leading split evenly above and
+// below the glyphs).
+double lineHeightOf(const theme::TextStyle& style) { return theme::Tx(QString(), style).lineHeight(); }
 
 double baselineBelowTop(const theme::TextStyle& style)
 {
