@@ -3,7 +3,8 @@
 // How the track rows of one song list look: the columns of a row, left to
 // right, and the sizes, colours and texts of its parts. Every song list
 // (album tracks, playlist table, songs tab, search songs, the now-playing
-// lists) describes its row with one of these and draws it with TrackRowView.
+// lists, the home chart cards) describes its row with one of these and draws
+// it with TrackRowView.
 
 #include <QColor>
 #include <QList>
@@ -17,6 +18,8 @@ namespace track_row {
 enum class Column {
     // The row's number: a play or pause button under the pointer, the playing bars on the current track.
     index,
+    // The row's place in a chart: its number alone, in the rank style.
+    rank,
     cover,
     // The title over the artist links.
     names,
@@ -65,6 +68,12 @@ struct Look {
 
     Qt::Alignment indexAlign = Qt::AlignCenter;
     std::optional<QColor> indexColor;
+
+    theme::TextStyle rank;
+    // The first place's colour (the rank style's colour otherwise).
+    std::optional<QColor> topRank;
+    // The rank's baseline; none: centred.
+    std::optional<double> rankBaseline;
 
     double coverRadius = 8;
     // Drawn under the cover while it loads.

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QRawFont>
 #include <cmath>
 #include <cstring>
 
@@ -122,6 +123,19 @@ bool textIsPlain(const QString& text)
     return !text.contains(u'\n') && !text.contains(QChar::LineSeparator) && !text.contains(QChar(0x9c));
 }
 
+// Grows the band from top to bottom to the heights of the fonts the glyphs
+// come from around their baseline: a name in a fallback font (Chinese or
+// Japanese, say) reaches higher and lower than the style's own font. Marks
+// stacked far above or below a letter still reach beyond it.
+void growToFonts(double& top, double& bottom, const QList<QGlyphRun>& runs, double baseline)
+{
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        top = std::min(top, baseline - font.ascent());
+        bottom = std::max(bottom, baseline + font.descent());
+    }
+}
+
 // Draws the line: from its glyphs shaped once unless a segment is lit.
 void paintLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& runs, QPointF topLeft, int hovered)
 {
@@ -129,11 +143,12 @@ void paintLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& 
         line.paint(painter, topLeft, hovered);
         return;
     }
-    // Inside the box the line itself clips to.
+    // Inside the box the line itself clips to, grown to its glyphs' fonts.
     const QFontMetricsF metrics(line.style().font);
     const double inset = (line.height() - metrics.height()) / 2;
-    const double top = topLeft.y() + std::min(0.0, inset);
-    const double bottom = topLeft.y() + std::max(line.height(), inset + metrics.height());
+    double top = topLeft.y() + std::min(0.0, inset);
+    double bottom = topLeft.y() + std::max(line.height(), inset + metrics.height());
+    growToFonts(top, bottom, runs, topLeft.y() + inset + metrics.ascent());
     const double wide = line.width() >= 0 ? line.width() : line.naturalWidth();
     painter.save();
     painter.setClipRect(QRectF(topLeft.x() - metrics.height(), top, wide + 2 * metrics.height(), bottom - top),
@@ -300,6 +315,13 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                     QRectF(place.contentLeft, 0, place.right - place.left - look.columns[i].lead - look.columns[i].gap,
                            height);
                 break;
+            case Column::rank: {
+                const QPointF at(place.contentLeft,
+                                 look.rankBaseline.value_or(baselineCentred(look.rank.font, height)));
+                layout->rankRuns = theme::glyphRunsAt(look.rank.font, QString::number(item.number), at);
+                layout->topRank = item.number == 1;
+                break;
+            }
             case Column::cover: {
                 const double side = place.right - place.left - look.columns[i].lead - look.columns[i].gap;
                 layout->coverBox = QRectF(place.contentLeft, (height - side) / 2, side, side);
@@ -423,6 +445,11 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
                                     look.indexColor.value_or(QColor::fromRgba(theme::P.text3)), 0, 0);
     }
 
+    if (!layout.rankRuns.isEmpty()) {
+        painter.setPen(layout.topRank && look.topRank ? *look.topRank : look.rank.color);
+        theme::drawGlyphRuns(painter, layout.rankRuns);
+    }
+
     if (!layout.coverBox.isEmpty()) {
         paintTrackCover(painter, look, layout.cover, layout.coverBox);
         const double plate = cell && look.coverPlays && !layout.unavailable ? cell->plate.value() : 0;
@@ -440,7 +467,17 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
     painter.setPen(layout.unavailable && look.unavailableTitle ? *look.unavailableTitle
                    : state.current && look.currentAccent       ? theme::accent
                                                                : look.title.color);
-    theme::drawGlyphRuns(painter, layout.titleRuns);
+    {
+        // Whole glyphs of the title's fonts; marks stacked beyond them are cut.
+        const QFontMetricsF metrics(look.title.font);
+        double top = layout.titleAt.y() - metrics.ascent();
+        double bottom = layout.titleAt.y() + metrics.descent();
+        growToFonts(top, bottom, layout.titleRuns, layout.titleAt.y());
+        painter.save();
+        painter.setClipRect(QRectF(0, top, paint.size.width(), bottom - top), Qt::IntersectClip);
+        theme::drawGlyphRuns(painter, layout.titleRuns);
+        painter.restore();
+    }
 
     // The hovered span says which line it lies on.
     const int hot = paint.hoveredLink;

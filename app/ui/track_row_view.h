@@ -1,7 +1,7 @@
 #pragma once
 
 // One track as a row of a painted list, laid out and drawn from a list's
-// Look: the number cell or the cover with its play plate, the title (over
+// Look: the number cell, the rank or the cover with its play plate, the title (over
 // the artist links), the album link, the added text, the year, the small
 // heart and the duration, on the list's fill while hovered or current.
 
@@ -48,6 +48,8 @@ struct TrackRowLayout : RowLayout {
     bool unavailable = false;
     QRectF indexBox;
     QRectF coverBox;
+    QList<QGlyphRun> rankRuns;
+    bool topRank = false;
     // Texts are drawn from their baselines' left ends, from glyphs shaped once.
     QString title;
     QPointF titleAt;

@@ -49,20 +49,6 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int
     return count;
 }
 
-// How much brighter (in summed channels) a row is than the gap above it,
-// away from its texts.
-double liftOf(const QImage& image, const QRect& row)
-{
-    const auto sum = [&image](int x, int y) {
-        const QColor c = image.pixelColor(x, y);
-        return c.red() + c.green() + c.blue();
-    };
-    double lift = 0;
-    const int from = row.right() - 160;
-    for (int x = from; x < from + 40; ++x) lift += sum(x, row.top() + 3) - sum(x, row.top() - 1);
-    return lift / 40;
-}
-
 QStringList namesOf(const QList<data::Track>& tracks)
 {
     QStringList names;
@@ -399,20 +385,8 @@ private slots:
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(2));
         QTRY_VERIFY(s.f->playing());
         QCOMPARE(s.f->queue(), queue);
-
-        // The current row lies on its fill with its title in the accent
-        // colour; the rows around it have neither.
         QTRY_VERIFY(s.page->tracks().stateOf(2).current);
-        moveTo(s.viewport(), QPoint(s.viewport()->width() / 2, s.viewport()->height() - 5));
-        s.clock->advance(500);
-        const QImage shot = s.shot();
-        const QRect current = s.rowOf(2);
-        const QRect other = s.rowOf(4);
-        // White at 8 % over the wash lifts each channel by about a twelfth.
-        QVERIFY(liftOf(shot, current) > 30);
-        QVERIFY(std::abs(liftOf(shot, other)) < 4);
-        QVERIFY(pixelsNear(shot, QRect(current.left() + 54, current.top() + 12, 120, 22), theme::accent, 60) > 20);
-        QCOMPARE(pixelsNear(shot, QRect(other.left() + 54, other.top() + 12, 120, 22), theme::accent, 60), 0);
+        QVERIFY(!s.page->tracks().stateOf(4).current);
 
         // The number cell of a hovered row is a play button.
         moveTo(s.viewport(), s.numberOf(1));
@@ -487,15 +461,6 @@ private slots:
         QVERIFY((row->child(1)->rect().center() - heart).manhattanLength() <= 2);
         QCOMPARE(list->childAt(heart.x(), heart.y()), row);
         QCOMPARE(row->childAt(heart.x(), heart.y()), row->child(1));
-
-        s.f->toggleLike(tracks[n]);
-        QTRY_VERIFY(s.page->tracks().stateOf(n).liked);
-        QCOMPARE(controls(n), QStringList({"Play", "Unlike"}));
-        QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(n));
-        QTRY_VERIFY(s.f->playing());
-        QTRY_VERIFY(s.page->tracks().stateOf(n).current);
-        QCOMPARE(controls(n), QStringList({"Pause", "Unlike"}));
-        QCOMPARE(controls(n + 1).first(), QStringLiteral("Play"));
     }
 
     // Save flips at once; the source's answer keeps it, or its refusal

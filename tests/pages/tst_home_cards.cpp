@@ -8,6 +8,7 @@
 #include "pages/home/category_chip.h"
 #include "pages/home/category_dot.h"
 #include "pages/home/category_panel.h"
+#include "pages/home/chart_card_rows.h"
 #include "pages/home/chart_cards.h"
 #include "pages/home/section_parts.h"
 #include "pages/home/shelf.h"
@@ -16,14 +17,17 @@
 #include "support/fixture_pages.h"
 #include "support/fixture_view_test.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
-#include "ui/link_text.h"
 #include "ui/motion.h"
 #include "ui/overhang.h"
+#include "ui/painted_list.h"
 #include "ui/tag_badge.h"
 #include "ui/theme.h"
+#include "ui/track_row_view.h"
 
 using home_sections::ChartCard;
+using home_sections::ChartRowLook;
 using home_sections::GroupCard;
 using home_sections::ShelfCard;
 
@@ -81,6 +85,12 @@ private:
     QWidget* host() { return new QWidget; }
 
     static void click(QWidget* target) { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); }
+
+    // The i-th ranked row of a chart card as its rows lay it out.
+    static const TrackRowLayout* rankedRow(const ChartCard* card, int i)
+    {
+        return card->rows() ? static_cast<const TrackRowLayout*>(card->rows()->layoutForRow(i)) : nullptr;
+    }
 
 private slots:
     void initTestCase() { motion::setClock(&clock_); }
@@ -147,19 +157,94 @@ private slots:
         QCOMPARE(card->rankedCount(), ranked);
         // Without a description the subtitle is shown.
         QCOMPARE(card->description(), QStringLiteral("Every Friday"));
+        QCOMPARE(card->rows() != nullptr, ranked > 0);
         if (ranked == 0) return;
-        // Rows of 52, 52 and 44 px below the head row, the artists' links
-        // inside their row past the rank.
+        // Rows of 52, 52 and 44 px below the head row, the name and the
+        // artists' links inside their row past the rank.
         QCOMPARE(card->rankRow(0).top(), ChartCard::kInset + ChartCard::kArt + ChartCard::kTracksGap);
         QCOMPARE(card->rankRow(0).height(), 52.0);
         if (ranked == 3) QCOMPARE(card->rankRow(2).height(), 44.0);
+        QCOMPARE(card->rows()->rowCount(), ranked);
         for (int i = 0; i < ranked; ++i) {
-            LinkText* artists = card->artistsOf(i);
-            QVERIFY(card->rankRow(i).contains(QRectF(artists->geometry())));
-            QCOMPARE(artists->x(), int(ChartCard::kInset + ChartCard::kRankWidth));
-            QVERIFY(!artists->segments().isEmpty());
+            const QRectF row = card->rows()->rowRect(i).translated(card->rows()->viewport()->mapTo(card, QPoint()));
+            QCOMPARE(row, card->rankRow(i));
+            const TrackRowLayout* layout = rankedRow(card, i);
+            QVERIFY(layout);
+            QCOMPARE(layout->title, playlist.tracks[i].name);
+            QCOMPARE(layout->artistsAt.x(), ChartRowLook::kRankWidth);
+            QVERIFY(layout->artistsAt.y() + layout->artists.height() <= card->rankRow(i).height());
+            QVERIFY(!layout->artists.segments().isEmpty());
         }
         QVERIFY(card->rankRow(ranked - 1).bottom() <= card->height() - ChartCard::kInset);
+    }
+
+    // The first rank is in the primary text colour, the others muted; the
+    // rows lie on the card's own fill, under the pointer too.
+    void aChartCardDrawsItsRanks()
+    {
+        const Playlist playlist = fixtureSection(fixture(), kCharts).playlists.first();
+        auto* card = show(new ChartCard(app(), playlist, fixture().sourceId(), {}, host()), 260);
+        QCOMPARE(card->rankedCount(), 3);
+        const QPoint rows = card->rows()->viewport()->mapTo(card, QPoint());
+        const QRectF second = card->rows()->rowRect(1).translated(rows);
+        QTest::mouseMove(card->rows()->viewport(), card->rows()->rowRect(1).center().toPoint());
+        QTRY_COMPARE(card->rows()->hoveredRow(), 1);
+        QTRY_VERIFY(card->hovered());
+        step(200);
+        // On the page's dark ground.
+        QPalette dark = window_->palette();
+        dark.setColor(QPalette::Window, QColor::fromRgba(theme::P.bg));
+        window_->setPalette(dark);
+        window_->setAutoFillBackground(true);
+        const QImage shot = window_->grab(card->geometry()).toImage();
+        const auto inks = [&shot](const QRectF& box, const QColor& colour) {
+            int near = 0;
+            for (int y = int(box.top()); y < int(box.bottom()); ++y)
+                for (int x = int(box.left()); x < int(box.right()); ++x) {
+                    const QColor at = shot.pixelColor(x, y);
+                    near += std::abs(at.red() - colour.red()) <= 12 && std::abs(at.green() - colour.green()) <= 12 &&
+                            std::abs(at.blue() - colour.blue()) <= 12;
+                }
+            return near;
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QRectF rank = card->rankRow(i).adjusted(0, 0, ChartRowLook::kRankWidth - card->rankRow(i).width(), 0);
+            const QColor shown = i == 0 ? theme::chart_card::firstRank : theme::chart_card::rank;
+            QVERIFY2(inks(rank, shown) > 10, qPrintable(QString::number(i)));
+            // The muted ranks come nowhere near the first's colour (its soft edges may pass the muted one).
+            if (i > 0) QCOMPARE(inks(rank, theme::chart_card::firstRank), 0);
+        }
+        // The hovered row's far right shows the card's hovered fill, as the card's own corner does.
+        const QColor corner = shot.pixelColor(int(ChartCard::kInset) + 40, int(ChartCard::kInset) + 70);
+        QCOMPARE(shot.pixelColor(int(second.right()) - 2, int(second.bottom()) - 2), corner);
+    }
+
+    // A tap on a ranked row opens the chart; a tap on an artist's name opens the artist.
+    void aChartRowOpensTheChartOrTheArtist()
+    {
+        const Playlist playlist = fixtureSection(fixture(), kCharts).playlists.first();
+        int opened = 0;
+        auto* card = show(new ChartCard(
+                              app(), playlist, fixture().sourceId(), [&opened] { ++opened; }, host()),
+                          260);
+        PaintedList* rows = card->rows();
+        const QRectF row = rows->rowRect(0);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(int(row.right()) - 4, int(row.top()) + 4));
+        QCOMPARE(opened, 1);
+        QCOMPARE(rows->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+        const TrackRowLayout* layout = rankedRow(card, 0);
+        QVERIFY(layout);
+        const LinkSpan* artist = nullptr;
+        for (int i = layout->artistSpans; i < layout->albumSpans; ++i)
+            if (layout->links[i].segment.isLink()) artist = &layout->links[i];
+        QVERIFY(artist);
+        const QPoint at = artist->rect.center().toPoint() + row.topLeft().toPoint();
+        moveTo(rows->viewport(), at);
+        QTRY_VERIFY(rows->hoveredLink() >= 0);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened, 1);
+        QCOMPARE(app().path(), *artist->segment.route);
     }
 
     // A track of two artists lists both names with the separator.
@@ -172,8 +257,10 @@ private slots:
         auto* card = show(new ChartCard(app(), playlist, fixture().sourceId(), {}, host()), 260);
         QCOMPARE(card->rankedCount(), 2);
         for (int i = 0; i < 2; ++i) {
+            const TrackRowLayout* layout = rankedRow(card, i);
+            QVERIFY(layout);
             QString shown;
-            for (const LinkSegment& segment : card->artistsOf(i)->segments()) shown += segment.text;
+            for (const LinkSegment& segment : layout->artists.segments()) shown += segment.text;
             QCOMPARE(shown, duet.artists[0].name + QStringLiteral(", ") + duet.artists[1].name);
         }
     }

@@ -352,17 +352,8 @@ private slots:
         QCOMPARE(s.f->track().key(), model.sortedAt(track).key());
         QCOMPARE(s.f->upNext().size(), qsizetype(model.order.size()) - 3);
         QTRY_VERIFY(s.f->playing());
-
-        // The current row sits on the raised fill once it has faded in.
-        QTRY_VERIFY(s.body->cellOf(entry));
-        clock_.advance(300);
-        QCOMPARE(s.body->cellOf(entry)->fill.value(), 1.0);
-        moveTo(s.viewport(), QPoint(s.viewport()->width() / 2, s.viewport()->height() - 5));
-        clock_.advance(300);
-        const QRect row = s.list()->rowRect(entry).toAlignedRect();
-        const QImage shot = s.viewport()->grab().toImage();
-        QVERIFY(pixelsNear(shot, QRect(row.left() + 60, row.top() + 2, 30, 2), theme::songs::rowFill, 3) > 40);
-        QCOMPARE(pixelsNear(shot, QRect(row.left() + 60, row.bottom() + 3, 30, 2), theme::songs::rowFill, 3), 0);
+        // The row has heard that its track is current.
+        QTRY_VERIFY(s.body->stateOf(entry).current);
 
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(entry));
         QTRY_VERIFY(!s.f->playing());

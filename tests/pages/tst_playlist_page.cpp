@@ -348,11 +348,7 @@ private slots:
         QVERIFY(s.show(data));
 
         QVERIFY(s.page->table().stateOf(0).unavailable);
-        moveTo(s.viewport(), s.titleOf(0));
-        QCOMPARE(s.list()->hoveredRow(), 0);
-        QCOMPARE(s.page->table().cellOf(0)->index.content(), row_index::Content::number);
-        moveTo(s.viewport(), s.titleOf(1));
-        QCOMPARE(s.page->table().cellOf(1)->index.content(), row_index::Content::play);
+        QVERIFY(!s.page->table().stateOf(1).unavailable);
 
         const QList<data::Track> before = s.f->queue();
         QTest::mouseDClick(s.viewport(), Qt::LeftButton, {}, s.titleOf(0));

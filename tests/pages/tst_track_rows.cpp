@@ -3,27 +3,31 @@
 
 #include "l10n/l10n.h"
 #include "pages/album/album_row_look.h"
+#include "pages/home/chart_card_rows.h"
 #include "pages/library/song_row_look.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/playlist/pl_row_look.h"
 #include "pages/search/result_songs.h"
 #include "support/view_fixture.h"
 #include "support/widget_input.h"
+#include "ui/fonts.h"
 #include "ui/motion.h"
 #include "ui/painted_list.h"
 #include "ui/row_index.h"
+#include "ui/text.h"
 #include "ui/theme.h"
+#include "ui/track_row_view.h"
 #include "ui/track_rows.h"
 
 // How the track row of every song list shows its states, one table for all:
 // each list (album tracks, playlist table, songs tab, search songs, the
-// now-playing queue) in each state (at rest, hovered, current, playing,
+// now-playing queue, a home chart card) in each state (at rest, hovered, current, playing,
 // liked, unavailable): the fill it lies on, its number cell, the names of
 // its play control and its heart, and the title's accent.
 
 namespace {
 
-enum class Kind { album, playlist, songs, search, queue };
+enum class Kind { album, playlist, songs, search, queue, chart };
 
 track_row::Look lookOf(Kind kind)
 {
@@ -33,6 +37,7 @@ track_row::Look lookOf(Kind kind)
         case Kind::songs: return library::SongRowLook::look();
         case Kind::search: return search_results::SongList::look();
         case Kind::queue: return now_playing::NpList::rowLook(true);
+        case Kind::chart: return home_sections::ChartRowLook::look();
     }
     return {};
 }
@@ -82,6 +87,7 @@ class TestTrackRows : public QObject {
 private slots:
     void initTestCase()
     {
+        theme::loadFonts();
         l10n::syncGlobalL10n(l10n::resolveAppLocale(QList<l10n::Locale>{l10n::Locale(QStringLiteral("en"))}));
     }
     void init()
@@ -168,6 +174,12 @@ private slots:
                                        << play << none << false;
         QTest::newRow("queue unavailable, hovered")
             << Kind::queue << true << false << false << false << true << 1.0 << Index() << none << none << false;
+
+        // A chart's ranked rows show none of the states: the card around them reacts.
+        QTest::newRow("chart hovered") << Kind::chart << true << false << false << false << false << 0.0 << Index()
+                                       << none << none << false;
+        QTest::newRow("chart playing, liked")
+            << Kind::chart << false << true << true << true << false << 0.0 << Index() << none << none << false;
     }
     void rowsShowTheirStates()
     {
@@ -191,9 +203,15 @@ private slots:
         const data::Track other = f.fixture.entry(QStringLiteral("tr-low-tide-1"));
         const track_row::Look look = lookOf(kind);
 
+        // On a mid grey ground, where a fill that lightens or darkens by a few per cent shows.
         QWidget window;
+        QPalette grey = window.palette();
+        grey.setColor(QPalette::Window, QColor(96, 96, 96));
+        window.setPalette(grey);
+        window.setAutoFillBackground(true);
         window.resize(1000, 240);
-        auto* list = new PaintedList(look.height, &window);
+        // Rows 8 px apart: the gap below a row's drawn height stays bare.
+        auto* list = new PaintedList(look.height + 8, &window);
         list->setGeometry(0, 0, 1000, 240);
         list->setFadeIn(false);
         auto owned = std::make_unique<FixtureRows>(*f, list, look, QList<data::Track>{track, other});
@@ -235,6 +253,92 @@ private slots:
         const QRect title(int(layout->titleAt.x()), row.top() + int(layout->titleAt.y()) - 12, 60, 14);
         const QImage shot = list->viewport()->grab().toImage();
         QCOMPARE(pixelsNear(shot, title, theme::accent) > 10, accent);
+
+        // The fill covers the row's drawn height from its top and nothing below it.
+        const QImage onGround = window.grab().toImage();
+        const QPoint rowAt = list->viewport()->mapTo(&window, row.topLeft()) + QPoint(70, 0);
+        const QColor ground = onGround.pixelColor(rowAt.x(), 230);
+        const auto lift = [&](int below) {
+            const QColor at = onGround.pixelColor(rowAt.x(), rowAt.y() + below);
+            return std::max({std::abs(at.red() - ground.red()), std::abs(at.green() - ground.green()),
+                             std::abs(at.blue() - ground.blue())});
+        };
+        QCOMPARE(lift(2) >= 5, fill > 0);
+        QCOMPARE(lift(int(look.height) - 2) >= 5, fill > 0);
+        QVERIFY(lift(int(look.height) + 3) <= 1);
+    }
+
+    // Names in a fallback font are drawn whole (Japanese glyphs reach past
+    // the Latin font's line), and marks stacked on a letter stay inside the row.
+    void rowTextsAreWholeAndStayInTheRow_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("songs, Japanese") << Kind::songs << false;
+        QTest::newRow("playlist, Japanese") << Kind::playlist << false;
+        QTest::newRow("chart, Japanese") << Kind::chart << false;
+        QTest::newRow("songs, stacked marks") << Kind::songs << true;
+        QTest::newRow("chart, stacked marks") << Kind::chart << true;
+    }
+    void rowTextsAreWholeAndStayInTheRow()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, stacked);
+        FixtureApp f;
+        data::Track track = f.fixture.entry(QStringLiteral("tr-natsu-2"));
+        QVERIFY(track.track && !track.track->artists.isEmpty());
+        if (stacked) {
+            const QString marked = QStringLiteral("e") + QString(600, QChar(0x0301)) + QString(600, QChar(0x0323));
+            track.name = marked;
+            track.track->artists[0].name = marked;
+            track.track->album.name = marked;
+        }
+        const track_row::Look look = lookOf(kind);
+        const TrackRowItem item = TrackRowItem::of(track, 1, QStringLiteral("2 days ago"));
+        QWidget owner;
+        const auto layout = TrackRowView::layout(*f, look, item, 1000, &owner);
+        const int height = int(look.height);
+
+        // The row drawn in the middle of a picture three rows high, and its
+        // texts' glyphs drawn alone with nothing cut.
+        const auto picture = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image(1000, 3 * height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(0, height);
+            painter.setPen(Qt::white);
+            draw(painter);
+            return image;
+        };
+        RowPaint paint;
+        paint.index = 0;
+        paint.size = QSizeF(1000, look.height);
+        paint.layout = layout.get();
+        const QImage row = picture([&](QPainter& painter) {
+            TrackRowView::paint(painter, look, paint, *layout, item, TrackRowState{}, nullptr);
+        });
+        const QImage texts = picture([&](QPainter& painter) {
+            theme::drawGlyphRuns(painter, layout->titleRuns);
+            theme::drawGlyphRuns(painter, layout->artistsRuns);
+            theme::drawGlyphRuns(painter, layout->albumRuns);
+        });
+
+        int cut = 0;
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < row.height(); ++y) {
+            for (int x = 0; x < row.width(); ++x) {
+                const int drawn = qAlpha(row.pixel(x, y));
+                if (y < height || y >= 2 * height)
+                    outside += drawn > 0;
+                else
+                    inside += drawn > 0;
+                if (!stacked && qAlpha(texts.pixel(x, y)) > drawn + 2) ++cut;
+            }
+        }
+        QVERIFY(inside > 100);
+        QCOMPARE(outside, 0);
+        QCOMPARE(cut, 0);
     }
 
 private:

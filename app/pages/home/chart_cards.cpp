@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pages/common/theme_page_tokens.h"
+#include "pages/home/chart_card_rows.h"
 #include "pages/home/section_parts.h"
 #include "pages/home/theme_home_tokens.h"
 #include "pages/remote/art.h"
@@ -12,8 +13,7 @@
 #include "state/data.h"
 #include "ui/cover.h"
 #include "ui/icons.h"
-#include "ui/link_text.h"
-#include "ui/links.h"
+#include "ui/painted_list.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 
@@ -23,12 +23,6 @@ namespace {
 
 constexpr double kNameSize = 15;
 constexpr double kDescriptionSize = 12;
-constexpr double kRankSize = 17;
-constexpr double kTrackSize = 14;
-constexpr double kArtistsSize = 12;
-// The ranked rows: the last has no room below it.
-constexpr double kRowHeight = 52;
-constexpr double kLastRowHeight = 44;
 
 theme::Tx nameText(const QString& name, bool hovered)
 {
@@ -40,18 +34,6 @@ theme::Tx descriptionText(const QString& text)
 {
     return theme::tx(text, kDescriptionSize, theme::Ts().w(500).c(theme::chart_card::description));
 }
-
-theme::Tx trackText(const QString& name) { return theme::tx(name, kTrackSize, theme::Ts().w(700)); }
-
-theme::Tx rankText(int i)
-{
-    const QColor color = i == 0 ? theme::chart_card::firstRank : theme::chart_card::rank;
-    return theme::tx(QString::number(i + 1), kRankSize, theme::Ts().w(900).f(theme::F::wide).c(color));
-}
-
-theme::Ts artistsStyle() { return theme::Ts().w(500).c(theme::chart_card::artists); }
-
-double artistsLineHeight() { return theme::tx(QStringLiteral("A"), kArtistsSize, artistsStyle()).lineHeight(); }
 
 }  // namespace
 
@@ -65,12 +47,25 @@ ChartCard::ChartCard(AppState& app, Playlist playlist, QString sourceId, std::fu
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(playlist_.name);
-    setOnTap(std::move(onOpen));
+    setOnTap(onOpen);
     art_->setUrl(playlist_.imageUrl);
-    for (int i = 0; i < std::min<qsizetype>(kTracks, playlist_.tracks.size()); ++i) {
-        const data::Track track = data::Track::of(playlist_.tracks[i].withSource(sourceId_));
-        artists_ << new LinkText(app_, links::artistLine(app_, track), theme::ts(kArtistsSize, artistsStyle()),
-                                 std::nullopt, this);
+    QList<data::Track> tracks;
+    for (int i = 0; i < std::min<qsizetype>(kTracks, playlist_.tracks.size()); ++i)
+        tracks << data::Track::of(playlist_.tracks[i].withSource(sourceId_));
+    ranked_ = int(tracks.size());
+    if (!tracks.isEmpty()) {
+        rows_ = new PaintedList(ChartRowLook::kRowHeight, this);
+        rows_->setFadeIn(false);
+        auto rows = std::make_unique<ChartRows>(app_, rows_, std::move(tracks));
+        ChartRows* shown = rows.get();
+        rows_->setDelegate(std::move(rows));
+        connect(rows_, &PaintedList::hoveredRowChanged, this,
+                [shown](int previous, int now) { shown->setHovered(previous, now); });
+        // A row opens the chart as the rest of the card does; a name opens its artist.
+        rows_->setOnTap([onOpen](int) {
+            if (onOpen) onOpen();
+        });
+        rows_->setOnLinkTap([this](int, const QString& route) { app_.open(route); });
     }
     fill_.jumpTo({});
 }
@@ -95,28 +90,22 @@ QRectF ChartCard::nameRect() const
     return QRectF(left, kInset + (kArt - block) / 2, std::max(0.0, width() - kInset - left), name.lineHeight());
 }
 
+double ChartCard::rowsTop() const { return kInset + kArt + kTracksGap; }
+
 QRectF ChartCard::rankRow(int i) const
 {
-    if (i < 0 || i >= artists_.size()) return {};
-    const double top = kInset + kArt + kTracksGap + i * kRowHeight;
-    return QRectF(kInset, top, std::max(0.0, width() - 2 * kInset), i < 2 ? kRowHeight : kLastRowHeight);
-}
-
-double ChartCard::trackTop(int i) const
-{
-    const double block = trackText(QStringLiteral("A")).lineHeight() + kTrackNameGap + artistsLineHeight();
-    return rankRow(i).top() + (kLastRowHeight - block) / 2;
+    if (i < 0 || i >= ranked_) return {};
+    double top = rowsTop();
+    for (int above = 0; above < i; ++above) top += ChartRowLook::rowHeight(above);
+    return QRectF(kInset, top, std::max(0.0, width() - 2 * kInset), ChartRowLook::rowHeight(i));
 }
 
 void ChartCard::resizeEvent(QResizeEvent*)
 {
-    for (int i = 0; i < artists_.size(); ++i) {
-        const QRectF row = rankRow(i);
-        const double top = trackTop(i) + trackText(QStringLiteral("A")).lineHeight() + kTrackNameGap;
-        const double left = row.left() + kRankWidth;
-        artists_[i]->setGeometry(int(left), int(std::lround(top)), int(std::max(1.0, row.right() - left)),
-                                 int(std::ceil(artistsLineHeight())));
-    }
+    if (!rows_) return;
+    const QRectF last = rankRow(ranked_ - 1);
+    rows_->setGeometry(int(kInset), int(rowsTop()), int(std::max(1.0, width() - 2 * kInset)),
+                       int(std::ceil(last.bottom() - rowsTop())));
 }
 
 void ChartCard::onStatesChanged()
@@ -144,16 +133,6 @@ void ChartCard::paintContent(QPainter& painter, const QRectF& rect, bool hovered
     if (!description().isEmpty()) {
         const theme::Tx text = descriptionText(description());
         text.paint(painter, QRectF(name.left(), name.bottom() + kNameGap, name.width(), text.lineHeight()));
-    }
-
-    for (int i = 0; i < artists_.size(); ++i) {
-        const QRectF row = rankRow(i);
-        const double top = trackTop(i);
-        const theme::Tx rank = rankText(i);
-        rank.paint(painter, QRectF(row.left(), top, kRankWidth, rank.lineHeight()));
-        const theme::Tx track = trackText(playlist_.tracks[i].name);
-        track.paint(painter,
-                    QRectF(row.left() + kRankWidth, top, std::max(0.0, row.width() - kRankWidth), track.lineHeight()));
     }
 }
 

@@ -16,7 +16,7 @@
 class AppState;
 class CoverArt;
 class Head;
-class LinkText;
+class PaintedList;
 
 namespace home_sections {
 
@@ -30,8 +30,6 @@ public:
     static constexpr double kArtGap = 16;
     static constexpr double kNameGap = 6;
     static constexpr double kTracksGap = 20;
-    static constexpr double kRankWidth = 32;
-    static constexpr double kTrackNameGap = 2;
     static constexpr int kTracks = 3;
 
     ChartCard(AppState& app, Playlist playlist, QString sourceId, std::function<void()> onOpen,
@@ -42,12 +40,13 @@ public:
     // The description, or the subtitle without one.
     QString description() const;
     // The ranked tracks shown (up to three).
-    qsizetype rankedCount() const { return artists_.size(); }
+    qsizetype rankedCount() const { return ranked_; }
     // The row of the i-th ranked track: 52 px for the first two, 44 for the third.
     QRectF rankRow(int i) const;
     QRectF artRect() const;
     QRectF nameRect() const;
-    LinkText* artistsOf(int i) const { return artists_.value(i); }
+    // The ranked tracks' rows (null without tracks).
+    PaintedList* rows() const { return rows_; }
     QColor currentFill() const { return fill_.value(); }
 
     QSize sizeHint() const override;
@@ -58,15 +57,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Where the ranked track's name and artists start in its row.
-    double trackTop(int i) const;
+    // Where the ranked rows start.
+    double rowsTop() const;
 
     AppState& app_;
     Playlist playlist_;
     QString sourceId_;
     std::unique_ptr<CoverArt> art_;
     StateFill fill_;
-    QList<LinkText*> artists_;
+    int ranked_ = 0;
+    PaintedList* rows_ = nullptr;
 };
 
 }  // namespace home_sections

@@ -110,6 +110,8 @@ const SongsModel& SongsBody::model() const { return *model_; }
 
 const TrackRowCell* SongsBody::cellOf(int entry) const { return delegate_->cellOf(entry); }
 
+TrackRowState SongsBody::stateOf(int entry) const { return delegate_->stateOf(entry); }
+
 int SongsBody::entryOfTrack(int track) const
 {
     for (int i = 0; i < model_->entries.size(); ++i) {

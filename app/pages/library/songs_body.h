@@ -12,6 +12,7 @@
 
 #include "pages/library/songs_model.h"
 #include "ui/track_row.h"
+#include "ui/track_row_view.h"
 
 class AppLocalizations;
 class AppState;
@@ -54,6 +55,7 @@ public:
     // Whether the rows of a long list are being built on a worker thread.
     bool building() const { return building_ != nullptr; }
     const TrackRowCell* cellOf(int entry) const;
+    TrackRowState stateOf(int entry) const;
     // The list row of the song at a sorted position, or -1.
     int entryOfTrack(int track) const;
 
