@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/library/bubble_names.h"
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
@@ -45,23 +46,12 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
     font_ = style.font;
     // The name stays within the room the cloud keeps between two circles side
     // by side, on up to two lines (the room below a circle holds them).
-    const double room = bubble_.size + cloud::kSideGap;
-    const QStringList lines =
-        theme::Tx(bubble_.name, style, theme::TxOptions(kNameLines, Qt::AlignHCenter)).lines(room);
-    shownName_ = lines.join(QChar::LineSeparator);
+    const BubbleName shown = bubbleName(bubble_.name, style, bubble_.size + cloud::kSideGap, kNameLines);
+    shownName_ = shown.shown;
     if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
-    const QFontMetricsF metrics(font_);
-    nameHeight_ = metrics.height() * double(lines.size());
-    for (const QString& line : lines) nameWidth_ = std::max(nameWidth_, metrics.horizontalAdvance(line));
-    name_.setTextFormat(Qt::PlainText);
-    name_.setTextOption(QTextOption(Qt::AlignHCenter));
-    // A hair wider than the widest line, so the lines break only where given.
-    name_.setTextWidth(nameWidth_ + 1);
-    name_.setText(shownName_);
-    // Laid out when first drawn, for the scale it is drawn at: a layout made
-    // here for another scale (any screen of more than one pixel per point)
-    // would be made again there.
-    name_.setPerformanceHint(QStaticText::AggressiveCaching);
+    nameHeight_ = shown.height;
+    nameWidth_ = shown.width;
+    name_ = shown.text;
 }
 
 double BubbleView::nameSize(int diameter) { return diameter >= 140 ? 15 : 13; }
