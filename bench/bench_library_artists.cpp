@@ -11,6 +11,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "pages/library/artist_cloud.h"
@@ -46,6 +47,15 @@ double percentile(std::vector<double> values, double p)
 }
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// The painting thread's own CPU time, which other work on a busy machine
+// does not stretch.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 }  // namespace
 
@@ -136,12 +146,24 @@ int main(int argc, char** argv)
         times.push_back(msSince(timer));
         most = std::max(most, view.painted().size());
     }
+    // Each jump's frame, then the same place painted again: what the
+    // bubbles new to the view cost beyond their painting.
     std::vector<double> jumps;
+    std::vector<double> agains;
+    std::vector<double> jumpsCpu;
+    std::vector<double> againsCpu;
     for (int i = 0; i < 300; ++i) {
         bar->setValue(int((qint64(i) * 48611) % std::max(1, bar->maximum())));
+        double cpu = threadCpuMs();
         timer.restart();
         paintFrame();
         jumps.push_back(msSince(timer));
+        jumpsCpu.push_back(threadCpuMs() - cpu);
+        cpu = threadCpuMs();
+        timer.restart();
+        paintFrame();
+        agains.push_back(msSince(timer));
+        againsCpu.push_back(threadCpuMs() - cpu);
     }
 
     out << "artist cloud, " << count << " artists, cloud width " << kCloudWidth << " px, " << cloud->height
@@ -156,7 +178,11 @@ int main(int argc, char** argv)
         << percentile(times, 0.99) << " ms, max " << percentile(times, 1.0) << " ms; at most " << most
         << " bubbles painted\n";
     out << "jumping to a new place (300 frames): median " << percentile(jumps, 0.5) << " ms, p99 "
-        << percentile(jumps, 0.99) << " ms\n";
+        << percentile(jumps, 0.99) << " ms; the same place again: median " << percentile(agains, 0.5) << " ms, p99 "
+        << percentile(agains, 0.99) << " ms\n";
+    out << "  as the painting thread's CPU time: a jump median " << percentile(jumpsCpu, 0.5) << " ms, p99 "
+        << percentile(jumpsCpu, 0.99) << " ms; the same place again median " << percentile(againsCpu, 0.5)
+        << " ms, p99 " << percentile(againsCpu, 0.99) << " ms\n";
     out << "bubble views kept: " << view.viewsKept() << "\n";
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/library/bubble_names.h"
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
@@ -41,26 +42,16 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
       press_(owner, theme::bubble::pressScale, theme::bubble::hoverScale),
       shadow_(owner, 0.0)
 {
-    font_ = theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi)).font;
-    const QFontMetricsF metrics(font_);
+    const theme::TextStyle style = theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi));
+    font_ = style.font;
     // The name stays within the room the cloud keeps between two circles side
     // by side, on up to two lines (the room below a circle holds them).
-    const double room = bubble_.size + cloud::kSideGap;
-    const QStringList lines =
-        theme::Tx(bubble_.name, theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi)),
-                  theme::TxOptions(kNameLines, Qt::AlignHCenter))
-            .lines(room);
-    shownName_ = lines.join(QChar::LineSeparator);
+    const BubbleName shown = bubbleName(bubble_.name, style, bubble_.size + cloud::kSideGap, kNameLines);
+    shownName_ = shown.shown;
     if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
-    nameHeight_ = metrics.height() * double(lines.size());
-    for (const QString& line : lines) nameWidth_ = std::max(nameWidth_, metrics.horizontalAdvance(line));
-    name_.setTextFormat(Qt::PlainText);
-    name_.setTextOption(QTextOption(Qt::AlignHCenter));
-    // A hair wider than the widest line, so the lines break only where given.
-    name_.setTextWidth(nameWidth_ + 1);
-    name_.setText(shownName_);
-    name_.setPerformanceHint(QStaticText::AggressiveCaching);
-    name_.prepare(QTransform(), font_);
+    nameHeight_ = shown.height;
+    nameWidth_ = shown.width;
+    name_ = shown.text;
 }
 
 double BubbleView::nameSize(int diameter) { return diameter >= 140 ? 15 : 13; }
@@ -99,11 +90,21 @@ QPixmap BubbleView::face(QPainter& painter)
         state == ImageSlot::State::loaded || (state == ImageSlot::State::loading && !art_.image().pixmap().isNull());
     const bool waiting = state == ImageSlot::State::loading && !picture;
     // A circle is costly to fill with anti-aliasing: each face is drawn once,
-    // the pictureless one once per size for every bubble.
+    // the pictureless one once per size for every bubble (and kept by the
+    // view, so a frame need not look it up).
+    if (faceRatio_ == ratio && (picture ? !faceIsTile_ && faceKey_ == art_.image().pixmap().cacheKey()
+                                        : faceIsTile_ && faceWaiting_ == waiting))
+        return face_;
     const QString key = picture ? QString() : QStringLiteral("bubble-tile|%1|%2|%3").arg(d).arg(ratio).arg(waiting);
     QPixmap shown;
-    if (!picture && QPixmapCache::find(key, &shown)) return shown;
-    if (picture && faceKey_ == art_.image().pixmap().cacheKey() && faceRatio_ == ratio) return face_;
+    const bool kept = !picture && QPixmapCache::find(key, &shown);
+    faceIsTile_ = !picture;
+    faceWaiting_ = waiting;
+    faceRatio_ = ratio;
+    if (kept) {
+        face_ = shown;
+        return shown;
+    }
     shown = QPixmap(QSize(d, d) * ratio);
     shown.setDevicePixelRatio(ratio);
     shown.fill(theme::colors::clear);
@@ -113,13 +114,11 @@ QPixmap BubbleView::face(QPainter& painter)
         round.addEllipse(QRectF(0, 0, d, d));
         _art(p, art_, round, QRectF(0, 0, d, d), d / 3.0);
     }
-    if (picture) {
-        face_ = shown;
+    face_ = shown;
+    if (picture)
         faceKey_ = art_.image().pixmap().cacheKey();
-        faceRatio_ = ratio;
-    } else {
+    else
         QPixmapCache::insert(key, shown);
-    }
     return shown;
 }
 

@@ -80,7 +80,11 @@ private:
     double nameHeight_ = 0;
     double nameWidth_ = 0;
     QPixmap face_;
+    // What face_ was made from: a picture's key, or the pictureless tile
+    // while waiting for one or without one; and the ratio.
     qint64 faceKey_ = 0;
+    bool faceIsTile_ = false;
+    bool faceWaiting_ = false;
     double faceRatio_ = 0;
     bool hovered_ = false;
     bool pressed_ = false;
