@@ -156,7 +156,7 @@ void PluginRuntime::load(Done done)
         }
         done(Outcome::success(names));
     });
-    _enter(QStringLiteral("__mlv.load(") + jsonText(json::toStd(manifest_.main)) + QLatin1Char(')'));
+    _enter(json::dump(Json::array({"load", json::toStd(manifest_.main)})));
 }
 
 void PluginRuntime::call(const QString& op, const Json& params, Done done)
@@ -171,15 +171,14 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
         return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
     };
     _wait(id, timeout, onTimeout, std::move(done));
-    // Written out in UTF-8 as it goes to the engine, without a text format.
-    QByteArray script = QByteArrayLiteral("__mlv.call(");
-    script += QByteArray::number(id);
-    script += ", ";
-    script += json::dump(json::toStd(op));
-    script += ", ";
-    script += params.is_object() ? json::dump(params) : std::string("null");
-    script += ')';
-    _enter(script);
+    std::string entry = "[\"call\",";
+    entry += std::to_string(id);
+    entry += ',';
+    entry += json::dump(json::toStd(op));
+    entry += ',';
+    entry += params.is_object() ? json::dump(params) : std::string("null");
+    entry += ']';
+    _enter(std::move(entry));
 }
 
 void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done)
@@ -272,23 +271,22 @@ void PluginRuntime::_settle(const Json& args)
 
 void PluginRuntime::_resolve(qint64 id, bool ok, const Json& value)
 {
-    QByteArray script = QByteArrayLiteral("__mlv.resolve(");
-    script += QByteArray::number(id);
-    script += ok ? ", true, " : ", false, ";
-    script += json::dump(value);
-    script += ')';
-    _enter(script);
+    std::string entry = "[\"resolve\",";
+    entry += std::to_string(id);
+    entry += ok ? ",true," : ",false,";
+    entry += json::dump(value);
+    entry += ']';
+    _enter(std::move(entry));
 }
 
-void PluginRuntime::_enter(const QString& script) { _enter(script.toUtf8()); }
-
-void PluginRuntime::_enter(const QByteArray& script)
+void PluginRuntime::_enter(std::string what)
 {
     if (broken_ || !js_ || js_->disposed()) return;
+    entry_ = QByteArray::fromStdString(what);
     try {
         {
             Watchdog::Entry entry(watchdog_);
-            js_->evalUtf8(script);
+            js_->evalUtf8(QByteArrayLiteral("__mlv.enter()"));
         }
         Watchdog::Entry entry(watchdog_);
         js_->pump();
@@ -300,6 +298,7 @@ void PluginRuntime::_enter(const QByteArray& script)
         else if (log_)
             log_(QStringLiteral("error"), error.message());
     }
+    entry_.clear();  // not taken when the entry failed before the prelude ran
     // A disabling entry has failed them all already.
     for (auto& [id, outcome] : std::exchange(settled_, {}))
         if (!broken_) _complete(id, outcome);
@@ -355,6 +354,11 @@ Json argsOf(const QString& data)
 
 std::optional<JsRuntime::Reply> PluginRuntime::_host(const QString& op, const QString& data)
 {
+    if (op == QLatin1String("entry")) {
+        // Once per entry: a script that asks again gets nothing.
+        if (entry_.isEmpty()) return std::nullopt;
+        return JsRuntime::Reply::ofUtf8(std::exchange(entry_, {}));
+    }
     if (op == QLatin1String("module")) return _module(data);
     if (op == QLatin1String("settle") && _settleWritten(data)) return std::nullopt;
     const Json args = argsOf(data);
@@ -460,7 +464,7 @@ void PluginRuntime::_timer(const Json& args)
             timers_.remove(id);
             timer->deleteLater();
         }
-        _enter(QStringLiteral("__mlv.fire(%1)").arg(id));
+        _enter("[\"fire\"," + std::to_string(id) + ']');
     });
     timer->start(int(periodic ? std::max<qint64>(1, delay) : delay));
     timers_.insert(id, timer);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/json.h"
@@ -112,8 +113,11 @@ private:
     void timerEvent(QTimerEvent* event) override;
 
     std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
-    void _enter(const QString& script);
-    void _enter(const QByteArray& script);  // UTF-8
+    // Enters the engine with what it is to do: the JSON text of a list of
+    // the entry's kind and its arguments, which the prelude takes from the
+    // host. The text the engine runs is the same for every entry, so it is
+    // compiled only once.
+    void _enter(std::string what);
     void _settle(const Json& args);
     // A success settled as the prelude writes it; false for any other text.
     bool _settleWritten(const QString& data);
@@ -164,6 +168,7 @@ private:
     QNetworkAccessManager* http_ = nullptr;
     std::unique_ptr<JsRuntime> js_;
     std::optional<QString> broken_;
+    QByteArray entry_;  // the running entry's list, until the prelude takes it
     qint64 callCounter_ = 0;
     qint64 bodyCounter_ = 0;
     std::map<qint64, Pending> pending_;
