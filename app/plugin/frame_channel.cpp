@@ -136,6 +136,7 @@ void FrameChannel::drain() { readAvailable(true); }
 void FrameChannel::readAvailable(bool untilEmpty)
 {
     char buffer[65536];
+    int rereads = 0;
     while (fd_ >= 0) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
@@ -143,7 +144,10 @@ void FrameChannel::readAvailable(bool untilEmpty)
             // A read that did not fill the buffer took what the socket held;
             // the notifier tells of more, without one more read to learn
             // that nothing is left.
-            if (!untilEmpty && size_t(n) < sizeof buffer) break;
+            if (!untilEmpty && size_t(n) < sizeof buffer) {
+                if (!rereadAfterDelivery_ || ++rereads > maxRereads) break;
+                deliver();
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

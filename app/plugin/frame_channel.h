@@ -41,6 +41,13 @@ public:
     // Parses large frames on resultThreads() (the program's side, whose
     // thread is the main loop).
     void setParseOffThread(bool on) { parseOffThread_ = on; }
+    // After delivering what a read brought, reads again before going back
+    // to the event loop (at most maxRereads times in a row): a peer that
+    // sends its next message as soon as it has the answer has usually sent
+    // it by then, and the round through the loop is saved. For the worker,
+    // whose program waits on each answer.
+    void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
+    static constexpr int maxRereads = 16;
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -94,6 +101,7 @@ private:
     QByteArray out_;
     bool ended_ = false;
     bool parseOffThread_ = false;
+    bool rereadAfterDelivery_ = false;
     std::deque<std::shared_ptr<Parsed>> queue_;
 };
 
