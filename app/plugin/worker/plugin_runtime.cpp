@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -183,27 +184,38 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
 
 void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done)
 {
-    const int timerId = startTimer(timeout);
-    if (timerId != 0) pendingTimers_.insert(timerId, id);
-    pending_[id] = Pending{std::move(done), timerId, std::move(onTimeout)};
+    const Clock::time_point deadline = Clock::now() + timeout;
+    pending_[id] = Pending{std::move(done), deadline, std::move(onTimeout)};
+    if (!deadlineTimer_.isActive() || deadline < deadlineTimerFor_) _setDeadlineTimer();
 }
 
 void PluginRuntime::timerEvent(QTimerEvent* event)
 {
-    const auto it = pendingTimers_.constFind(event->timerId());
-    if (it == pendingTimers_.cend()) return QObject::timerEvent(event);
-    const qint64 id = it.value();
-    const auto pending = pending_.find(id);
-    if (pending == pending_.end()) return _stopTimeout(event->timerId());
-    const Outcome onTimeout = pending->second.onTimeout();
-    _complete(id, onTimeout);
+    if (event->timerId() != deadlineTimer_.timerId()) return QObject::timerEvent(event);
+    deadlineTimer_.stop();
+    const Clock::time_point now = Clock::now();
+    std::vector<qint64> due;
+    for (const auto& [id, pending] : pending_)
+        if (pending.deadline <= now) due.push_back(id);
+    for (const qint64 id : due) {
+        const auto pending = pending_.find(id);
+        if (pending == pending_.end()) continue;  // ended by an earlier one's time-out
+        const Outcome onTimeout = pending->second.onTimeout();
+        _complete(id, onTimeout);
+    }
+    _setDeadlineTimer();
 }
 
-void PluginRuntime::_stopTimeout(int timerId)
+void PluginRuntime::_setDeadlineTimer()
 {
-    if (timerId == 0) return;
-    killTimer(timerId);
-    pendingTimers_.remove(timerId);
+    const auto earliest = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
+        return a.second.deadline < b.second.deadline;
+    });
+    if (earliest == pending_.cend()) return deadlineTimer_.stop();
+    deadlineTimerFor_ = earliest->second.deadline;
+    // Rounded up: a timer that fires before the deadline only sets itself again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineTimerFor_ - Clock::now());
+    deadlineTimer_.start(int(std::max<qint64>(0, left.count())), Qt::CoarseTimer, this);
 }
 
 void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
@@ -212,7 +224,6 @@ void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
     if (it == pending_.end()) return;  // unknown, timed out or already settled
     Pending pending = std::move(it->second);
     pending_.erase(it);
-    _stopTimeout(pending.timerId);
     pending.done(outcome);
 }
 
@@ -220,10 +231,8 @@ void PluginRuntime::_failAll(const Outcome& outcome)
 {
     std::map<qint64, Pending> snapshot;
     snapshot.swap(pending_);
-    for (auto& [id, pending] : snapshot) {
-        _stopTimeout(pending.timerId);
-        pending.done(outcome);
-    }
+    deadlineTimer_.stop();
+    for (auto& [id, pending] : snapshot) pending.done(outcome);
 }
 
 bool PluginRuntime::_settleWritten(const QString& data)
