@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -48,6 +50,16 @@ public:
     // whose program waits on each answer.
     void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
     static constexpr int maxRereads = 16;
+    // A peer that answered within this time of the last message sent to it
+    // is answering at once: this side stays awake that long for its next
+    // answer instead of sleeping until the socket wakes it (waking a
+    // sleeping process costs more than the whole call of a quick peer).
+    static constexpr std::chrono::microseconds quickAnswer{50};
+    // After a message that asks for an answer: waits awake, up to
+    // quickAnswer and giving the processor to whatever else waits for it,
+    // until the answer can be read, when the peer answered quickly last
+    // time. Reads nothing: the event loop then finds the answer at once.
+    void awaitQuickAnswer();
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -82,6 +94,10 @@ private:
     void onReadable();
     // Reads what the socket holds; untilEmpty: until a read finds nothing.
     void readAvailable(bool untilEmpty);
+    // Notes whether what just arrived came within quickAnswer of the last send.
+    void noteArrival();
+    // Waits awake up to quickAnswer for something to read; whether it came.
+    bool waitAwake();
     void onWritable();
     void writeSome();
     void deliver();
@@ -102,6 +118,8 @@ private:
     bool ended_ = false;
     bool parseOffThread_ = false;
     bool rereadAfterDelivery_ = false;
+    QElapsedTimer sentAt_;    // since the last message was written
+    bool peerQuick_ = false;  // the last answer came within quickAnswer
     std::deque<std::shared_ptr<Parsed>> queue_;
 };
 
