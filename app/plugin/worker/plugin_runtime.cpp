@@ -197,6 +197,9 @@ void PluginRuntime::timerEvent(QTimerEvent* event)
     std::vector<qint64> due;
     for (const auto& [id, pending] : pending_)
         if (pending.deadline <= now) due.push_back(id);
+    // Several due at once (a busy worker) end in the order of their deadlines.
+    std::stable_sort(due.begin(), due.end(),
+                     [this](qint64 a, qint64 b) { return pending_.at(a).deadline < pending_.at(b).deadline; });
     for (const qint64 id : due) {
         const auto pending = pending_.find(id);
         if (pending == pending_.end()) continue;  // ended by an earlier one's time-out
