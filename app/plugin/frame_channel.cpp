@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -149,15 +148,8 @@ bool FrameChannel::waitAwake()
         // Data, the end of the stream or a failure: the reader handles each.
         if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return true;
-        // The peer may be waiting for this very processor.
-        ::sched_yield();
     } while (waiting.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count());
     return false;
-}
-
-void FrameChannel::awaitQuickAnswer()
-{
-    if (fd_ >= 0 && peerQuick_ && out_.isEmpty()) waitAwake();
 }
 
 void FrameChannel::drain() { readAvailable(true); }

@@ -50,16 +50,13 @@ public:
     // whose program waits on each answer.
     void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
     static constexpr int maxRereads = 16;
-    // A peer that answered within this time of the last message sent to it
-    // is answering at once: this side stays awake that long for its next
-    // answer instead of sleeping until the socket wakes it (waking a
-    // sleeping process costs more than the whole call of a quick peer).
+    // With rereads on: a peer whose last message came within this time of
+    // the last one sent to it answers at once, so after serving a message
+    // and sending on, this side stays awake that long for the next one
+    // instead of sleeping until the socket wakes it (waking a sleeping
+    // process costs more than the whole call of a quick peer). A channel
+    // that is not in such a run of calls never waits.
     static constexpr std::chrono::microseconds quickAnswer{50};
-    // After a message that asks for an answer: waits awake, up to
-    // quickAnswer and giving the processor to whatever else waits for it,
-    // until the answer can be read, when the peer answered quickly last
-    // time. Reads nothing: the event loop then finds the answer at once.
-    void awaitQuickAnswer();
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
