@@ -68,7 +68,7 @@ void FrameChannel::send(const Json& message) { sendText(json::dump(message)); }
 void FrameChannel::sendText(const std::string& text)
 {
     if (fd_ < 0) return;
-    sentAt_.start();
+    if (rereadAfterDelivery_) sentAt_.start();
     char head[4];
     qToBigEndian<quint32>(quint32(text.size()), head);
     if (out_.isEmpty()) {
@@ -134,7 +134,7 @@ void FrameChannel::onReadable() { readAvailable(false); }
 
 void FrameChannel::noteArrival()
 {
-    if (!sentAt_.isValid()) return;
+    if (!rereadAfterDelivery_ || !sentAt_.isValid()) return;
     peerQuick_ = sentAt_.nsecsElapsed() <= std::chrono::nanoseconds(quickAnswer).count();
     sentAt_.invalidate();  // one answer per message sent
 }
