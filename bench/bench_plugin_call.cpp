@@ -1,12 +1,13 @@
 // Round trip of a no-op plug-in call (main loop -> worker process -> main
 // loop) and the processor time each side spends on it, the worker's start
-// time and its idle memory.
+// time, its idle memory, and what both sides spend once the calls stop.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,15 @@ int main(int argc, char** argv)
     std::printf("no-op call round trip over %d calls: p50 %.1f us, p99 %.1f us\n", calls, at(0.5), at(0.99));
     std::printf("processor time per call: %.1f us in the program, %.1f us in the worker\n", programUs, workerUs);
     std::printf("idle worker memory (PSS): %lld KiB\n", static_cast<long long>(pssKiB(worker.pid())));
+
+    // Neither side keeps working once the calls stop.
+    const qint64 programIdle = cpuNs(QCoreApplication::applicationPid());
+    const qint64 workerIdle = cpuNs(worker.pid());
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("processor time in the second after the last call: %.2f ms in the program, %.2f ms in the worker\n",
+                double(cpuNs(QCoreApplication::applicationPid()) - programIdle) / 1e6,
+                double(cpuNs(worker.pid()) - workerIdle) / 1e6);
     worker.send(Json::array({"close"}));
     return 0;
 }

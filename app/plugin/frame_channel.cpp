@@ -68,6 +68,7 @@ void FrameChannel::send(const Json& message) { sendText(json::dump(message)); }
 void FrameChannel::sendText(const std::string& text)
 {
     if (fd_ < 0) return;
+    if (rereadAfterDelivery_) sentAt_.start();
     char head[4];
     qToBigEndian<quint32>(quint32(text.size()), head);
     if (out_.isEmpty()) {
@@ -131,23 +132,53 @@ bool FrameChannel::flush(int timeoutMs)
 
 void FrameChannel::onReadable() { readAvailable(false); }
 
+void FrameChannel::noteArrival()
+{
+    if (!rereadAfterDelivery_ || !sentAt_.isValid()) return;
+    peerQuick_ = sentAt_.nsecsElapsed() <= std::chrono::nanoseconds(quickAnswer).count();
+    sentAt_.invalidate();  // one answer per message sent
+}
+
+bool FrameChannel::waitAwake()
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    do {
+        char byte;
+        // Data, the end of the stream or a failure: the reader handles each.
+        if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return true;
+    } while (waiting.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count());
+    return false;
+}
+
 void FrameChannel::drain() { readAvailable(true); }
 
 void FrameChannel::readAvailable(bool untilEmpty)
 {
     char buffer[65536];
+    int rereads = 0;
     while (fd_ >= 0) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
+            noteArrival();
             in_.append(buffer, qsizetype(n));
             // A read that did not fill the buffer took what the socket held;
             // the notifier tells of more, without one more read to learn
             // that nothing is left.
-            if (!untilEmpty && size_t(n) < sizeof buffer) break;
+            if (!untilEmpty && size_t(n) < sizeof buffer) {
+                if (!rereadAfterDelivery_ || ++rereads > maxRereads) break;
+                deliver();
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Served, answered, and the peer's next message is not there
+            // yet: a quick peer sends it in a moment.
+            if (rereads > 0 && rereads <= maxRereads && peerQuick_ && sentAt_.isValid() && waitAwake()) continue;
+            break;
+        }
         // End of the stream or a failure: deliver what is complete, then end.
         deliver();
         end();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -41,6 +43,20 @@ public:
     // Parses large frames on resultThreads() (the program's side, whose
     // thread is the main loop).
     void setParseOffThread(bool on) { parseOffThread_ = on; }
+    // After delivering what a read brought, reads again before going back
+    // to the event loop (at most maxRereads times in a row): a peer that
+    // sends its next message as soon as it has the answer has usually sent
+    // it by then, and the round through the loop is saved. For the worker,
+    // whose program waits on each answer.
+    void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
+    static constexpr int maxRereads = 16;
+    // With rereads on: a peer whose last message came within this time of
+    // the last one sent to it answers at once, so after serving a message
+    // and sending on, this side stays awake that long for the next one
+    // instead of sleeping until the socket wakes it (waking a sleeping
+    // process costs more than the whole call of a quick peer). A channel
+    // that is not in such a run of calls never waits.
+    static constexpr std::chrono::microseconds quickAnswer{50};
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -75,6 +91,10 @@ private:
     void onReadable();
     // Reads what the socket holds; untilEmpty: until a read finds nothing.
     void readAvailable(bool untilEmpty);
+    // Notes whether what just arrived came within quickAnswer of the last send.
+    void noteArrival();
+    // Waits awake up to quickAnswer for something to read; whether it came.
+    bool waitAwake();
     void onWritable();
     void writeSome();
     void deliver();
@@ -94,6 +114,9 @@ private:
     QByteArray out_;
     bool ended_ = false;
     bool parseOffThread_ = false;
+    bool rereadAfterDelivery_ = false;
+    QElapsedTimer sentAt_;    // since the last message was written
+    bool peerQuick_ = false;  // the last answer came within quickAnswer
     std::deque<std::shared_ptr<Parsed>> queue_;
 };
 

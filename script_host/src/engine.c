@@ -254,10 +254,61 @@ static int report_interruption(qjs_handle* handle)
     return end_entry(handle, 1);
 }
 
+/* A host enters the engine again and again with the same short text (its
+ * dispatcher's call, which takes its arguments from the host): parsing that
+ * text costs more than running it, so the last short one is kept compiled. */
+enum { COMPILED_SOURCE_LIMIT = 256 };
+
+static void drop_compiled(qjs_handle* handle)
+{
+    if (handle->has_compiled) JS_FreeValue(handle->context, handle->compiled);
+    handle->has_compiled = 0;
+    free(handle->compiled_source);
+    free(handle->compiled_filename);
+    handle->compiled_source = NULL;
+    handle->compiled_filename = NULL;
+    handle->compiled_length = 0;
+}
+
+static int is_compiled(const qjs_handle* handle, const char* source, size_t length, const char* filename)
+{
+    return handle->has_compiled && handle->compiled_length == length &&
+           memcmp(handle->compiled_source, source, length) == 0 && strcmp(handle->compiled_filename, filename) == 0;
+}
+
+/* The source compiled as a global script, from the kept form when it is the
+ * same text under the same name; JS_EXCEPTION when it does not compile. */
+static JSValue compile(qjs_handle* handle, const char* source, size_t length, const char* filename)
+{
+    JSContext* ctx = handle->context;
+    if (is_compiled(handle, source, length, filename)) return JS_DupValue(ctx, handle->compiled);
+    JSValue function = JS_Eval(ctx, source, length, filename, JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+    if (JS_IsException(function) || length > COMPILED_SOURCE_LIMIT) return function;
+    drop_compiled(handle);
+    char* kept_source = malloc(length + 1);
+    char* kept_filename = strdup(filename);
+    if (!kept_source || !kept_filename) {
+        free(kept_source);
+        free(kept_filename);
+        return function;
+    }
+    memcpy(kept_source, source, length);
+    kept_source[length] = '\0';
+    handle->compiled = JS_DupValue(ctx, function);
+    handle->has_compiled = 1;
+    handle->compiled_source = kept_source;
+    handle->compiled_length = length;
+    handle->compiled_filename = kept_filename;
+    return function;
+}
+
 int qjs_eval(qjs_handle* handle, const char* source, size_t length, const char* filename)
 {
     begin_entry(handle);
-    JSValue result = JS_Eval(handle->context, source, length, filename, JS_EVAL_TYPE_GLOBAL);
+    JSValue function = compile(handle, source, length, filename);
+    /* Running a compiled script releases it; the kept form holds its own
+     * reference, and the code itself never changes when it runs. */
+    JSValue result = JS_IsException(function) ? function : JS_EvalFunction(handle->context, function);
     if (JS_IsException(result)) {
         qjs_capture_error(handle);
         return end_entry(handle, 1);
@@ -303,6 +354,7 @@ void qjs_free(qjs_handle* handle)
 {
     if (!handle) return;
     qjs_clear_reply(handle);
+    drop_compiled(handle);
     JS_FreeContext(handle->context);
     JS_FreeRuntime(handle->runtime);
     free(handle->last_error);

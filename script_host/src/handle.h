@@ -31,6 +31,13 @@ struct qjs_handle {
     int reserve_open;
     /* Set when the interrupt handler stopped the script during this entry. */
     int interrupted;
+    /* The compiled form of the last short source evaluated, with its text
+     * and file name (see qjs_eval); has_compiled is 0 while there is none. */
+    int has_compiled;
+    JSValue compiled;
+    char* compiled_source;
+    size_t compiled_length;
+    char* compiled_filename;
 };
 
 /* The engine's allocator: the C library's, under the runtime's limit. */

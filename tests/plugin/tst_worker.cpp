@@ -28,6 +28,7 @@ export const stream = () => new Promise(() => {});
 export const signIn = () => new Promise(() => {});
 export function late() { return new Promise((resolve) => setTimeout(() => resolve('late'), 1500)); }
 export const version = '1.0';
+export function enterAgain() { __mlv.enter(); return 'once'; }
 )";
 
 QString tag(const Json& message) { return message.is_array() && !message.empty() ? dumped(message[0]) : QString(); }
@@ -56,8 +57,9 @@ private slots:
     {
         WorkerProbe probe(basicPlugin());
         const Json ready = probe.waitFor("ready");
-        QCOMPARE(dumped(ready),
-                 QString(R"(["ready",["double","echo","fail","late","never","nothing","signIn","stream"]])"));
+        QCOMPARE(
+            dumped(ready),
+            QString(R"(["ready",["double","echo","enterAgain","fail","late","never","nothing","signIn","stream"]])"));
     }
 
     void callsAnswerWithResults_data()
@@ -90,6 +92,28 @@ private slots:
         QTest::newRow("not a function") << "version"
                                         << "null"
                                         << R"([false,["unsupported","version is not exported"]])";
+        // A member named like the prototype stays a member, as the program sent it.
+        QTest::newRow("a __proto__ member") << "echo"
+                                            << R"({"__proto__":{"x":1},"y":2})"
+                                            << R"([true,{"__proto__":{"x":1},"y":2}])";
+        // The entry's arguments are handed over once: a script that asks
+        // for them again does not run the call a second time.
+        QTest::newRow("entering again from a call") << "enterAgain"
+                                                    << "null"
+                                                    << R"([true,"once"])";
+    }
+
+    void callsSentTogetherAreAllAnswered()
+    {
+        // More calls than the worker serves in one go before it turns to its
+        // other work: every one is answered, in order.
+        WorkerProbe probe(basicPlugin());
+        QVERIFY(!probe.waitFor("ready").is_null());
+        QList<qint64> ids;
+        for (int n = 0; n < 100; ++n) ids.append(probe.send("echo", {{"n", n}}));
+        for (int n = 0; n < 100; ++n)
+            QCOMPARE(dumped(probe.resultOf(ids[n])),
+                     QStringLiteral(R"(["result",%1,true,{"n":%2}])").arg(ids[n]).arg(n));
     }
 
     void callsAnswerWithResults()

@@ -98,6 +98,53 @@ private slots:
         QCOMPARE(engine.value("1 + 1"), QString("2"));
     }
 
+    void aSourceEvaluatedAgainRunsAgain_data()
+    {
+        // Each step: a source, the file name it runs under, and what it gives:
+        // "out:<text>" for what it reported, "error:<part of the error>".
+        QTest::addColumn<QList<QByteArray>>("sources");
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray count = "globalThis.n = (globalThis.n || 0) + 1; __host('out', String(n))";
+        const QByteArray other = "__host('out', 'other')";
+        QTest::newRow("the same text") << QList<QByteArray>{count, count, count}
+                                       << QList<QByteArray>{"a.js", "a.js", "a.js"}
+                                       << QStringList{"out:1", "out:2", "out:3"};
+        QTest::newRow("other texts between")
+            << QList<QByteArray>{count, other, count, other} << QList<QByteArray>{"a.js", "a.js", "a.js", "a.js"}
+            << QStringList{"out:1", "out:other", "out:2", "out:other"};
+        QTest::newRow("another file name")
+            << QList<QByteArray>{"throw new Error('x')", "throw new Error('x')"} << QList<QByteArray>{"a.js", "b.js"}
+            << QStringList{"error:(a.js", "error:(b.js"};
+        QTest::newRow("a declaration of the first run")
+            << QList<QByteArray>{"let once = 1; __host('out', 'declared')", "let once = 1; __host('out', 'declared')"}
+            << QList<QByteArray>{"a.js", "a.js"} << QStringList{"out:declared", "error:once"};
+        QTest::newRow("a syntax error") << QList<QByteArray>{"let = ;", "let = ;"} << QList<QByteArray>{"a.js", "a.js"}
+                                        << QStringList{"error:SyntaxError", "error:SyntaxError"};
+        const QByteArray longer = count + "; /*" + QByteArray(400, 'x') + "*/";
+        QTest::newRow("a long text") << QList<QByteArray>{longer, longer} << QList<QByteArray>{"a.js", "a.js"}
+                                     << QStringList{"out:1", "out:2"};
+    }
+    void aSourceEvaluatedAgainRunsAgain()
+    {
+        QFETCH(QList<QByteArray>, sources);
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QStringList, expected);
+        Engine engine;
+        for (qsizetype step = 0; step < sources.size(); ++step) {
+            engine.out.clear();
+            const int status = engine.eval(sources[step], names[step].constData());
+            const QString& want = expected[step];
+            if (want.startsWith(QLatin1String("out:"))) {
+                QCOMPARE(status, 0);
+                QCOMPARE(QString::fromUtf8(engine.out), want.mid(4));
+            } else {
+                QCOMPARE(status, 1);
+                QVERIFY2(engine.error().contains(want.mid(6)), qPrintable(engine.error()));
+            }
+        }
+    }
+
     void lastErrorStaysUntilTheNextCapture()
     {
         Engine engine;

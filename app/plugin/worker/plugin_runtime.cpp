@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -156,7 +157,7 @@ void PluginRuntime::load(Done done)
         }
         done(Outcome::success(names));
     });
-    _enter(QStringLiteral("__mlv.load(") + jsonText(json::toStd(manifest_.main)) + QLatin1Char(')'));
+    _enter(json::dump(Json::array({"load", json::toStd(manifest_.main)})));
 }
 
 void PluginRuntime::call(const QString& op, const Json& params, Done done)
@@ -171,40 +172,53 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
         return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
     };
     _wait(id, timeout, onTimeout, std::move(done));
-    // Written out in UTF-8 as it goes to the engine, without a text format.
-    QByteArray script = QByteArrayLiteral("__mlv.call(");
-    script += QByteArray::number(id);
-    script += ", ";
-    script += json::dump(json::toStd(op));
-    script += ", ";
-    script += params.is_object() ? json::dump(params) : std::string("null");
-    script += ')';
-    _enter(script);
+    std::string entry = "[\"call\",";
+    entry += std::to_string(id);
+    entry += ',';
+    entry += json::dump(json::toStd(op));
+    entry += ',';
+    entry += params.is_object() ? json::dump(params) : std::string("null");
+    entry += ']';
+    _enter(std::move(entry));
 }
 
 void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done)
 {
-    const int timerId = startTimer(timeout);
-    if (timerId != 0) pendingTimers_.insert(timerId, id);
-    pending_[id] = Pending{std::move(done), timerId, std::move(onTimeout)};
+    const Clock::time_point deadline = Clock::now() + timeout;
+    pending_[id] = Pending{std::move(done), deadline, std::move(onTimeout)};
+    if (!deadlineTimer_.isActive() || deadline < deadlineTimerFor_) _setDeadlineTimer();
 }
 
 void PluginRuntime::timerEvent(QTimerEvent* event)
 {
-    const auto it = pendingTimers_.constFind(event->timerId());
-    if (it == pendingTimers_.cend()) return QObject::timerEvent(event);
-    const qint64 id = it.value();
-    const auto pending = pending_.find(id);
-    if (pending == pending_.end()) return _stopTimeout(event->timerId());
-    const Outcome onTimeout = pending->second.onTimeout();
-    _complete(id, onTimeout);
+    if (event->timerId() != deadlineTimer_.timerId()) return QObject::timerEvent(event);
+    deadlineTimer_.stop();
+    const Clock::time_point now = Clock::now();
+    std::vector<qint64> due;
+    for (const auto& [id, pending] : pending_)
+        if (pending.deadline <= now) due.push_back(id);
+    // Several due at once (a busy worker) end in the order of their deadlines.
+    std::stable_sort(due.begin(), due.end(),
+                     [this](qint64 a, qint64 b) { return pending_.at(a).deadline < pending_.at(b).deadline; });
+    for (const qint64 id : due) {
+        const auto pending = pending_.find(id);
+        if (pending == pending_.end()) continue;  // ended by an earlier one's time-out
+        const Outcome onTimeout = pending->second.onTimeout();
+        _complete(id, onTimeout);
+    }
+    _setDeadlineTimer();
 }
 
-void PluginRuntime::_stopTimeout(int timerId)
+void PluginRuntime::_setDeadlineTimer()
 {
-    if (timerId == 0) return;
-    killTimer(timerId);
-    pendingTimers_.remove(timerId);
+    const auto earliest = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
+        return a.second.deadline < b.second.deadline;
+    });
+    if (earliest == pending_.cend()) return deadlineTimer_.stop();
+    deadlineTimerFor_ = earliest->second.deadline;
+    // Rounded up: a timer that fires before the deadline only sets itself again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineTimerFor_ - Clock::now());
+    deadlineTimer_.start(int(std::max<qint64>(0, left.count())), Qt::CoarseTimer, this);
 }
 
 void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
@@ -213,7 +227,6 @@ void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
     if (it == pending_.end()) return;  // unknown, timed out or already settled
     Pending pending = std::move(it->second);
     pending_.erase(it);
-    _stopTimeout(pending.timerId);
     pending.done(outcome);
 }
 
@@ -221,10 +234,8 @@ void PluginRuntime::_failAll(const Outcome& outcome)
 {
     std::map<qint64, Pending> snapshot;
     snapshot.swap(pending_);
-    for (auto& [id, pending] : snapshot) {
-        _stopTimeout(pending.timerId);
-        pending.done(outcome);
-    }
+    deadlineTimer_.stop();
+    for (auto& [id, pending] : snapshot) pending.done(outcome);
 }
 
 bool PluginRuntime::_settleWritten(const QString& data)
@@ -272,23 +283,22 @@ void PluginRuntime::_settle(const Json& args)
 
 void PluginRuntime::_resolve(qint64 id, bool ok, const Json& value)
 {
-    QByteArray script = QByteArrayLiteral("__mlv.resolve(");
-    script += QByteArray::number(id);
-    script += ok ? ", true, " : ", false, ";
-    script += json::dump(value);
-    script += ')';
-    _enter(script);
+    std::string entry = "[\"resolve\",";
+    entry += std::to_string(id);
+    entry += ok ? ",true," : ",false,";
+    entry += json::dump(value);
+    entry += ']';
+    _enter(std::move(entry));
 }
 
-void PluginRuntime::_enter(const QString& script) { _enter(script.toUtf8()); }
-
-void PluginRuntime::_enter(const QByteArray& script)
+void PluginRuntime::_enter(std::string what)
 {
     if (broken_ || !js_ || js_->disposed()) return;
+    entry_ = QByteArray::fromStdString(what);
     try {
         {
             Watchdog::Entry entry(watchdog_);
-            js_->evalUtf8(script);
+            js_->evalUtf8(QByteArrayLiteral("__mlv.enter()"));
         }
         Watchdog::Entry entry(watchdog_);
         js_->pump();
@@ -300,6 +310,7 @@ void PluginRuntime::_enter(const QByteArray& script)
         else if (log_)
             log_(QStringLiteral("error"), error.message());
     }
+    entry_.clear();  // not taken when the entry failed before the prelude ran
     // A disabling entry has failed them all already.
     for (auto& [id, outcome] : std::exchange(settled_, {}))
         if (!broken_) _complete(id, outcome);
@@ -355,6 +366,11 @@ Json argsOf(const QString& data)
 
 std::optional<JsRuntime::Reply> PluginRuntime::_host(const QString& op, const QString& data)
 {
+    if (op == QLatin1String("entry")) {
+        // Once per entry: a script that asks again gets nothing.
+        if (entry_.isEmpty()) return std::nullopt;
+        return JsRuntime::Reply::ofUtf8(std::exchange(entry_, {}));
+    }
     if (op == QLatin1String("module")) return _module(data);
     if (op == QLatin1String("settle") && _settleWritten(data)) return std::nullopt;
     const Json args = argsOf(data);
@@ -460,7 +476,7 @@ void PluginRuntime::_timer(const Json& args)
             timers_.remove(id);
             timer->deleteLater();
         }
-        _enter(QStringLiteral("__mlv.fire(%1)").arg(id));
+        _enter("[\"fire\"," + std::to_string(id) + ']');
     });
     timer->start(int(periodic ? std::max<qint64>(1, delay) : delay));
     timers_.insert(id, timer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/json.h"
@@ -100,20 +102,27 @@ public:
     void dispose();
 
 private:
-    // A call or the load waiting for the script; a timer of this object
-    // (not a QTimer of its own: a call makes no object) ends it with
-    // onTimeout when the script takes too long.
+    using Clock = std::chrono::steady_clock;
+    // A call or the load waiting for the script; it ends with onTimeout
+    // when the script takes it past its deadline. One timer of this object
+    // serves every deadline: it is set for the earliest and stays set when
+    // a call settles, so a run of calls sets it once, not once per call.
     struct Pending {
         Done done;
-        int timerId = 0;
+        Clock::time_point deadline;
         std::function<Outcome()> onTimeout;  // made only when it happens
     };
 
     void timerEvent(QTimerEvent* event) override;
+    // Sets the timer for the earliest deadline left, or stops it.
+    void _setDeadlineTimer();
 
     std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
-    void _enter(const QString& script);
-    void _enter(const QByteArray& script);  // UTF-8
+    // Enters the engine with what it is to do: the JSON text of a list of
+    // the entry's kind and its arguments, which the prelude takes from the
+    // host. The text the engine runs is the same for every entry, so it is
+    // compiled only once.
+    void _enter(std::string what);
     void _settle(const Json& args);
     // A success settled as the prelude writes it; false for any other text.
     bool _settleWritten(const QString& data);
@@ -121,7 +130,6 @@ private:
     void _failAll(const Outcome& outcome);
     void _wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
-    void _stopTimeout(int timerId);
     void _disable(const QString& text, const QString& error);
     // Stops a worker that keeps a core busy with no call in flight for
     // longer than a call may take.
@@ -164,10 +172,12 @@ private:
     QNetworkAccessManager* http_ = nullptr;
     std::unique_ptr<JsRuntime> js_;
     std::optional<QString> broken_;
+    QByteArray entry_;  // the running entry's list, until the prelude takes it
     qint64 callCounter_ = 0;
     qint64 bodyCounter_ = 0;
     std::map<qint64, Pending> pending_;
-    QHash<int, qint64> pendingTimers_;                 // timer id -> pending id
+    QBasicTimer deadlineTimer_;
+    Clock::time_point deadlineTimerFor_;
     std::vector<std::pair<qint64, Outcome>> settled_;  // during the running entry
     QHash<qint64, QTimer*> timers_;
     QHash<qint64, QNetworkReply*> inFlight_;

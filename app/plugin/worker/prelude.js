@@ -696,6 +696,18 @@
         global.console.error(e);
       }
     },
+    // The worker's one way in: the same text every time, which the engine
+    // compiles once; what to do comes from the host as [kind, ...arguments].
+    enter() {
+      const entry = call('entry');
+      if (!Array.isArray(entry)) return;
+      switch (entry[0]) {
+        case 'call': return mlv.call(entry[1], entry[2], entry[3]);
+        case 'resolve': return mlv.resolve(entry[1], entry[2], entry[3]);
+        case 'fire': return mlv.fire(entry[1]);
+        case 'load': return mlv.load(entry[1]);
+      }
+    },
   });
   Object.defineProperty(global, '__mlv', { value: mlv, enumerable: false, writable: false, configurable: false });
 })(globalThis);

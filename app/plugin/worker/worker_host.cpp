@@ -16,6 +16,7 @@ WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchd
 {
     dropTimer_.setSingleShot(true);
     connect(&dropTimer_, &QTimer::timeout, this, &WorkerHost::flushDropped);
+    channel_.setRereadAfterDelivery(true);
     connect(&channel_, &FrameChannel::message, this, &WorkerHost::onMessage);
     // The program closed its end or ended: nothing is left to serve.
     connect(&channel_, &FrameChannel::ended, this, [] { QCoreApplication::exit(0); });
