@@ -7,7 +7,9 @@
 // scan before); the longest stall of the main loop during each, seen by a
 // 1 ms timer on it; the resident memory the loaded library takes, and what is
 // resident after the rescans, and the bytes read from files by each (a scan
-// over the previous index reads no tags).
+// over the previous index reads no tags); for the scans of unchanged files
+// also the processor time of all threads, which a busy machine does not
+// inflate as it does the wall time.
 // Usage: bench_local_scan [file count ...]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,6 +83,16 @@ double residentKiB(bool trimmed = true)
     return 0;
 }
 
+// The processor time of the whole process so far (every thread, user and
+// system), in nanoseconds: on a busy machine the wall time of a scan on every
+// core says little, this says what it cost.
+qint64 processCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // The bytes the process has read from files so far (reads of every kind).
 qint64 bytesRead()
 {
@@ -106,6 +118,7 @@ qint64 recordTextBytes(const QList<local::LocalEntry>& entries)
 
 struct LoadFigures {
     qint64 nanoseconds = 0;
+    qint64 cpuNanoseconds = 0;  // of the whole process
     double longestStallMs = 0;
     double longestBusyMs = 0;
     double mainCpuMs = 0;
@@ -129,10 +142,12 @@ LoadFigures timedLoad(AppState& state)
     LoadFigures figures;
     StallMeter stalls;
     const qint64 readBefore = bytesRead();
+    const qint64 cpuBefore = processCpuNanoseconds();
     QElapsedTimer timer;
     timer.start();
     QCoro::waitFor(loadLibrary(&state, &figures.error));
     figures.nanoseconds = timer.nsecsElapsed();
+    figures.cpuNanoseconds = processCpuNanoseconds() - cpuBefore;
     figures.bytesRead = bytesRead() - readBefore;
     figures.longestStallMs = stalls.longestMs();
     figures.longestBusyMs = stalls.longestBusyMs();
@@ -216,9 +231,12 @@ bool measure(int count)
     {
         const local::LocalIndex previous(parallel);
         const qint64 readBefore = bytesRead();
+        const qint64 cpuBefore = processCpuNanoseconds();
         timer.restart();
         const QList<local::LocalEntry> again = local::scanFolders({root}, cache, 0, &previous);
         report("scan of unchanged files over the previous index", timer.nsecsElapsed(), count);
+        std::printf("  %-44s %9.1f ms\n", "  processor time of it (all threads)",
+                    double(processCpuNanoseconds() - cpuBefore) / 1e6);
         // Only listings and stats: no file is opened for its tags.
         std::printf("  %-44s %9.1f KiB  (%.1f MiB for the scan before)\n", "  bytes read from files by it",
                     double(bytesRead() - readBefore) / 1024, double(readBefore - readAtFullScan) / (1 << 20));
@@ -259,6 +277,8 @@ bool measure(int count)
             rescans << timedLoad(state);
             report(QStringLiteral("rescan %1 of unchanged files").arg(i + 1).toUtf8().constData(),
                    rescans.last().nanoseconds, count);
+            std::printf("  %-44s %9.1f ms\n", "  processor time of it (all threads)",
+                        double(rescans.last().cpuNanoseconds) / 1e6);
             QThreadPool::globalInstance()->waitForDone();
         }
         const double rescannedAsLeft = residentKiB(false);

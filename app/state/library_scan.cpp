@@ -1,9 +1,12 @@
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent>
 #include <algorithm>
 
 #include "core/async.h"
 #include "core/background_release.h"
+#include "core/heap_trim.h"
 #include "core/lenient.h"
 #include "core/lifetime.h"
 #include "core/system.h"
@@ -15,6 +18,7 @@
 #include "music/source.h"
 #include "state/app_state.h"
 #include "state/local_library.h"
+#include "state/source_library.h"
 
 // The local library: the music folders setting, the scan that rebuilds the
 // local source, and the sorted album list with each album's tracks.
@@ -28,6 +32,21 @@ bool isWithin(const QString& parent, const QString& child)
     const QString c = QDir::cleanPath(child);
     if (p == c) return false;
     return c.startsWith(p.endsWith(u'/') ? p : p + u'/');
+}
+
+// A library page's snapshot of a newly scanned local source, complete (its
+// tracks, albums and artists), as a load would fill it. Made on a worker
+// thread: the page then changes from the previous library to this one in one
+// step, without passing through its loading state.
+std::shared_ptr<SourceLibrary> completeLocalSnapshot(const std::shared_ptr<const LocalSource>& source,
+                                                     QList<data::Album> albums, const QDateTime& at)
+{
+    auto snapshot = std::make_shared<SourceLibrary>(at);
+    QList<data::Track> tracks = localTracks(*source);
+    snapshot->artists = freeze(AppState::_libraryArtists(kLocalSourceId, tracks, albums, source->index().artists()));
+    snapshot->tracks = freeze(std::move(tracks));
+    snapshot->albums = freeze(std::move(albums));
+    return snapshot;
 }
 
 }  // namespace
@@ -115,6 +134,7 @@ QCoro::Task<void> AppState::_scanLocal()
 
     // The previous source keeps serving until the new one is complete.
     auto fresh = std::make_shared<LocalSource>(musicFolders(), _cacheDir());
+    const bool rescanning = localSource_ != nullptr;
     // Files unchanged since the scan before keep the tags read then.
     QCoro::Task<void> scan = fresh->scan(localSource_);
     co_await std::move(scan);
@@ -130,6 +150,16 @@ QCoro::Task<void> AppState::_scanLocal()
     LocalLibrary built = co_await std::move(building);
     co_await alive;
 
+    // A complete snapshot the pages may have is replaced by a complete one.
+    const std::shared_ptr<SourceLibrary> replaced = _libraries.value(kLocalSourceId);
+    std::shared_ptr<SourceLibrary> rebuilt;
+    if (replaced && !built.unchanged && replaced->loading.isEmpty() && replaced->errors.isEmpty()) {
+        QFuture<std::shared_ptr<SourceLibrary>> making =
+            QtConcurrent::run(completeLocalSnapshot, std::shared_ptr<const LocalSource>(fresh), built.albums, now());
+        rebuilt = co_await making;
+        co_await alive;
+    }
+
     // Source, albums and track lists change together, in one step.
     QCoro::Task<void> removal = sources_.remove(kLocalSourceId);
     sources_.add(fresh);
@@ -142,8 +172,10 @@ QCoro::Task<void> AppState::_scanLocal()
     if (std::shared_ptr<SourceLibrary> shown = _libraries.value(kLocalSourceId);
         shown && (!built.unchanged || !shown->errors.isEmpty())) {
         _libraries.remove(kLocalSourceId);
+        if (rebuilt && shown == replaced) _libraries.insert(kLocalSourceId, std::move(rebuilt));
         async::releaseInBackground(std::move(shown));
     }
+    if (rebuilt) async::releaseInBackground(std::move(rebuilt));
     co_await std::move(removal);
     co_await alive;
 
@@ -155,4 +187,6 @@ QCoro::Task<void> AppState::_scanLocal()
                                      [this](const data::Album& album) { return album.id == session_.focusedAlbum; });
     if (!localAlbums_.isEmpty() && !focused) session_.focusedAlbum = localAlbums_.first().id;
     notifyListeners(StateArea::library | StateArea::sources);
+    // What the scan's threads made and the previous library are freed by now.
+    if (rescanning) async::trimHeapInBackground();
 }

@@ -111,10 +111,14 @@ Outcome buildOutcome(const std::shared_ptr<const LocalSource>& source,
     }
 }
 
-QList<data::Track> allTracks(const std::shared_ptr<const LocalSource>& source)
+QList<data::Track> allTracks(const std::shared_ptr<const LocalSource>& source) { return localTracks(*source); }
+
+}  // namespace
+
+QList<data::Track> localTracks(const LocalSource& source)
 {
     probe::step("local library: all tracks");
-    const local::LocalIndex& index = source->index();
+    const local::LocalIndex& index = source.index();
     Texts texts;
     QList<data::Track> tracks;
     tracks.reserve(index.entries().size());
@@ -125,8 +129,6 @@ QList<data::Track> allTracks(const std::shared_ptr<const LocalSource>& source)
     }
     return tracks;
 }
-
-}  // namespace
 
 LocalLibrary buildLocalLibrary(const local::LocalIndex& index)
 {

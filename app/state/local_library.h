@@ -37,6 +37,8 @@ QCoro::Task<LocalLibrary> buildLocalLibraryInWorker(std::shared_ptr<const LocalS
                                                     std::shared_ptr<const LocalSource> previous = nullptr,
                                                     LocalLibrary known = {});
 
-// Every track of a scanned source in scan order (its library's tracks), made
-// on a worker thread.
+// Every track of a scanned source in scan order (its library's tracks).
+QList<data::Track> localTracks(const LocalSource& source);
+
+// The same, made on a worker thread.
 QCoro::Task<QList<data::Track>> localTracksInWorker(std::shared_ptr<const LocalSource> source);

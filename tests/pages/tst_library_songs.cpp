@@ -335,6 +335,33 @@ private slots:
         QCOMPARE(fresh.builds(), 1);
     }
 
+    // Songs that replace the shown ones (a rescan found a changed file)
+    // change under the reader: the rows show the new texts where they stood,
+    // and nothing rises in again, though the list rests at its start.
+    void replacedSongsChangeInPlace()
+    {
+        Songs s(clock_);
+        QList<data::Track> tracks = s.libraryTracks();
+        QVERIFY(!tracks.isEmpty());
+        QVERIFY(s.show());
+        QTRY_COMPARE(s.body->model().sorted().size(), tracks.size());
+        QCOMPARE(s.list()->verticalScrollBar()->value(), 0);
+        s.viewport()->repaint();
+        QVERIFY(!s.list()->fading());
+        const int builds = s.body->builds();
+
+        const QString renamed = QStringLiteral("Renamed on disk");
+        const QString replaced = s.body->model().sortedAt(0).name;
+        for (data::Track& t : tracks)
+            if (t.name == replaced) t.name = renamed;
+        s.setTracks(tracks);
+        QTRY_COMPARE(s.body->builds(), builds + 1);
+        QCOMPARE(s.body->model().sortedAt(0).name, renamed);
+        s.viewport()->repaint();
+        QVERIFY(!s.list()->fading());
+        QCOMPARE(s.list()->verticalScrollBar()->value(), 0);
+    }
+
     // Double click plays the library from that row; on the current row it pauses.
     void doubleClickPlaysFromRow()
     {

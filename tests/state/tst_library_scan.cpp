@@ -204,7 +204,9 @@ private slots:
 
     // A rescan that finds the files of the scan before keeps the library the
     // pages show (its lists are the same values, shared); one file changed
-    // or added makes it anew. Either way the scan registers a new source.
+    // or added makes it anew, complete as the scan ends (the pages never see
+    // it loading) and as a load of its own would fill it. Either way the scan
+    // registers a new source.
     void aRescanKeepsTheLibraryOfUnchangedFiles_data()
     {
         QTest::addColumn<QString>("change");
@@ -243,13 +245,21 @@ private slots:
         const std::shared_ptr<SourceLibrary> after = f.app->library();
         QVERIFY(after);
         QCOMPARE(after == before, kept);
-        QTRY_VERIFY(after->loading.isEmpty() && !after->artists->isEmpty());
+        QVERIFY(after->loading.isEmpty() && after->errors.isEmpty() && !after->artists->isEmpty());
         QCOMPARE(after->tracks == tracks, kept);
         QCOMPARE(after->tracks->size(), f.app->localSource()->trackCount());
         for (const data::Album& album : f.app->localAlbums()) {
             QCOMPARE(f.app->albumTracks(album.id)->size(),
                      f.app->localSource()->index().albumFiles(album.id)->rows.size());
         }
+
+        f.app->reloadLibrary();
+        const std::shared_ptr<SourceLibrary> loaded = f.app->library();
+        QVERIFY(loaded && loaded != after);
+        QTRY_VERIFY(loaded->loading.isEmpty() && !loaded->artists->isEmpty());
+        QVERIFY(*after->tracks == *loaded->tracks);
+        QVERIFY(*after->albums == *loaded->albums);
+        QVERIFY(*after->artists == *loaded->artists);
     }
 
     void addMusicFolder_data()

@@ -36,7 +36,11 @@ WorkerOutcome<local::LocalIndex> scanInWorker(const QStringList& folders, const 
 {
     try {
         const local::LocalIndex* known = previous && previous->cacheDir() == cacheDir ? &previous->index() : nullptr;
-        return {local::LocalIndex(local::scanFolders(folders, cacheDir, 0, known)), nullptr};
+        QList<local::LocalEntry> entries = local::scanFolders(folders, cacheDir, 0, known);
+        // The same files give the same index: it is shared, not built and
+        // allocated again.
+        if (known && entries == known->entries()) return {*known, nullptr};
+        return {local::LocalIndex(std::move(entries)), nullptr};
     } catch (...) {
         return {{}, std::current_exception()};
     }

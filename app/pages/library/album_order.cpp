@@ -50,7 +50,7 @@ QList<data::Album> _shelf(AppState& state)
     return *lib->albums;
 }
 
-QList<data::Album> orderAlbums(QList<data::Album> albums, int sort)
+QList<data::Album> orderAlbums(const QList<data::Album>& albums, int sort)
 {
     if (sort == kSortTitle) {
         QList<QString> keys;

@@ -28,7 +28,7 @@ QList<data::Album> _shelf(AppState& state);
 
 // The albums in the order of the sort index: titles ignoring case, or the
 // latest release first with undated albums after in library order.
-QList<data::Album> orderAlbums(QList<data::Album> albums, int sort);
+QList<data::Album> orderAlbums(const QList<data::Album>& albums, int sort);
 
 // The timeline ticks of albums in display order, with `current` the index
 // of the face-out album.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/background_release.h"
 #include "pages/library/center_shelf.h"
 #include "pages/library/shelf_item.h"
 #include "pages/library/theme_shelf_tokens.h"
@@ -107,14 +108,22 @@ AlbumShelf::~AlbumShelf()
 
 void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
 {
-    albums_ = std::move(albums);
-    ids_.clear();
-    indexOf_.clear();
-    ids_.reserve(albums_.size());
+    // The list replaced, and maybe the last share of its albums, is freed on
+    // a pool thread.
+    async::releaseInBackground(std::exchange(albums_, std::move(albums)));
+    // The same albums in the same order (a rescan that changed a few of
+    // them) keep their ids and entrances.
+    bool sameIds = ids_.size() == albums_.size();
+    for (int i = 0; sameIds && i < albums_.size(); ++i) sameIds = ids_.at(i) == albums_.at(i).id;
+    if (!sameIds) {
+        ids_.clear();
+        indexOf_.clear();
+        ids_.reserve(albums_.size());
+    }
     const qint64 now = motion::clock().nowMs();
-    for (int i = 0; i < albums_.size(); ++i) {
-        QString id = albums_[i].id;
-        for (int n = 2; indexOf_.contains(id); ++n) id = albums_[i].id + QStringLiteral("\n%1").arg(n);
+    for (int i = 0; !sameIds && i < albums_.size(); ++i) {
+        QString id = albums_.at(i).id;
+        for (int n = 2; indexOf_.contains(id); ++n) id = albums_.at(i).id + QStringLiteral("\n%1").arg(n);
         ids_.append(id);
         indexOf_.insert(id, i);
         if (!entrances_.contains(id)) {
@@ -131,7 +140,7 @@ void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
             it = items_.erase(it);
             continue;
         }
-        it.value()->setAlbum(albums_[*index]);
+        it.value()->setAlbum(albums_.at(*index));
         ++it;
     }
     followEntrances();
@@ -195,10 +204,10 @@ ShelfItem* AlbumShelf::makeItem(int index)
     ShelfItem* item = nullptr;
     if (!spares_.isEmpty()) {
         item = spares_.takeLast();
-        item->showAlbum(albums_[index]);
+        item->showAlbum(albums_.at(index));
         item->raise();
     } else {
-        item = new ShelfItem(app_, albums_[index], this);
+        item = new ShelfItem(app_, albums_.at(index), this);
         item->setPictureBudget(&budget_);
         item->installEventFilter(this);
     }
@@ -238,7 +247,7 @@ void AlbumShelf::relayout()
     const QSizeF box(width() / s, height() / s);
     QList<QSizeF> sizes;
     sizes.reserve(n);
-    for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_[i].spineWidth));
+    for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_.at(i).spineWidth));
     const QList<QRectF> rects = CenterShelf::place(sizes, position_, box);
     const auto inView = [&](int i) { return rects[i].right() >= 0 && rects[i].left() <= box.width(); };
     // The items of albums that left go first, so albums coming in the same

@@ -69,6 +69,7 @@ void AlbumsBody::refresh()
     if (reordered) {
         source_ = source;
         sort_ = sort;
+        // The shelf frees the list it shared with this one.
         albums_ = source ? orderAlbums(*source, sort) : QList<data::Album>();
     }
     const int count = int(albums_.size());
@@ -89,7 +90,7 @@ void AlbumsBody::refresh()
     int selected = 0;
     const QString& focused = app_.focusedAlbum();
     for (int i = 0; i < count; ++i)
-        if (albums_[i].id == focused) {
+        if (albums_.at(i).id == focused) {
             selected = i;
             break;
         }
@@ -120,7 +121,7 @@ void AlbumsBody::_goTo(int index)
     anim_.animateTo(current_, theme::shelf::springMs, SpringCurve{theme::shelf::springBounce});
     pushPosition();
     syncTimeline();
-    const QString key = albums_[current_].id;
+    const QString key = albums_.at(current_).id;
     if (key != app_.focusedAlbum()) app_.update([&key](SessionFields& session) { session.focusedAlbum = key; });
 }
 
@@ -139,7 +140,7 @@ void AlbumsBody::syncTimeline()
 void AlbumsBody::openCurrent()
 {
     if (current_ < 0 || current_ >= albums_.size()) return;
-    app_.go(AppState::albumRoute(albums_[current_].id));
+    app_.go(AppState::albumRoute(albums_.at(current_).id));
 }
 
 void AlbumsBody::tapped(int index)

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QThreadPool>
 
+#include "core/background_release.h"
 #include "l10n/app_localizations.h"
 #include "pages/library/empty_state.h"
 #include "pages/library/song_row_look.h"
@@ -186,10 +187,18 @@ void SongsBody::buildOffThread(const FrozenList<data::Track>& tracks, const AppL
 void SongsBody::showModel(std::shared_ptr<SongsModel> model)
 {
     const AppLocalizations& l = AppLocalizations::of(this);
-    model_ = std::move(model);
+    std::shared_ptr<SongsModel> shown = std::exchange(model_, std::move(model));
     ++builds_;
     delegate_->setModel(model_);
-    list_->reset();
+    // Songs that replace shown songs (a rescan, another language) change
+    // under the reader, who stays where they were: nothing rises in again.
+    if (shown->entries.isEmpty())
+        list_->reset();
+    else
+        list_->resetInPlace();
+    // The rows of a long list, and maybe the last share of its tracks, are
+    // freed on a pool thread.
+    if (shown->entries.size() > kBuiltOnTheSpot) async::releaseInBackground(std::move(shown));
     scrubber_->setYears(model_->years);
     total_ = _hours(model_->seconds, l);
     play_->setLabel(l.actionPlay());
