@@ -64,6 +64,11 @@ function(melvanto_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${target} PUBLIC ${arg_DEPENDS})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Calls between a library's own functions bind inside it at link time, so
+  # at start the loader looks up only what comes from other libraries: its
+  # symbol lookups are most of the time before main(). Data (the singletons
+  # above) still binds once for the whole program.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
   # The libraries sit beside the programs in build/bin and find each other there.
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
   melvanto_warnings(${target})

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QTest>
 #include <atomic>
@@ -376,13 +377,25 @@ private slots:
             }
             return paints == 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+        // True once a still half second comes within ten seconds. Covers and
+        // their colours arrive from other threads when a busy machine gets to
+        // them, and each arrival paints once; the retry macros would call
+        // still() again after it held and count such a paint against it.
+        const auto settles = [&] {
+            const QDeadlineTimer deadline(10000);
+            while (!still()) {
+                if (deadline.hasExpired()) return false;
+                QTest::qWait(50);
+            }
+            return true;
+        };
+        QVERIFY(settles());
 
         if (action == QLatin1String("songs")) {
             clickShown(page->header()->tabs()->tabs()[0]);
             QTRY_VERIFY(qobject_cast<library::SongsBody*>(page->body()));
             QVERIFY(!still());
-            QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+            QVERIFY(settles());
             clickShown(page->header()->tabs()->tabs()[1]);
             QTRY_VERIFY(qobject_cast<library::AlbumsBody*>(page->body()));
         } else if (action == QLatin1String("sort")) {
@@ -395,7 +408,7 @@ private slots:
         auto* albums = qobject_cast<library::AlbumsBody*>(page->body());
         QVERIFY(albums);
         QTRY_COMPARE_WITH_TIMEOUT(albums->albums().size(), 10, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(still(), 10000);
+        QVERIFY(settles());
         QVERIFY(albums->shelf()->isVisible());
         QVERIFY(albums->shelf()->itemCount() > 0);
     }
