@@ -97,8 +97,8 @@ bool showsData(Page* page)
 void print(const char* what, const char* when, const Figures& figures)
 {
     if (figures.shownMs < 0)
-        std::printf("%-9s %-13s did not show within 120 s, longest main-loop stall %7.1f ms (busy %6.1f ms)\n",
-                    what, when, figures.stallMs, figures.busyMs);
+        std::printf("%-9s %-13s did not show within 120 s, longest main-loop stall %7.1f ms (busy %6.1f ms)\n", what,
+                    when, figures.stallMs, figures.busyMs);
     else
         std::printf("%-9s %-13s shown after %7.0f ms, longest main-loop stall %7.1f ms (busy %6.1f ms)\n", what, when,
                     figures.shownMs, figures.stallMs, figures.busyMs);
