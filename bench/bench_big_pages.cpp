@@ -2,7 +2,8 @@
 // given), each opened as its page in a shown window, and a station of as
 // many tracks played: the longest stall of the main loop from the open until
 // the page shows its tracks and a while after (the store writes the result
-// then), and the time until they show. Each page is opened twice: first
+// then), the most processor time the main thread spent in one such gap, and
+// the time until they show. Each page is opened twice: first
 // from the plug-in, then again from the result store's memory.
 // Usage: bench_big_pages [tracks]
 #include <QApplication>
@@ -56,6 +57,10 @@ const QString kSource = QStringLiteral("big");
 
 struct Figures {
     double stallMs = 0;
+    // The most processor time the main thread spent between two turns of its
+    // loop: the work that held the window up, which a busy machine does not
+    // add to.
+    double busyMs = 0;
     double shownMs = -1;
 };
 
@@ -79,6 +84,7 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
         if (figures.shownMs >= 0 && limit.elapsed() >= after) break;
     }
     figures.stallMs = stalls.longestMs();
+    figures.busyMs = stalls.longestBusyMs();
     return figures;
 }
 
@@ -91,11 +97,11 @@ bool showsData(Page* page)
 void print(const char* what, const char* when, const Figures& figures)
 {
     if (figures.shownMs < 0)
-        std::printf("%-9s %-13s did not show within 120 s, longest main-loop stall %7.1f ms\n", what, when,
-                    figures.stallMs);
+        std::printf("%-9s %-13s did not show within 120 s, longest main-loop stall %7.1f ms (busy %6.1f ms)\n", what,
+                    when, figures.stallMs, figures.busyMs);
     else
-        std::printf("%-9s %-13s shown after %7.0f ms, longest main-loop stall %7.1f ms\n", what, when, figures.shownMs,
-                    figures.stallMs);
+        std::printf("%-9s %-13s shown after %7.0f ms, longest main-loop stall %7.1f ms (busy %6.1f ms)\n", what, when,
+                    figures.shownMs, figures.stallMs, figures.busyMs);
 }
 
 // Opens the route's page twice in the window and prints both figures.

@@ -231,6 +231,7 @@ void AppState::dispose()
     disposed_ = true;
     // The syncs waiting out the stream delay end now, not never.
     syncDelays_.endAll();
+    likeTurns_.endAll();
     for (const StateArea area : kStateAreas) disconnect(this, areaSignal(area), nullptr, nullptr);
     disconnect(this, &AppState::anyAreaChanged, nullptr, nullptr);
 }

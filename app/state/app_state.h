@@ -392,7 +392,7 @@ public:
     void setPosition(double seconds) { positionNotifier_.setValue(seconds); }
 
     void playTrack(const data::Track& t);
-    void playList(const QList<data::Track>& tracks, const QString& origin = {}, const QString& title = {},
+    void playList(QList<data::Track> tracks, const QString& origin = {}, const QString& title = {},
                   std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
     void playQueueAt(qint64 i);
     void addToQueue(const data::Track& t);
@@ -471,6 +471,12 @@ public:
     data::Album _shelfAlbum(const QString& sourceId, const Album& album);
     // Stores an album page a source answered, with its playable tracks; the key.
     QString putAlbum(const QString& sourceId, const AlbumPage& page);
+    // The same with the tracks albumTracksOf made of the page (on a worker
+    // thread, for a page of many tracks).
+    QString putAlbum(const QString& sourceId, const AlbumPage& page, QList<data::Track> tracks);
+    // The playable tracks of an album page as the library keeps them, each
+    // with a source. Reads nothing of the state: any thread may run it.
+    static QList<data::Track> albumTracksOf(const QString& sourceId, const AlbumPage& page);
     std::optional<data::Album> albumOf(const QString& key) const;
     std::optional<QList<data::Track>> albumTracks(const QString& key) const;
     // The artists of a library snapshot: the source's own (when it gives
@@ -772,6 +778,8 @@ private:
     QSet<QString> similarFailed_;
     QSet<QString> likeInFlight_;
     QSet<QString> likeChecked_;
+    // The turns of the main loop a long list's like marks are spread over.
+    async::Delays likeTurns_;
     QList<data::LyricLine> loadedLyrics_;
     std::optional<QString> lyricsKey_;
     // accentIndex, miniLyric, minimizeToTray, focusedAlbum, libraryTab, albumSort.
@@ -820,6 +828,8 @@ private:
     QCoro::Task<void> loadLyrics(data::Track t);
     QCoro::Task<void> topUpStation(QString origin, QueueStation station, QString seed);
     QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
+    // checkLiked of a long list: the keys are made on a worker thread.
+    QCoro::Task<void> checkLikedOffLoop(QList<data::Track> tracks);
     QCoro::Task<void> like(std::shared_ptr<Source> source, data::Track t, bool on);
     QCoro::Task<void> loadSimilar(DataReq<QList<Track>> request, QString key);
 

@@ -1,6 +1,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/background_release.h"
 #include "state/app_state.h"
 
 // View albums of other sources' albums, the album store with the track lists
@@ -52,12 +53,11 @@ data::Album AppState::_shelfAlbum(const QString& sourceId, const Album& album)
 
 QString AppState::putAlbum(const QString& sourceId, const AlbumPage& page)
 {
-    data::Album view = sourceViewAlbum(sourceId, page.album);
-    view.spineWidth = kSpineBase;
-    view = _withCachedRelease(view);
-    const QString key = view.id;
-    _storedAlbums.insert(key, view);
+    return putAlbum(sourceId, page, albumTracksOf(sourceId, page));
+}
 
+QList<data::Track> AppState::albumTracksOf(const QString& sourceId, const AlbumPage& page)
+{
     QList<data::Track> tracks;
     tracks.reserve(page.tracks.size());
     // Not through a conditional: its two kinds of operand would copy every track.
@@ -68,12 +68,28 @@ QString AppState::putAlbum(const QString& sourceId, const AlbumPage& page)
         else
             tracks << data::Track::of(t);
     }
-    _albumTracks.insert(key, tracks);
+    return tracks;
+}
+
+QString AppState::putAlbum(const QString& sourceId, const AlbumPage& page, QList<data::Track> tracks)
+{
+    data::Album view = sourceViewAlbum(sourceId, page.album);
+    view.spineWidth = kSpineBase;
+    view = _withCachedRelease(view);
+    const QString key = view.id;
+    _storedAlbums.insert(key, view);
+
+    checkLiked(tracks);
+    // The tracks stored before may be the last share of a long list.
+    if (std::optional<QList<data::Track>> before = albumTracks(key)) {
+        _albumTracks.remove(key);
+        async::releaseInBackground(std::move(*before));
+    }
+    _albumTracks.insert(key, std::move(tracks));
     if (page.album.saved)
         savedAlbumKeys_.insert(key);
     else
         savedAlbumKeys_.remove(key);
-    checkLiked(tracks);
     return key;
 }
 

@@ -1,14 +1,51 @@
+#include <QCoroFuture>
+
 #include "core/async.h"
 #include "core/lifetime.h"
+#include "core/step_probe.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "plugin/off_loop.h"
 #include "state/app_state.h"
 
 // The hearts of tracks: asked once per track from sources that can tell, and
 // flipped at once by the user, with the source's answer keeping or undoing it.
 
+namespace {
+
+// Lists longer than this are looked over on a worker thread: the keys of a
+// hundred thousand tracks take the main loop longer than a frame.
+constexpr qsizetype kLikeChecksOnTheSpot = 2000;
+constexpr qsizetype kLikeMarksPerTurn = 5000;
+
+// The tracks to ask about, per source: track id -> key.
+struct LikeAsk {
+    QStringList sourceIds;
+    QHash<QString, QMap<QString, QString>> keysById;
+};
+
+// Every track of the list that has a source id, once each.
+LikeAsk likeAskOf(const QList<data::Track>& tracks)
+{
+    probe::step("likes: keys");
+    LikeAsk ask;
+    for (const data::Track& t : tracks) {
+        if (!t.track || t.track->id.isEmpty()) continue;
+        const QString& sourceId = t.track->source;
+        if (!ask.keysById.contains(sourceId)) ask.sourceIds << sourceId;
+        ask.keysById[sourceId].insert(t.track->id, t.key());
+    }
+    return ask;
+}
+
+}  // namespace
+
 void AppState::checkLiked(const QList<data::Track>& tracks)
 {
+    if (tracks.size() > kLikeChecksOnTheSpot) {
+        async::start(checkLikedOffLoop(tracks), QStringLiteral("likes: "));
+        return;
+    }
     QStringList sourceIds;
     QHash<QString, QMap<QString, QString>> keysById;  // per source: track id -> key
     for (const data::Track& t : tracks) {
@@ -22,6 +59,38 @@ void AppState::checkLiked(const QList<data::Track>& tracks)
     }
     if (sourceIds.isEmpty()) return;
     async::start(askLiked(sourceIds, keysById), QStringLiteral("likes: "));
+}
+
+QCoro::Task<void> AppState::checkLikedOffLoop(QList<data::Track> tracks)
+{
+    const lifetime::Guard alive(this, &AppState::disposed);
+    QFuture<plugin::WorkOutcome<LikeAsk>> making =
+        plugin::offMainLoop([tracks = std::move(tracks)] { return likeAskOf(tracks); });
+    LikeAsk ask = (co_await making).take();
+    co_await alive;
+    // Only the marks are made here, on the main loop, so that a key is asked
+    // once however many lists bring it at the same time; a few thousand a
+    // turn, so that the window keeps answering.
+    QStringList sourceIds;
+    qsizetype marked = 0;
+    for (const QString& sourceId : std::as_const(ask.sourceIds)) {
+        QMap<QString, QString>& keys = ask.keysById[sourceId];
+        QMap<QString, QString> unchecked;
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            if (++marked % kLikeMarksPerTurn == 0) {
+                co_await likeTurns_.sleepFor(std::chrono::milliseconds(0));
+                co_await alive;
+            }
+            if (likeChecked_.contains(*it)) continue;
+            likeChecked_.insert(*it);
+            unchecked.insert(unchecked.cend(), it.key(), *it);
+        }
+        if (!unchecked.isEmpty()) sourceIds << sourceId;
+        keys = std::move(unchecked);
+    }
+    if (sourceIds.isEmpty()) co_return;
+    QCoro::Task<void> asking = askLiked(std::move(sourceIds), std::move(ask.keysById));
+    co_await std::move(asking);
 }
 
 QCoro::Task<void> AppState::askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById)

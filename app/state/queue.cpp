@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/async.h"
+#include "core/background_release.h"
 #include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
@@ -119,17 +120,18 @@ void AppState::playTrack(const data::Track& t)
     startSync();
 }
 
-void AppState::playList(const QList<data::Track>& tracks, const QString& origin, const QString& title,
+void AppState::playList(QList<data::Track> tracks, const QString& origin, const QString& title,
                         std::optional<bool> shuffled, qint64 start)
 {
     if (tracks.isEmpty()) return;
     from_ = origin;
     name_ = title;
-    // Built apart first: `tracks` may be the queue itself.
-    QList<data::Track> entries;
-    entries.reserve(tracks.size());
-    for (const data::Track& t : tracks) entries.append(newQueueEntry(t));
-    queue_ = std::move(entries);
+    // Entries of their own. A list handed over whole (a station's batch) is
+    // numbered in place; a shared one (the queue itself, a page's tracks) is
+    // copied first.
+    for (data::Track& t : tracks) t.entry = ++lastQueueEntry_;
+    // The queue before may be the last share of a long list.
+    async::releaseInBackground(std::exchange(queue_, std::move(tracks)));
     checkLiked(queue_);
     index_ = clampIndex(start, queue_.size());
     unshuffledOrder_.reset();

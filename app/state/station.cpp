@@ -27,7 +27,6 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source || !source->can(QStringLiteral("station"))) co_return {};
-    const lifetime::Guard alive(this);
     QCoro::Task<TrackPage> call = source->station(stationId, seed);
     TrackPage page = co_await std::move(call);
     // Off the main loop: a station may send a hundred thousand tracks.
@@ -39,9 +38,8 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
             }
             return entries;
         });
-    QList<data::Track> tracks = (co_await converting).take();
-    if (alive) checkLiked(tracks);
-    co_return tracks;
+    // The hearts are checked where the batch enters the queue.
+    co_return (co_await converting).take();
 }
 
 QCoro::Task<void> AppState::playStation(QString sourceId, QString stationId, QString name,
@@ -76,7 +74,7 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
             co_return SourceError(SourceErrorKind::unavailable);
         }
         advanceAfterTopUp_ = false;
-        playList(tracks, kStationPrefix + sourceId + u'/' + stationId, name);
+        playList(std::move(tracks), kStationPrefix + sourceId + u'/' + stationId, name);
         co_return std::nullopt;
     } catch (const SourceError& error) {
         misc::showToast(error.message().isEmpty() ? l10n::L().toastStationOpenFailed(name) : error.message());

@@ -1,6 +1,9 @@
 #include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "l10n/l10n.h"
 #include "pages/remote/error_text.h"
@@ -187,6 +190,84 @@ private slots:
         QCOMPARE(v.pages, 2);
         QCOMPARE(v.skeletons, skeletons);
         QCOMPARE(v.view->loadsStarted(), 1);
+    }
+
+    // A value's preparation (converting its tracks, say) runs at once for a
+    // small value, which then shows in the first frame, and on a worker
+    // thread for a big one: the placeholder, or the page shown before, stays
+    // until it is ready. `use` gets what it made before onData and the page
+    // see the value, and a reload that brings an equal value keeps the page.
+    void aBigValueIsPreparedOffTheMainLoop_data()
+    {
+        QTest::addColumn<bool>("big");
+        QTest::newRow("small: at once") << false;
+        QTest::newRow("big: on a worker thread") << true;
+    }
+
+    void aBigValueIsPreparedOffTheMainLoop()
+    {
+        QFETCH(bool, big);
+        FixtureApp f;
+        const DataReq<AlbumPage> req = DataReq<>::album(f.fixture.sourceId(), firstAlbum(f));
+        QCoro::Task<AlbumPage> preload = f->loadData(req);
+        const QString name = waitTask(std::move(preload)).album.name;
+
+        // The first preparation waits at the gate until the test opens it.
+        auto gate = std::make_shared<QSemaphore>();
+        auto holding = std::make_shared<std::atomic<bool>>(big);
+        auto prepared = std::make_shared<std::atomic<int>>(0);
+        auto preparedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+        QStringList events;
+        Loaded<AlbumPage>::Preparation preparation{
+            [gate, holding, prepared, preparedOn](const AlbumPage& page) {
+                preparedOn->store(QThread::currentThread());
+                ++*prepared;
+                if (holding->load()) gate->tryAcquire(1, 30000);
+                return std::any(page.album.name.toUpper());
+            },
+            [big](const AlbumPage&) { return big; },
+            [&events](const AlbumPage&, std::any made) { events << "use " + std::any_cast<QString>(made); },
+        };
+        Loaded<AlbumPage> view(
+            *f, req,
+            [&events](const AlbumPage& page) {
+                events << "page";
+                return new QLabel(page.album.name);
+            },
+            [&events] {
+                events << "skeleton";
+                return new QLabel(QStringLiteral("skeleton"));
+            },
+            {}, [&events](const AlbumPage&) { events << "data"; }, nullptr, preparation);
+        const QString used = "use " + name.toUpper();
+        if (!big) {
+            QCOMPARE(view.display(), LoadedView::Display::data);
+            QCOMPARE(events, QStringList({used, "data", "page"}));
+            QCOMPARE(preparedOn->load(), QThread::currentThread());
+        } else {
+            QCOMPARE(view.display(), LoadedView::Display::waiting);
+            QTRY_COMPARE(prepared->load(), 1);
+            QVERIFY(preparedOn->load() != QThread::currentThread());
+            // A build meanwhile starts no second preparation and shows nothing new.
+            view.refreshNow();
+            QCOMPARE(events, QStringList({"skeleton"}));
+            holding->store(false);
+            gate->release();
+            QTRY_COMPARE(view.display(), LoadedView::Display::data);
+            QCOMPARE(events, QStringList({"skeleton", used, "data", "page"}));
+            QCOMPARE(prepared->load(), 1);
+        }
+        QCOMPARE(shownName(view), name);
+
+        // A reload of the same value is prepared and handed on, and keeps the page.
+        QWidget* page = view.body();
+        events.clear();
+        QCoro::Task<AlbumPage> reload = f->loadData(req);
+        waitTask(std::move(reload));
+        view.refreshNow();
+        QTRY_COMPARE(events, QStringList({used, "data"}));
+        QCOMPARE(view.body(), page);
+        QCOMPARE(prepared->load(), 2);
     }
 
     void failureShowsNoticeAndRetryLoadsAgain_data()

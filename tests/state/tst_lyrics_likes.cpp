@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <mutex>
 
 #include "core/step_probe.h"
@@ -193,6 +194,51 @@ private slots:
         QCOMPARE(internals(*f.p).likeChecked, (QSet<QString>{"fm:a", "fm:b", "demo:d"}));
         f.p->checkLiked(tracks);
         QCOMPARE(f.callsOf("isLiked").size(), 1);
+    }
+
+    // The keys of a long list are made on a worker thread and its marks on
+    // the main loop, so a track is asked once however many lists bring it at
+    // the same time, short ones (checked at once) included.
+    void aLongListIsLookedOverOffTheMainLoopAndEachTrackAskedOnce()
+    {
+        RadioFixture f;
+        QList<data::Track> tracks;
+        for (int i = 0; i < 3000; ++i) tracks << f.entry(QStringLiteral("t%1").arg(i));
+        f.fm->answers["isLiked"] = Json{{"t7", true}, {"t2999", true}};
+
+        static std::mutex mutex;
+        static QList<QThread*> madeOn;
+        madeOn.clear();
+        probe::setStepHook([](const char* step) {
+            if (qstrcmp(step, "likes: keys") != 0) return;
+            const std::lock_guard lock(mutex);
+            madeOn.append(QThread::currentThread());
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+
+        f.p->checkLiked(tracks);
+        f.p->checkLiked(tracks.mid(500));
+        f.p->checkLiked({f.entry("t7")});
+        QVERIFY(internals(*f.p).likeChecked.contains("fm:t7"));
+        // Both long lists were looked over, and the main loop has taken both
+        // results: whichever marked a track asked it.
+        QTRY_VERIFY([] {
+            const std::lock_guard lock(mutex);
+            return madeOn.size() == 2;
+        }());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QTRY_COMPARE(internals(*f.p).likeChecked.size(), 3000);
+        QTRY_COMPARE(f.p->liked(), (QSet<QString>{"fm:t7", "fm:t2999"}));
+        QStringList asked;
+        for (const QString& call : f.callsOf("isLiked")) asked += call.split(u',');
+        asked.sort();
+        QStringList all;
+        for (int i = 0; i < 3000; ++i) all << QStringLiteral("t%1").arg(i);
+        all.sort();
+        QCOMPARE(asked, all);
+        const std::lock_guard lock(mutex);
+        for (QThread* thread : std::as_const(madeOn)) QVERIFY(thread != QCoreApplication::instance()->thread());
     }
 
     void aFailedLikeCheckIsAskedAgain()

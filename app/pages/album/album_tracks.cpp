@@ -24,10 +24,9 @@ AlbumTracks::AlbumTracks(const AppState& app, PaintedList* list) : TrackRows(app
 
 void AlbumTracks::setTracks(QList<data::Track> tracks, QString footer)
 {
+    // Keys are made for the rows in view only: an album may have a hundred
+    // thousand tracks.
     tracks_ = std::move(tracks);
-    keys_.clear();
-    keys_.reserve(tracks_.size());
-    for (const data::Track& t : tracks_) keys_ << t.key();
     footer_ = std::move(footer);
     dropRows();
 }

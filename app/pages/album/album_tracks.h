@@ -41,11 +41,9 @@ public:
 protected:
     bool isTrack(int index) const override { return index >= 0 && index < tracks_.size(); }
     TrackRowItem itemAt(int index) const override { return TrackRowItem::of(tracks_[index], index + 1); }
-    QString keyAt(int index) const override { return keys_[index]; }
 
 private:
     QList<data::Track> tracks_;
-    QList<QString> keys_;
     QString footer_;
 };
 

@@ -59,7 +59,7 @@ void Top::buildRows()
     hotTitle_->show();
     const qsizetype shown = *expanded_ || !toggles ? data_.hotTracks.size() : kCollapsed;
     for (int i = 0; i < shown; ++i) {
-        const data::Track& track = data_.hotTracks[i];
+        const data::Track& track = data_.hotTracks.at(i);
         HotRow::Actions actions;
         actions.play = [this, i] { playRow(i); };
         actions.like = [this, track] { app_.toggleLike(track); };
@@ -76,7 +76,7 @@ void Top::buildRows()
 void Top::playRow(int index)
 {
     if (index < 0 || index >= data_.hotTracks.size()) return;
-    if (data_.hotTracks[index].key() == app_.track().key()) {
+    if (data_.hotTracks.at(index).key() == app_.track().key()) {
         app_.togglePlay();
         return;
     }

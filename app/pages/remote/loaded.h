@@ -14,7 +14,10 @@
 //         [](const AlbumPage& page) { return new AlbumView(page); },
 //         [] { return new AlbumSkeleton; });
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QtConcurrent>
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -38,15 +41,27 @@ public:
     // Told about each new value the view starts to show: every stored result
     // the data layer hands it, a refresh equal to the value before included.
     using OnData = std::function<void(const T& value)>;
+    // Work on each new value before onData and the page see it (converting
+    // a hundred thousand tracks, say). `prepare` runs on a worker thread when
+    // `offLoop` says the value is big, else at once; `use` takes what it made
+    // on the main loop, before onData. While a big value is prepared the
+    // view keeps the page it shows (or its placeholder), and the comparison
+    // with the value before is made on the worker thread too.
+    struct Preparation {
+        std::function<std::any(const T& value)> prepare;
+        std::function<bool(const T& value)> offLoop;
+        std::function<void(const T& value, std::any prepared)> use;
+    };
 
     Loaded(AppState& app, DataReq<T> req, Builder builder, Skeleton skeleton, WrapError wrapError = {},
-           OnData onData = {}, QWidget* parent = nullptr)
+           OnData onData = {}, QWidget* parent = nullptr, Preparation preparation = {})
         : LoadedView(app, parent),
           req_(std::move(req)),
           builder_(std::move(builder)),
           skeleton_(std::move(skeleton)),
           wrapError_(std::move(wrapError)),
-          onData_(std::move(onData))
+          onData_(std::move(onData)),
+          preparation_(std::move(preparation))
     {
         refreshNow();
     }
@@ -65,6 +80,8 @@ public:
     {
         if (req.sameData(req_)) return;
         req_ = std::move(req);
+        preparing_.reset();
+        ready_.reset();
         clearError();
         refreshNow();
     }
@@ -84,11 +101,28 @@ protected:
             // equal to the last (a refresh); a page showing an equal value
             // stays as it is.
             if (hit->stored != lastStored_) {
-                const bool equal = lastData_ == hit->value;
+                std::optional<std::any> prepared;
+                std::optional<bool> equal;
+                if (preparation_.prepare) {
+                    if (ready_ && ready_->stored == hit->stored) {
+                        prepared = std::move(ready_->prepared);
+                        if (ready_->comparedWith == lastStored_) equal = ready_->equal;
+                        ready_.reset();
+                    } else if (preparation_.offLoop && preparation_.offLoop(hit->value)) {
+                        if (preparing_ != hit->stored) startPreparing(*hit);
+                        if (!shown && (display() != Display::waiting || !body()))
+                            showBody(Display::waiting, skeleton_());
+                        return;
+                    } else {
+                        prepared = preparation_.prepare(hit->value);
+                    }
+                }
+                if (!equal) equal = lastData_ == hit->value;
                 lastStored_ = hit->stored;
                 lastData_ = std::move(hit->value);
+                if (prepared) preparation_.use(*lastData_, std::move(*prepared));
                 if (onData_) onData_(*lastData_);
-                if (equal && shown) return;
+                if (*equal && shown) return;
             } else if (shown) {
                 return;
             }
@@ -109,6 +143,43 @@ protected:
     void runLoad() override { async::start(load(), QStringLiteral("loaded view: ")); }
 
 private:
+    // What a worker thread made of a stored value.
+    struct Ready {
+        std::shared_ptr<const void> stored;
+        std::any prepared;
+        // Whether the value equals the one of `comparedWith`.
+        std::shared_ptr<const void> comparedWith;
+        bool equal = false;
+    };
+
+    void startPreparing(const DataHit<T>& hit)
+    {
+        preparing_ = hit.stored;
+        async::start(prepareOffLoop(hit.value, hit.stored, lastData_, lastStored_), QStringLiteral("loaded view: "));
+    }
+
+    QCoro::Task<void> prepareOffLoop(T value, std::shared_ptr<const void> stored, std::optional<T> before,
+                                     std::shared_ptr<const void> beforeStored)
+    {
+        const lifetime::Guard alive(this);
+        QFuture<std::shared_ptr<Ready>> running =
+            QtConcurrent::run([prepare = preparation_.prepare, value = std::move(value), before = std::move(before)] {
+                auto ready = std::make_shared<Ready>();
+                ready->prepared = prepare(value);
+                ready->equal = before && *before == value;
+                return ready;
+            });
+        std::shared_ptr<Ready> ready = co_await running;
+        co_await alive;
+        // A newer value or another request took its place meanwhile.
+        if (preparing_ != stored) co_return;
+        preparing_.reset();
+        ready->stored = std::move(stored);
+        ready->comparedWith = std::move(beforeStored);
+        ready_ = std::move(*ready);
+        refreshNow();
+    }
+
     QCoro::Task<void> load()
     {
         const lifetime::Guard alive(this);
@@ -132,6 +203,11 @@ private:
     Skeleton skeleton_;
     WrapError wrapError_;
     OnData onData_;
+    Preparation preparation_;
+    // The stored value being prepared on a worker thread, and the last one
+    // prepared there, until a build takes it.
+    std::shared_ptr<const void> preparing_;
+    std::optional<Ready> ready_;
     std::optional<T> lastData_;
     // The stored result lastData_ came from.
     std::shared_ptr<const void> lastStored_;

@@ -38,9 +38,17 @@ void RemoteAlbumPage::refresh()
             [this, source](const AlbumPage& page) { return new album::AlbumPage(app_, albumKey(source, page)); },
             [this] { return new AlbumSkeleton(app_); },
             // A failure shows the bare notice with its Retry button.
-            {},
-            // A background revalidation hands each new value here again.
-            [this, source](const AlbumPage& page) { app_.putAlbum(source, page); });
+            {}, {}, nullptr,
+            // Each new value, a background revalidation's too, goes into the
+            // library state; the tracks of a long album are converted on a
+            // worker thread first.
+            Loaded<AlbumPage>::Preparation{
+                [source](const AlbumPage& page) { return std::any(AppState::albumTracksOf(source, page)); },
+                [](const AlbumPage& page) { return page.tracks.size() > remote::kConvertedOnTheSpot; },
+                [this, source](const AlbumPage& page, std::any tracks) {
+                    app_.putAlbum(source, page, std::any_cast<QList<data::Track>>(std::move(tracks)));
+                },
+            });
         content_ = loaded_;
     }
     content_->setParent(this);

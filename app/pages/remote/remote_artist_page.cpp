@@ -58,10 +58,19 @@ void RemoteArtistPage::refresh()
                     if (makeStrip_) view->compactBar()->setDragStrip(makeStrip_());
                     return view;
                 },
-                [this] { return new ArtistSkeleton(app_); }, {},
-                [this](const ArtistPage& page) {
-                    converted_ = remote::_tracks(page.tracks, source_);
-                    app_.checkLiked(*converted_);
+                [this] { return new ArtistSkeleton(app_); }, {}, {}, nullptr,
+                // The tracks of each new value, converted on a worker thread
+                // when there are many, are checked for likes and handed to
+                // the page built from it.
+                Loaded<ArtistPage>::Preparation{
+                    [source = source_](const ArtistPage& page) {
+                        return std::any(remote::_tracks(page.tracks, source));
+                    },
+                    [](const ArtistPage& page) { return page.tracks.size() > remote::kConvertedOnTheSpot; },
+                    [this](const ArtistPage&, std::any tracks) {
+                        converted_ = std::any_cast<QList<data::Track>>(std::move(tracks));
+                        app_.checkLiked(*converted_);
+                    },
                 });
             content_ = loaded_;
             break;

@@ -23,14 +23,25 @@ RemotePlaylistPage::RemotePlaylistPage(AppState& app, QString source, QString id
     binding_->refreshNow();
 }
 
+namespace {
+
+// What a new value of the playlist is made into before the page sees it.
+struct PreparedPlaylist {
+    QList<data::Track> tracks;
+    playlist::PlaylistData data;
+};
+
+}  // namespace
+
 playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& source, const QString& id,
                                                          const Playlist& value)
 {
-    return _playlistData(id, value, remote::_tracks(value.tracks, source), source);
+    return _playlistData(id, value, remote::_tracks(value.tracks, source), source, l10n::L());
 }
 
 playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& id, const Playlist& value,
-                                                         const QList<data::Track>& tracks, const QString& source)
+                                                         const QList<data::Track>& tracks, const QString& source,
+                                                         const AppLocalizations& l10n)
 {
     playlist::PlaylistData data;
     data.editId = value.mine && !value.fixed ? id : QString();
@@ -39,7 +50,6 @@ playlist::PlaylistData RemotePlaylistPage::_playlistData(const QString& id, cons
     data.description = value.description;
     data.imageUrl = value.imageUrl;
     const QDate today = QDate::currentDate();
-    const AppLocalizations& l10n = l10n::L();
     data.rows.reserve(tracks.size());
     for (const data::Track& track : tracks)
         data.rows << playlist::PlaylistRow{library::addedText(track.added, today, l10n), track};
@@ -69,9 +79,8 @@ void RemotePlaylistPage::refresh()
                 [this, key](const Playlist& value) -> QWidget* {
                     // New data of the playlist shown (a reload after an edit,
                     // a background refresh) goes into the page in place.
-                    std::optional<QList<data::Track>> tracks = std::exchange(converted_, std::nullopt);
-                    playlist::PlaylistData data =
-                        tracks ? _playlistData(id_, value, *tracks, source_) : _playlistData(source_, id_, value);
+                    std::optional<playlist::PlaylistData> prepared = std::exchange(prepared_, std::nullopt);
+                    playlist::PlaylistData data = prepared ? std::move(*prepared) : _playlistData(source_, id_, value);
                     auto* shown = qobject_cast<playlist::PlaylistPage*>(loaded_ ? loaded_->body() : nullptr);
                     if (shown && shown->key() == key) {
                         shown->setData(std::move(data));
@@ -84,12 +93,25 @@ void RemotePlaylistPage::refresh()
                     state_ = std::make_shared<playlist::PlaylistPageState>();
                     return new PlaylistSkeleton(app_);
                 },
-                {},
-                [this](const Playlist& value) {
-                    converted_ = remote::_tracks(value.tracks, source_);
-                    app_.checkLiked(*converted_);
-                },
-                this);
+                {}, {}, this,
+                // Each new value's tracks are converted once, for the like
+                // check and the page's rows; on a worker thread when there
+                // are many (which reads the window's message table).
+                Loaded<Playlist>::Preparation{
+                    [id = id_, source = source_](const Playlist& value) {
+                        PreparedPlaylist prepared;
+                        prepared.tracks = remote::_tracks(value.tracks, source);
+                        prepared.data =
+                            _playlistData(id, value, prepared.tracks, source, AppLocalizations::of(nullptr));
+                        return std::any(std::move(prepared));
+                    },
+                    [](const Playlist& value) { return value.tracks.size() > remote::kConvertedOnTheSpot; },
+                    [this](const Playlist&, std::any made) {
+                        auto prepared = std::any_cast<PreparedPlaylist>(std::move(made));
+                        app_.checkLiked(prepared.tracks);
+                        prepared_ = std::move(prepared.data);
+                    },
+                });
             // A track removed on the page leaves it at once; the playlist
             // reloads behind the page, which keeps its filter, sort and place.
             loaded_->setKeepPageWhileReloading(true);

@@ -18,6 +18,7 @@
 #include "music/models.h"
 #include "pages/playlist/playlist_data.h"
 
+class AppLocalizations;
 class AppState;
 class StateBinding;
 template <typename T>
@@ -41,9 +42,12 @@ public:
 
     // The view data of a loaded playlist.
     static playlist::PlaylistData _playlistData(const QString& source, const QString& id, const Playlist& value);
-    // The same from the playlist's tracks already converted for the queue.
+    // The same from the playlist's tracks already converted for the queue,
+    // with the added texts in the table given. Reads nothing of the state:
+    // any thread may run it.
     static playlist::PlaylistData _playlistData(const QString& id, const Playlist& value,
-                                                const QList<data::Track>& tracks, const QString& source);
+                                                const QList<data::Track>& tracks, const QString& source,
+                                                const AppLocalizations& l10n);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,8 +63,9 @@ private:
     QWidget* content_ = nullptr;
     Loaded<Playlist>* loaded_ = nullptr;
     std::shared_ptr<playlist::PlaylistPageState> state_;
-    // The tracks of the value just handed over, converted once for the like
-    // check and taken by the page built from the same value.
-    std::optional<QList<data::Track>> converted_;
+    // The view data of the value just handed over, made with the tracks
+    // converted once for the like check, and taken by the page built from
+    // the same value.
+    std::optional<playlist::PlaylistData> prepared_;
     StateBinding* binding_;
 };

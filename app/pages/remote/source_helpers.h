@@ -22,6 +22,10 @@ Notice* _missing(const QString& sourceId, QWidget* parent = nullptr);
 // sources area, so they show a plug-in once it has loaded.
 std::shared_ptr<Source> _src(const AppState& state, const QString& sourceId);
 // The tracks in order as view tracks; a track without a source gets the page's.
+// Reads nothing of the state: any thread may run it.
 QList<data::Track> _tracks(const QList<Track>& tracks, const QString& sourceId);
+// Pages of more tracks than this convert them on a worker thread (a hundred
+// thousand take the main loop several frames).
+inline constexpr qsizetype kConvertedOnTheSpot = 2000;
 
 }  // namespace remote
