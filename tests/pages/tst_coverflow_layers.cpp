@@ -110,6 +110,40 @@ private slots:
         QCOMPARE(laid.pixelColor(630, 410), QColor(20, 90, 160));
     }
 
+    // The backdrop is laid row by row in its own colours, under the layers
+    // and within both its area and the clip; pixels outside keep what was
+    // under them, also when no layer is laid at all.
+    void theBackdropLiesUnderTheLayers_data()
+    {
+        QTest::addColumn<bool>("withLayer");
+        QTest::newRow("under a layer") << true;
+        QTest::newRow("alone") << false;
+    }
+    void theBackdropLiesUnderTheLayers()
+    {
+        QFETCH(bool, withLayer);
+        const QSize size(300, 200);
+        coverflow::StageBackdrop backdrop;
+        backdrop.area = QRect(0, 30, 300, 150);
+        for (int y = 0; y < backdrop.area.height(); ++y) backdrop.rows.push_back(qRgb(y, 255 - y, 7));
+        QList<coverflow::StageLayer> layers;
+        const QImage square = layersPattern(40, 40, true);
+        if (withLayer) layers.append({square, QTransform::fromTranslate(100, 50), 1, false, 0});
+        const QRect clip(10, 0, 280, 170);
+        QImage laid = layersBackdrop(size);
+        coverflow::StripWorkers workers(3);
+        coverflow::layLayers(laid, clip, layers, workers, backdrop);
+        const QColor under(20, 90, 160);
+        for (int y = 0; y < size.height(); ++y)
+            for (const int x : {5, 10, 60, 120, 289, 295}) {
+                QRgb expected = under.rgb();
+                if (clip.contains(x, y) && backdrop.area.contains(x, y))
+                    expected = backdrop.rows[size_t(y - backdrop.area.top())];
+                if (withLayer && QRect(100, 50, 40, 40).contains(x, y)) expected = square.pixel(x - 100, y - 50);
+                QVERIFY2(laid.pixel(x, y) == expected, qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            }
+    }
+
     // A picture every column of which reads the same rows is drawn as the
     // painter copies it: a moved copy pixel for pixel, a stretched one with
     // each column from the texel under its centre.

@@ -280,9 +280,37 @@ void CoverStage::playItem(int index)
         item.play();
 }
 
+int CoverStage::backdropHeight() const
+{
+    if (!handlers_.backdrop || metrics_.side <= 0) return 0;
+    return std::clamp(int(std::floor(metrics_.blackTop - metrics_.bandTop())), 0, height());
+}
+
+StageBackdrop CoverStage::backdropOn(double ratio) const
+{
+    StageBackdrop backdrop;
+    const int rows = backdropHeight();
+    if (rows <= 0) return backdrop;
+    const QImage& wash = handlers_.backdrop(ratio);
+    const QTransform& toImage = canvas_.toImage();
+    const int bottom = int(std::lround(toImage.map(QPointF(0, rows)).y()));
+    backdrop.area = canvas_.clip() & QRect(canvas_.clip().left(), canvas_.clip().top(), canvas_.clip().width(),
+                                           bottom - canvas_.clip().top());
+    if (backdrop.area.isEmpty() || wash.isNull()) return {};
+    // Each device row takes the wash row under its centre.
+    const QTransform back = toImage.inverted();
+    backdrop.rows.reserve(size_t(backdrop.area.height()));
+    for (int y = backdrop.area.top(); y <= backdrop.area.bottom(); ++y) {
+        const double pageY = back.map(QPointF(0, y + 0.5)).y() + this->y();
+        const int row = std::clamp(int(std::floor(pageY * ratio)), 0, wash.height() - 1);
+        backdrop.rows.push_back(reinterpret_cast<const quint32*>(wash.constScanLine(row))[0]);
+    }
+    return backdrop;
+}
+
 void CoverStage::paintEvent(QPaintEvent*)
 {
-    if (built_.isEmpty() || width() < 1 || height() < 1) return;
+    if (width() < 1 || height() < 1 || metrics_.side <= 0) return;
     QPainter p(this);
     const double ratio = device_pixels::ratioOf(p);
     const double d = metrics_.side;
@@ -298,37 +326,55 @@ void CoverStage::paintEvent(QPaintEvent*)
         return pictures_._art(b.index, url, item.artist, d, ratio);
     };
 
-    // Every cover but one facing the viewer is laid by our own loops on the
-    // device's px, in paint order.
+    // The wash behind the covers and every cover are laid by our own loops
+    // on the device's px, in paint order.
     bool waiting = false;
-    const bool turned = std::any_of(built_.cbegin(), built_.cend(), [](const Built& b) { return b.look.angle != 0; });
-    if (turned && canvas_.begin(p, clip)) {
+    if (canvas_.begin(p, clip)) {
         QList<StageLayer> layers;
         int rebuilds = kRebuildsPerFrame;
         for (const Built& b : built_) {
-            if (b.look.angle == 0) continue;
             const CoverPicture& picture = pictureOf(b);
             if (picture.face.isNull()) continue;
-            if (b.look.distance >= 1) {
+            if (b.look.angle != 0 && b.look.distance >= 1) {
                 if (!turned_.addLayers(layers, b.index, picture, b.look, metrics_, w, ratio, canvas_.toImage(), smooth,
                                        rebuilds))
                     waiting = true;
                 continue;
             }
             // Turning between the middle and the side: drawn through its own
-            // perspective, its shade laid as it is drawn.
-            const QTransform toDevice = b.transform * canvas_.toImage();
+            // perspective, its shade laid as it is drawn. Facing the viewer:
+            // placed on whole device px, so that a picture made at the
+            // square's device px is copied pixel for pixel; its shade follows
+            // the outline below.
+            QTransform toDevice = b.transform * canvas_.toImage();
+            double shade = b.look.shade;
+            bool pixelForPixel = false;
+            if (b.look.angle == 0) {
+                const double scale = 1 / b.look.w(d / 2, metrics_);
+                const QPointF at = device_pixels::onPixels(
+                    QPointF(b.look.bandX(0, metrics_, w), metrics_.lift + d / 2 - d / 2 * scale), ratio);
+                toDevice =
+                    QTransform::fromScale(scale, scale) * QTransform::fromTranslate(at.x(), at.y()) * canvas_.toImage();
+                shade = 0;
+                pixelForPixel = scale == 1 && picture.face.width() == int(std::lround(d * ratio));
+            }
             const auto placed = [&toDevice](const QImage& image, const QRectF& inColumn) {
                 return QTransform::fromScale(inColumn.width() / std::max(1, image.width()),
                                              inColumn.height() / std::max(1, image.height())) *
                        QTransform::fromTranslate(inColumn.left(), inColumn.top()) * toDevice;
             };
-            layers.append({picture.face, placed(picture.face, QRectF(0, 0, d, d)), 1, smooth, b.look.shade});
+            QRectF face(0, 0, d, d);
+            QRectF mirror(0, d, d, d * kMirrorShare);
+            if (pixelForPixel) {
+                // Made at the square's device px: copied pixel for pixel.
+                face = QRectF(QPointF(), QSizeF(picture.face.size()) / ratio);
+                mirror = QRectF(QPointF(0, face.height()), QSizeF(picture.mirror.size()) / ratio);
+            }
+            layers.append({picture.face, placed(picture.face, face), 1, smooth, shade});
             if (!picture.mirror.isNull())
-                layers.append({picture.mirror, placed(picture.mirror, QRectF(0, d, d, d * kMirrorShare)), b.look.mirror,
-                               smooth, 0});
+                layers.append({picture.mirror, placed(picture.mirror, mirror), b.look.mirror, smooth, 0});
         }
-        layLayers(canvas_.image(), canvas_.clip(), layers, strips_);
+        layLayers(canvas_.image(), canvas_.clip(), layers, strips_, backdropOn(ratio));
         canvas_.end(p);
     }
 
@@ -337,32 +383,6 @@ void CoverStage::paintEvent(QPaintEvent*)
     const QRectF square(0, 0, d, d);
     for (const Built& b : built_) {
         const Item& item = items_[b.index];
-        if (b.look.angle == 0) {
-            const CoverPicture& picture = pictureOf(b);
-            if (picture.face.isNull()) continue;
-            // Facing the viewer: a plain copy onto whole device pixels.
-            p.setOpacity(1);
-            p.resetTransform();
-            const double scale = 1 / b.look.w(d / 2, metrics_);
-            const QPointF at = device_pixels::onPixels(
-                QPointF(b.look.bandX(0, metrics_, w), metrics_.lift + d / 2 - d / 2 * scale), ratio);
-            p.translate(at);
-            if (scale == 1 && picture.face.width() == int(std::lround(d * ratio))) {
-                // Made at the square's device px: copied pixel for pixel.
-                const QSizeF face = QSizeF(picture.face.size()) / ratio;
-                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.drawImage(QRectF(QPointF(), face), picture.face, QRectF(picture.face.rect()));
-                p.setOpacity(b.look.mirror);
-                p.drawImage(QRectF(QPointF(0, face.height()), QSizeF(picture.mirror.size()) / ratio), picture.mirror,
-                            QRectF(picture.mirror.rect()));
-            } else {
-                p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-                p.scale(scale, scale);
-                p.drawImage(square, picture.face, QRectF(picture.face.rect()));
-                p.setOpacity(b.look.mirror);
-                p.drawImage(QRectF(0, d, d, d * kMirrorShare), picture.mirror, QRectF(picture.mirror.rect()));
-            }
-        }
         // The shade of a cover facing the viewer, and the hover layer, follow
         // the cover's outline.
         const bool layer = b.look.front && layerOpacity_.value() > 0;

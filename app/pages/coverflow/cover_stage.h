@@ -20,6 +20,7 @@
 #include "pages/coverflow/cover_pictures.h"
 #include "pages/coverflow/device_canvas.h"
 #include "pages/coverflow/item.h"
+#include "pages/coverflow/stage_layers.h"
 #include "pages/coverflow/stage_metrics.h"
 #include "pages/coverflow/strip_workers.h"
 #include "pages/coverflow/turned_pictures.h"
@@ -92,6 +93,10 @@ public:
         std::function<void(int step)> step;
         // The image address to show for an item.
         std::function<QString(const Item& item)> coverOf;
+        // The wash behind the stage at a device ratio: one px wide, one row
+        // per device row of the parent, which lays none of it on the rows
+        // the stage lays it on itself.
+        std::function<const QImage&(double ratio)> backdrop;
     };
 
     // One cover as built for the present position.
@@ -123,6 +128,10 @@ public:
     std::optional<int> coverAt(QPointF point) const;
     CoverPlayButton* playButton() const { return play_; }
     const CoverPictures& pictures() const { return pictures_; }
+    // The rows from the stage's top on which it lays the parent's wash
+    // behind its covers (logical px): down to where the black under the
+    // floor begins.
+    int backdropHeight() const;
     // The front cover's hover layer: its opacity now.
     double layerOpacity() const { return layerOpacity_.value(); }
 
@@ -143,6 +152,7 @@ protected:
 private:
     void rebuild();
     void placeButton();
+    StageBackdrop backdropOn(double ratio) const;
     // The pointer's place changed: the hover flag follows the front square.
     void followPointer();
     bool inFrontSquare(QPointF point) const;

@@ -1,7 +1,6 @@
 #include "pages/coverflow/coverflow_page.h"
 
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -101,7 +100,11 @@ CoverflowPage::CoverflowPage(AppState& app, const PageRoute& route, QWidget* par
                  if (drag_) _goTo(drag_->settleIndex(drag_->velocity(ms)));
              },
          .step = [this](int step) { _goTo(index_ + step); },
-         .coverOf = [this](const Item& item) { return _coverOf(item); }},
+         .coverOf = [this](const Item& item) { return _coverOf(item); },
+         .backdrop = [this](double ratio) -> const QImage& {
+             updateWash();
+             return wash_.column(ratio);
+         }},
         this);
     floor_ = new coverflow::StageFloor(this);
     const QStringList labels = coverflow::_labels();
@@ -430,32 +433,22 @@ void CoverflowPage::keyPressEvent(QKeyEvent* event)
 
 void CoverflowPage::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    const QColor deep = current() ? tone_->palette().deep : coverflow_look::idleTop;
-    // An opaque wash covers the page: the black under it is laid only when
-    // the wash lets it through.
-    if (deep.alpha() < 255 || height() < 1) p.fillRect(rect(), coverflow_look::stage);
     if (height() < 1) return;
-    QLinearGradient wash(0, 0, 0, height());
-    if (current()) {
-        wash.setColorAt(0, deep);
-        wash.setColorAt(coverflow_look::washMiddle,
-                        motion::lerp(deep, coverflow_look::stage, coverflow_look::deepToBlack));
-        wash.setColorAt(coverflow_look::washBlack, coverflow_look::stage);
-    } else {
-        wash.setColorAt(0, coverflow_look::idleTop);
-        wash.setColorAt(coverflow_look::idleBlack, coverflow_look::stage);
-    }
-    wash.setColorAt(1, coverflow_look::stage);
-    // Below its last colour stop the wash is plain black, which is cheaper
-    // to lay as such.
-    const int plain = std::clamp(
-        int(std::ceil((current() ? coverflow_look::washBlack : coverflow_look::idleBlack) * height())), 0, height());
-    p.fillRect(QRect(0, 0, width(), plain), wash);
-    // The floor lays the black below its fade itself: not laid twice.
+    QPainter p(this);
+    updateWash();
+    // The stage lays the wash behind its covers itself, and the floor the
+    // black below its fade: neither is laid twice.
     const bool floorLaysBlack = floor_->isVisible() && metrics_.side > 0;
-    const int black = floorLaysBlack ? std::clamp(int(std::ceil(metrics_.blackTop)), plain, height()) : height();
-    p.fillRect(QRect(0, plain, width(), black - plain), coverflow_look::stage);
+    const int black = floorLaysBlack ? std::clamp(int(std::ceil(metrics_.blackTop)), 0, height()) : height();
+    const int stageTop = std::min(stage_->y(), black);
+    const int stageBottom = std::clamp(stage_->y() + stage_->backdropHeight(), stageTop, black);
+    wash_.paint(p, width(), 0, stageTop);
+    wash_.paint(p, width(), stageBottom, black);
+}
+
+void CoverflowPage::updateWash()
+{
+    wash_.setLook(current() ? std::optional<QColor>(tone_->palette().deep) : std::nullopt, height());
 }
 
 void CoverflowPage::resizeEvent(QResizeEvent*) { layoutParts(); }

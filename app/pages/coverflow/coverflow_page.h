@@ -18,6 +18,7 @@
 
 #include "l10n/app_locale.h"
 #include "pages/coverflow/item.h"
+#include "pages/coverflow/page_wash.h"
 #include "pages/coverflow/stage_metrics.h"
 #include "pages/library/shelf_drag.h"
 #include "pages/page_route.h"
@@ -97,6 +98,7 @@ private:
     QWidget* _emptyMessage();
     void refresh();
     void layoutParts();
+    void updateWash();
     void syncPills();
     void syncEmpty(bool show);
     void syncCaption(bool animate);
@@ -127,6 +129,7 @@ private:
     QString emptyKey_;
 
     CoverTone* tone_;
+    coverflow::PageWash wash_;
     coverflow::CoverStage* stage_;
     coverflow::StageFloor* floor_;
     QWidget* empty_ = nullptr;

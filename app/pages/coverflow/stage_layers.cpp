@@ -14,16 +14,28 @@ namespace {
 // pixels, few enough that the strips share out evenly.
 constexpr int kStripRows = 48;
 
+void layBackdrop(const PixelsToDraw& pixels, const StageBackdrop& backdrop, const QRect& area, int top, int bottom)
+{
+    const QRect rows = backdrop.area & area & QRect(area.left(), top, area.width(), bottom - top + 1);
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const size_t row = size_t(y - backdrop.area.top());
+        if (row >= backdrop.rows.size()) break;
+        std::fill_n(pixels.bits + y * pixels.stride + rows.left(), rows.width(), backdrop.rows[row]);
+    }
+}
+
 }  // namespace
 
-void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layers, StripWorkers& workers)
+void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layers, StripWorkers& workers,
+               const StageBackdrop& backdrop)
 {
     const QRect area = clip & target.rect();
-    if (area.isEmpty() || layers.isEmpty()) return;
+    const QRect backdropArea = backdrop.area & area;
+    if (area.isEmpty() || (layers.isEmpty() && backdropArea.isEmpty())) return;
     const PixelsToDraw pixels = PixelsToDraw::of(target);
     std::vector<ProjectedCopy> copies;
     copies.reserve(size_t(layers.size()));
-    QRect drawn;
+    QRect drawn = backdropArea;
     for (const StageLayer& layer : layers) {
         copies.emplace_back(pixels.size, area, layer.source, layer.toDevice, layer.opacity, layer.smooth, layer.shade);
         drawn |= copies.back().area();
@@ -34,6 +46,7 @@ void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layer
     workers.run(strips, [&](int strip) {
         const int top = drawn.top() + strip * kStripRows;
         const int bottom = std::min(drawn.bottom(), top + kStripRows - 1);
+        if (!backdropArea.isEmpty()) layBackdrop(pixels, backdrop, area, top, bottom);
         for (const ProjectedCopy& copy : copies) copy.drawRows(pixels, top, bottom);
     });
 }

@@ -4,12 +4,15 @@
 // each with the map of its px onto the device's, its opacity, shade and
 // whether it is read between texels. Laying them is cut in strips of device
 // rows, each strip laying every picture in order, shared between the painting
-// thread and a few workers.
+// thread and a few workers. Under the pictures a strip may first lay a plain
+// backdrop of one colour per row (a vertical wash), so that the wash too is
+// laid by all the threads rather than by the painter alone.
 
 #include <QImage>
 #include <QList>
 #include <QRect>
 #include <QTransform>
+#include <vector>
 
 namespace coverflow {
 
@@ -25,6 +28,13 @@ struct StageLayer {
     double shade = 0;
 };
 
-void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layers, StripWorkers& workers);
+// The opaque colours of the rows of `area` (device px), top row first.
+struct StageBackdrop {
+    QRect area;
+    std::vector<quint32> rows;
+};
+
+void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layers, StripWorkers& workers,
+               const StageBackdrop& backdrop = {});
 
 }  // namespace coverflow
