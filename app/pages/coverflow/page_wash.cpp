@@ -23,7 +23,8 @@ QLinearGradient PageWash::gradient() const
     QLinearGradient wash(0, 0, 0, height_);
     if (deep_) {
         wash.setColorAt(0, *deep_);
-        wash.setColorAt(coverflow_look::washMiddle, motion::lerp(*deep_, coverflow_look::stage, coverflow_look::deepToBlack));
+        wash.setColorAt(coverflow_look::washMiddle,
+                        motion::lerp(*deep_, coverflow_look::stage, coverflow_look::deepToBlack));
         wash.setColorAt(coverflow_look::washBlack, coverflow_look::stage);
     } else {
         wash.setColorAt(0, coverflow_look::idleTop);
