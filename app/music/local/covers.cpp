@@ -10,6 +10,16 @@ namespace local {
 
 namespace {
 
+QString extensionOf(const QString& mimeType)
+{
+    const QString lower = mimeType.toLower();
+    if (lower == QLatin1String("image/png")) return QStringLiteral(".png");
+    if (lower == QLatin1String("image/webp")) return QStringLiteral(".webp");
+    return QStringLiteral(".jpg");
+}
+
+}  // namespace
+
 bool isCoverName(const QString& fileName)
 {
     static const QStringList names{QStringLiteral("cover"), QStringLiteral("folder"), QStringLiteral("front"),
@@ -21,16 +31,6 @@ bool isCoverName(const QString& fileName)
     if (dot <= 0) return false;
     return extensions.contains(lower.mid(dot + 1)) && names.contains(lower.left(dot));
 }
-
-QString extensionOf(const QString& mimeType)
-{
-    const QString lower = mimeType.toLower();
-    if (lower == QLatin1String("image/png")) return QStringLiteral(".png");
-    if (lower == QLatin1String("image/webp")) return QStringLiteral(".webp");
-    return QStringLiteral(".jpg");
-}
-
-}  // namespace
 
 QString folderCover(const QString& folder)
 {
