@@ -26,6 +26,8 @@ bool isCoverName(const QString& fileName)
                                    QStringLiteral("album"), QStringLiteral("albumart")};
     static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
                                         QStringLiteral("webp")};
+    // "albumart.jpeg" is the longest such name.
+    if (fileName.size() > 13) return false;
     const QString lower = fileName.toLower();
     const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0) return false;

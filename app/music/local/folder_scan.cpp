@@ -326,7 +326,11 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
     std::vector<std::vector<ReadFile>> batches(static_cast<size_t>(batchCount));
     std::vector<bool> ready(size_t(batchCount), false);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Readers wait for room ahead of the merge, the merge for its next batch:
+    // each side wakes only the other, and the merge only when room opened
+    // for a reader that may be waiting.
+    std::condition_variable roomChanged;
+    std::condition_variable readyChanged;
     qsizetype nextBatch = 0;
     qsizetype merged = 0;
     bool stopping = false;
@@ -337,7 +341,7 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
             qsizetype batch = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] {
+                roomChanged.wait(lock, [&] {
                     return stopping || nextBatch >= batchCount || nextBatch < merged + kBatchesAhead * threads;
                 });
                 if (stopping || nextBatch >= batchCount) return;
@@ -353,13 +357,15 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
                 stopping = true;
-                changed.notify_all();
+                roomChanged.notify_all();
+                readyChanged.notify_all();
                 return;
             }
             const std::lock_guard lock(mutex);
             batches[size_t(batch)] = std::move(files);
             ready[size_t(batch)] = true;
-            changed.notify_all();
+            // The merge waits only for the batch after those it took.
+            if (batch == merged) readyChanged.notify_one();
         }
     };
 
@@ -368,7 +374,7 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
         {
             const std::lock_guard lock(mutex);
             stopping = true;
-            changed.notify_all();
+            roomChanged.notify_all();
         }
         for (std::thread& thread : pool) thread.join();
     });
@@ -380,11 +386,12 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
         std::vector<ReadFile> files;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[size_t(batch)] || failure; });
+            readyChanged.wait(lock, [&] { return ready[size_t(batch)] || failure; });
             if (failure) std::rethrow_exception(failure);
             files = std::move(batches[size_t(batch)]);
+            const bool full = nextBatch >= merged + kBatchesAhead * threads;
             merged = batch + 1;
-            changed.notify_all();
+            if (full) roomChanged.notify_all();
         }
         for (ReadFile& file : files) entries.append(settleCover(file, covers));
     }
