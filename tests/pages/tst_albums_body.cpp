@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -537,6 +538,40 @@ private slots:
         clock_.advance(kSettleMs);
         QCOMPARE(t.body->position(), 2.0);
         QCOMPARE(t.body->shelf()->itemAt(2)->album().id, QStringLiteral("y"));
+    }
+
+    // A long list is sorted on a worker: the shelf shows the albums before
+    // until the order for the latest list and sort arrives.
+    void aLongListIsSortedOffTheMainThreadAndTheLatestOrderWins()
+    {
+        const int count = int(AlbumsBody::kSortedOnTheSpot) + 1;
+        QList<data::Album> oldestFirst = monthly(count);
+        std::reverse(oldestFirst.begin(), oldestFirst.end());
+        ShelfUnderTest t(oldestFirst, "a5");
+        QVERIFY(t.shown());
+        QTRY_VERIFY(!t.body->sorting());
+        QCOMPARE(t.body->albums().size(), count);
+        QCOMPARE(t.keyAt(0), QStringLiteral("a0"));
+        QCOMPARE(t.keyAt(count - 1), QStringLiteral("a%1").arg(count - 1));
+        QCOMPARE(t.body->currentIndex(), 5);
+
+        // Asked for by title and back at once: the shelf ends on the release
+        // order, at the same album, whatever became of the title order.
+        t.f->update([](SessionFields& session) { session.albumSort = library::kSortTitle; });
+        QCoreApplication::processEvents();
+        t.f->update([](SessionFields& session) { session.albumSort = library::kSortReleased; });
+        QTRY_VERIFY(!t.body->sorting());
+        // A title order still under way arrives and is dropped.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(idsOf(t.body->albums()).mid(0, 3), (QStringList{"a0", "a1", "a2"}));
+        QCOMPARE(t.body->currentIndex(), 5);
+
+        // By title: "Album 0", "Album 1", "Album 10", ...
+        t.f->update([](SessionFields& session) { session.albumSort = library::kSortTitle; });
+        QTRY_COMPARE(idsOf(t.body->albums()).mid(0, 3), (QStringList{"a0", "a1", "a10"}));
+        QVERIFY(!t.body->sorting());
+        QCOMPARE(t.body->albums().at(t.body->currentIndex()).id, QStringLiteral("a5"));
     }
 
     void anEmptyTabShowsItsStateAndTakesNoKeys_data()

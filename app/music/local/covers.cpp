@@ -10,18 +10,6 @@ namespace local {
 
 namespace {
 
-bool isCoverName(const QString& fileName)
-{
-    static const QStringList names{QStringLiteral("cover"), QStringLiteral("folder"), QStringLiteral("front"),
-                                   QStringLiteral("album"), QStringLiteral("albumart")};
-    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                        QStringLiteral("webp")};
-    const QString lower = fileName.toLower();
-    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) return false;
-    return extensions.contains(lower.mid(dot + 1)) && names.contains(lower.left(dot));
-}
-
 QString extensionOf(const QString& mimeType)
 {
     const QString lower = mimeType.toLower();
@@ -31,6 +19,20 @@ QString extensionOf(const QString& mimeType)
 }
 
 }  // namespace
+
+bool isCoverName(const QString& fileName)
+{
+    static const QStringList names{QStringLiteral("cover"), QStringLiteral("folder"), QStringLiteral("front"),
+                                   QStringLiteral("album"), QStringLiteral("albumart")};
+    static const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("webp")};
+    // "albumart.jpeg" is the longest such name.
+    if (fileName.size() > 13) return false;
+    const QString lower = fileName.toLower();
+    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) return false;
+    return extensions.contains(lower.mid(dot + 1)) && names.contains(lower.left(dot));
+}
 
 QString folderCover(const QString& folder)
 {

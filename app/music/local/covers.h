@@ -10,6 +10,11 @@
 
 namespace local {
 
+// Whether a file of this name in a folder is taken as the folder's cover
+// image: cover, folder, front, album or albumart with a .jpg, .jpeg, .png or
+// .webp extension, in any case.
+bool isCoverName(const QString& fileName);
+
 // The first image in the folder (not below it) named cover, folder, front,
 // album or albumart with a .jpg, .jpeg, .png or .webp extension, in listing
 // order; "" when there is none or the folder cannot be listed.

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "music/local/audio_tags.h"
@@ -29,8 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path toFsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-
-QString fromFsPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
 
 QString osError(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 
@@ -49,30 +49,94 @@ FileStamp stampOf(const QString& path)
     return {seconds * 1'000'000 + info.st_mtim.tv_nsec / 1000, qint64(info.st_size)};
 }
 
-// The audio files below one folder, sorted by path; empty for a folder that
-// does not exist. Listed below the normalized folder, the paths come out
-// normalized themselves.
-QStringList listAudioFiles(const QString& folder)
+// What the walk over the music folders found: the audio files, and each
+// listed folder's own cover image ("" for none), taken from the same listing.
+struct Listing {
+    QStringList files;
+    QHash<QString, QString> folderCovers;
+};
+
+QString childPath(const QString& folder, const QString& name)
 {
-    const fs::path root = toFsPath(normalizedPath(folder));
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The entry's type from the listing itself where the file system tells it,
+// else from a check of the entry (symbolic links are not followed unless
+// `follow`).
+mode_t entryType(int folder, const dirent& entry, bool follow)
+{
+    switch (entry.d_type) {
+        case DT_REG: return S_IFREG;
+        case DT_DIR: return S_IFDIR;
+        case DT_UNKNOWN: break;
+        case DT_LNK:
+            if (follow) break;
+            return S_IFLNK;
+        default: return 0;
+    }
+    struct stat info {};
+    if (::fstatat(folder, entry.d_name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return info.st_mode & S_IFMT;
+}
+
+// Lists one folder and, depth first, the folders below it: its audio files
+// (regular files only) and its cover image, the first regular file in
+// listing order with a cover's name. Each folder is read once and its entries
+// are checked through the listing's type, so a scan over known files costs
+// one listing per folder and one stat per file.
+void walkFolder(const QString& folder, const QString& root, Listing& listing)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) {
+        const std::error_code error(errno, std::generic_category());
+        throw FileSystemError(QStringLiteral("Directory listing failed"), root, osError(error));
+    }
+    const auto closing = qScopeGuard([dir] { ::closedir(dir); });
+    const int fd = ::dirfd(dir);
+    QString cover;
+    QStringList folders;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        const QString fileName = QFile::decodeName(name);
+        const mode_t type = entryType(fd, *entry, false);
+        if (type == S_IFDIR) {
+            folders.append(childPath(folder, fileName));
+        } else if (type == S_IFREG && isScannedAudioFile(fileName)) {
+            listing.files.append(childPath(folder, fileName));
+        }
+        // A cover may be a link to an image elsewhere.
+        if (cover.isEmpty() && isCoverName(fileName) && (type == S_IFREG || entryType(fd, *entry, true) == S_IFREG))
+            cover = childPath(folder, fileName);
+        errno = 0;
+    }
+    if (errno != 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw FileSystemError(QStringLiteral("Directory listing failed"), root, osError(error));
+    }
+    listing.folderCovers.insert(folder, cover);
+    for (const QString& below : std::as_const(folders)) walkFolder(below, root, listing);
+}
+
+// The audio files below one folder, sorted by path, with the covers of the
+// folders listed; nothing for a folder that does not exist. Listed below the
+// normalized folder, the paths come out normalized themselves.
+Listing listAudioFiles(const QString& folder)
+{
+    const QString normalized = normalizedPath(folder);
     std::error_code error;
-    const fs::file_status status = fs::status(root, error);
+    const fs::file_status status = fs::status(toFsPath(normalized), error);
     if (status.type() == fs::file_type::not_found) return {};
     if (error) throw FileSystemError(QStringLiteral("Cannot check folder"), folder, osError(error));
     if (!fs::is_directory(status)) return {};
 
-    QStringList files;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code entryError;
-        const fs::file_status entry = it->symlink_status(entryError);
-        if (entryError || entry.type() != fs::file_type::regular) continue;
-        const QString path = fromFsPath(it->path());
-        if (isScannedAudioFile(QFileInfo(path).fileName())) files.append(path);
-    }
-    if (error) throw FileSystemError(QStringLiteral("Directory listing failed"), folder, osError(error));
-    std::sort(files.begin(), files.end());
-    return files;
+    Listing listing;
+    walkFolder(normalized, folder, listing);
+    std::sort(listing.files.begin(), listing.files.end());
+    return listing;
 }
 
 // Covers found or saved during one scan: each folder's own cover is kept
@@ -97,6 +161,16 @@ public:
         const std::lock_guard lock(mutex_);
         keptCovers_.insert(path, kept);
         return kept;
+    }
+
+    // The covers of folders a listing has already looked into.
+    void knowFolderCovers(const QHash<QString, QString>& covers)
+    {
+        const std::lock_guard lock(mutex_);
+        if (folderCovers_.isEmpty())
+            folderCovers_ = covers;
+        else
+            folderCovers_.insert(covers);
     }
 
     QString folderCover(const QString& folder)
@@ -181,10 +255,16 @@ const LocalEntry* unchangedEntry(const QString& path, const FileStamp& stamp, co
     return covers.isSavedCover(known->cover) ? known : nullptr;
 }
 
+// The folder of a listed file (its path is absolute).
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* previous)
 {
-    const QFileInfo info(path);
-    const QString ownCover = covers.folderCover(info.path());
+    const QString ownCover = covers.folderCover(folderOf(path));
     const FileStamp stamp = stampOf(path);
     if (const LocalEntry* known = unchangedEntry(path, stamp, ownCover, previous, covers)) {
         ReadFile file;
@@ -198,7 +278,7 @@ ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* pr
         return file;
     }
     std::optional<AudioTags> tags = readAudioTags(path, ownCover.isEmpty());
-    const FileNameFields fromName = fieldsFromFileName(info.completeBaseName());
+    const FileNameFields fromName = fieldsFromFileName(QFileInfo(path).completeBaseName());
 
     ReadFile file;
     LocalEntry& entry = file.entry;
@@ -246,7 +326,11 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
     std::vector<std::vector<ReadFile>> batches(static_cast<size_t>(batchCount));
     std::vector<bool> ready(size_t(batchCount), false);
     std::mutex mutex;
-    std::condition_variable changed;
+    // Readers wait for room ahead of the merge, the merge for its next batch:
+    // each side wakes only the other, and the merge only when room opened
+    // for a reader that may be waiting.
+    std::condition_variable roomChanged;
+    std::condition_variable readyChanged;
     qsizetype nextBatch = 0;
     qsizetype merged = 0;
     bool stopping = false;
@@ -257,7 +341,7 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
             qsizetype batch = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] {
+                roomChanged.wait(lock, [&] {
                     return stopping || nextBatch >= batchCount || nextBatch < merged + kBatchesAhead * threads;
                 });
                 if (stopping || nextBatch >= batchCount) return;
@@ -273,13 +357,15 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
                 const std::lock_guard lock(mutex);
                 if (!failure) failure = std::current_exception();
                 stopping = true;
-                changed.notify_all();
+                roomChanged.notify_all();
+                readyChanged.notify_all();
                 return;
             }
             const std::lock_guard lock(mutex);
             batches[size_t(batch)] = std::move(files);
             ready[size_t(batch)] = true;
-            changed.notify_all();
+            // The merge waits only for the batch after those it took.
+            if (batch == merged) readyChanged.notify_one();
         }
     };
 
@@ -288,7 +374,7 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
         {
             const std::lock_guard lock(mutex);
             stopping = true;
-            changed.notify_all();
+            roomChanged.notify_all();
         }
         for (std::thread& thread : pool) thread.join();
     });
@@ -300,11 +386,12 @@ QList<LocalEntry> readInParallel(const QStringList& paths, CoverLookup& covers, 
         std::vector<ReadFile> files;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[size_t(batch)] || failure; });
+            readyChanged.wait(lock, [&] { return ready[size_t(batch)] || failure; });
             if (failure) std::rethrow_exception(failure);
             files = std::move(batches[size_t(batch)]);
+            const bool full = nextBatch >= merged + kBatchesAhead * threads;
             merged = batch + 1;
-            changed.notify_all();
+            if (full) roomChanged.notify_all();
         }
         for (ReadFile& file : files) entries.append(settleCover(file, covers));
     }
@@ -335,10 +422,27 @@ void fillAlbumArtists(QList<LocalEntry>& entries)
     };
     QHash<QString, Group> groups;
     QStringList order;
+    // The key as albumGroupKey() makes it, with the album folder worked out
+    // once per run of files in one folder and each album text folded once.
+    QString lastFolder;
+    QString lastAlbumDir;
+    QHash<QString, QString> folds;
+    const auto keyOf = [&](const LocalEntry& entry) {
+        const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) return albumGroupKey(entry);
+        const QStringView folder = QStringView(entry.path).left(slash);
+        if (folder != lastFolder) {
+            lastFolder = folder.toString();
+            lastAlbumDir = albumDir(entry.path);
+        }
+        auto folded = folds.constFind(entry.album);
+        if (folded == folds.constEnd()) folded = folds.insert(entry.album, fold(entry.album));
+        return lastAlbumDir + QChar(1) + *folded;
+    };
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const LocalEntry& entry = entries[i];
         if (entry.album.isEmpty() || !entry.albumArtist.isEmpty()) continue;
-        const QString key = albumGroupKey(entry);
+        const QString key = keyOf(entry);
         if (!groups.contains(key)) order.append(key);
         Group& group = groups[key];
         group.members.append(i);
@@ -364,17 +468,25 @@ void fillAlbumArtists(QList<LocalEntry>& entries)
 QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDir, int threads,
                               const LocalIndex* previous)
 {
-    QSet<QString> seen;
+    CoverLookup covers(cacheDir);
     QStringList paths;
-    for (const QString& folder : folders) {
-        for (const QString& path : listAudioFiles(folder)) {
-            if (seen.contains(path)) continue;
-            seen.insert(path);
-            paths.append(path);
+    if (folders.size() == 1) {
+        Listing listing = listAudioFiles(folders.front());
+        covers.knowFolderCovers(listing.folderCovers);
+        paths = std::move(listing.files);
+    } else {
+        QSet<QString> seen;
+        for (const QString& folder : folders) {
+            const Listing listing = listAudioFiles(folder);
+            covers.knowFolderCovers(listing.folderCovers);
+            for (const QString& path : listing.files) {
+                if (seen.contains(path)) continue;
+                seen.insert(path);
+                paths.append(path);
+            }
         }
     }
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
-    CoverLookup covers(cacheDir);
     QList<LocalEntry> entries = threads == 1 || paths.size() < 2 ? readInOrder(paths, covers, previous)
                                                                  : readInParallel(paths, covers, threads, previous);
     fillAlbumArtists(entries);

@@ -1,10 +1,14 @@
 #include "pages/library/albums_body.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "core/background_release.h"
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
 #include "pages/library/album_shelf.h"
@@ -65,13 +69,55 @@ void AlbumsBody::refresh()
     const std::shared_ptr<SourceLibrary> library = app_.library();
     const std::shared_ptr<const QList<data::Album>> source = library ? library->albums : nullptr;
     const int sort = app_.albumSort();
-    const bool reordered = source != source_ || sort != sort_;
-    if (reordered) {
-        source_ = source;
-        sort_ = sort;
-        // The shelf frees the list it shared with this one.
-        albums_ = source ? orderAlbums(*source, sort) : QList<data::Album>();
+    if (source == source_ && sort == sort_) {
+        // An order for another list is no longer wanted.
+        sorting_.reset();
+        showAlbums(false);
+        return;
     }
+    if (!source || source->size() <= kSortedOnTheSpot) {
+        sorting_.reset();
+        takeOrder(source, sort, source ? orderAlbums(*source, sort) : QList<data::Album>());
+        return;
+    }
+    // The shelf shows the albums before until the new order is ready.
+    if (!sorting_ || sorting_->source != source || sorting_->sort != sort) sortOffThread(source, sort);
+}
+
+void AlbumsBody::sortOffThread(const std::shared_ptr<const QList<data::Album>>& source, int sort)
+{
+    // What is being sorted, to tell a late result from the one still wanted.
+    auto wanted = std::make_shared<const PendingOrder>(PendingOrder{source, sort});
+    sorting_ = wanted;
+    QPointer<AlbumsBody> self(this);
+    QThreadPool::globalInstance()->start([self, wanted] {
+        auto ordered = std::make_shared<QList<data::Album>>(orderAlbums(*wanted->source, wanted->sort));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, wanted, ordered] {
+                if (!self || self->sorting_ != wanted) {
+                    async::releaseInBackground(std::move(*ordered));
+                    return;
+                }
+                self->sorting_.reset();
+                self->takeOrder(wanted->source, wanted->sort, std::move(*ordered));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered)
+{
+    source_ = std::move(source);
+    sort_ = sort;
+    // The list replaced is freed on a pool thread (the shelf frees the share
+    // it held when it takes the new one).
+    async::releaseInBackground(std::exchange(albums_, std::move(ordered)));
+    showAlbums(true);
+}
+
+void AlbumsBody::showAlbums(bool reordered)
+{
     const int count = int(albums_.size());
 
     delete empty_;

@@ -40,9 +40,15 @@ public:
     // Px of scroll per unit of a wheel's angle delta (120 units a notch).
     static constexpr double kPxPerWheelUnit = 0.5;
 
+    // Lists up to this long are sorted on the spot; a longer one is sorted
+    // on a worker thread while the shelf keeps showing the albums before.
+    static constexpr qsizetype kSortedOnTheSpot = 2000;
+
     explicit AlbumsBody(AppState& app, QWidget* parent = nullptr);
     ~AlbumsBody() override;
 
+    // Whether a long list is being sorted on a worker thread.
+    bool sorting() const { return sorting_ != nullptr; }
     // The albums as shown.
     const QList<data::Album>& albums() const { return albums_; }
     // The album the shelf is at or moving to; -1 before albums were shown.
@@ -71,7 +77,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The list and order a worker is sorting.
+    struct PendingOrder {
+        std::shared_ptr<const QList<data::Album>> source;
+        int sort = 0;
+    };
+
     void refresh();
+    void sortOffThread(const std::shared_ptr<const QList<data::Album>>& source, int sort);
+    void takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered);
+    void showAlbums(bool reordered);
     void layoutParts();
     void pushPosition();
     void syncTimeline();
@@ -83,6 +98,7 @@ private:
     std::shared_ptr<const QList<data::Album>> source_;
     int sort_ = -1;
     QList<data::Album> albums_;
+    std::shared_ptr<const PendingOrder> sorting_;
     int current_ = -1;
     std::optional<ShelfDrag> drag_;
     double scale_ = 1;
