@@ -828,8 +828,9 @@ private:
     QCoro::Task<void> loadLyrics(data::Track t);
     QCoro::Task<void> topUpStation(QString origin, QueueStation station, QString seed);
     QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
-    // checkLiked of a long list: the keys are made on a worker thread.
-    QCoro::Task<void> checkLikedOffLoop(QList<data::Track> tracks);
+    // Marks and asks the tracks not asked yet; the keys of a long list are
+    // made on a worker thread.
+    QCoro::Task<void> askUnchecked(QList<data::Track> tracks);
     QCoro::Task<void> like(std::shared_ptr<Source> source, data::Track t, bool on);
     QCoro::Task<void> loadSimilar(DataReq<QList<Track>> request, QString key);
 

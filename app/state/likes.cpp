@@ -27,7 +27,6 @@ struct LikeAsk {
 // Every track of the list that has a source id, once each.
 LikeAsk likeAskOf(const QList<data::Track>& tracks)
 {
-    probe::step("likes: keys");
     LikeAsk ask;
     for (const data::Track& t : tracks) {
         if (!t.track || t.track->id.isEmpty()) continue;
@@ -42,32 +41,23 @@ LikeAsk likeAskOf(const QList<data::Track>& tracks)
 
 void AppState::checkLiked(const QList<data::Track>& tracks)
 {
-    if (tracks.size() > kLikeChecksOnTheSpot) {
-        async::start(checkLikedOffLoop(tracks), QStringLiteral("likes: "));
-        return;
-    }
-    QStringList sourceIds;
-    QHash<QString, QMap<QString, QString>> keysById;  // per source: track id -> key
-    for (const data::Track& t : tracks) {
-        if (!t.track || t.track->id.isEmpty()) continue;
-        const QString key = t.key();
-        if (likeChecked_.contains(key)) continue;
-        likeChecked_.insert(key);
-        const QString& sourceId = t.track->source;
-        if (!keysById.contains(sourceId)) sourceIds << sourceId;
-        keysById[sourceId].insert(t.track->id, key);
-    }
-    if (sourceIds.isEmpty()) return;
-    async::start(askLiked(sourceIds, keysById), QStringLiteral("likes: "));
+    async::start(askUnchecked(tracks), QStringLiteral("likes: "));
 }
 
-QCoro::Task<void> AppState::checkLikedOffLoop(QList<data::Track> tracks)
+QCoro::Task<void> AppState::askUnchecked(QList<data::Track> tracks)
 {
     const lifetime::Guard alive(this, &AppState::disposed);
-    QFuture<plugin::WorkOutcome<LikeAsk>> making =
-        plugin::offMainLoop([tracks = std::move(tracks)] { return likeAskOf(tracks); });
-    LikeAsk ask = (co_await making).take();
-    co_await alive;
+    LikeAsk ask;
+    if (tracks.size() > kLikeChecksOnTheSpot) {
+        QFuture<plugin::WorkOutcome<LikeAsk>> making = plugin::offMainLoop([tracks = std::move(tracks)] {
+            probe::step("likes: keys");
+            return likeAskOf(tracks);
+        });
+        ask = (co_await making).take();
+        co_await alive;
+    } else {
+        ask = likeAskOf(tracks);
+    }
     // Only the marks are made here, on the main loop, so that a key is asked
     // once however many lists bring it at the same time; a few thousand a
     // turn, so that the window keeps answering.

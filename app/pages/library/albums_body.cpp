@@ -1,14 +1,13 @@
 #include "pages/library/albums_body.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "core/background_release.h"
+#include "core/pool_work.h"
 #include "l10n/l10n.h"
 #include "pages/library/album_order.h"
 #include "pages/library/album_shelf.h"
@@ -90,20 +89,15 @@ void AlbumsBody::sortOffThread(const std::shared_ptr<const QList<data::Album>>& 
     auto wanted = std::make_shared<const PendingOrder>(PendingOrder{source, sort});
     sorting_ = wanted;
     QPointer<AlbumsBody> self(this);
-    QThreadPool::globalInstance()->start([self, wanted] {
-        auto ordered = std::make_shared<QList<data::Album>>(orderAlbums(*wanted->source, wanted->sort));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, wanted, ordered] {
-                if (!self || self->sorting_ != wanted) {
-                    async::releaseInBackground(std::move(*ordered));
-                    return;
-                }
-                self->sorting_.reset();
-                self->takeOrder(wanted->source, wanted->sort, std::move(*ordered));
-            },
-            Qt::QueuedConnection);
-    });
+    async::workThenDeliver([wanted] { return orderAlbums(*wanted->source, wanted->sort); },
+                           [self, wanted](QList<data::Album> ordered) {
+                               if (!self || self->sorting_ != wanted) {
+                                   async::releaseInBackground(std::move(ordered));
+                                   return;
+                               }
+                               self->sorting_.reset();
+                               self->takeOrder(wanted->source, wanted->sort, std::move(ordered));
+                           });
 }
 
 void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered)

@@ -1,16 +1,15 @@
 #include "pages/library/artist_cloud.h"
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QTextOption>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
+#include "core/pool_work.h"
 #include "pages/library/bubble_names.h"
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
@@ -201,21 +200,16 @@ void ArtistCloud::relayout()
     if (layingOut_) return;
     layingOut_ = std::make_shared<const LayingOut>(LayingOut{artists_, width});
     QPointer<ArtistCloud> self(this);
-    QThreadPool::globalInstance()->start([self, job = layingOut_] {
-        Cloud laid = _layCloud(*job->artists, job->width);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, job, laid = std::move(laid)]() mutable {
-                const CloudRef cloud = _keepCloud(job->artists, job->width, std::move(laid));
-                if (!self || self->layingOut_ != job) return;
-                self->layingOut_.reset();
-                if (job->artists == self->artists_ && job->width == self->cloudWidth())
-                    self->showCloud(cloud, job->width);
-                else
-                    self->relayout();
-            },
-            Qt::QueuedConnection);
-    });
+    async::workThenDeliver([job = layingOut_] { return _layCloud(*job->artists, job->width); },
+                           [self, job = layingOut_](Cloud laid) {
+                               const CloudRef cloud = _keepCloud(job->artists, job->width, std::move(laid));
+                               if (!self || self->layingOut_ != job) return;
+                               self->layingOut_.reset();
+                               if (job->artists == self->artists_ && job->width == self->cloudWidth())
+                                   self->showCloud(cloud, job->width);
+                               else
+                                   self->relayout();
+                           });
 }
 
 void ArtistCloud::showCloud(CloudRef cloud, double width)

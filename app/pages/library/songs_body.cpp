@@ -1,12 +1,11 @@
 #include "pages/library/songs_body.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QThreadPool>
 
 #include "core/background_release.h"
+#include "core/pool_work.h"
 #include "l10n/app_localizations.h"
 #include "pages/library/empty_state.h"
 #include "pages/library/song_row_look.h"
@@ -171,17 +170,13 @@ void SongsBody::buildOffThread(const FrozenList<data::Track>& tracks, const AppL
     wanted->today = today;
     building_ = wanted;
     QPointer<SongsBody> self(this);
-    QThreadPool::globalInstance()->start([self, wanted] {
-        auto built = std::make_shared<SongsModel>(buildSongs(wanted->tracks, *wanted->l10n, wanted->today));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, wanted, built] {
-                if (!self || self->building_ != wanted) return;
-                self->building_.reset();
-                self->showModel(built);
-            },
-            Qt::QueuedConnection);
-    });
+    async::workThenDeliver(
+        [wanted] { return std::make_shared<SongsModel>(buildSongs(wanted->tracks, *wanted->l10n, wanted->today)); },
+        [self, wanted](std::shared_ptr<SongsModel> built) {
+            if (!self || self->building_ != wanted) return;
+            self->building_.reset();
+            self->showModel(std::move(built));
+        });
 }
 
 void SongsBody::showModel(std::shared_ptr<SongsModel> model)
