@@ -57,7 +57,14 @@ Melvanto::Melvanto(AppStateOptions options, QWidget* parent)
     initState();
 }
 
-Melvanto::~Melvanto() { dispose(); }
+Melvanto::~Melvanto()
+{
+    // The views go before the state closes: closing ends the waits of the
+    // loads in flight, and a view that rebuilt then would do so inside a
+    // window already half torn down.
+    while (QWidget* view = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete view;
+    dispose();
+}
 
 void Melvanto::initState()
 {

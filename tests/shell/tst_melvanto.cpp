@@ -1,6 +1,8 @@
 #include <QTest>
 
+#include "core/async.h"
 #include "core/files.h"
+#include "core/lifetime.h"
 #include "l10n/l10n.h"
 #include "shell/melvanto.h"
 #include "shell/shell.h"
@@ -18,6 +20,31 @@ public:
     RefreshProbe(const QString& name, QStringList& log, AppState& app, QWidget* parent) : QWidget(parent)
     {
         new StateBinding(this, app, StateArea::queue, [name, &log] { log << name; });
+    }
+};
+
+// A view with a fetch through the state's store in flight, as a page that has
+// just asked for its data has. It notes when the fetch ends while it is still
+// there to react.
+class FetchProbe : public QWidget {
+public:
+    FetchProbe(AppState& app, bool& reacted, QWidget* parent) : QWidget(parent)
+    {
+        async::start(fetch(app, reacted), QStringLiteral("probe: "));
+    }
+
+private:
+    QCoro::Task<void> fetch(AppState& app, bool& reacted)
+    {
+        const lifetime::Guard alive(this);
+        try {
+            co_await internals(app).store->fetch(QStringLiteral("probe"),
+                                                 []() -> QCoro::Task<Json> { co_return Json::object(); });
+        } catch (const lifetime::Ended&) {
+            throw;
+        } catch (...) {}
+        co_await alive;
+        reacted = true;
     }
 };
 
@@ -72,6 +99,20 @@ private slots:
         const Json prefs = AppState::_prefs();
         QCOMPARE(prefs.value("volume", 0.0), 0.3);
         QCOMPARE(prefs.value("muted", false), true);
+    }
+
+    // Closing the state ends the waits of the fetches in flight. When the
+    // window goes, its views go first, so none of them rebuilds (and paints a
+    // cross-fade) inside a window half torn down.
+    void closingTheWindowLeavesNoViewReactingToTheStateClosing()
+    {
+        TempHome home;
+        bool reacted = false;
+        auto window = std::make_unique<QWidget>();
+        auto* root = new Melvanto({}, window.get());
+        new FetchProbe(root->app(), reacted, root->findChild<Shell*>());
+        window.reset();
+        QVERIFY(!reacted);
     }
 
     void firstFrameTakesTheSavedLanguage()
