@@ -29,6 +29,20 @@ qsizetype firstWhere(qsizetype from, qsizetype to, Reached reached)
     return from;
 }
 
+// The threads that help measure a long lyric, besides the one that asked: a
+// quarter of the cores. With every core at it, the window's thread waited
+// for one long enough to stall the window for a few frames.
+class MeasuringPool : public QThreadPool {
+public:
+    MeasuringPool() { setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 4)); }
+};
+
+QThreadPool& measuringPool()
+{
+    static MeasuringPool pool;
+    return pool;
+}
+
 }  // namespace
 
 LyricColumn::LyricColumn(const QList<data::LyricLine>& lines)
@@ -56,7 +70,7 @@ LyricColumn LyricColumn::measuredApart(const QList<data::LyricLine>& lines)
     std::vector<std::pair<qsizetype, qsizetype>> pieces;
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerPiece)
         pieces.emplace_back(from, std::min(lines.size(), from + kLinesPerPiece));
-    QtConcurrent::blockingMap(pieces, [&lines, out](const std::pair<qsizetype, qsizetype>& piece) {
+    QtConcurrent::blockingMap(&measuringPool(), pieces, [&lines, out](const std::pair<qsizetype, qsizetype>& piece) {
         const LyricStyle main = mainStyle();
         const LyricStyle translation = translationStyle();
         for (qsizetype i = piece.first; i < piece.second; ++i) {

@@ -36,8 +36,8 @@ public:
     explicit LyricColumn(const QList<data::LyricLine>& lines);
     explicit LyricColumn(QList<Measured> measured);
 
-    // Measures every line without the height cache, in parallel on the
-    // pool: for lyrics too long to measure on the main thread. Safe to call
+    // Measures every line without the height cache, on a few threads at
+    // once: for lyrics too long to measure on the main thread. Safe to call
     // from any thread.
     static LyricColumn measuredApart(const QList<data::LyricLine>& lines);
 
