@@ -366,8 +366,21 @@ private slots:
         QVERIFY2(pane_->builtRows() <= band, qPrintable(QString::number(pane_->builtRows())));
         QVERIFY(atTheAnchor(3));
 
-        // Far down: the lines there glide in, those that were shown leave.
+        // A hundred lines on: every line between glides through the view on
+        // the way, and lets go of its row once it rests away from it.
+        app().setPosition(lineStart(103));
+        QVERIFY(pane_->hasRow(50));
+        clock_.advance(theme::lyrics::followMs);
+        settle();
+        QVERIFY(!pane_->hasRow(50));
+        QVERIFY(atTheAnchor(103));
+        QVERIFY(pane_->builtRows() <= band);
+
+        // Far down: the lines there glide in, those that were shown leave,
+        // and the lines between, which would cross the view within a frame,
+        // get no row.
         app().setPosition(lineStart(60000));
+        QVERIFY(!pane_->hasRow(30000));
         QCOMPARE(pane_->index(), 60000);
         QVERIFY(pane_->builtRows() <= 2 * band);
         clock_.advance(theme::lyrics::followMs);
