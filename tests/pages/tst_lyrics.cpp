@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -344,6 +345,32 @@ private slots:
         }
         QVERIFY(apart.at(40).main > 44);
         QVERIFY(*apart.at(40).translation > 24);
+    }
+
+    // A long lyric replaced while it is measured is never shown, and its
+    // measuring stops.
+    void aLyricReplacedWhileMeasuredNeverShows()
+    {
+        const QList<data::LyricLine> lines = longLyric();
+        const std::atomic_bool stopped = true;
+        const LyricColumn dropped = LyricColumn::measuredApart(lines, &stopped);
+        QCOMPARE(dropped.size(), lines.size());
+        QCOMPARE(dropped.at(0).main, 0.0);
+        QCOMPARE(dropped.at(lines.size() - 1).main, 0.0);
+
+        play(kLrcTrack);
+        show();
+        QTRY_COMPARE(pane_->rowCount(), 10);
+        setLines(lines);
+        QTRY_COMPARE(pane_->rowCount(), 0);
+        setLines({{QStringLiteral("Only line"), QString(), 0}});
+        QTRY_COMPARE(pane_->rowCount(), 1);
+        // Whatever the long lyric's measuring hands back comes too late.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(pane_->rowCount(), 1);
+        settle();
+        QVERIFY(atTheAnchor(0));
     }
 
     // The pane keeps rows only for the lines near the view, however long the

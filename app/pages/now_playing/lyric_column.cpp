@@ -63,22 +63,25 @@ LyricColumn::LyricColumn(const QList<data::LyricLine>& lines)
 
 LyricColumn::LyricColumn(QList<Measured> measured) : measured_(std::move(measured)) { placeFlat(); }
 
-LyricColumn LyricColumn::measuredApart(const QList<data::LyricLine>& lines)
+LyricColumn LyricColumn::measuredApart(const QList<data::LyricLine>& lines, const std::atomic_bool* stop)
 {
     QList<Measured> measured(lines.size());
     Measured* out = measured.data();
     std::vector<std::pair<qsizetype, qsizetype>> pieces;
     for (qsizetype from = 0; from < lines.size(); from += kLinesPerPiece)
         pieces.emplace_back(from, std::min(lines.size(), from + kLinesPerPiece));
-    QtConcurrent::blockingMap(&measuringPool(), pieces, [&lines, out](const std::pair<qsizetype, qsizetype>& piece) {
-        const LyricStyle main = mainStyle();
-        const LyricStyle translation = translationStyle();
-        for (qsizetype i = piece.first; i < piece.second; ++i) {
-            const data::LyricLine& line = lines.at(i);
-            out[i].main = LyricText(line.text, main).height();
-            if (!line.translation.isEmpty()) out[i].translation = LyricText(line.translation, translation).height();
-        }
-    });
+    QtConcurrent::blockingMap(&measuringPool(), pieces,
+                              [&lines, out, stop](const std::pair<qsizetype, qsizetype>& piece) {
+                                  if (stop && stop->load()) return;
+                                  const LyricStyle main = mainStyle();
+                                  const LyricStyle translation = translationStyle();
+                                  for (qsizetype i = piece.first; i < piece.second; ++i) {
+                                      const data::LyricLine& line = lines.at(i);
+                                      out[i].main = LyricText(line.text, main).height();
+                                      if (!line.translation.isEmpty())
+                                          out[i].translation = LyricText(line.translation, translation).height();
+                                  }
+                              });
     return LyricColumn(std::move(measured));
 }
 

@@ -6,6 +6,7 @@
 // the anchor of the current line and how far a manual scroll may go.
 
 #include <QList>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -38,8 +39,9 @@ public:
 
     // Measures every line without the height cache, on a few threads at
     // once: for lyrics too long to measure on the main thread. Safe to call
-    // from any thread.
-    static LyricColumn measuredApart(const QList<data::LyricLine>& lines);
+    // from any thread. Once `stop` is set the lines left are not measured
+    // (their heights stay 0), and the column is of no use.
+    static LyricColumn measuredApart(const QList<data::LyricLine>& lines, const std::atomic_bool* stop = nullptr);
 
     qsizetype size() const { return measured_.size(); }
     bool isEmpty() const { return measured_.isEmpty(); }

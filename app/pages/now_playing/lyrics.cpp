@@ -70,6 +70,7 @@ Lyrics::Lyrics(AppState& app, QWidget* parent)
 
 Lyrics::~Lyrics()
 {
+    dropMeasuring();
     state_->dispose();
     if (ticker_ && tickId_) ticker_->unlisten(tickId_);
 }
@@ -95,27 +96,34 @@ void Lyrics::onPosition()
 
 void Lyrics::measureLines()
 {
+    dropMeasuring();
     qsizetype chars = 0;
     for (qsizetype i = 0; i < lines_.size() && i < kMeasuredOnTheSpotLines; ++i)
         chars += lines_.at(i).text.size() + lines_.at(i).translation.size();
     if (lines_.size() <= kMeasuredOnTheSpotLines && chars <= kMeasuredOnTheSpotChars) {
-        measuring_.reset();
         column_ = std::make_shared<const LyricColumn>(lines_);
         return;
     }
     // The lines of the lyric before are not this track's: none show until
     // these are measured.
     column_.reset();
-    auto job = std::make_shared<const QList<data::LyricLine>>(lines_);
+    auto job = std::make_shared<Measuring>();
+    job->lines = lines_;
     measuring_ = job;
     QPointer<Lyrics> self(this);
-    async::workThenDeliver([job] { return LyricColumn::measuredApart(*job); },
+    async::workThenDeliver([job] { return LyricColumn::measuredApart(job->lines, &job->dropped); },
                            [self, job](LyricColumn column) {
-                               if (!self || self->measuring_ != job) return;
+                               if (!self || self->measuring_ != job || job->dropped) return;
                                self->measuring_.reset();
                                self->column_ = std::make_shared<const LyricColumn>(std::move(column));
                                self->rebuild();
                            });
+}
+
+void Lyrics::dropMeasuring()
+{
+    if (measuring_) measuring_->dropped = true;
+    measuring_.reset();
 }
 
 LyricsState::Range Lyrics::scrollRange() const

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ private:
     void onPosition();
     // Measures the lines: a song's at once, a long lyric's on the pool.
     void measureLines();
+    // No longer waits for the lines being measured, and stops their measuring.
+    void dropMeasuring();
     void rebuild();
     // Gives a row to every line near the view in the new placement, and to
     // the lines between there and where the view was while they glide past.
@@ -106,8 +109,12 @@ private:
     QList<data::LyricLine> lines_;
     // The measured lines_; none while they are measured on the pool.
     std::shared_ptr<const LyricColumn> column_;
-    // The lines being measured on the pool.
-    std::shared_ptr<const QList<data::LyricLine>> measuring_;
+    // The lines being measured on the pool, and whether they are still wanted.
+    struct Measuring {
+        QList<data::LyricLine> lines;
+        std::atomic_bool dropped = false;
+    };
+    std::shared_ptr<Measuring> measuring_;
     // By line index.
     std::map<qsizetype, LyricRow> rows_;
     qsizetype index_ = 0;
