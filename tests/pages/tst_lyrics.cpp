@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -25,6 +26,7 @@ using now_playing::heightKey;
 using now_playing::kHeightCacheCapacity;
 using now_playing::kWheelLinePixels;
 using now_playing::LyricColumn;
+using now_playing::LyricRow;
 using now_playing::LyricsState;
 using now_playing::LyricText;
 using now_playing::mainStyle;
@@ -40,6 +42,19 @@ constexpr int kPaneWidth = 780;
 constexpr int kPaneHeight = 558;
 // The fixture's LRC lines start half a second in, two seconds apart.
 double lineStart(int i) { return 0.5 + 2.0 * i; }
+
+// A lyric far longer than a song's, timed as the fixture's, every other line
+// translated.
+constexpr int kLongLyricLines = 100000;
+QList<data::LyricLine> longLyric()
+{
+    QList<data::LyricLine> lines;
+    lines.reserve(kLongLyricLines);
+    for (int i = 0; i < kLongLyricLines; ++i)
+        lines << data::LyricLine{QStringLiteral("Line %1 of the tide").arg(i),
+                                 i % 2 ? QString() : QStringLiteral("第%1行").arg(i), qint64(lineStart(i) * 1000)};
+    return lines;
+}
 
 // Counts the paint events of a widget.
 class PaintSpy : public QObject {
@@ -138,6 +153,9 @@ private:
     double anchor() const { return 0.3 * kPaneHeight; }
     double top(qsizetype i) const { return pane_->rowRect(i).top(); }
     double opacity(qsizetype i) const { return pane_->row(i).opacity.at(clock_.nowMs()); }
+    // Far down a long column the tops are sums of millions of pixels: equal
+    // to well within a pixel's millionth.
+    bool atTheAnchor(qsizetype i) const { return std::abs(top(i) - anchor()) < 1e-6; }
     double emphasis(qsizetype i) const { return pane_->row(i).emphasis.at(clock_.nowMs()); }
 
     void wheel(int angle)
@@ -273,6 +291,153 @@ private slots:
         QCOMPARE(column.heightOf(1, 1), 40.0);
         QCOMPARE(column.topsFor(0), (QList<double>{0, 40 + 8 + 20 + 34}));
         QCOMPARE(column.topsFor(-1), (QList<double>{0, 22 + 8 + 16 + 34}));
+    }
+
+    // A line's top and the lines in a band come without walking the column.
+    void linesAreFoundByTheirPlace_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // Four lines of 40 px (22 at rest), the second with a 20 px
+        // translation (16 at rest): flat tops 0, 56, 136, 192.
+        QTest::newRow("all of it") << -1 << -100.0 << 1000.0 << 0 << 3;
+        QTest::newRow("above the column") << -1 << -100.0 << -1.0 << 0 << -1;
+        QTest::newRow("below the column") << -1 << 300.0 << 400.0 << 4 << 3;
+        QTest::newRow("a gap between two lines") << -1 << 30.0 << 50.0 << 1 << 0;
+        QTest::newRow("touching a line's bottom") << -1 << 22.0 << 50.0 << 0 << 0;
+        QTest::newRow("touching a line's top") << -1 << 30.0 << 56.0 << 1 << 1;
+        QTest::newRow("the middle two") << -1 << 60.0 << 150.0 << 1 << 2;
+        // The second line enlarged to 68 px pushes the lines below it down by 22.
+        QTest::newRow("below an enlarged line") << 1 << 140.0 << 150.0 << 2 << 1;
+        QTest::newRow("the enlarged line's bottom") << 1 << 120.0 << 130.0 << 1 << 1;
+    }
+    void linesAreFoundByTheirPlace()
+    {
+        QFETCH(int, current);
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const LyricColumn column(
+            QList<LyricColumn::Measured>{{40, std::nullopt}, {40, 20}, {40, std::nullopt}, {40, std::nullopt}});
+        const QList<double> tops = column.topsFor(current);
+        for (qsizetype i = 0; i < column.size(); ++i) QCOMPARE(column.topOf(i, current), tops.at(i));
+        QCOMPARE(column.lastFlatTop(), 192.0);
+        QCOMPARE(column.linesWithin(top, bottom, current), (std::pair<qsizetype, qsizetype>(first, last)));
+    }
+
+    // A long lyric is measured on the pool, to the heights the pane measures
+    // a song's with.
+    void aLongLyricIsMeasuredAsASongIs()
+    {
+        QList<data::LyricLine> lines = longLyric().mid(0, 40);
+        lines << data::LyricLine{QString(QStringLiteral("Lanterns drift across the harbour ")).repeated(4),
+                                 QStringLiteral("灯笼飘过港口").repeated(30), 0};
+        const LyricColumn apart = LyricColumn::measuredApart(lines);
+        const LyricColumn here(lines);
+        QCOMPARE(apart.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCOMPARE(apart.at(i).main, here.at(i).main);
+            QCOMPARE(apart.at(i).translation, here.at(i).translation);
+        }
+        QVERIFY(apart.at(40).main > 44);
+        QVERIFY(*apart.at(40).translation > 24);
+    }
+
+    // A long lyric replaced while it is measured is never shown, and its
+    // measuring stops.
+    void aLyricReplacedWhileMeasuredNeverShows()
+    {
+        const QList<data::LyricLine> lines = longLyric();
+        const std::atomic_bool stopped = true;
+        const LyricColumn dropped = LyricColumn::measuredApart(lines, &stopped);
+        QCOMPARE(dropped.size(), lines.size());
+        QCOMPARE(dropped.at(0).main, 0.0);
+        QCOMPARE(dropped.at(lines.size() - 1).main, 0.0);
+
+        play(kLrcTrack);
+        show();
+        QTRY_COMPARE(pane_->rowCount(), 10);
+        setLines(lines);
+        QTRY_COMPARE(pane_->rowCount(), 0);
+        setLines({{QStringLiteral("Only line"), QString(), 0}});
+        QTRY_COMPARE(pane_->rowCount(), 1);
+        // Whatever the long lyric's measuring hands back comes too late.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(pane_->rowCount(), 1);
+        settle();
+        QVERIFY(atTheAnchor(0));
+    }
+
+    // The pane keeps rows only for the lines near the view, however long the
+    // lyric, and still follows, seeks and scrolls over all of it.
+    void aLongLyricKeepsRowsOnlyNearTheView()
+    {
+        QList<data::LyricLine> lines = longLyric();
+        QList<data::Track> entries = f_->fixture.entries({kLrcTrack});
+        entries.first().seconds = qint64(lineStart(kLongLyricLines)) + 10;
+        app().playList(entries);
+        QVERIFY(QTest::qWaitFor([&] { return !app().lyricsLoading(); }, 5000));
+        app().setPosition(lineStart(3));
+        show();
+        setLines(lines);
+        QTRY_COMPARE_WITH_TIMEOUT(pane_->rowCount(), kLongLyricLines, 60000);
+        settle();
+        // No more rows than lines fit, at the least height a line can have,
+        // in the band from a pane's height above the view to one below it.
+        const qsizetype band = qsizetype(3 * kPaneHeight / LyricColumn::kGap) + 2;
+        QVERIFY2(pane_->builtRows() <= band, qPrintable(QString::number(pane_->builtRows())));
+        QVERIFY(atTheAnchor(3));
+
+        // A hundred lines on: every line between glides through the view on
+        // the way, and lets go of its row once it rests away from it.
+        app().setPosition(lineStart(103));
+        QVERIFY(pane_->hasRow(50));
+        clock_.advance(theme::lyrics::followMs);
+        settle();
+        QVERIFY(!pane_->hasRow(50));
+        QVERIFY(atTheAnchor(103));
+        QVERIFY(pane_->builtRows() <= band);
+
+        // Far down: the lines there glide in, those that were shown leave,
+        // and the lines between, which would cross the view within a frame,
+        // get no row.
+        app().setPosition(lineStart(60000));
+        QVERIFY(!pane_->hasRow(30000));
+        QCOMPARE(pane_->index(), 60000);
+        QVERIFY(pane_->builtRows() <= 2 * band);
+        clock_.advance(theme::lyrics::followMs);
+        settle();
+        QVERIFY2(pane_->builtRows() <= band, qPrintable(QString::number(pane_->builtRows())));
+        QVERIFY(atTheAnchor(60000));
+        QCOMPARE(emphasis(60000), 1.0);
+        QCOMPARE(opacity(60001), 0.5);
+        QVERIFY(!pane_->hasRow(3));
+        const QImage shot = window_->grab().toImage();
+        QVERIFY(maxLuminance(shot, pane_->rowRect(60000).toAlignedRect().translated(pane_->pos())) > 200);
+
+        // A line tapped below seeks to it.
+        QTRY_VERIFY(app()._engineOnTrack());
+        const QPoint at = pane_->rowRect(60004).center().toPoint();
+        QVERIFY(pane_->rect().contains(at));
+        QTest::mouseClick(pane_, Qt::LeftButton, {}, at);
+        QCOMPARE(app().position(), lineStart(60004));
+        QCOMPARE(pane_->index(), 60004);
+        clock_.advance(theme::lyrics::followMs);
+        settle();
+        QVERIFY(atTheAnchor(60004));
+        QVERIFY(pane_->builtRows() <= band);
+
+        // Scrolled by hand to the very end: the last line stops at the anchor.
+        pane_->state().wheelStep(1e9);
+        clock_.advance(theme::lyrics::manualEnterMs);
+        settle();
+        QVERIFY(atTheAnchor(kLongLyricLines - 1));
+        QVERIFY(pane_->builtRows() <= band);
     }
 
     void wheelStopsFollowingAndResumesThreeSecondsLater()

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "core/pool_work.h"
 #include "pages/now_playing/scroll_input.h"
 #include "pages/now_playing/theme_lyrics_tokens.h"
 #include "state/app_state.h"
@@ -21,6 +22,17 @@ namespace {
 
 // How far a trackpad pan moves the column per pixel of finger movement.
 constexpr double kPanFactor = -2;
+
+// A song's lyric is measured on the spot, so it shows in the first frame; a
+// longer one is measured on the pool, so that no lyric holds up the window.
+constexpr qsizetype kMeasuredOnTheSpotLines = 250;
+constexpr qsizetype kMeasuredOnTheSpotChars = 20000;
+
+// When the view jumps by fewer lines than this, every line between where it
+// was and where it goes gets a row and glides through the view; on a longer
+// jump they would cross it within a frame, and only the lines near either end
+// get one.
+constexpr qsizetype kRowsInFlight = 400;
 
 const motion::Curve& followCurve()
 {
@@ -58,6 +70,7 @@ Lyrics::Lyrics(AppState& app, QWidget* parent)
 
 Lyrics::~Lyrics()
 {
+    dropMeasuring();
     state_->dispose();
     if (ticker_ && tickId_) ticker_->unlisten(tickId_);
 }
@@ -67,7 +80,7 @@ void Lyrics::refresh()
     const QList<data::LyricLine> lines = app_.lyricLines();
     if (lines != lines_) {
         lines_ = lines;
-        column_ = LyricColumn(lines_);
+        measureLines();
     }
     index_ = app_.lyricIndex();
     rebuild();
@@ -81,19 +94,51 @@ void Lyrics::onPosition()
     rebuild();
 }
 
+void Lyrics::measureLines()
+{
+    dropMeasuring();
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < lines_.size() && i < kMeasuredOnTheSpotLines; ++i)
+        chars += lines_.at(i).text.size() + lines_.at(i).translation.size();
+    if (lines_.size() <= kMeasuredOnTheSpotLines && chars <= kMeasuredOnTheSpotChars) {
+        column_ = std::make_shared<const LyricColumn>(lines_);
+        return;
+    }
+    // The lines of the lyric before are not this track's: none show until
+    // these are measured.
+    column_.reset();
+    auto job = std::make_shared<Measuring>();
+    job->lines = lines_;
+    measuring_ = job;
+    QPointer<Lyrics> self(this);
+    async::workThenDeliver([job] { return LyricColumn::measuredApart(job->lines, &job->dropped); },
+                           [self, job](LyricColumn column) {
+                               if (!self || self->measuring_ != job || job->dropped) return;
+                               self->measuring_.reset();
+                               self->column_ = std::make_shared<const LyricColumn>(std::move(column));
+                               self->rebuild();
+                           });
+}
+
+void Lyrics::dropMeasuring()
+{
+    if (measuring_) measuring_->dropped = true;
+    measuring_.reset();
+}
+
 LyricsState::Range Lyrics::scrollRange() const
 {
-    const double start = index_ < flatTops_.size() ? flatTops_.at(index_) - bounds_.anchor : 0.0;
+    const double start = placed_.has(index_) ? placed_.column->topOf(index_, -1) - bounds_.anchor : 0.0;
     return {start, bounds_.lower, bounds_.upper};
 }
 
 void Lyrics::rebuild()
 {
     ++rebuilds_;
-    const qsizetype count = column_.size();
+    const qsizetype count = rowCount();
     if (count == 0) {
         rows_.clear();
-        flatTops_.clear();
+        placed_ = LyricPlacement{};
         setHovered(std::nullopt);
         update();
         return;
@@ -104,11 +149,11 @@ void Lyrics::rebuild()
 
     const qint64 now = motion::clock().nowMs();
     index_ = std::clamp<qsizetype>(index_, 0, count - 1);
-    const QList<double> autoTops = column_.topsFor(index_);
-    flatTops_ = column_.topsFor(-1);
-    bounds_ = LyricBounds::of(flatTops_, height());
+    bounds_ = LyricBounds::of(*column_, height());
     const bool manual = state_->manual();
-    const double offset = manual ? state_->manualOffset() : autoTops.at(index_) - bounds_.anchor;
+    const LyricPlacement before = placed_;
+    placed_ = LyricPlacement{column_, index_, manual, 0.0};
+    placed_.offset = manual ? state_->manualOffset() : column_->topOf(index_, index_) - bounds_.anchor;
 
     int moveMs = lyrics_look::followMs;
     const motion::Curve* moveCurve = &followCurve();
@@ -120,47 +165,97 @@ void Lyrics::rebuild()
         moveCurve = &linear();
     }
 
-    if (qsizetype(rows_.size()) > count) rows_.erase(rows_.begin() + count, rows_.end());
-    for (qsizetype i = 0; i < count; ++i) {
-        const bool added = i >= qsizetype(rows_.size());
-        if (added)
-            rows_.emplace_back(lines_.at(i), column_.at(i));
-        else
-            rows_[size_t(i)].setLine(lines_.at(i), column_.at(i));
-        LyricRow& row = rows_[size_t(i)];
-        row.distance = int(std::abs(i - index_));
+    rows_.erase(rows_.lower_bound(count), rows_.end());
+    buildRowsNearTheView(before);
+    for (auto& [i, row] : rows_) {
+        row.setLine(lines_.at(i), column_->at(i));
+        row.distance = placed_.distanceOf(i);
         row.current = i == index_ && !manual;
         row.manual = manual;
         row.hovered = hovered_ == i;
-        const double top = (manual ? flatTops_.at(i) : autoTops.at(i)) - offset;
-        const double emphasis = row.current ? 1.0 : 0.0;
-        if (added) {
-            // A new line starts where it belongs.
-            row.top.set(top);
-            row.opacity.set(row.targetOpacity());
-            row.emphasis.set(emphasis);
-            continue;
-        }
+        const double top = placed_.topOf(i);
         // Lines far out of view keep no drawn images.
         if (top < -height() || top > 2 * height()) row.release();
         row.top.animateTo(top, moveMs, *moveCurve, now);
         row.opacity.animateTo(row.targetOpacity(), lyrics_look::opacityMs, linear(), now);
-        row.emphasis.animateTo(emphasis, lyrics_look::emphasisMs, easeOut(), now);
+        row.emphasis.animateTo(placed_.emphasisOf(i), lyrics_look::emphasisMs, easeOut(), now);
         movesEnd_ = std::max({movesEnd_, row.top.end(), row.opacity.end(), row.emphasis.end()});
     }
+    dropRowsAwayFromTheView(now);
     syncTicking();
     updateHover();
     update();
 }
 
-QRectF Lyrics::rowRect(qsizetype i) const { return rows_.at(size_t(i)).rectAt(motion::clock().nowMs()); }
+void Lyrics::buildRowsNearTheView(const LyricPlacement& before)
+{
+    const double h = height();
+    const auto [first, last] = placed_.linesWithin(-h, 2 * h);
+    qsizetype from = first;
+    qsizetype to = last;
+    if (before.column) {
+        // Where the view was: those lines glide from there to their new places.
+        auto [shownFirst, shownLast] = before.linesWithin(-h, 2 * h);
+        shownLast = std::min(shownLast, rowCount() - 1);
+        if (shownFirst <= shownLast) {
+            const qsizetype hullFrom = std::min(first, shownFirst);
+            const qsizetype hullTo = std::max(last, shownLast);
+            // The lines between cross the view on the way, unless the jump
+            // is so long that they pass within a frame.
+            if (hullTo - hullFrom < kRowsInFlight) {
+                from = hullFrom;
+                to = hullTo;
+            }
+        }
+    }
+    for (qsizetype i = from; i <= to; ++i) {
+        if (rows_.count(i)) continue;
+        LyricRow& row = rows_.try_emplace(i, lines_.at(i), column_->at(i)).first->second;
+        if (!before.has(i)) {
+            // A new line starts where it belongs.
+            row.distance = placed_.distanceOf(i);
+            row.manual = placed_.manual;
+            row.top.set(placed_.topOf(i));
+            row.opacity.set(row.targetOpacity());
+            row.emphasis.set(placed_.emphasisOf(i));
+            continue;
+        }
+        // A line that comes near the view starts where the layout before
+        // put it, and moves on from there as the rows that were kept do.
+        row.top.set(before.topOf(i));
+        row.opacity.set(LyricRow::baseOpacity(before.distanceOf(i), before.manual));
+        row.emphasis.set(before.emphasisOf(i));
+    }
+}
+
+void Lyrics::dropRowsAwayFromTheView(qint64 nowMs)
+{
+    const double h = height();
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const LyricRow& row = it->second;
+        const QRectF box = row.rectAt(nowMs);
+        const bool away = box.bottom() < -h || box.top() > 2 * h;
+        const bool moving = row.top.running(nowMs) || row.opacity.running(nowMs) || row.emphasis.running(nowMs);
+        if (away && !moving && hovered_ != it->first && pressed_ != it->first)
+            it = rows_.erase(it);
+        else
+            ++it;
+    }
+}
+
+QRectF Lyrics::rowRect(qsizetype i) const
+{
+    if (const auto found = rows_.find(i); found != rows_.end()) return found->second.rectAt(motion::clock().nowMs());
+    if (!placed_.has(i)) return {};
+    return QRectF(0, placed_.topOf(i), kColumnWidth, placed_.heightOf(i));
+}
 
 std::optional<qsizetype> Lyrics::rowAt(QPointF point) const
 {
     if (!rect().contains(point.toPoint())) return std::nullopt;
     const qint64 now = motion::clock().nowMs();
-    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i)
-        if (rows_[size_t(i)].rectAt(now).contains(point)) return i;
+    for (const auto& [i, row] : rows_)
+        if (row.rectAt(now).contains(point)) return i;
     return std::nullopt;
 }
 
@@ -183,6 +278,7 @@ void Lyrics::frame(qint64 nowMs)
     updateHover();
     if (!paintedLook_ || lookAt(nowMs) != *paintedLook_) update();
     syncTicking();
+    if (!tickId_) dropRowsAwayFromTheView(nowMs);
 }
 
 std::vector<std::pair<qsizetype, LyricRow::Look>> Lyrics::lookAt(qint64 nowMs) const
@@ -190,8 +286,7 @@ std::vector<std::pair<qsizetype, LyricRow::Look>> Lyrics::lookAt(qint64 nowMs) c
     std::vector<std::pair<qsizetype, LyricRow::Look>> look;
     const qreal ratio = devicePixelRatioF();
     const double h = height();
-    for (qsizetype i = 0; i < qsizetype(rows_.size()); ++i) {
-        const LyricRow& row = rows_[size_t(i)];
+    for (const auto& [i, row] : rows_) {
         const QRectF box = row.rectAt(nowMs);
         if (box.bottom() >= -1 && box.top() <= h + 1) look.emplace_back(i, row.lookAt(nowMs, ratio));
     }
@@ -205,8 +300,9 @@ void Lyrics::setHovered(std::optional<qsizetype> row)
     const std::optional<qsizetype> before = hovered_;
     hovered_ = row;
     for (const std::optional<qsizetype>& i : {before, row}) {
-        if (!i || *i >= qsizetype(rows_.size())) continue;
-        LyricRow& r = rows_[size_t(*i)];
+        const auto found = i ? rows_.find(*i) : rows_.end();
+        if (found == rows_.end()) continue;
+        LyricRow& r = found->second;
         r.hovered = hovered_ == *i;
         r.opacity.animateTo(r.targetOpacity(), lyrics_look::opacityMs, linear(), now);
         movesEnd_ = std::max(movesEnd_, r.opacity.end());
@@ -238,9 +334,9 @@ void Lyrics::paintEvent(QPaintEvent* event)
     const double h = height();
     const QRectF shown = QRectF(event->rect()).adjusted(0, -1, 0, 1);
     QList<const LyricRow*> visible;
-    for (const LyricRow& row : rows_) {
-        const QRectF box = row.rectAt(now);
-        if (box.bottom() >= shown.top() && box.top() <= shown.bottom()) visible << &row;
+    for (const auto& entry : rows_) {
+        const QRectF box = entry.second.rectAt(now);
+        if (box.bottom() >= shown.top() && box.top() <= shown.bottom()) visible << &entry.second;
     }
     if (visible.isEmpty()) return;
     const auto inBand = [&](const LyricRow* row, const QRectF& band) {
@@ -333,7 +429,7 @@ void Lyrics::hideEvent(QHideEvent* event)
 void Lyrics::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (rows_.empty()) return;
+    if (rowCount() == 0) return;
     const ScrollInput input = scrollInputOf(*event);
     switch (input.kind) {
         case ScrollInput::Kind::wheel: state_->wheelStep(input.dy); break;

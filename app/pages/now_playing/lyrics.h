@@ -8,13 +8,19 @@
 // (see LyricsState); a tap on a line seeks to it and follows playback again.
 //
 // The pane hears position ticks only while it is shown, and asks its window's
-// ticker for frames only while a line moves or a fling runs.
+// ticker for frames only while a line moves or a fling runs. It keeps a row
+// only for the lines near the view (and those still gliding through it), so
+// a lyric of any length costs a frame what a song's does; a long lyric is
+// measured on the pool, and the pane shows it once it is.
 
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,9 +50,15 @@ public:
     const LyricsState& state() const { return *state_; }
     // The line the pane follows (the state's lyric index when it last looked).
     qsizetype index() const { return index_; }
-    qsizetype rowCount() const { return qsizetype(rows_.size()); }
-    const LyricRow& row(qsizetype i) const { return rows_.at(size_t(i)); }
-    // Where line i is drawn now, in the pane.
+    // How many lines the pane shows (none while a long lyric is measured).
+    qsizetype rowCount() const { return column_ ? column_->size() : 0; }
+    // The rows it keeps: the lines near the view and those gliding through it.
+    qsizetype builtRows() const { return qsizetype(rows_.size()); }
+    bool hasRow(qsizetype i) const { return rows_.count(i) != 0; }
+    // Line i's row; it must have one.
+    const LyricRow& row(qsizetype i) const { return rows_.at(i); }
+    // Where line i is drawn now, in the pane (a line without a row: where
+    // it stands).
     QRectF rowRect(qsizetype i) const;
     // The line under a point of the pane, if any.
     std::optional<qsizetype> rowAt(QPointF point) const;
@@ -71,7 +83,16 @@ protected:
 private:
     void refresh();
     void onPosition();
+    // Measures the lines: a song's at once, a long lyric's on the pool.
+    void measureLines();
+    // No longer waits for the lines being measured, and stops their measuring.
+    void dropMeasuring();
     void rebuild();
+    // Gives a row to every line near the view in the new placement, and to
+    // the lines between there and where the view was while they glide past.
+    void buildRowsNearTheView(const LyricPlacement& before);
+    // Lets go of the rows that rest away from the view.
+    void dropRowsAwayFromTheView(qint64 nowMs);
     LyricsState::Range scrollRange() const;
     void frame(qint64 nowMs);
     // What the rows in view draw at a time, by index.
@@ -86,11 +107,20 @@ private:
     LyricsState* state_;
     QMetaObject::Connection position_;
     QList<data::LyricLine> lines_;
-    LyricColumn column_;
-    std::vector<LyricRow> rows_;
+    // The measured lines_; none while they are measured on the pool.
+    std::shared_ptr<const LyricColumn> column_;
+    // The lines being measured on the pool, and whether they are still wanted.
+    struct Measuring {
+        QList<data::LyricLine> lines;
+        std::atomic_bool dropped = false;
+    };
+    std::shared_ptr<Measuring> measuring_;
+    // By line index.
+    std::map<qsizetype, LyricRow> rows_;
     qsizetype index_ = 0;
     LyricBounds bounds_;
-    QList<double> flatTops_;
+    // Where the lines stand since the last layout.
+    LyricPlacement placed_;
     // Every line's move ends by then.
     qint64 movesEnd_ = 0;
     QPointer<motion::Ticker> ticker_;
