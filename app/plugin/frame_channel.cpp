@@ -1,5 +1,6 @@
 #include "plugin/frame_channel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -132,23 +133,40 @@ bool FrameChannel::flush(int timeoutMs)
 
 void FrameChannel::onReadable() { readAvailable(false); }
 
+void FrameChannel::awaitAnswer()
+{
+    if (fd_ < 0) return;
+    sentAt_.start();
+    if (watchesLoop_) return;
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread())) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &FrameChannel::onAboutToBlock);
+        watchesLoop_ = true;
+    }
+}
+
+void FrameChannel::onAboutToBlock()
+{
+    // Nothing is awaited, or the peer was slow last time: sleep as usual.
+    // What the socket would not take yet goes out once the loop wakes.
+    if (fd_ < 0 || !sentAt_.isValid() || !peerQuick_ || !out_.isEmpty()) return;
+    waitAwake();
+}
+
 void FrameChannel::noteArrival()
 {
-    if (!rereadAfterDelivery_ || !sentAt_.isValid()) return;
+    if (!sentAt_.isValid()) return;
     peerQuick_ = sentAt_.nsecsElapsed() <= std::chrono::nanoseconds(quickAnswer).count();
     sentAt_.invalidate();  // one answer per message sent
 }
 
 bool FrameChannel::waitAwake()
 {
-    QElapsedTimer waiting;
-    waiting.start();
-    do {
+    while (sentAt_.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count()) {
         char byte;
         // Data, the end of the stream or a failure: the reader handles each.
         if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
             return true;
-    } while (waiting.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count());
+    }
     return false;
 }
 

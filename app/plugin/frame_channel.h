@@ -50,13 +50,20 @@ public:
     // whose program waits on each answer.
     void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
     static constexpr int maxRereads = 16;
-    // With rereads on: a peer whose last message came within this time of
-    // the last one sent to it answers at once, so after serving a message
-    // and sending on, this side stays awake that long for the next one
-    // instead of sleeping until the socket wakes it (waking a sleeping
-    // process costs more than the whole call of a quick peer). A channel
-    // that is not in such a run of calls never waits.
+    // A peer whose last message came within this time of the last one sent
+    // to it answers at once. With rereads on, after serving a message and
+    // sending on, this side stays awake until that long after the send for
+    // the next one instead of sleeping until the socket wakes it (waking a
+    // sleeping process costs more than the whole call of a quick peer). A
+    // channel that is not in such a run of calls never waits.
     static constexpr std::chrono::microseconds quickAnswer{50};
+    // For the program's side, right after sending a message that the peer
+    // answers (a call): when the peer answered the last one quickly, the
+    // thread stays awake once its event loop has nothing else to do, until
+    // the answer can be read or quickAnswer has passed since the send. The
+    // loop then finds the answer at once, without going to sleep and being
+    // woken for it. The answer is still read and delivered by the loop.
+    void awaitAnswer();
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -93,8 +100,11 @@ private:
     void readAvailable(bool untilEmpty);
     // Notes whether what just arrived came within quickAnswer of the last send.
     void noteArrival();
-    // Waits awake up to quickAnswer for something to read; whether it came.
+    // Waits awake until quickAnswer after the last send for something to
+    // read; whether it came.
     bool waitAwake();
+    // The event loop is about to sleep: waits for a quick answer first.
+    void onAboutToBlock();
     void onWritable();
     void writeSome();
     void deliver();
@@ -115,8 +125,9 @@ private:
     bool ended_ = false;
     bool parseOffThread_ = false;
     bool rereadAfterDelivery_ = false;
-    QElapsedTimer sentAt_;    // since the last message was written
+    QElapsedTimer sentAt_;    // since the last message that awaits an answer was written
     bool peerQuick_ = false;  // the last answer came within quickAnswer
+    bool watchesLoop_ = false;
     std::deque<std::shared_ptr<Parsed>> queue_;
 };
 
