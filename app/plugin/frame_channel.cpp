@@ -218,6 +218,19 @@ void FrameChannel::deliver()
         if (queue_.empty() && (!parseOffThread_ || qsizetype(length) < parseOffThreadFrom)) {
             // Nothing before it is still being parsed: parsed where it lies
             // and delivered at once.
+            if (frameTaker_) {
+                // Out of the buffer first: the taker may send, and so on.
+                const QByteArray frame =
+                    in_.size() == qsizetype(4 + length) ? std::exchange(in_, {}) : in_.first(qsizetype(4 + length));
+                if (!in_.isEmpty()) in_.remove(0, qsizetype(4 + length));
+                const QByteArrayView text = QByteArrayView(frame).sliced(4);
+                if (!frameTaker_(text)) {
+                    std::optional<Json> value = parsed(QByteArray::fromRawData(text.data(), text.size()));
+                    if (value) emit message(*value);
+                }
+                emit settled();
+                continue;
+            }
             std::optional<Json> value = parsed(QByteArray::fromRawData(in_.constData() + 4, qsizetype(length)));
             in_.remove(0, qsizetype(4 + length));
             if (value) emit message(*value);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QObject>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,11 @@ public:
     // loop then finds the answer at once, without going to sleep and being
     // woken for it. The answer is still read and delivered by the loop.
     void awaitAnswer();
+
+    // Offered every frame read on the channel's thread before it is parsed;
+    // a frame it takes (returns true for) is not parsed nor delivered as a
+    // message. The worker's way to serve a call without a JSON tree.
+    void setFrameTaker(std::function<bool(QByteArrayView frame)> taker) { frameTaker_ = std::move(taker); }
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -129,6 +136,7 @@ private:
     bool peerQuick_ = false;  // the last answer came within quickAnswer
     bool watchesLoop_ = false;
     std::deque<std::shared_ptr<Parsed>> queue_;
+    std::function<bool(QByteArrayView)> frameTaker_;
 };
 
 }  // namespace plugin

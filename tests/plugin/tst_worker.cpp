@@ -79,6 +79,9 @@ private slots:
         QTest::newRow("no params is an empty object") << "echo"
                                                       << "null"
                                                       << R"([true,{}])";
+        QTest::newRow("parameters that are not an object are none") << "echo"
+                                                                    << "[1,2]"
+                                                                    << R"([true,{}])";
         QTest::newRow("async through a module") << "double"
                                                 << R"({"n":21})"
                                                 << R"([true,42])";

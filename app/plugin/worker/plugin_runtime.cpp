@@ -162,6 +162,13 @@ void PluginRuntime::load(Done done)
 
 void PluginRuntime::call(const QString& op, const Json& params, Done done)
 {
+    const std::string opText = json::dump(json::toStd(op));
+    const std::string paramsText = params.is_object() ? json::dump(params) : std::string("null");
+    callWritten(op, QByteArrayView(opText), QByteArrayView(paramsText), std::move(done));
+}
+
+void PluginRuntime::callWritten(const QString& op, QByteArrayView opText, QByteArrayView paramsText, Done done)
+{
     if (broken_) return done(Outcome::failure({}, *broken_));
     if (disposed_) return done(Outcome::failure({}, l10n::L().pluginErrClosed()));
     const qint64 id = ++callCounter_;
@@ -172,12 +179,14 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
         return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
     };
     _wait(id, timeout, onTimeout, std::move(done));
-    std::string entry = "[\"call\",";
+    std::string entry;
+    entry.reserve(size_t(opText.size() + paramsText.size()) + 32);
+    entry += "[\"call\",";
     entry += std::to_string(id);
     entry += ',';
-    entry += json::dump(json::toStd(op));
+    entry.append(opText.data(), size_t(opText.size()));
     entry += ',';
-    entry += params.is_object() ? json::dump(params) : std::string("null");
+    entry.append(paramsText.data(), size_t(paramsText.size()));
     entry += ']';
     _enter(std::move(entry));
 }

@@ -79,6 +79,9 @@ public:
     void load(Done done);
     // Calls an export with its parameters (null: none).
     void call(const QString& op, const Json& params, Done done);
+    // The same with the operation's JSON string and the parameters' JSON
+    // text (an object, or null), written as they came from the program.
+    void callWritten(const QString& op, QByteArrayView opText, QByteArrayView paramsText, Done done);
 
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
     // A new tag drops the plug-in's cached message table.
