@@ -135,6 +135,10 @@ private:
     QElapsedTimer sentAt_;    // since the last message that awaits an answer was written
     bool peerQuick_ = false;  // the last answer came within quickAnswer
     bool watchesLoop_ = false;
+    // Waits in vain in a row, and the waits left to skip because of them.
+    static constexpr int maxSkipDoublings = 8;
+    int failedWaits_ = 0;
+    int waitsToSkip_ = 0;
     std::deque<std::shared_ptr<Parsed>> queue_;
     std::function<bool(QByteArrayView)> frameTaker_;
 };

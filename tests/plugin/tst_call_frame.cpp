@@ -17,8 +17,8 @@ private slots:
         QTest::newRow("no parameters") << QByteArray(R"(["call",1,"home",null])") << qint64(1) << "home"
                                        << QByteArray("null");
         QTest::newRow("an object, kept as it came")
-            << QByteArray("[\"call\",42,\"search\",{\"keyword\":\"a \\\"b\\\" ]\",\"n\":[1,{\"x\":null}]}]") << qint64(42)
-            << "search" << QByteArray("{\"keyword\":\"a \\\"b\\\" ]\",\"n\":[1,{\"x\":null}]}");
+            << QByteArray("[\"call\",42,\"search\",{\"keyword\":\"a \\\"b\\\" ]\",\"n\":[1,{\"x\":null}]}]")
+            << qint64(42) << "search" << QByteArray("{\"keyword\":\"a \\\"b\\\" ]\",\"n\":[1,{\"x\":null}]}");
         QTest::newRow("text beyond ASCII in the parameters")
             << QByteArray("[\"call\",7,\"echo\",{\"t\":\"Café 𝄞 \\u00e9\"}]") << qint64(7) << "echo"
             << QByteArray("{\"t\":\"Café 𝄞 \\u00e9\"}");
