@@ -161,13 +161,13 @@ void FrameChannel::noteArrival()
 
 bool FrameChannel::waitAwake()
 {
+    const auto open = [this] { return sentAt_.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count(); };
+    if (!open()) return false;
     if (waitsToSkip_ > 0) {
         --waitsToSkip_;
         return false;
     }
-    bool waited = false;
-    while (sentAt_.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count()) {
-        waited = true;
+    while (open()) {
         char byte;
         // Data, the end of the stream or a failure: the reader handles each.
         if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -178,10 +178,8 @@ bool FrameChannel::waitAwake()
     // Waited in vain. On a machine with no processor to spare, the peer,
     // woken onto this side's processor, may have been waiting for this very
     // wait to end: after each wait in vain twice as many are skipped.
-    if (waited) {
-        failedWaits_ = std::min(failedWaits_ + 1, maxSkipDoublings);
-        waitsToSkip_ = (1 << failedWaits_) - 1;
-    }
+    failedWaits_ = std::min(failedWaits_ + 1, maxSkipDoublings);
+    waitsToSkip_ = (1 << failedWaits_) - 1;
     return false;
 }
 

@@ -108,7 +108,7 @@ private:
     // Notes whether what just arrived came within quickAnswer of the last send.
     void noteArrival();
     // Waits awake until quickAnswer after the last send for something to
-    // read; whether it came.
+    // read; whether it came. Skipped after waits in vain (see there).
     bool waitAwake();
     // The event loop is about to sleep: waits for a quick answer first.
     void onAboutToBlock();
