@@ -1,5 +1,6 @@
 #include "plugin/frame_channel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -132,23 +133,53 @@ bool FrameChannel::flush(int timeoutMs)
 
 void FrameChannel::onReadable() { readAvailable(false); }
 
+void FrameChannel::awaitAnswer()
+{
+    if (fd_ < 0) return;
+    sentAt_.start();
+    if (watchesLoop_) return;
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(thread())) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &FrameChannel::onAboutToBlock);
+        watchesLoop_ = true;
+    }
+}
+
+void FrameChannel::onAboutToBlock()
+{
+    // Nothing is awaited, or the peer was slow last time: sleep as usual.
+    // What the socket would not take yet goes out once the loop wakes.
+    if (fd_ < 0 || !sentAt_.isValid() || !peerQuick_ || !out_.isEmpty()) return;
+    waitAwake();
+}
+
 void FrameChannel::noteArrival()
 {
-    if (!rereadAfterDelivery_ || !sentAt_.isValid()) return;
+    if (!sentAt_.isValid()) return;
     peerQuick_ = sentAt_.nsecsElapsed() <= std::chrono::nanoseconds(quickAnswer).count();
     sentAt_.invalidate();  // one answer per message sent
 }
 
 bool FrameChannel::waitAwake()
 {
-    QElapsedTimer waiting;
-    waiting.start();
-    do {
+    const auto open = [this] { return sentAt_.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count(); };
+    if (!open()) return false;
+    if (waitsToSkip_ > 0) {
+        --waitsToSkip_;
+        return false;
+    }
+    while (open()) {
         char byte;
         // Data, the end of the stream or a failure: the reader handles each.
-        if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        if (::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            failedWaits_ = 0;
             return true;
-    } while (waiting.nsecsElapsed() < std::chrono::nanoseconds(quickAnswer).count());
+        }
+    }
+    // Waited in vain. On a machine with no processor to spare, the peer,
+    // woken onto this side's processor, may have been waiting for this very
+    // wait to end: after each wait in vain twice as many are skipped.
+    failedWaits_ = std::min(failedWaits_ + 1, maxSkipDoublings);
+    waitsToSkip_ = (1 << failedWaits_) - 1;
     return false;
 }
 
@@ -200,6 +231,19 @@ void FrameChannel::deliver()
         if (queue_.empty() && (!parseOffThread_ || qsizetype(length) < parseOffThreadFrom)) {
             // Nothing before it is still being parsed: parsed where it lies
             // and delivered at once.
+            if (frameTaker_) {
+                // Out of the buffer first: the taker may send, and so on.
+                const QByteArray frame =
+                    in_.size() == qsizetype(4 + length) ? std::exchange(in_, {}) : in_.first(qsizetype(4 + length));
+                if (!in_.isEmpty()) in_.remove(0, qsizetype(4 + length));
+                const QByteArrayView text = QByteArrayView(frame).sliced(4);
+                if (!frameTaker_(text)) {
+                    std::optional<Json> value = parsed(QByteArray::fromRawData(text.data(), text.size()));
+                    if (value) emit message(*value);
+                }
+                emit settled();
+                continue;
+            }
             std::optional<Json> value = parsed(QByteArray::fromRawData(in_.constData() + 4, qsizetype(length)));
             in_.remove(0, qsizetype(4 + length));
             if (value) emit message(*value);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QObject>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,13 +52,25 @@ public:
     // whose program waits on each answer.
     void setRereadAfterDelivery(bool on) { rereadAfterDelivery_ = on; }
     static constexpr int maxRereads = 16;
-    // With rereads on: a peer whose last message came within this time of
-    // the last one sent to it answers at once, so after serving a message
-    // and sending on, this side stays awake that long for the next one
-    // instead of sleeping until the socket wakes it (waking a sleeping
-    // process costs more than the whole call of a quick peer). A channel
-    // that is not in such a run of calls never waits.
+    // A peer whose last message came within this time of the last one sent
+    // to it answers at once. With rereads on, after serving a message and
+    // sending on, this side stays awake until that long after the send for
+    // the next one instead of sleeping until the socket wakes it (waking a
+    // sleeping process costs more than the whole call of a quick peer). A
+    // channel that is not in such a run of calls never waits.
     static constexpr std::chrono::microseconds quickAnswer{50};
+    // For the program's side, right after sending a message that the peer
+    // answers (a call): when the peer answered the last one quickly, the
+    // thread stays awake once its event loop has nothing else to do, until
+    // the answer can be read or quickAnswer has passed since the send. The
+    // loop then finds the answer at once, without going to sleep and being
+    // woken for it. The answer is still read and delivered by the loop.
+    void awaitAnswer();
+
+    // Offered every frame read on the channel's thread before it is parsed;
+    // a frame it takes (returns true for) is not parsed nor delivered as a
+    // message. The worker's way to serve a call without a JSON tree.
+    void setFrameTaker(std::function<bool(QByteArrayView frame)> taker) { frameTaker_ = std::move(taker); }
 
     // Queues a message; it is written as the socket takes it, in order.
     void send(const Json& message);
@@ -93,8 +107,11 @@ private:
     void readAvailable(bool untilEmpty);
     // Notes whether what just arrived came within quickAnswer of the last send.
     void noteArrival();
-    // Waits awake up to quickAnswer for something to read; whether it came.
+    // Waits awake until quickAnswer after the last send for something to
+    // read; whether it came. Skipped after waits in vain (see there).
     bool waitAwake();
+    // The event loop is about to sleep: waits for a quick answer first.
+    void onAboutToBlock();
     void onWritable();
     void writeSome();
     void deliver();
@@ -115,9 +132,15 @@ private:
     bool ended_ = false;
     bool parseOffThread_ = false;
     bool rereadAfterDelivery_ = false;
-    QElapsedTimer sentAt_;    // since the last message was written
+    QElapsedTimer sentAt_;    // since the last message that awaits an answer was written
     bool peerQuick_ = false;  // the last answer came within quickAnswer
+    bool watchesLoop_ = false;
+    // Waits in vain in a row, and the waits left to skip because of them.
+    static constexpr int maxSkipDoublings = 8;
+    int failedWaits_ = 0;
+    int waitsToSkip_ = 0;
     std::deque<std::shared_ptr<Parsed>> queue_;
+    std::function<bool(QByteArrayView)> frameTaker_;
 };
 
 }  // namespace plugin

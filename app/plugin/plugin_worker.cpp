@@ -118,7 +118,10 @@ void PluginWorker::start(const Boot& boot)
 
 void PluginWorker::send(const Json& message)
 {
-    if (end_ == End::none && channel_) channel_->send(message);
+    if (end_ == End::none && channel_) {
+        channel_->send(message);
+        if (message.is_array() && !message.empty() && message[0] == "call") channel_->awaitAnswer();
+    }
 }
 
 void PluginWorker::kill()

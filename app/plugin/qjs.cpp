@@ -179,8 +179,8 @@ void JsRuntime::_onHost(std::int64_t userData, const char* operation, const std:
     std::optional<Reply> reply;
     bool isError = false;
     try {
-        reply = self->_host(QString::fromUtf8(operation),
-                            QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(length)));
+        reply = self->_host(QByteArrayView(operation),
+                            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(length)));
     } catch (...) {
         // A HostError's text is its bare message.
         reply = Reply(errorText(std::current_exception()));

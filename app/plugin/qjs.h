@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -44,9 +45,10 @@ public:
         bool isBytes = false;
     };
     // (operation name, data text) -> reply, or none (the script gets
-    // undefined). A thrown HostError reaches the script as an Error with its
-    // message; any other exception as an Error with its text form.
-    using HostFunction = std::function<std::optional<Reply>(const QString& operation, const QString& data)>;
+    // undefined). Both come in UTF-8 as the engine hands them over, valid
+    // for the call. A thrown HostError reaches the script as an Error with
+    // its message; any other exception as an Error with its text form.
+    using HostFunction = std::function<std::optional<Reply>(QByteArrayView operation, QByteArrayView data)>;
 
     static constexpr std::chrono::milliseconds entryBudget{5000};
     static constexpr std::size_t memoryLimit = 128 * 1024 * 1024;

@@ -22,7 +22,9 @@ struct Host {
 
     JsRuntime::HostFunction function()
     {
-        return [this](const QString& op, const QString& data) -> std::optional<QString> {
+        return [this](QByteArrayView opBytes, QByteArrayView dataBytes) -> std::optional<QString> {
+            const QString op = QString::fromUtf8(opBytes);
+            const QString data = QString::fromUtf8(dataBytes);
             if (op == QLatin1String("out")) {
                 out.append(data);
                 return std::nullopt;

@@ -1,10 +1,12 @@
 // Real plug-in worker processes: loading, calls, time-outs, limits, close and
 // containment of plug-ins that would hang or crash their engine.
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -77,6 +79,9 @@ private slots:
         QTest::newRow("no params is an empty object") << "echo"
                                                       << "null"
                                                       << R"([true,{}])";
+        QTest::newRow("parameters that are not an object are none") << "echo"
+                                                                    << "[1,2]"
+                                                                    << R"([true,{}])";
         QTest::newRow("async through a module") << "double"
                                                 << R"({"n":21})"
                                                 << R"([true,42])";
@@ -114,6 +119,42 @@ private slots:
         for (int n = 0; n < 100; ++n)
             QCOMPARE(dumped(probe.resultOf(ids[n])),
                      QStringLiteral(R"(["result",%1,true,{"n":%2}])").arg(ids[n]).arg(n));
+    }
+
+    void callsSentFromAnswersAreAllAnsweredAlsoALateOne()
+    {
+        // Each call sent from the answer of the one before, as a page asks
+        // again once it has its answer: after a run of quick answers the
+        // program waits awake for the next one, and a late answer still
+        // arrives once that wait has given up. Every answer comes through the
+        // event loop, in order, with its own result.
+        plugin::WorkerLimits limits = shortLimits();
+        limits.call = 10s;  // "late" answers after 1.5 s
+        WorkerProbe probe(basicPlugin(), limits);
+        QVERIFY(!probe.waitFor("ready").is_null());
+        constexpr int quickCalls = 200;
+        QList<qint64> sent;
+        QList<QString> answers;
+        // A running loop, as the program's: the wait happens when it is about
+        // to sleep, which the test macros' polling never is.
+        QEventLoop loop;
+        connect(&probe.worker(), &plugin::PluginWorker::message, this, [&](const Json& m) {
+            if (tag(m) != "\"result\"") return;
+            answers.append(dumped(m));
+            if (sent.size() < quickCalls)
+                sent.append(probe.send("echo", {{"n", sent.size()}}));
+            else if (sent.size() == quickCalls)
+                sent.append(probe.send("late"));
+            else
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        sent.append(probe.send("echo", {{"n", 0}}));
+        loop.exec();
+        QCOMPARE(answers.size(), quickCalls + 1);
+        for (int n = 0; n < quickCalls; ++n)
+            QCOMPARE(answers[n], QStringLiteral(R"(["result",%1,true,{"n":%2}])").arg(sent[n]).arg(n));
+        QCOMPARE(answers.last(), QStringLiteral(R"(["result",%1,true,"late"])").arg(sent.last()));
     }
 
     void callsAnswerWithResults()

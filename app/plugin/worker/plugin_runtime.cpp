@@ -103,7 +103,7 @@ PluginRuntime::PluginRuntime(const Boot& boot, PluginManifest manifest, AskCallb
     programs_ = std::make_unique<ChildPrograms>(
         ChildPrograms::Setup{manifest_.programs, folder_, allowPrograms_, proxy_, limits_.programKeep},
         [this](const Json& args, std::function<void(LaterDone)> work) { _later(args, std::move(work)); });
-    js_ = std::make_unique<JsRuntime>([this](const QString& op, const QString& data) { return _host(op, data); },
+    js_ = std::make_unique<JsRuntime>([this](QByteArrayView op, QByteArrayView data) { return _host(op, data); },
                                       limits_.entry);
     Watchdog::Entry entry(watchdog_);
     js_->eval(preludeText(), QStringLiteral("<prelude>"));
@@ -162,6 +162,13 @@ void PluginRuntime::load(Done done)
 
 void PluginRuntime::call(const QString& op, const Json& params, Done done)
 {
+    const std::string opText = json::dump(json::toStd(op));
+    const std::string paramsText = params.is_object() ? json::dump(params) : std::string("null");
+    callWritten(op, QByteArrayView(opText), QByteArrayView(paramsText), std::move(done));
+}
+
+void PluginRuntime::callWritten(const QString& op, QByteArrayView opText, QByteArrayView paramsText, Done done)
+{
     if (broken_) return done(Outcome::failure({}, *broken_));
     if (disposed_) return done(Outcome::failure({}, l10n::L().pluginErrClosed()));
     const qint64 id = ++callCounter_;
@@ -172,12 +179,14 @@ void PluginRuntime::call(const QString& op, const Json& params, Done done)
         return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
     };
     _wait(id, timeout, onTimeout, std::move(done));
-    std::string entry = "[\"call\",";
+    std::string entry;
+    entry.reserve(size_t(opText.size() + paramsText.size()) + 32);
+    entry += "[\"call\",";
     entry += std::to_string(id);
     entry += ',';
-    entry += json::dump(json::toStd(op));
+    entry.append(opText.data(), size_t(opText.size()));
     entry += ',';
-    entry += params.is_object() ? json::dump(params) : std::string("null");
+    entry.append(paramsText.data(), size_t(paramsText.size()));
     entry += ']';
     _enter(std::move(entry));
 }
@@ -238,25 +247,23 @@ void PluginRuntime::_failAll(const Outcome& outcome)
     for (auto& [id, pending] : snapshot) pending.done(outcome);
 }
 
-bool PluginRuntime::_settleWritten(const QString& data)
+bool PluginRuntime::_settleWritten(QByteArrayView data)
 {
     // {"id":<digits>,"ok":true,"value":<JSON>} exactly as the prelude writes
     // a success: the value's text is kept whole, neither parsed here nor
     // written again for the program.
     static constexpr QByteArrayView head = "{\"id\":";
     static constexpr QByteArrayView middle = ",\"ok\":true,\"value\":";
-    QByteArray text = data.toUtf8();
-    if (!text.startsWith(head) || !text.endsWith('}')) return false;
+    if (!data.startsWith(head) || !data.endsWith('}')) return false;
     qsizetype at = head.size();
     const qsizetype digitsFrom = at;
-    while (at < text.size() && at - digitsFrom < 18 && text[at] >= '0' && text[at] <= '9') ++at;
-    if (at == digitsFrom || !QByteArrayView(text).sliced(at).startsWith(middle)) return false;
-    const qint64 id = QByteArrayView(text).sliced(digitsFrom, at - digitsFrom).toLongLong();
+    while (at < data.size() && at - digitsFrom < 18 && data[at] >= '0' && data[at] <= '9') ++at;
+    if (at == digitsFrom || !data.sliced(at).startsWith(middle)) return false;
+    const qint64 id = data.sliced(digitsFrom, at - digitsFrom).toLongLong();
     const qsizetype valueFrom = at + middle.size();
-    const qsizetype valueLength = text.size() - 1 - valueFrom;
+    const qsizetype valueLength = data.size() - 1 - valueFrom;
     if (valueLength <= 0) return false;
-    text.chop(1);
-    text.remove(0, valueFrom);
+    QByteArray text = data.sliced(valueFrom, valueLength).toByteArray();
     // Too deep to parse: the full reading refuses it as before.
     if (!json::nestingWithin(text, json::kMaxDepth)) return false;
     settled_.emplace_back(id, Outcome::successText(std::move(text)));
@@ -353,10 +360,10 @@ bool PluginRuntime::reachesLocal(const QUrl& url) const
 
 namespace {
 
-Json argsOf(const QString& data)
+Json argsOf(QByteArrayView data)
 {
     try {
-        Json value = json::parse(data.toUtf8());
+        Json value = json::parse(QByteArray::fromRawData(data.data(), data.size()));
         if (value.is_object()) return value;
     } catch (const std::exception&) {}
     return Json::object();
@@ -364,65 +371,64 @@ Json argsOf(const QString& data)
 
 }  // namespace
 
-std::optional<JsRuntime::Reply> PluginRuntime::_host(const QString& op, const QString& data)
+std::optional<JsRuntime::Reply> PluginRuntime::_host(QByteArrayView op, QByteArrayView data)
 {
-    if (op == QLatin1String("entry")) {
+    if (op == "entry") {
         // Once per entry: a script that asks again gets nothing.
         if (entry_.isEmpty()) return std::nullopt;
         return JsRuntime::Reply::ofUtf8(std::exchange(entry_, {}));
     }
-    if (op == QLatin1String("module")) return _module(data);
-    if (op == QLatin1String("settle") && _settleWritten(data)) return std::nullopt;
+    if (op == "module") return _module(QString::fromUtf8(data));
+    if (op == "settle" && _settleWritten(data)) return std::nullopt;
     const Json args = argsOf(data);
-    if (op == QLatin1String("info")) return jsonText(_info());
-    if (op == QLatin1String("log")) {
+    if (op == "info") return jsonText(_info());
+    if (op == "log") {
         if (log_)
             log_(models::textForm(models::field(args, "level")), models::textForm(models::field(args, "message")));
         return std::nullopt;
     }
-    if (op == QLatin1String("settle")) {
+    if (op == "settle") {
         _settle(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("timer")) {
+    if (op == "timer") {
         _timer(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("clearTimer")) {
+    if (op == "clearTimer") {
         _clearTimer(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("fetch")) {
+    if (op == "fetch") {
         _fetchStart(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("abort")) {
+    if (op == "abort") {
         _abort(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("body")) return _body(args);
-    if (op.startsWith(QLatin1String("storage."))) return _storage(op, args);
-    if (op == QLatin1String("language")) return jsonText(json::toStd(language_));
-    if (op == QLatin1String("t")) return jsonText(json::toStd(_translate(args)));
-    if (op == QLatin1String("setting"))
-        return jsonText(json::toStd(settings_.value(models::textForm(models::field(args, "key")))));
-    if (op == QLatin1String("openURL")) {
+    if (op == "body") return _body(args);
+    if (op.startsWith("storage.")) return _storage(QString::fromUtf8(op), args);
+    if (op == "language") return jsonText(json::toStd(language_));
+    if (op == "t") return jsonText(json::toStd(_translate(args)));
+    if (op == "setting") return jsonText(json::toStd(settings_.value(models::textForm(models::field(args, "key")))));
+    if (op == "openURL") {
         _openUrl(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("md5")) return jsonText(json::toStd(md5Hex(stringMember(args, "text"))));
-    if (op == QLatin1String("aesEcbEncrypt"))
+    if (op == "md5") return jsonText(json::toStd(md5Hex(stringMember(args, "text"))));
+    if (op == "aesEcbEncrypt")
         return jsonText(json::toStd(aesEcbHex(stringMember(args, "key"), stringMember(args, "text"))));
-    if (op == QLatin1String("signInPrompt")) {
+    if (op == "signInPrompt") {
         _signInPrompt(args);
         return std::nullopt;
     }
-    if (op == QLatin1String("webSignIn")) {
+    if (op == "webSignIn") {
         _webSignIn(args);
         return std::nullopt;
     }
-    if (ChildPrograms::handles(op)) return programs_->host(op, args);
-    throw HostError(QStringLiteral("unknown host op: ") + op);
+    if (const QString name = QString::fromUtf8(op); ChildPrograms::handles(name)) return programs_->host(name, args);
+    throw HostError(QStringLiteral("unknown host op: ") + QString::fromUtf8(op));
 }
 
 QString PluginRuntime::_module(const QString& name) const

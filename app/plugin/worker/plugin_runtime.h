@@ -79,6 +79,9 @@ public:
     void load(Done done);
     // Calls an export with its parameters (null: none).
     void call(const QString& op, const Json& params, Done done);
+    // The same with the operation's JSON string and the parameters' JSON
+    // text (an object, or null), written as they came from the program.
+    void callWritten(const QString& op, QByteArrayView opText, QByteArrayView paramsText, Done done);
 
     void setSetting(const QString& key, const QString& value) { settings_[key] = value; }
     // A new tag drops the plug-in's cached message table.
@@ -117,7 +120,7 @@ private:
     // Sets the timer for the earliest deadline left, or stops it.
     void _setDeadlineTimer();
 
-    std::optional<JsRuntime::Reply> _host(const QString& op, const QString& data);
+    std::optional<JsRuntime::Reply> _host(QByteArrayView op, QByteArrayView data);
     // Enters the engine with what it is to do: the JSON text of a list of
     // the entry's kind and its arguments, which the prelude takes from the
     // host. The text the engine runs is the same for every entry, so it is
@@ -125,7 +128,7 @@ private:
     void _enter(std::string what);
     void _settle(const Json& args);
     // A success settled as the prelude writes it; false for any other text.
-    bool _settleWritten(const QString& data);
+    bool _settleWritten(QByteArrayView data);
     void _resolve(qint64 id, bool ok, const Json& value);
     void _failAll(const Outcome& outcome);
     void _wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done);

@@ -7,6 +7,7 @@
 
 #include "core/lenient.h"
 #include "l10n/l10n.h"
+#include "plugin/call_frame.h"
 #include "plugin/frame_channel.h"
 #include "plugin/worker_protocol.h"
 
@@ -18,6 +19,7 @@ WorkerHost::WorkerHost(FrameChannel& channel, const Boot& boot, Watchdog& watchd
     connect(&dropTimer_, &QTimer::timeout, this, &WorkerHost::flushDropped);
     channel_.setRereadAfterDelivery(true);
     connect(&channel_, &FrameChannel::message, this, &WorkerHost::onMessage);
+    channel_.setFrameTaker([this](QByteArrayView frame) { return serveCallFrame(frame); });
     // The program closed its end or ended: nothing is left to serve.
     connect(&channel_, &FrameChannel::ended, this, [] { QCoreApplication::exit(0); });
 
@@ -91,6 +93,18 @@ void WorkerHost::onMessage(const Json& message)
         return;
     }
     serve(message);
+}
+
+bool WorkerHost::serveCallFrame(QByteArrayView frame)
+{
+    // Before "ready" messages wait in order, as the full reading keeps them.
+    if (!ready_ || closing_) return false;
+    const std::optional<CallFrame> call = readCallFrame(frame);
+    if (!call) return false;
+    runtime_->callWritten(
+        call->op, call->opText, call->paramsText,
+        [this, id = call->id, op = call->op](const Outcome& outcome) { sendResult(id, op, outcome); });
+    return true;
 }
 
 void WorkerHost::serve(const Json& message)

@@ -36,6 +36,9 @@ public:
 
 private:
     void onMessage(const Json& message);
+    // Serves a call straight from its frame's text; false when the frame is
+    // anything else, or the call must go the full way.
+    bool serveCallFrame(QByteArrayView frame);
     void serve(const Json& message);
     void sendResult(qint64 id, const QString& op, const Outcome& outcome);
     void finish();
