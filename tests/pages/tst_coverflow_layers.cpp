@@ -202,6 +202,60 @@ private slots:
         QVERIFY(drawn > 1000);
     }
 
+    // Read between texels, each pixel mixes the four texels around the point
+    // under its centre by how near it lies to each; a copy laid on whole px
+    // gives its texels themselves. Wide enough that every column of a run of
+    // four reads its own texels and shares.
+    void aCopyReadBetweenTexelsMixesTheTexelsAroundEachPixel_data()
+    {
+        QTest::addColumn<QTransform>("map");
+        QTest::newRow("moved by whole px") << QTransform::fromTranslate(6, 4);
+        QTest::newRow("stretched sideways") << QTransform(1.37, 0, 0, 1, 3, 2);
+        QTest::newRow("shrunk sideways") << QTransform(0.61, 0, 0, 1, 5, 1);
+        QTest::newRow("stretched and moved by part of a px") << QTransform(1.21, 0, 0, 1.33, 2.3, 3.6);
+    }
+    void aCopyReadBetweenTexelsMixesTheTexelsAroundEachPixel()
+    {
+        QFETCH(QTransform, map);
+        const QImage source = layersPattern(57, 23, true);
+        QImage laid = layersBackdrop(QSize(100, 50));
+        coverflow::drawProjected(laid, laid.rect(), source, map, 1, true);
+        const QTransform back = map.inverted();
+        const auto texel = [&](int x, int y) {
+            return source.pixel(std::clamp(x, 0, source.width() - 1), std::clamp(y, 0, source.height() - 1));
+        };
+        int drawn = 0;
+        for (int y = 0; y < laid.height(); ++y)
+            for (int x = 0; x < laid.width(); ++x) {
+                const QPointF at = back.map(QPointF(x + 0.5, y + 0.5));
+                if (at.x() < 0.01 || at.x() > source.width() - 0.01 || at.y() < 0.01 || at.y() > source.height() - 0.01)
+                    continue;
+                const double fx = std::max(0.0, at.x() - 0.5);
+                const double fy = std::max(0.0, at.y() - 0.5);
+                const int x0 = int(fx);
+                const int y0 = int(fy);
+                const double tx = fx - x0;
+                const double ty = fy - y0;
+                const auto mixed = [&](int (*channel)(QRgb)) {
+                    const double top = channel(texel(x0, y0)) * (1 - tx) + channel(texel(x0 + 1, y0)) * tx;
+                    const double bottom = channel(texel(x0, y0 + 1)) * (1 - tx) + channel(texel(x0 + 1, y0 + 1)) * tx;
+                    return top * (1 - ty) + bottom * ty;
+                };
+                const QRgb seen = laid.pixel(x, y);
+                const bool near = std::abs(qRed(seen) - mixed(qRed)) <= 3 &&
+                                  std::abs(qGreen(seen) - mixed(qGreen)) <= 3 &&
+                                  std::abs(qBlue(seen) - mixed(qBlue)) <= 3;
+                QVERIFY2(near, qPrintable(QStringLiteral("(%1, %2) reads (%3, %4): %5")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(at.x())
+                                              .arg(at.y())
+                                              .arg(QColor(seen).name())));
+                ++drawn;
+            }
+        QVERIFY(drawn > 500);
+    }
+
     // Each pixel is shaded, faded and laid over what is under it as
     // premultiplied colours are: clear ones leave it, opaque ones cover it.
     void pixelsAreLaidOverWhatIsUnder_data()

@@ -57,6 +57,8 @@ public:
     };
 
 private:
+    void readExactTexelsNearest();
+
     QImage source_;
     QRect area_;
     std::vector<Column> columns_;
