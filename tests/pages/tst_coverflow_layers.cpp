@@ -144,6 +144,48 @@ private slots:
             }
     }
 
+    // Whether or not a picture covers the backdrop outright (where it does,
+    // the backdrop is not laid under it), the pixels are those of the
+    // backdrop laid first and the pictures laid over it one by one.
+    void theBackdropShowsAsIfLaidFirst_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QTransform>("map");
+        QTest::addColumn<double>("opacity");
+        // Taller than the strips the rows are laid in, so that it covers some whole.
+        const QImage opaque = layersPattern(90, 130, true);
+        QTest::newRow("opaque, on whole px") << opaque << QTransform::fromTranslate(41, 37) << 1.0;
+        QTest::newRow("opaque, stretched") << opaque << QTransform(1.3, 0, 0, 1, 20.5, 25) << 1.0;
+        QTest::newRow("opaque, turned") << opaque << QTransform(0.9, 0, -0.0011, 0, 1.2, 0, 60, 10, 1) << 1.0;
+        QTest::newRow("opaque, faded") << opaque << QTransform::fromTranslate(41, 37) << 0.5;
+        QTest::newRow("see-through") << layersPattern(90, 130, false) << QTransform::fromTranslate(41, 37) << 1.0;
+    }
+    void theBackdropShowsAsIfLaidFirst()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QTransform, map);
+        QFETCH(double, opacity);
+        const QSize size(300, 200);
+        coverflow::StageBackdrop backdrop;
+        backdrop.area = QRect(0, 30, 300, 150);
+        for (int y = 0; y < backdrop.area.height(); ++y) backdrop.rows.push_back(qRgb(y, 255 - y, 7));
+        const QRect clip(10, 0, 280, 170);
+        // Over a second picture that the first one covers in part.
+        const QList<coverflow::StageLayer> layers{
+            {layersPattern(60, 60, true), QTransform::fromTranslate(150, 80), 1, false, 0.2},
+            {source, map, opacity, false, 0},
+        };
+        coverflow::StripWorkers workers(3);
+        QImage expected = layersBackdrop(size);
+        coverflow::layLayers(expected, clip, {}, workers, backdrop);
+        for (const coverflow::StageLayer& layer : layers)
+            coverflow::drawProjected(expected, clip, layer.source, layer.toDevice, layer.opacity, layer.smooth,
+                                     layer.shade);
+        QImage laid = layersBackdrop(size);
+        coverflow::layLayers(laid, clip, layers, workers, backdrop);
+        QCOMPARE(laid, expected);
+    }
+
     // A picture every column of which reads the same rows is drawn as the
     // painter copies it: a moved copy pixel for pixel, a stretched one with
     // each column from the texel under its centre.

@@ -511,6 +511,25 @@ void ProjectedCopy::readExactTexelsNearest()
     rows_.row += 0x8000;
 }
 
+bool ProjectedCopy::coversColumns(int top, int bottom, int& left, int& right) const
+{
+    if (area_.isEmpty() || !opaqueBits_ || fade_ < 256 || top > bottom) return false;
+    if (uniform_) {
+        if (rows_.first > top || rows_.last < bottom || firstColumn_ > lastColumn_) return false;
+        left = area_.left() + firstColumn_;
+        right = area_.left() + lastColumn_;
+        return true;
+    }
+    // The outline is convex: the columns there on all those rows lie side by side.
+    const auto covers = [&](const Column& col) { return col.first <= top && col.last >= bottom; };
+    const auto first = std::find_if(columns_.cbegin(), columns_.cend(), covers);
+    if (first == columns_.cend()) return false;
+    const auto last = std::find_if(columns_.crbegin(), columns_.crend(), covers);
+    left = area_.left() + int(first - columns_.cbegin());
+    right = area_.left() + int(last.base() - columns_.cbegin()) - 1;
+    return true;
+}
+
 void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) const
 {
     if (area_.isEmpty() || !target.bits || QRect(QPoint(), target.size) != (QRect(QPoint(), target.size) | area_))
