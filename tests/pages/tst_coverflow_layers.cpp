@@ -144,6 +144,48 @@ private slots:
             }
     }
 
+    // Whether or not a picture covers the backdrop outright (where it does,
+    // the backdrop is not laid under it), the pixels are those of the
+    // backdrop laid first and the pictures laid over it one by one.
+    void theBackdropShowsAsIfLaidFirst_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QTransform>("map");
+        QTest::addColumn<double>("opacity");
+        // Taller than the strips the rows are laid in, so that it covers some whole.
+        const QImage opaque = layersPattern(90, 130, true);
+        QTest::newRow("opaque, on whole px") << opaque << QTransform::fromTranslate(41, 37) << 1.0;
+        QTest::newRow("opaque, stretched") << opaque << QTransform(1.3, 0, 0, 1, 20.5, 25) << 1.0;
+        QTest::newRow("opaque, turned") << opaque << QTransform(0.9, 0, -0.0011, 0, 1.2, 0, 60, 10, 1) << 1.0;
+        QTest::newRow("opaque, faded") << opaque << QTransform::fromTranslate(41, 37) << 0.5;
+        QTest::newRow("see-through") << layersPattern(90, 130, false) << QTransform::fromTranslate(41, 37) << 1.0;
+    }
+    void theBackdropShowsAsIfLaidFirst()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QTransform, map);
+        QFETCH(double, opacity);
+        const QSize size(300, 200);
+        coverflow::StageBackdrop backdrop;
+        backdrop.area = QRect(0, 30, 300, 150);
+        for (int y = 0; y < backdrop.area.height(); ++y) backdrop.rows.push_back(qRgb(y, 255 - y, 7));
+        const QRect clip(10, 0, 280, 170);
+        // Over a second picture that the first one covers in part.
+        const QList<coverflow::StageLayer> layers{
+            {layersPattern(60, 60, true), QTransform::fromTranslate(150, 80), 1, false, 0.2},
+            {source, map, opacity, false, 0},
+        };
+        coverflow::StripWorkers workers(3);
+        QImage expected = layersBackdrop(size);
+        coverflow::layLayers(expected, clip, {}, workers, backdrop);
+        for (const coverflow::StageLayer& layer : layers)
+            coverflow::drawProjected(expected, clip, layer.source, layer.toDevice, layer.opacity, layer.smooth,
+                                     layer.shade);
+        QImage laid = layersBackdrop(size);
+        coverflow::layLayers(laid, clip, layers, workers, backdrop);
+        QCOMPARE(laid, expected);
+    }
+
     // A picture every column of which reads the same rows is drawn as the
     // painter copies it: a moved copy pixel for pixel, a stretched one with
     // each column from the texel under its centre.
@@ -200,6 +242,60 @@ private slots:
                 drawn += inside;
             }
         QVERIFY(drawn > 1000);
+    }
+
+    // Read between texels, each pixel mixes the four texels around the point
+    // under its centre by how near it lies to each; a copy laid on whole px
+    // gives its texels themselves. Wide enough that every column of a run of
+    // four reads its own texels and shares.
+    void aCopyReadBetweenTexelsMixesTheTexelsAroundEachPixel_data()
+    {
+        QTest::addColumn<QTransform>("map");
+        QTest::newRow("moved by whole px") << QTransform::fromTranslate(6, 4);
+        QTest::newRow("stretched sideways") << QTransform(1.37, 0, 0, 1, 3, 2);
+        QTest::newRow("shrunk sideways") << QTransform(0.61, 0, 0, 1, 5, 1);
+        QTest::newRow("stretched and moved by part of a px") << QTransform(1.21, 0, 0, 1.33, 2.3, 3.6);
+    }
+    void aCopyReadBetweenTexelsMixesTheTexelsAroundEachPixel()
+    {
+        QFETCH(QTransform, map);
+        const QImage source = layersPattern(57, 23, true);
+        QImage laid = layersBackdrop(QSize(100, 50));
+        coverflow::drawProjected(laid, laid.rect(), source, map, 1, true);
+        const QTransform back = map.inverted();
+        const auto texel = [&](int x, int y) {
+            return source.pixel(std::clamp(x, 0, source.width() - 1), std::clamp(y, 0, source.height() - 1));
+        };
+        int drawn = 0;
+        for (int y = 0; y < laid.height(); ++y)
+            for (int x = 0; x < laid.width(); ++x) {
+                const QPointF at = back.map(QPointF(x + 0.5, y + 0.5));
+                if (at.x() < 0.01 || at.x() > source.width() - 0.01 || at.y() < 0.01 || at.y() > source.height() - 0.01)
+                    continue;
+                const double fx = std::max(0.0, at.x() - 0.5);
+                const double fy = std::max(0.0, at.y() - 0.5);
+                const int x0 = int(fx);
+                const int y0 = int(fy);
+                const double tx = fx - x0;
+                const double ty = fy - y0;
+                const auto mixed = [&](int (*channel)(QRgb)) {
+                    const double top = channel(texel(x0, y0)) * (1 - tx) + channel(texel(x0 + 1, y0)) * tx;
+                    const double bottom = channel(texel(x0, y0 + 1)) * (1 - tx) + channel(texel(x0 + 1, y0 + 1)) * tx;
+                    return top * (1 - ty) + bottom * ty;
+                };
+                const QRgb seen = laid.pixel(x, y);
+                const bool near = std::abs(qRed(seen) - mixed(qRed)) <= 3 &&
+                                  std::abs(qGreen(seen) - mixed(qGreen)) <= 3 &&
+                                  std::abs(qBlue(seen) - mixed(qBlue)) <= 3;
+                QVERIFY2(near, qPrintable(QStringLiteral("(%1, %2) reads (%3, %4): %5")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(at.x())
+                                              .arg(at.y())
+                                              .arg(QColor(seen).name())));
+                ++drawn;
+            }
+        QVERIFY(drawn > 500);
     }
 
     // Each pixel is shaded, faded and laid over what is under it as

@@ -115,6 +115,36 @@ inline void layFour(quint32* out, __m128i px, const ProjectedRows& s)
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
 }
+
+// Four pixels of `a` moved towards those of `b` by the shares in `t` (0..256,
+// 16 bits per channel, each pixel's share in its four channels), as lerpPixel
+// does each.
+inline __m128i lerpPairs(__m128i a, __m128i b, __m128i tLo, __m128i tHi)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const auto mix = [&](__m128i x, __m128i y, __m128i t) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(full, t)), _mm_mullo_epi16(y, t)), 8);
+    };
+    const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), tLo);
+    const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), tHi);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// The same with one share for all four.
+inline __m128i lerpPairs(__m128i a, __m128i b, __m128i t) { return lerpPairs(a, b, t, t); }
+
+// The four texels of a source line read between columns x0 and x1 by the
+// shares tx.
+inline __m128i lerpFour(const quint32* line, const int* x0, const int* x1, const quint32* tx)
+{
+    const __m128i a = _mm_setr_epi32(int(line[x0[0]]), int(line[x0[1]]), int(line[x0[2]]), int(line[x0[3]]));
+    const __m128i b = _mm_setr_epi32(int(line[x1[0]]), int(line[x1[1]]), int(line[x1[2]]), int(line[x1[3]]));
+    const auto share = [](quint32 t0, quint32 t1) {
+        return _mm_setr_epi16(short(t0), short(t0), short(t0), short(t0), short(t1), short(t1), short(t1), short(t1));
+    };
+    return lerpPairs(a, b, share(tx[0], tx[1]), share(tx[2], tx[3]));
+}
 #endif
 
 // Every column reads the same source rows: row by row, the target along its
@@ -134,12 +164,25 @@ void copyUniformRows(const ProjectedRows& s, const ProjectedCopy::Column& rows, 
         const quint32* l0 = s.bits + y0 * s.stride;
         if constexpr (Smooth) {
             const quint32 ty = quint32((at >> 8) & 0xff);
+            int c = firstColumn;
             if (ty == 0) {
-                for (int c = firstColumn; c <= lastColumn; ++c)
+#if defined(__SSE2__)
+                for (; c + 3 <= lastColumn; c += 4)
+                    layFour<Dimmed, Faded, Covers>(out + c, lerpFour(l0, x0 + c, x1 + c, tx + c), s);
+#endif
+                for (; c <= lastColumn; ++c)
                     layPixel<Dimmed, Faded, Covers>(out[c], lerpPixel(l0[x0[c]], l0[x1[c]], tx[c]), s);
             } else {
                 const quint32* l1 = s.bits + std::min(y0 + 1, sh - 1) * s.stride;
-                for (int c = firstColumn; c <= lastColumn; ++c)
+#if defined(__SSE2__)
+                const __m128i below = _mm_set1_epi16(short(ty));
+                for (; c + 3 <= lastColumn; c += 4)
+                    layFour<Dimmed, Faded, Covers>(
+                        out + c,
+                        lerpPairs(lerpFour(l0, x0 + c, x1 + c, tx + c), lerpFour(l1, x0 + c, x1 + c, tx + c), below),
+                        s);
+#endif
+                for (; c <= lastColumn; ++c)
                     layPixel<Dimmed, Faded, Covers>(
                         out[c],
                         lerpPixel(lerpPixel(l0[x0[c]], l0[x1[c]], tx[c]), lerpPixel(l1[x0[c]], l1[x1[c]], tx[c]), ty),
@@ -416,6 +459,7 @@ ProjectedCopy::ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& 
             return;
         uniform_ = true;
         area_ = area;
+        readExactTexelsNearest();
         return;
     }
 
@@ -451,6 +495,39 @@ ProjectedCopy::ProjectedCopy(QSize targetSize, const QRect& clip, const QImage& 
         x1_[c] = columns_[c].x1;
         tx_[c] = columns_[c].tx;
     }
+    readExactTexelsNearest();
+}
+
+void ProjectedCopy::readExactTexelsNearest()
+{
+    // A picture laid on whole px (a cover at rest) reads its texels exactly:
+    // read between them it would mix each with none of its neighbour, which
+    // the nearest texel gives alike at a fraction of the cost.
+    if (!smooth_ || !uniform_ || (rows_.row & 0xffff) != 0 || (rows_.step & 0xffff) != 0) return;
+    for (int c = firstColumn_; c <= lastColumn_; ++c)
+        if (tx_[size_t(c)] != 0) return;
+    smooth_ = false;
+    // The nearest texel is found from the px's centre, half a texel on.
+    rows_.row += 0x8000;
+}
+
+bool ProjectedCopy::coversColumns(int top, int bottom, int& left, int& right) const
+{
+    if (area_.isEmpty() || !opaqueBits_ || fade_ < 256 || top > bottom) return false;
+    if (uniform_) {
+        if (rows_.first > top || rows_.last < bottom || firstColumn_ > lastColumn_) return false;
+        left = area_.left() + firstColumn_;
+        right = area_.left() + lastColumn_;
+        return true;
+    }
+    // The outline is convex: the columns there on all those rows lie side by side.
+    const auto covers = [&](const Column& col) { return col.first <= top && col.last >= bottom; };
+    const auto first = std::find_if(columns_.cbegin(), columns_.cend(), covers);
+    if (first == columns_.cend()) return false;
+    const auto last = std::find_if(columns_.crbegin(), columns_.crend(), covers);
+    left = area_.left() + int(first - columns_.cbegin());
+    right = area_.left() + int(last.base() - columns_.cbegin()) - 1;
+    return true;
 }
 
 void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) const

@@ -40,6 +40,10 @@ public:
 
     // The target px it may change.
     const QRect& area() const { return area_; }
+    // The target columns it covers outright on every row from `top` to
+    // `bottom` (inclusive): an opaque picture laid at full opacity, there on
+    // each of those rows. False when there are none.
+    bool coversColumns(int top, int bottom, int& left, int& right) const;
     // Draws its target rows from `top` to `bottom` (inclusive). Copies of
     // other rows may be drawn at the same time.
     void drawRows(const PixelsToDraw& target, int top, int bottom) const;
@@ -57,6 +61,8 @@ public:
     };
 
 private:
+    void readExactTexelsNearest();
+
     QImage source_;
     QRect area_;
     std::vector<Column> columns_;

@@ -14,13 +14,35 @@ namespace {
 // pixels, few enough that the strips share out evenly.
 constexpr int kStripRows = 48;
 
-void layBackdrop(const PixelsToDraw& pixels, const StageBackdrop& backdrop, const QRect& area, int top, int bottom)
+// Lays the backdrop's rows from `top` to `bottom`, except under the pictures
+// that will cover it outright on all of them.
+void layBackdrop(const PixelsToDraw& pixels, const StageBackdrop& backdrop, const QRect& area, int top, int bottom,
+                 const std::vector<ProjectedCopy>& copies)
 {
     const QRect rows = backdrop.area & area & QRect(area.left(), top, area.width(), bottom - top + 1);
+    if (rows.isEmpty()) return;
+    // The spans of the rows left open, left to right.
+    std::vector<std::pair<int, int>> open{{rows.left(), rows.right()}};
+    for (const ProjectedCopy& copy : copies) {
+        int left = 0;
+        int right = -1;
+        if (!copy.coversColumns(rows.top(), rows.bottom(), left, right)) continue;
+        std::vector<std::pair<int, int>> rest;
+        for (const auto& [from, to] : open) {
+            if (right < from || left > to) {
+                rest.emplace_back(from, to);
+                continue;
+            }
+            if (from < left) rest.emplace_back(from, left - 1);
+            if (right < to) rest.emplace_back(right + 1, to);
+        }
+        open = std::move(rest);
+    }
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         const size_t row = size_t(y - backdrop.area.top());
         if (row >= backdrop.rows.size()) break;
-        std::fill_n(pixels.bits + y * pixels.stride + rows.left(), rows.width(), backdrop.rows[row]);
+        for (const auto& [from, to] : open)
+            std::fill_n(pixels.bits + y * pixels.stride + from, to - from + 1, backdrop.rows[row]);
     }
 }
 
@@ -46,7 +68,7 @@ void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layer
     workers.run(strips, [&](int strip) {
         const int top = drawn.top() + strip * kStripRows;
         const int bottom = std::min(drawn.bottom(), top + kStripRows - 1);
-        if (!backdropArea.isEmpty()) layBackdrop(pixels, backdrop, area, top, bottom);
+        if (!backdropArea.isEmpty()) layBackdrop(pixels, backdrop, area, top, bottom, copies);
         for (const ProjectedCopy& copy : copies) copy.drawRows(pixels, top, bottom);
     });
 }

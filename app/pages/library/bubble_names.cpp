@@ -15,21 +15,50 @@ namespace {
 // the cache starts again (the bubbles in view keep their own copies).
 constexpr qsizetype kNamesKept = 4096;
 
+// What a shown name depends on. The font is compared by what it asks for,
+// which costs far less than spelling out its key.
+struct NameKey {
+    QString name;
+    QFont font;
+    double room = 0;
+    int lines = 0;
+
+    bool operator==(const NameKey&) const = default;
+};
+
+size_t qHash(const NameKey& key, size_t seed = 0) { return qHashMulti(seed, key.name, key.font, key.room, key.lines); }
+
+// The name broken into at most `lines` lines within `room`, and the widest
+// line's width. A name that fits on one line is measured once, without the
+// line breaker's own pass over it.
+QStringList brokenName(const QString& name, const theme::TextStyle& style, const QFontMetricsF& metrics, double room,
+                       int lines, double& widest)
+{
+    const QString trimmed = name.trimmed();
+    const bool plain = !trimmed.contains(QLatin1Char('\n')) && !trimmed.contains(QChar::LineSeparator);
+    if (plain && !style.tnum) {
+        widest = metrics.horizontalAdvance(trimmed);
+        if (widest <= std::max(room, 1.0)) return {trimmed};
+    }
+    const QStringList broken = theme::Tx(name, style, theme::TxOptions(lines, Qt::AlignHCenter)).lines(room);
+    widest = 0;
+    for (const QString& line : broken) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return broken;
+}
+
 }  // namespace
 
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
 {
-    static QHash<QString, BubbleName> kept;
-    const QString key = style.font.key() + QChar(0x1f) + QString::number(room) + QChar(0x1f) + QString::number(lines) +
-                        QChar(0x1f) + name;
+    static QHash<NameKey, BubbleName> kept;
+    NameKey key{name, style.font, room, lines};
     if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
 
-    const QStringList broken = theme::Tx(name, style, theme::TxOptions(lines, Qt::AlignHCenter)).lines(room);
-    BubbleName shown;
-    shown.shown = broken.join(QChar::LineSeparator);
     const QFontMetricsF metrics(style.font);
+    BubbleName shown;
+    const QStringList broken = brokenName(name, style, metrics, room, lines, shown.width);
+    shown.shown = broken.join(QChar::LineSeparator);
     shown.height = metrics.height() * double(broken.size());
-    for (const QString& line : broken) shown.width = std::max(shown.width, metrics.horizontalAdvance(line));
     shown.text.setTextFormat(Qt::PlainText);
     shown.text.setTextOption(QTextOption(Qt::AlignHCenter));
     // A hair wider than the widest line, so the lines break only where given.
@@ -40,7 +69,7 @@ BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double
     // would be made again there. Copies share that layout.
     shown.text.setPerformanceHint(QStaticText::AggressiveCaching);
     if (kept.size() >= kNamesKept) kept.clear();
-    kept.insert(key, shown);
+    kept.insert(std::move(key), shown);
     return shown;
 }
 
