@@ -3,6 +3,8 @@
 #include <QThreadPool>
 #include <utility>
 
+#include "core/heap_trim.h"
+
 namespace async {
 
 // Drops the caller's share of a large value (a library of many tracks) on a
@@ -13,7 +15,13 @@ namespace async {
 template <typename T>
 void releaseInBackground(T value)
 {
-    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { T gone = std::move(held); });
+    _releaseQueued();
+    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable {
+        {
+            T gone = std::move(held);
+        }
+        _releaseDone();
+    });
 }
 
 }  // namespace async
