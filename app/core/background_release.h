@@ -11,7 +11,8 @@ namespace async {
 // pool thread, so that freeing it does not hold up the main loop. The value
 // must be safe to free on any thread: implicitly shared Qt containers and
 // shared pointers of plain data are. When another share remains, that owner
-// frees it later, on its own thread.
+// frees it later, on its own thread. A trim of the heap asked for with
+// `trimHeapAfterReleases` waits for the releases under way.
 template <typename T>
 void releaseInBackground(T value)
 {
