@@ -151,7 +151,7 @@ QCoro::Task<void> AppState::_scanLocal()
     co_await alive;
 
     // A complete snapshot the pages may have is replaced by a complete one.
-    const std::shared_ptr<SourceLibrary> replaced = _libraries.value(kLocalSourceId);
+    std::shared_ptr<SourceLibrary> replaced = _libraries.value(kLocalSourceId);
     std::shared_ptr<SourceLibrary> rebuilt;
     if (replaced && !built.unchanged && replaced->loading.isEmpty() && replaced->errors.isEmpty()) {
         QFuture<std::shared_ptr<SourceLibrary>> making =
@@ -176,6 +176,10 @@ QCoro::Task<void> AppState::_scanLocal()
         async::releaseInBackground(std::move(shown));
     }
     if (rebuilt) async::releaseInBackground(std::move(rebuilt));
+    // This frame's share of the snapshot replaced may be its last one: it
+    // would otherwise free every track of the old library on the main loop
+    // when the scan ends.
+    if (replaced) async::releaseInBackground(std::move(replaced));
     co_await std::move(removal);
     co_await alive;
 
@@ -187,6 +191,8 @@ QCoro::Task<void> AppState::_scanLocal()
                                      [this](const data::Album& album) { return album.id == session_.focusedAlbum; });
     if (!localAlbums_.isEmpty() && !focused) session_.focusedAlbum = localAlbums_.first().id;
     notifyListeners(StateArea::library | StateArea::sources);
-    // What the scan's threads made and the previous library are freed by now.
-    if (rescanning) async::trimHeapInBackground();
+    // The previous library is freed on pool threads, by this scan now and by
+    // the pages that showed it once they have the new one: the heap goes back
+    // to the system after those frees.
+    if (rescanning) async::trimHeapAfterReleases();
 }

@@ -102,10 +102,10 @@ void AlbumsBody::sortOffThread(const std::shared_ptr<const QList<data::Album>>& 
 
 void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered)
 {
-    source_ = std::move(source);
     sort_ = sort;
-    // The list replaced is freed on a pool thread (the shelf frees the share
-    // it held when it takes the new one).
+    // The lists replaced are freed on a pool thread (the shelf frees the share
+    // it held when it takes the new one): the library's may be the last share.
+    async::releaseInBackground(std::exchange(source_, std::move(source)));
     async::releaseInBackground(std::exchange(albums_, std::move(ordered)));
     showAlbums(true);
 }
