@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ui/text.h"
+#include "ui/text_limits.h"
 
 namespace library {
 
@@ -30,13 +31,14 @@ size_t qHash(const NameKey& key, size_t seed = 0) { return qHashMulti(seed, key.
 
 // The name broken into at most `lines` lines within `room`, and the widest
 // line's width. A name that fits on one line is measured once, without the
-// line breaker's own pass over it.
+// line breaker's own pass over it. A name longer than a line can hold goes
+// to the line breaker, which cuts it before it is measured.
 QStringList brokenName(const QString& name, const theme::TextStyle& style, const QFontMetricsF& metrics, double room,
                        int lines, double& widest)
 {
     const QString trimmed = name.trimmed();
     const bool plain = !trimmed.contains(QLatin1Char('\n')) && !trimmed.contains(QChar::LineSeparator);
-    if (plain && !style.tnum) {
+    if (plain && !style.tnum && trimmed.size() <= theme::kMaxLineChars) {
         widest = metrics.horizontalAdvance(trimmed);
         if (widest <= std::max(room, 1.0)) return {trimmed};
     }
