@@ -7,8 +7,10 @@
 // page shows the new library, the longest stall of the main loop from the
 // start of the rescan until a second after that (a 1 ms timer on the loop
 // notes its lateness; "busy" is the main thread's own CPU time within the
-// longest gap, the rest is waiting for a processor), and the resident memory
-// as the program leaves it and after freed heap went back to the system.
+// longest gap, the rest is waiting for a processor), the resident memory
+// as the program leaves it and after freed heap went back to the system, and
+// the heap in use (what the program holds: resident memory above it is freed
+// heap in pages that still hold live blocks).
 // Usage: bench_library_rescan [file count ...]
 #include <QApplication>
 #include <QBuffer>
@@ -74,6 +76,14 @@ QByteArray coverJpeg()
     return bytes;
 }
 
+// The heap's bytes in use (every arena, and the blocks mapped on their own):
+// what the program holds, whatever the resident figure keeps of freed heap.
+double heapInUseMiB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
 // Whether the page's snapshot of the local library is complete.
 bool snapshotComplete(AppState& app, qsizetype tracks)
 {
@@ -120,8 +130,10 @@ bool measure(int count)
     }
     std::printf("  start to the complete library page %8.1f s\n", double(timer.elapsed()) / 1000);
     waitMs(2 * kSettleMs);
-    std::printf("  resident memory after the first scan %7.1f MiB (%.1f MiB as left; %.1f MiB before the window)\n",
-                residentMiB(true), residentMiB(false), atStart);
+    std::printf(
+        "  resident memory after the first scan %7.1f MiB (%.1f MiB as left; %.1f MiB before the window; heap in "
+        "use %.1f MiB)\n",
+        residentMiB(true), residentMiB(false), atStart, heapInUseMiB());
 
     struct Round {
         const char* tab;
@@ -151,13 +163,14 @@ bool measure(int count)
             const bool shown = waitFor([&] { return done && snapshotComplete(app, count); }, kTimeoutMs);
             const double seconds = double(timer.elapsed()) / 1000;
             waitMs(kSettleMs);
+            stalls.stop();
             const double longest = stalls.longestMs();
             const double asLeft = residentMiB(false);
             std::printf(
                 "  rescan %d, %-7s tab%s %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
-                "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left)\n",
+                "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left; heap in use %.1f MiB)\n",
                 ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest,
-                stalls.busyInLongestMs(), stalls.longestBusyMs(), residentMiB(true), asLeft);
+                stalls.busyInLongestMs(), stalls.longestBusyMs(), residentMiB(true), asLeft, heapInUseMiB());
             std::fflush(stdout);
             if (!shown) {
                 std::fprintf(stderr, "the rescan did not reach the page\n");

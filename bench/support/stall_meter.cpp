@@ -21,39 +21,51 @@ StallMeter::StallMeter()
     timer_.start();
 }
 
+void StallMeter::stop()
+{
+    if (stopped_) return;
+    tick();
+    timer_.stop();
+    stopped_ = true;
+}
+
 double StallMeter::longestMs()
 {
-    tick();
+    stop();
     return double(longest_) / 1e6;
 }
 
 double StallMeter::busyInLongestMs()
 {
-    tick();
+    stop();
     return double(busyInLongest_) / 1e6;
 }
 
 double StallMeter::longestBusyMs()
 {
-    tick();
+    stop();
     return double(longestBusy_) / 1e6;
 }
 
 double StallMeter::busyTotalMs()
 {
-    tick();
+    stop();
     return double(cpuLast_ - cpuStart_) / 1e6;
 }
 
 void StallMeter::tick()
 {
-    const qint64 now = clock_.nsecsElapsed();
     const qint64 cpu = threadCpuNanoseconds();
-    if (now - last_ > longest_) {
-        longest_ = now - last_;
-        busyInLongest_ = cpu - cpuLast_;
+    const qint64 now = clock_.nsecsElapsed();
+    // The two clocks are read a moment apart: a thread's processor time
+    // within a gap is never more than the gap.
+    const qint64 gap = now - last_;
+    const qint64 busy = std::min(cpu - cpuLast_, gap);
+    if (gap > longest_) {
+        longest_ = gap;
+        busyInLongest_ = busy;
     }
-    longestBusy_ = std::max(longestBusy_, cpu - cpuLast_);
+    longestBusy_ = std::max(longestBusy_, busy);
     last_ = now;
     cpuLast_ = cpu;
 }

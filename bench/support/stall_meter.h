@@ -12,13 +12,19 @@ qint64 threadCpuNanoseconds();
 // timer notes when it fires. On a busy machine the wall-clock gap also holds
 // the time the thread waited for a processor; the processor time the main
 // thread used between two ticks is the work that held the loop up.
+//
+// The measure ends at stop() or at the first figure read, whichever comes
+// first: every figure then describes the same stretch of time, and the work
+// of reading and printing them (a heap trim, say) is not measured.
 class StallMeter {
 public:
     StallMeter();
 
+    void stop();
+
     // Milliseconds: the longest gap, the main thread's processor time within
-    // that gap, the most processor time within any gap, and all of it since
-    // the meter started.
+    // that gap, the most processor time within any gap, and all of it from
+    // the start of the meter to its stop.
     double longestMs();
     double busyInLongestMs();
     double longestBusyMs();
@@ -35,6 +41,7 @@ private:
     qint64 cpuStart_ = threadCpuNanoseconds();
     qint64 cpuLast_ = cpuStart_;
     qint64 longestBusy_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace bench
