@@ -349,7 +349,8 @@ private slots:
     // A long list is laid out on a worker thread: the view stands empty until
     // its layout comes, which is the one a layout on the spot makes and is
     // kept; a resize meanwhile is laid out after it, and a list that replaced
-    // the one being laid out is the one shown.
+    // the one being laid out is the one shown. A list replacing a shown one
+    // leaves the old cloud in sight until the new layout comes.
     void longListLaidOutOffTheWindowThread()
     {
         FixtureApp f;
@@ -367,13 +368,58 @@ private slots:
         QCOMPARE(library::_cloud(list, cloud.cloudWidth()), cloud.cloud());
         QTRY_VERIFY(!cloud.painted().empty());
 
+        const library::CloudRef shown = cloud.cloud();
         cloud.resize(800, 600);
         const FrozenList<LibraryArtist> other = artistsOf(count + 1, 300);
         cloud.setArtists(other);
-        QVERIFY(!cloud.cloud());
-        QTRY_VERIFY(!cloud.layingOut() && cloud.cloud());
+        QCOMPARE(cloud.cloud(), shown);
+        cloud.viewport()->repaint();
+        QVERIFY(!cloud.painted().empty());
+        QTRY_VERIFY(!cloud.layingOut() && cloud.cloud() != shown);
         QCOMPARE(cloud.cloud(), library::_cloud(other, 800 - 2 * library::ArtistCloud::kSide));
         QCOMPARE(cloud.cloud()->placements.size(), count + 1);
+    }
+
+    // A rescan hands the cloud a new list of mostly the same artists: a
+    // bubble drawn the same keeps its view (its measured name and picture),
+    // one that changed gets a new view, and the marks follow the new list.
+    void aReplacedListKeepsTheViewsOfBubblesThatStay()
+    {
+        FixtureApp f;
+        const FrozenList<LibraryArtist> before = artistsOf(40, 300);
+        library::ArtistCloud cloud(*f, before);
+        cloud.resize(1000, 600);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        QTRY_VERIFY(!cloud.painted().empty() && !cloud.fading());
+        cloud.viewport()->repaint();
+        QHash<QString, const library::BubbleView*> viewsBefore;
+        for (const int placement : cloud.painted()) {
+            const library::BubbleView* view = cloud.viewOf(placement);
+            QVERIFY(view);
+            viewsBefore.insert(view->bubble().name, view);
+        }
+        QVERIFY(viewsBefore.contains(QStringLiteral("Artist 0")) && viewsBefore.contains(QStringLiteral("Artist 1")));
+
+        QList<LibraryArtist> changed = *before;
+        changed[1].name = QStringLiteral("Renamed");
+        const FrozenList<LibraryArtist> after = freeze(changed);
+        cloud.setCurrentArtist(QStringLiteral("Artist 0"));
+        cloud.setArtists(after);
+        cloud.viewport()->repaint();
+        QCOMPARE(cloud.artists(), after);
+        int kept = 0;
+        for (const int placement : cloud.painted()) {
+            const library::BubbleView* view = cloud.viewOf(placement);
+            QVERIFY(view);
+            const QString name = view->bubble().name;
+            QCOMPARE(name, (*after)[cloud.cloud()->placements[placement].artist].name);
+            QVERIFY(name != QLatin1String("Artist 1"));
+            if (name == QLatin1String("Renamed")) QVERIFY(!viewsBefore.values().contains(view));
+            if (viewsBefore.value(name) == view) ++kept;
+            QCOMPARE(view->current(), name == QLatin1String("Artist 0"));
+        }
+        QCOMPARE(kept, viewsBefore.size() - 1);
     }
 
     void paintsOnlyWhatIsInSight()

@@ -166,13 +166,9 @@ void ArtistCloud::setArtists(FrozenList<LibraryArtist> artists)
 {
     if (artists == artists_) return;
     artists_ = std::move(artists);
-    views_.clear();
-    hovered_.reset();
-    pressed_.reset();
+    // The cloud shown stays, with its own list, until the new list's layout
+    // comes (a rescan replaces the list while the tab is in sight).
     layoutWidth_ = -1;
-    // The old list's placements do not fit the new list.
-    cloud_.reset();
-    byTop_.clear();
     relayout();
 }
 
@@ -214,6 +210,8 @@ void ArtistCloud::relayout()
 
 void ArtistCloud::showCloud(CloudRef cloud, double width)
 {
+    if (cloudArtists_ != artists_) keepViewsForReuse();
+    cloudArtists_ = artists_;
     layoutWidth_ = width;
     cloud_ = std::move(cloud);
     byTop_.resize(std::size_t(cloud_->placements.size()));
@@ -251,7 +249,7 @@ QRectF ArtistCloud::circleRect(int placement) const
 bool ArtistCloud::isCurrent(int placement) const
 {
     const int artist = cloud_->placements[placement].artist;
-    return !currentArtist_.isEmpty() && (*artists_)[artist].name == currentArtist_;
+    return !currentArtist_.isEmpty() && (*cloudArtists_)[artist].name == currentArtist_;
 }
 
 BubbleView* ArtistCloud::viewOf(int placement) const
@@ -265,11 +263,39 @@ BubbleView& ArtistCloud::viewFor(int placement)
     auto& view = views_[placement];
     if (!view) {
         const Placement& p = cloud_->placements[placement];
-        const LibraryArtist& artist = (*artists_)[p.artist];
-        view = std::make_unique<BubbleView>(viewport(), Bubble{artist.name, artist.imageUrl, p.diameter},
-                                            isCurrent(placement), artist.route);
+        const LibraryArtist& artist = (*cloudArtists_)[p.artist];
+        const Bubble bubble{artist.name, artist.imageUrl, p.diameter};
+        if (const auto spare = spareViews_.find(reuseKey(bubble, artist.route)); spare != spareViews_.end()) {
+            view = std::move(spare->second);
+            spareViews_.erase(spare);
+            view->setCurrent(isCurrent(placement));
+        } else {
+            view = std::make_unique<BubbleView>(viewport(), bubble, isCurrent(placement), artist.route);
+        }
     }
     return *view;
+}
+
+QString ArtistCloud::reuseKey(const Bubble& bubble, const QString& route)
+{
+    return bubble.name + QChar(0x1f) + bubble.image + QChar(0x1f) + route + QChar(0x1f) + QString::number(bubble.size);
+}
+
+void ArtistCloud::keepViewsForReuse()
+{
+    // The placements of another list mean other bubbles: the views made for
+    // the old ones wait, by what they draw, for the same bubble in the new
+    // cloud, so that its name is not measured and its picture not asked for
+    // again. Those not taken by the next frame go.
+    spareViews_.clear();
+    for (auto& [placement, view] : views_) {
+        view->setStates(false, false);
+        spareViews_.emplace(reuseKey(view->bubble(), view->route()), std::move(view));
+    }
+    views_.clear();
+    hovered_.reset();
+    pressed_.reset();
+    byTop_.clear();
 }
 
 void ArtistCloud::visible(std::vector<int>& into) const
@@ -298,6 +324,7 @@ void ArtistCloud::paintEvent(QPaintEvent*)
         BubbleView& view = viewFor(placement);
         view.paint(painter, circleTopLeft(placement), fadeOpacity(placement));
     }
+    spareViews_.clear();
     // Views far out of sight let their images go.
     if (views_.size() > painted_.size() + 256) {
         const double reach = 2.0 * viewport()->height();

@@ -107,7 +107,8 @@ public:
     ArtistCloud(AppState& app, FrozenList<LibraryArtist> artists, QWidget* parent = nullptr);
     ~ArtistCloud() override;
 
-    // A new list lays the cloud out anew (the cache keeps one layout per list).
+    // A new list lays the cloud out anew (the cache keeps one layout per
+    // list); the cloud shown stays until the new layout is made.
     void setArtists(FrozenList<LibraryArtist> artists);
     // The artist text of the current track.
     void setCurrentArtist(const QString& text);
@@ -145,6 +146,8 @@ private:
     void updateRange();
     QPointF circleTopLeft(int placement) const;
     BubbleView& viewFor(int placement);
+    static QString reuseKey(const Bubble& bubble, const QString& route);
+    void keepViewsForReuse();
     bool isCurrent(int placement) const;
     void visible(std::vector<int>& into) const;
     void setPointer(std::optional<QPointF> point);
@@ -157,6 +160,8 @@ private:
     FrozenList<LibraryArtist> artists_;
     QString currentArtist_;
     CloudRef cloud_;
+    // The list the cloud shown was laid out for.
+    FrozenList<LibraryArtist> cloudArtists_;
     double layoutWidth_ = -1;
     // The list and width a worker is laying out.
     struct LayingOut {
@@ -167,6 +172,8 @@ private:
     // Placements ordered by the top of their circles.
     std::vector<int> byTop_;
     std::unordered_map<int, std::unique_ptr<BubbleView>> views_;
+    // Views of the list shown before, by what they draw (reuseKey).
+    std::unordered_map<QString, std::unique_ptr<BubbleView>> spareViews_;
     std::vector<int> painted_;
     std::optional<int> hovered_;
     std::optional<int> pressed_;
