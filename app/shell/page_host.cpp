@@ -162,9 +162,13 @@ QString PageHost::currentKey() const { return switcher_->currentKey(); }
 void PageHost::refresh()
 {
     // Going back, the new page comes from the left and the old one leaves to
-    // the right; the way is set again on every change, also mid-switch.
-    const double way = app_.wentBack() ? -1.0 : 1.0;
-    switcher_->setTransition(motion::switch_transition::fadeSlide(QPointF(way * theme::page_host::slide, 0)));
+    // the right; the way is set again whenever it changes, also mid-switch.
+    // Setting it repaints the whole page: a refresh that keeps the way (the
+    // sources changing with a rescan of the library) leaves it.
+    if (const double way = app_.wentBack() ? -1.0 : 1.0; way != way_) {
+        way_ = way;
+        switcher_->setTransition(motion::switch_transition::fadeSlide(QPointF(way * theme::page_host::slide, 0)));
+    }
 
     const QString path = app_.path();
     const QString key = switchKey(path, app_.sourceId());

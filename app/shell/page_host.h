@@ -48,5 +48,7 @@ private:
     KeyedWidgetSwitcher* switcher_;
     StateBinding* binding_;
     PageRoute route_;
+    // The way pages slide in: 1 forwards, -1 going back.
+    double way_ = 1.0;
     int pagesMade_ = 0;
 };

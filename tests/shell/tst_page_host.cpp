@@ -1,3 +1,4 @@
+#include <QPaintEvent>
 #include <QTest>
 
 #include "l10n/l10n.h"
@@ -316,6 +317,36 @@ private slots:
         settle();
         QCOMPARE(app().path(), route);
         QCOMPARE(host_->currentPage() != before, renewed);
+    }
+
+    // A refresh that keeps the page and the way it slides (the sources
+    // changing as a rescan of the library ends) leaves the page area alone.
+    void aRefreshThatKeepsThePageRepaintsNotTheWholePage()
+    {
+        app().go(QStringLiteral("/settings"));
+        makeHost();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        struct WholePaints : QObject {
+            int count = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (event->type() == QEvent::Paint &&
+                    static_cast<QPaintEvent*>(event)->region().contains(widget->rect()))
+                    ++count;
+                return false;
+            }
+        } paints;
+        host_->switcher()->installEventFilter(&paints);
+        QTest::qWait(50);
+        paints.count = 0;
+        QWidget* before = host_->currentPage();
+        app().notifyListeners(StateArea::sources);
+        settle();
+        QTest::qWait(50);
+        QCOMPARE(host_->currentPage(), before);
+        QCOMPARE(paints.count, 0);
+        host_->switcher()->removeEventFilter(&paints);
     }
 
     void unknownRoutesShowTheLibrary_data()
