@@ -199,7 +199,8 @@ void SongsBody::showModel(std::shared_ptr<SongsModel> model)
     play_->setLabel(l.actionPlay());
     shuffle_->setLabel(l.actionShuffle());
     place();
-    update();
+    // The total is painted in the bar; the list repaints its own rows.
+    update(0, 0, width(), kBarTop + kBarHeight);
     syncFraction();
 }
 
