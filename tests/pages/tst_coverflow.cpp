@@ -26,6 +26,7 @@
 #include "ui/empty_message.h"
 #include "ui/image_service.h"
 #include "ui/motion.h"
+#include "ui/text.h"
 
 // The cover flow: the stage's geometry follows its formulas and the pointer
 // lands on the cover drawn under it; keys, the wheel and drags move by whole
@@ -1036,6 +1037,69 @@ private slots:
             for (const int x : columns)
                 QVERIFY2(seen.pixelColor(x, y) == theme::coverflow::stage,
                          qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(seen.pixelColor(x, y).name())));
+    }
+
+    void aCaptionLandsWhereItsWholeLineWould_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("shift");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ratio 1") << 1.0 << 0.0 << QStringLiteral("Low Tide Letters");
+        QTest::newRow("ratio 2, between px") << 2.0 << 0.3 << QStringLiteral("Low Tide Letters");
+        QTest::newRow("ratio 1.5, a long title") << 1.5 << 0.7 << QString(QStringLiteral("Tides ")).repeated(40);
+        QTest::newRow("no title, only the subtitle") << 2.0 << 0.0 << QString();
+    }
+
+    void aCaptionLandsWhereItsWholeLineWould()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, shift);
+        QFETCH(QString, title);
+        const QString subtitle = QStringLiteral("The Quiet Tides");
+        const QSize size(1280, 900);
+        const coverflow::StageMetrics m = coverflow::StageMetrics::from(size.width(), size.height());
+        const auto render = [&](coverflow::StageFloor& floor) {
+            floor.resize(size);
+            floor.setMetrics(m);
+            QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.translate(shift, 0);
+            floor.render(&p, QPoint(), QRegion(), QWidget::RenderFlags());
+            return image;
+        };
+        coverflow::StageFloor floor;
+        floor.showCaption(QStringLiteral("a"), title, subtitle, 0, false);
+        const QImage seen = render(floor);
+
+        // The floor without its caption, then the caption's texts drawn
+        // across the caption's whole width over it.
+        coverflow::StageFloor bare;
+        QImage expected = render(bare);
+        const double width = size.width() - 2 * coverflow::StageFloor::kTitleInset;
+        const theme::Tx head = theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(theme::coverflow::title),
+                                         theme::TxOptions(1, Qt::AlignHCenter));
+        const theme::Tx sub = theme::tx(subtitle, 15, theme::Ts().w(600).c(theme::wa(theme::coverflow::subtitleAlpha)),
+                                        theme::TxOptions(1, Qt::AlignHCenter));
+        const double height = head.lineHeight() + coverflow::StageFloor::kTitleGap + sub.lineHeight();
+        QPixmap whole(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))));
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        {
+            QPainter q(&whole);
+            q.setRenderHint(QPainter::Antialiasing);
+            head.paint(q, QRectF(0, 0, width, head.lineHeight()));
+            sub.paint(q, QRectF(0, head.lineHeight() + coverflow::StageFloor::kTitleGap, width, sub.lineHeight()));
+        }
+        {
+            QPainter p(&expected);
+            p.translate(shift, 0);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.drawPixmap(QPointF(coverflow::StageFloor::kTitleInset, m.titleTop), whole);
+        }
+        QVERIFY(seen != render(bare));
+        QCOMPARE(seen, expected);
     }
 
     void aPictureThatFailsShowsThePlaceholder()

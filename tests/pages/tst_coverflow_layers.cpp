@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pages/coverflow/cover_pictures.h"
+#include "pages/coverflow/cover_stage.h"
 #include "pages/coverflow/device_canvas.h"
 #include "pages/coverflow/projected_copy.h"
 #include "pages/coverflow/stage_floor.h"
@@ -54,6 +55,7 @@ private slots:
         QTest::addColumn<int>("strips");
         QTest::newRow("the caller alone") << 0 << 7;
         QTest::newRow("helpers, more strips than threads") << 3 << 40;
+        QTest::newRow("as many helpers as a stage may have") << coverflow::CoverStage::kMostStripHelpers << 24;
         QTest::newRow("more helpers than strips") << 3 << 2;
         QTest::newRow("one strip") << 2 << 1;
         QTest::newRow("nothing to do") << 2 << 0;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -97,7 +98,7 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
                     }),
       layerScale_(this, coverflow_look::hoverRestScale, [this] { placeButton(); }),
       play_(new CoverPlayButton(this)),
-      strips_(kStripHelpers)
+      strips_(stripHelpers())
 {
     setObjectName(QStringLiteral("coverflow_stage"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -115,6 +116,8 @@ CoverStage::CoverStage(AppState& app, Handlers handlers, QWidget* parent)
         update();
     });
 }
+
+int CoverStage::stripHelpers() { return std::clamp(QThread::idealThreadCount() - 1, 1, kMostStripHelpers); }
 
 void CoverStage::setItems(QList<Item> items)
 {

@@ -80,8 +80,13 @@ public:
     static constexpr int kSettleMs = 120;
     // Side pictures made smooth again per frame once the stage rests.
     static constexpr int kRebuildsPerFrame = 2;
-    // Worker threads that lay the covers' pictures beside the painting thread.
-    static constexpr int kStripHelpers = 3;
+    // Worker threads that lay the covers' pictures beside the painting
+    // thread: one per other processor, at most this many. A frame never
+    // waits for a helper to start, so helpers that find no processor free
+    // cost it nothing, and on a busy machine the more there are, the less a
+    // frame depends on any one being let run.
+    static constexpr int kMostStripHelpers = 7;
+    static int stripHelpers();
 
     struct Handlers {
         std::function<void(int index)> goTo;

@@ -240,6 +240,45 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
     }
 }
 
+// Source rows a column walk asks for ahead of the row it reads.
+constexpr int kColumnReadAhead = 8;
+
+// Columns read their own source rows between texels, column by column: each
+// target column reads down two neighbouring source columns, which the next
+// target columns mostly read again. For a whole picture this keeps the
+// source's lines in the cache, where reading row by row crosses a new source
+// line at almost every px.
+template <bool Dimmed, bool Faded, bool Covers>
+void copyProjectedColumns(const ProjectedRows& s, const std::vector<ProjectedCopy::Column>& columns, int top,
+                          int bottom)
+{
+    const int sh = s.sourceHeight;
+    const qint64 maxRow = qint64(sh - 1) << 16;
+    quint32* const origin = s.origin + s.area.left();
+    const int width = s.area.width();
+    for (int c = 0; c < width; ++c) {
+        const ProjectedCopy::Column& col = columns[size_t(c)];
+        const int from = std::max(top, col.first);
+        const int to = std::min(bottom, col.last);
+        quint32* out = origin + from * s.targetStride + c;
+        for (int y = from; y <= to; ++y, out += s.targetStride) {
+            const qint64 at = std::clamp(col.row + col.step * y, qint64(0), maxRow);
+            // Down a column each source line lies about a page from the last,
+            // where the processor stops fetching ahead on its own.
+            const qint64 ahead = std::clamp(at + col.step * kColumnReadAhead, qint64(0), maxRow);
+            __builtin_prefetch(s.bits + int(ahead >> 16) * s.stride + col.x0);
+            const int y0 = int(at >> 16);
+            const int y1 = std::min(y0 + 1, sh - 1);
+            const quint32 ty = quint32((at >> 8) & 0xff);
+            const quint32* l0 = s.bits + y0 * s.stride;
+            const quint32* l1 = s.bits + y1 * s.stride;
+            const quint32 px =
+                lerpPixel(lerpPixel(l0[col.x0], l0[col.x1], col.tx), lerpPixel(l1[col.x0], l1[col.x1], col.tx), ty);
+            layPixel<Dimmed, Faded, Covers>(*out, px, s);
+        }
+    }
+}
+
 #if defined(__SSE2__)
 // The target rows from `from` to `to` whose source row needs no clamping in
 // a column: 0 <= row + step * y <= maxRow.
@@ -343,6 +382,9 @@ struct ProjectedCopyPlan {
     const int* x1 = nullptr;
     const quint32* tx = nullptr;
     const std::vector<ProjectedCopy::Column>* columns = nullptr;
+    // A perspective read between texels goes column by column (only when
+    // no other thread draws into the target's rows meanwhile).
+    bool byColumns = false;
 };
 
 template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
@@ -351,12 +393,19 @@ void copyRows(const ProjectedRows& s, const ProjectedCopyPlan& plan, int top, in
     if (plan.uniform)
         copyUniformRows<Smooth, Dimmed, Faded, Covers>(s, *plan.rows, plan.firstColumn, plan.lastColumn, plan.x0,
                                                        plan.x1, plan.tx, top, bottom);
+    else if constexpr (Smooth) {
+        if (plan.byColumns)
+            copyProjectedColumns<Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+        else
+            copyProjectedRows<Smooth, Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+    }
 #if defined(__SSE2__)
-    else if constexpr (!Smooth)
+    else
         copyProjectedGroups<Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
-#endif
+#else
     else
         copyProjectedRows<Smooth, Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+#endif
 }
 
 template <bool Smooth, bool Dimmed>
@@ -532,6 +581,13 @@ bool ProjectedCopy::coversColumns(int top, int bottom, int& left, int& right) co
 
 void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) const
 {
+    draw(target, top, bottom, false);
+}
+
+void ProjectedCopy::drawAll(const PixelsToDraw& target) const { draw(target, area_.top(), area_.bottom(), true); }
+
+void ProjectedCopy::draw(const PixelsToDraw& target, int top, int bottom, bool byColumns) const
+{
     if (area_.isEmpty() || !target.bits || QRect(QPoint(), target.size) != (QRect(QPoint(), target.size) | area_))
         return;
     top = std::max(top, area_.top());
@@ -546,8 +602,8 @@ void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) co
                              opaqueBits_,
                              dim_,
                              fade_};
-    const ProjectedCopyPlan plan{uniform_,   &rows_,     firstColumn_, lastColumn_,
-                                 x0_.data(), x1_.data(), tx_.data(),   &columns_};
+    const ProjectedCopyPlan plan{uniform_,   &rows_,     firstColumn_, lastColumn_, x0_.data(),
+                                 x1_.data(), tx_.data(), &columns_,    byColumns};
     // The per-pixel choices are made once here, not per pixel.
     const bool dimmed = dim_ < 256;
     if (smooth_)
@@ -564,7 +620,7 @@ void drawProjected(QImage& target, const QRect& clip, const QImage& source, cons
     if (target.isNull()) return;
     const PixelsToDraw pixels{reinterpret_cast<quint32*>(target.bits()), target.bytesPerLine() / 4, target.size()};
     const ProjectedCopy copy(pixels.size, clip, source, map, opacity, smooth, shade);
-    copy.drawRows(pixels, copy.area().top(), copy.area().bottom());
+    copy.drawAll(pixels);
 }
 
 }  // namespace coverflow

@@ -47,6 +47,8 @@ public:
     // Draws its target rows from `top` to `bottom` (inclusive). Copies of
     // other rows may be drawn at the same time.
     void drawRows(const PixelsToDraw& target, int top, int bottom) const;
+    // Draws all of it at once (no other copy draws into the target meanwhile).
+    void drawAll(const PixelsToDraw& target) const;
 
     // One target column: the source column (texel and share of the next
     // one) and the rows drawn, with the source row in 16.16 fixed point.
@@ -61,6 +63,7 @@ public:
     };
 
 private:
+    void draw(const PixelsToDraw& target, int top, int bottom, bool byColumns) const;
     void readExactTexelsNearest();
 
     QImage source_;

@@ -4,15 +4,53 @@
 #include <QPainter>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "ui/device_pixels.h"
-#include "ui/kept_picture.h"
 #include "ui/text.h"
 
 namespace coverflow {
 
 namespace coverflow_look = theme::coverflow;
+
+namespace {
+
+// A clear picture of `pixels` device px at `ratio`, drawn into through `draw`
+// with smoothed edges.
+template <typename Draw>
+QImage drawnImage(QSize pixels, double ratio, Draw&& draw)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(theme::colors::clear);
+    QPainter q(&image);
+    q.setRenderHint(QPainter::Antialiasing);
+    draw(q);
+    return image;
+}
+
+// The first and last column of a premultiplied picture with a px that is
+// not clear; none for a clear picture.
+std::optional<std::pair<int, int>> inkColumns(const QImage& image)
+{
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int x = 0;
+        while (x < first && line[x] == 0) ++x;
+        first = std::min(first, x);
+        int r = image.width() - 1;
+        while (r > last && line[r] == 0) --r;
+        last = std::max(last, r);
+    }
+    if (last < first) return std::nullopt;
+    return std::pair(first, last);
+}
+
+}  // namespace
 
 StageFloor::StageFloor(QWidget* parent)
     : QWidget(parent),
@@ -42,10 +80,15 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
     caption_.setTransition(motion::switch_transition::fadeSlide(QPointF(kSlide * direction, 0), true));
     // Written once at full opacity into a picture, which the switch then
     // moves and fades: text written at an opacity below 1 costs many times
-    // more, on every frame of the switch.
+    // more, on every frame of the switch. The picture keeps only the columns
+    // the text touches: the clear rest of the caption's width would be laid
+    // on every frame for nothing.
     struct CaptionPicture {
         QPixmap pixmap;
         double width = -1;
+        double ratio = 0;
+        // Where the kept columns begin, in device px from the caption's left.
+        int left = 0;
     };
     auto picture = std::make_shared<CaptionPicture>();
     caption_.show(
@@ -53,7 +96,7 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
         [title, subtitle, picture](QPainter& p, const QRectF& box) {
             const double ratio = device_pixels::ratioOf(p);
             const double width = std::max(1.0, box.width() - 2 * kTitleInset);
-            if (picture->pixmap.isNull() || picture->width != width || picture->pixmap.devicePixelRatio() != ratio) {
+            if (picture->width != width || picture->ratio != ratio) {
                 const theme::Tx head =
                     theme::tx(title, 30, theme::Ts().w(900).f(theme::F::wide).c(coverflow_look::title),
                               theme::TxOptions(1, Qt::AlignHCenter));
@@ -63,13 +106,23 @@ void StageFloor::showCaption(const QString& key, const QString& title, const QSt
                 const double headHeight = head.lineHeight();
                 const double height = headHeight + kTitleGap + sub.lineHeight();
                 picture->width = width;
-                picture->pixmap = drawnPicture(
+                picture->ratio = ratio;
+                const QImage drawn = drawnImage(
                     QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), ratio, [&](QPainter& q) {
                         head.paint(q, QRectF(0, 0, width, headHeight));
                         sub.paint(q, QRectF(0, headHeight + kTitleGap, width, sub.lineHeight()));
                     });
+                const std::optional<std::pair<int, int>> ink = inkColumns(drawn);
+                picture->left = ink ? ink->first : 0;
+                picture->pixmap =
+                    ink ? QPixmap::fromImage(drawn.copy(ink->first, 0, ink->second - ink->first + 1, drawn.height()))
+                        : QPixmap();
+                picture->pixmap.setDevicePixelRatio(ratio);
             }
-            p.drawPixmap(QPointF(box.left() + kTitleInset, box.top()), picture->pixmap);
+            if (picture->pixmap.isNull()) return;
+            // Whole device px from where the whole width would lie: its px
+            // land where they would have.
+            p.drawPixmap(QPointF(box.left() + kTitleInset + picture->left / ratio, box.top()), picture->pixmap);
         },
         animate);
 }
