@@ -203,6 +203,9 @@ void CoverPictures::make(const std::shared_ptr<Entry>& entry, const Source& sour
     const double size = entry->size;
     QThreadPool::globalInstance()->start([weak = std::weak_ptr<Entry>(entry), source, image, size] {
         platform::keepThreadInBackground();
+        // A cover that flew past while the job waited for a thread has been
+        // let go: nobody would see its picture.
+        if (weak.expired()) return;
         CoverPicture made = makeCoverPicture(image, source.artist, source.pixels, size, source.ratio, source.stage);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
