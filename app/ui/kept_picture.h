@@ -1,21 +1,22 @@
 #pragma once
 
 #include <QCache>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 #include "ui/device_pixels.h"
 #include "ui/theme_tokens.h"
 
-// A clear picture of `pixels` device px at `ratio`, drawn into through `draw`
-// with smoothed edges.
-template <typename Draw>
-QPixmap drawnPicture(QSize pixels, double ratio, Draw&& draw)
+// `picture` cleared, set to `ratio` and drawn into through `draw` with
+// smoothed edges.
+template <typename Picture, typename Draw>
+Picture drawnOnto(Picture picture, double ratio, Draw&& draw)
 {
-    QPixmap picture(pixels);
     picture.setDevicePixelRatio(ratio);
     picture.fill(theme::colors::clear);
     QPainter q(&picture);
@@ -23,6 +24,20 @@ QPixmap drawnPicture(QSize pixels, double ratio, Draw&& draw)
     draw(q);
     q.end();
     return picture;
+}
+
+// A clear picture of `pixels` device px at `ratio`, drawn into through `draw`.
+template <typename Draw>
+QPixmap drawnPicture(QSize pixels, double ratio, Draw&& draw)
+{
+    return drawnOnto(QPixmap(pixels), ratio, std::forward<Draw>(draw));
+}
+
+// The same as an image whose px can be read (premultiplied).
+template <typename Draw>
+QImage drawnImage(QSize pixels, double ratio, Draw&& draw)
+{
+    return drawnOnto(QImage(pixels, QImage::Format_ARGB32_Premultiplied), ratio, std::forward<Draw>(draw));
 }
 
 // Where a picture of a widget lies under a painter: the painter's ratio, the

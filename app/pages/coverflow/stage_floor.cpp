@@ -9,6 +9,7 @@
 
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "ui/device_pixels.h"
+#include "ui/kept_picture.h"
 #include "ui/text.h"
 
 namespace coverflow {
@@ -16,20 +17,6 @@ namespace coverflow {
 namespace coverflow_look = theme::coverflow;
 
 namespace {
-
-// A clear picture of `pixels` device px at `ratio`, drawn into through `draw`
-// with smoothed edges.
-template <typename Draw>
-QImage drawnImage(QSize pixels, double ratio, Draw&& draw)
-{
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(theme::colors::clear);
-    QPainter q(&image);
-    q.setRenderHint(QPainter::Antialiasing);
-    draw(q);
-    return image;
-}
 
 // The first and last column of a premultiplied picture with a px that is
 // not clear; none for a clear picture.
