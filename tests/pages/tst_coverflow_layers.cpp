@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "pages/coverflow/cover_pictures.h"
@@ -71,6 +73,60 @@ private slots:
             workers.run(strips, [&](int strip) { runs[size_t(strip)].fetch_add(1); });
             for (int i = 0; i < strips; ++i) QCOMPARE(runs[size_t(i)].load(), 1);
         }
+    }
+
+    // Workers ended right after they were made (a stage made and closed at
+    // once) end, also those whose thread had not yet started.
+    void workersEndedAtOnceEnd()
+    {
+        for (int i = 0; i < 200; ++i) {
+            coverflow::StripWorkers workers(3);
+            if (i % 2 == 0) continue;
+            std::atomic<int> done{0};
+            workers.run(2, [&](int) { done.fetch_add(1); });
+            QCOMPARE(done.load(), 2);
+        }
+    }
+
+    // Work beside the frames waits while strips run, and goes on once they
+    // have ended; outside a run it does not wait.
+    void workBesideTheFramesWaitsForRunningStrips()
+    {
+        coverflow::waitWhileStripsRun();
+        coverflow::StripWorkers workers(1);
+        std::atomic<bool> passed{false};
+        bool passedDuringTheRun = true;
+        std::thread beside;
+        workers.run(1, [&](int) {
+            beside = std::thread([&] {
+                coverflow::waitWhileStripsRun();
+                passed = true;
+            });
+            // Long enough for a thread that did not wait to have passed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            passedDuringTheRun = passed.load();
+        });
+        beside.join();
+        QVERIFY(!passedDuringTheRun);
+        QVERIFY(passed.load());
+    }
+
+    // A turned copy read between texels, drawn in pieces of columns with a
+    // pause between them, gives the pixels it gives drawn at once.
+    void aCopyDrawnInPiecesGivesTheSamePixels()
+    {
+        const QImage source = layersPattern(300, 300, true);
+        QTransform turned;
+        turned.translate(120, 30);
+        turned = QTransform(0.7, 0, -0.0006, 0, 1, 0, 0, 0, 1) * turned;
+        QImage atOnce(QSize(480, 380), QImage::Format_ARGB32_Premultiplied);
+        atOnce.fill(0);
+        QImage inPieces = atOnce;
+        coverflow::drawProjected(atOnce, atOnce.rect(), source, turned, 1, true);
+        int pauses = 0;
+        coverflow::drawProjected(inPieces, inPieces.rect(), source, turned, 1, true, 0, [&] { ++pauses; });
+        QVERIFY(pauses > 1);
+        QCOMPARE(inPieces, atOnce);
     }
 
     // Laid in strips of rows by several threads, the layers give the very

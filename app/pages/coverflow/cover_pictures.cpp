@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "pages/coverflow/cover_look.h"
+#include "pages/coverflow/strip_workers.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "platform/thread_priority.h"
 #include "ui/icons.h"
@@ -91,13 +92,14 @@ QImage mirrorOf(const QImage& face, double ratio)
     return mirror;
 }
 
-// The mirror and the turned copies of a finished face.
-void finish(CoverPicture& picture, double ratio, const StageMetrics& stage)
+// The mirror and the turned copies of a finished face; `between` is called
+// between the pieces of the work.
+void finish(CoverPicture& picture, double ratio, const StageMetrics& stage, const std::function<void()>& between = {})
 {
     picture.mirror = mirrorOf(picture.face, ratio);
     if (stage.side <= 0) return;
-    picture.turned[0] = makeTurned(picture.face, picture.mirror, -1, stage, ratio, true);
-    picture.turned[1] = makeTurned(picture.face, picture.mirror, 1, stage, ratio, true);
+    picture.turned[0] = makeTurned(picture.face, picture.mirror, -1, stage, ratio, true, between);
+    picture.turned[1] = makeTurned(picture.face, picture.mirror, 1, stage, ratio, true, between);
 }
 
 }  // namespace
@@ -107,9 +109,12 @@ CoverPicture makeCoverPicture(const QImage& image, bool artist, QSize pixels, do
 {
     CoverPicture picture;
     if (pixels.isEmpty() || image.isNull() || image.width() < 1 || image.height() < 1) return picture;
+    // Made beside the frames: each piece waits while a frame is laid.
+    waitWhileStripsRun();
     picture.face = artist ? artistFace(image, pixels, size, ratio) : albumFace(image, pixels);
     picture.loaded = true;
-    finish(picture, ratio, stage);
+    waitWhileStripsRun();
+    finish(picture, ratio, stage, waitWhileStripsRun);
     return picture;
 }
 

@@ -106,7 +106,8 @@ private:
 };
 
 // Makes the face, mirror and turned copies of an image shown size x size in
-// `pixels` device px. Safe off the GUI thread.
+// `pixels` device px. Safe off the GUI thread, where it steps aside while
+// strips run; never called from a strip.
 CoverPicture makeCoverPicture(const QImage& image, bool artist, QSize pixels, double size, double ratio,
                               const StageMetrics& stage);
 

@@ -243,6 +243,10 @@ void copyProjectedRows(const ProjectedRows& s, const std::vector<ProjectedCopy::
 // Source rows a column walk asks for ahead of the row it reads.
 constexpr int kColumnReadAhead = 8;
 
+// Columns drawn between two calls of a long copy's pause: a few tenths of a
+// millisecond of work for a cover's square.
+constexpr int kColumnsPerPiece = 32;
+
 // Columns read their own source rows between texels, column by column: each
 // target column reads down two neighbouring source columns, which the next
 // target columns mostly read again. For a whole picture this keeps the
@@ -250,13 +254,13 @@ constexpr int kColumnReadAhead = 8;
 // line at almost every px.
 template <bool Dimmed, bool Faded, bool Covers>
 void copyProjectedColumns(const ProjectedRows& s, const std::vector<ProjectedCopy::Column>& columns, int top,
-                          int bottom)
+                          int bottom, int fromColumn, int toColumn)
 {
     const int sh = s.sourceHeight;
     const qint64 maxRow = qint64(sh - 1) << 16;
     quint32* const origin = s.origin + s.area.left();
-    const int width = s.area.width();
-    for (int c = 0; c < width; ++c) {
+    const int width = toColumn < 0 ? s.area.width() : std::min(s.area.width(), toColumn + 1);
+    for (int c = std::max(0, fromColumn); c < width; ++c) {
         const ProjectedCopy::Column& col = columns[size_t(c)];
         const int from = std::max(top, col.first);
         const int to = std::min(bottom, col.last);
@@ -383,8 +387,11 @@ struct ProjectedCopyPlan {
     const quint32* tx = nullptr;
     const std::vector<ProjectedCopy::Column>* columns = nullptr;
     // A perspective read between texels goes column by column (only when
-    // no other thread draws into the target's rows meanwhile).
+    // no other thread draws into the target's rows meanwhile), those from
+    // the first to the last (-1: to the end).
     bool byColumns = false;
+    int fromColumn = 0;
+    int toColumn = -1;
 };
 
 template <bool Smooth, bool Dimmed, bool Faded, bool Covers>
@@ -395,7 +402,7 @@ void copyRows(const ProjectedRows& s, const ProjectedCopyPlan& plan, int top, in
                                                        plan.x1, plan.tx, top, bottom);
     else if constexpr (Smooth) {
         if (plan.byColumns)
-            copyProjectedColumns<Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
+            copyProjectedColumns<Dimmed, Faded, Covers>(s, *plan.columns, top, bottom, plan.fromColumn, plan.toColumn);
         else
             copyProjectedRows<Smooth, Dimmed, Faded, Covers>(s, *plan.columns, top, bottom);
     }
@@ -584,9 +591,22 @@ void ProjectedCopy::drawRows(const PixelsToDraw& target, int top, int bottom) co
     draw(target, top, bottom, false);
 }
 
-void ProjectedCopy::drawAll(const PixelsToDraw& target) const { draw(target, area_.top(), area_.bottom(), true); }
+void ProjectedCopy::drawAll(const PixelsToDraw& target, const std::function<void()>& between) const
+{
+    // Only a perspective read between texels, column by column, is long
+    // enough to be cut in pieces.
+    if (!between || uniform_ || !smooth_) {
+        draw(target, area_.top(), area_.bottom(), true);
+        return;
+    }
+    for (int from = 0; from < area_.width(); from += kColumnsPerPiece) {
+        between();
+        draw(target, area_.top(), area_.bottom(), true, from, from + kColumnsPerPiece - 1);
+    }
+}
 
-void ProjectedCopy::draw(const PixelsToDraw& target, int top, int bottom, bool byColumns) const
+void ProjectedCopy::draw(const PixelsToDraw& target, int top, int bottom, bool byColumns, int fromColumn,
+                         int toColumn) const
 {
     if (area_.isEmpty() || !target.bits || QRect(QPoint(), target.size) != (QRect(QPoint(), target.size) | area_))
         return;
@@ -602,8 +622,8 @@ void ProjectedCopy::draw(const PixelsToDraw& target, int top, int bottom, bool b
                              opaqueBits_,
                              dim_,
                              fade_};
-    const ProjectedCopyPlan plan{uniform_,   &rows_,     firstColumn_, lastColumn_, x0_.data(),
-                                 x1_.data(), tx_.data(), &columns_,    byColumns};
+    const ProjectedCopyPlan plan{uniform_,   &rows_,    firstColumn_, lastColumn_, x0_.data(), x1_.data(),
+                                 tx_.data(), &columns_, byColumns,    fromColumn,  toColumn};
     // The per-pixel choices are made once here, not per pixel.
     const bool dimmed = dim_ < 256;
     if (smooth_)
@@ -615,12 +635,12 @@ void ProjectedCopy::draw(const PixelsToDraw& target, int top, int bottom, bool b
 }
 
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
-                   bool smooth, double shade)
+                   bool smooth, double shade, const std::function<void()>& between)
 {
     if (target.isNull()) return;
     const PixelsToDraw pixels{reinterpret_cast<quint32*>(target.bits()), target.bytesPerLine() / 4, target.size()};
     const ProjectedCopy copy(pixels.size, clip, source, map, opacity, smooth, shade);
-    copy.drawAll(pixels);
+    copy.drawAll(pixels, between);
 }
 
 }  // namespace coverflow

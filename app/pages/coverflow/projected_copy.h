@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QTransform>
+#include <functional>
 #include <vector>
 
 namespace coverflow {
@@ -47,8 +48,9 @@ public:
     // Draws its target rows from `top` to `bottom` (inclusive). Copies of
     // other rows may be drawn at the same time.
     void drawRows(const PixelsToDraw& target, int top, int bottom) const;
-    // Draws all of it at once (no other copy draws into the target meanwhile).
-    void drawAll(const PixelsToDraw& target) const;
+    // Draws all of it at once (no other copy draws into the target
+    // meanwhile); a long copy calls `between` between its pieces.
+    void drawAll(const PixelsToDraw& target, const std::function<void()>& between = {}) const;
 
     // One target column: the source column (texel and share of the next
     // one) and the rows drawn, with the source row in 16.16 fixed point.
@@ -63,7 +65,8 @@ public:
     };
 
 private:
-    void draw(const PixelsToDraw& target, int top, int bottom, bool byColumns) const;
+    void draw(const PixelsToDraw& target, int top, int bottom, bool byColumns, int fromColumn = 0,
+              int toColumn = -1) const;
     void readExactTexelsNearest();
 
     QImage source_;
@@ -85,6 +88,6 @@ private:
 };
 
 void drawProjected(QImage& target, const QRect& clip, const QImage& source, const QTransform& map, double opacity,
-                   bool smooth, double shade = 0);
+                   bool smooth, double shade = 0, const std::function<void()>& between = {});
 
 }  // namespace coverflow

@@ -13,7 +13,7 @@ namespace {
 // the first side place's transform into a fresh image of the device px it
 // covers.
 QImage turnedPart(const QImage& picture, const QRectF& inColumn, const QTransform& columnToBand, double ratio,
-                  bool smooth, QRect& box)
+                  bool smooth, QRect& box, const std::function<void()>& between)
 {
     if (picture.isNull()) {
         box = QRect();
@@ -26,7 +26,8 @@ QImage turnedPart(const QImage& picture, const QRectF& inColumn, const QTransfor
     box = toDevice.mapRect(QRectF(picture.rect())).toAlignedRect();
     QImage out(box.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(0);
-    drawProjected(out, out.rect(), picture, toDevice * QTransform::fromTranslate(-box.left(), -box.top()), 1.0, smooth);
+    drawProjected(out, out.rect(), picture, toDevice * QTransform::fromTranslate(-box.left(), -box.top()), 1.0, smooth,
+                  0, between);
     return out;
 }
 
@@ -40,7 +41,7 @@ bool TurnedCopy::fits(const QImage& faceImage, const QImage& mirrorImage, int s,
 }
 
 TurnedCopy makeTurned(const QImage& face, const QImage& mirror, int side, const StageMetrics& m, double ratio,
-                      bool smooth)
+                      bool smooth, const std::function<void()>& between)
 {
     TurnedCopy t;
     t.face = face.cacheKey();
@@ -56,8 +57,9 @@ TurnedCopy makeTurned(const QImage& face, const QImage& mirror, int side, const 
     if (face.isNull() || m.side <= 0) return t;
     const QTransform columnToBand = CoverLook::at(side, m).transform(m, 0);
     const double d = m.side;
-    t.faceTurned = turnedPart(face, QRectF(0, 0, d, d), columnToBand, ratio, smooth, t.faceBox);
-    t.mirrorTurned = turnedPart(mirror, QRectF(0, d, d, d * kMirrorShare), columnToBand, ratio, smooth, t.mirrorBox);
+    t.faceTurned = turnedPart(face, QRectF(0, 0, d, d), columnToBand, ratio, smooth, t.faceBox, between);
+    t.mirrorTurned =
+        turnedPart(mirror, QRectF(0, d, d, d * kMirrorShare), columnToBand, ratio, smooth, t.mirrorBox, between);
     return t;
 }
 

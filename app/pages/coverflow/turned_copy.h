@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <functional>
 
 #include "pages/coverflow/stage_metrics.h"
 
@@ -36,7 +37,8 @@ struct TurnedCopy {
     bool fits(const QImage& faceImage, const QImage& mirrorImage, int side, const StageMetrics& m, double ratio) const;
 };
 
+// `between` is called between the pieces of the work (none: done at once).
 TurnedCopy makeTurned(const QImage& face, const QImage& mirror, int side, const StageMetrics& m, double ratio,
-                      bool smooth);
+                      bool smooth, const std::function<void()>& between = {});
 
 }  // namespace coverflow
