@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPicture>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -466,6 +469,59 @@ private slots:
         QCOMPARE(placeholderKey(), first);
         pictures.setStage(coverflow::StageMetrics::from(1000, 700));
         QVERIFY(placeholderKey() != first);
+    }
+
+    // The floor laid by our own loops, alone or shared with workers, gives
+    // the px the painter gives filling its fade and its black.
+    void theFloorLaysThePxThePainterWould_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("helpers");
+        QTest::newRow("ratio 1, alone") << 1.0 << -1;
+        QTest::newRow("ratio 2, with workers") << 2.0 << 3;
+        QTest::newRow("ratio 1.5, with workers") << 1.5 << 2;
+    }
+    void theFloorLaysThePxThePainterWould()
+    {
+        QFETCH(double, ratio);
+        QFETCH(int, helpers);
+        const QSize size(700, 520);
+        const coverflow::StageMetrics m = coverflow::StageMetrics::from(size.width(), size.height());
+        QImage under = layersPattern(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)), false)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        under.setDevicePixelRatio(ratio);
+
+        coverflow::StageFloor floor;
+        std::optional<coverflow::StripWorkers> workers;
+        if (helpers >= 0) {
+            workers.emplace(helpers);
+            floor.setStrips(&*workers);
+        }
+        floor.resize(size);
+        floor.setMetrics(m);
+        QImage laid = under;
+        {
+            QPainter p(&laid);
+            floor.render(&p, QPoint(), QRegion(), QWidget::RenderFlags());
+        }
+
+        QImage expected = under;
+        {
+            QImage fade(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(m.floorHeight * ratio))),
+                        QImage::Format_ARGB32_Premultiplied);
+            fade.setDevicePixelRatio(ratio);
+            fade.fill(0);
+            QPainter f(&fade);
+            QLinearGradient gradient(0, 0, 0, m.floorHeight);
+            gradient.setColorAt(0, QColor(0, 0, 0, 0));
+            gradient.setColorAt(1, Qt::black);
+            f.fillRect(QRectF(0, 0, size.width(), m.floorHeight), gradient);
+            f.end();
+            QPainter p(&expected);
+            p.drawImage(QPointF(0, std::round(m.floorTop * ratio) / ratio), fade);
+            p.fillRect(QRectF(0, m.blackTop, size.width(), size.height() - m.blackTop), Qt::black);
+        }
+        QCOMPARE(laid, expected);
     }
 
     // The floor's fade is kept as a picture: a wider page fades across its

@@ -137,6 +137,8 @@ public:
     // behind its covers (logical px): down to where the black under the
     // floor begins.
     int backdropHeight() const;
+    // The threads that lay a frame with the painting thread.
+    StripWorkers& strips() { return strips_; }
     // The front cover's hover layer: its opacity now.
     double layerOpacity() const { return layerOpacity_.value(); }
 

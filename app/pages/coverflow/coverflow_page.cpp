@@ -107,6 +107,7 @@ CoverflowPage::CoverflowPage(AppState& app, const PageRoute& route, QWidget* par
          }},
         this);
     floor_ = new coverflow::StageFloor(this);
+    floor_->setStrips(&stage_->strips());
     const QStringList labels = coverflow::_labels();
     for (int i = 0; i < coverflow::kTabs; ++i) {
         auto* pill = new CoverPill(

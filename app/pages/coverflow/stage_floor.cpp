@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "pages/coverflow/device_canvas.h"
+#include "pages/coverflow/floor_rows.h"
 #include "pages/coverflow/theme_coverflow_tokens.h"
 #include "ui/device_pixels.h"
 #include "ui/kept_picture.h"
@@ -122,9 +124,9 @@ void StageFloor::clearCaption()
     update();
 }
 
-const QImage& StageFloor::fadePicture(double ratio)
+const QImage& StageFloor::fadeColumn(double ratio)
 {
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(metrics_.floorHeight * ratio)));
+    const QSize pixels(1, int(std::ceil(metrics_.floorHeight * ratio)));
     if (fade_.size() == pixels && fade_.devicePixelRatio() == ratio && fadeHeight_ == metrics_.floorHeight)
         return fade_;
     fadeHeight_ = metrics_.floorHeight;
@@ -135,7 +137,7 @@ const QImage& StageFloor::fadePicture(double ratio)
     QLinearGradient floor(0, 0, 0, metrics_.floorHeight);
     floor.setColorAt(0, theme::withAlpha(coverflow_look::stage, 0));
     floor.setColorAt(1, coverflow_look::stage);
-    q.fillRect(QRectF(0, 0, width(), metrics_.floorHeight), floor);
+    q.fillRect(QRectF(0, 0, 1.0 / ratio, metrics_.floorHeight), floor);
     return fade_;
 }
 
@@ -145,8 +147,18 @@ void StageFloor::paintEvent(QPaintEvent*)
     QPainter p(this);
     const double w = width();
     const double ratio = device_pixels::ratioOf(p);
-    p.drawImage(device_pixels::onPixels(QPointF(0, metrics_.floorTop), ratio), fadePicture(ratio));
-    p.fillRect(QRectF(0, metrics_.blackTop, w, std::max(0.0, height() - metrics_.blackTop)), coverflow_look::stage);
+    // The fade from its top on whole device px, then the black from the row
+    // a fill by the painter would begin at.
+    const double fadeTop = device_pixels::onPixels(QPointF(0, metrics_.floorTop), ratio).y();
+    DeviceCanvas canvas;
+    if (canvas.begin(p, QRectF(0, fadeTop, w, std::max(0.0, height() - fadeTop)))) {
+        const QTransform& toImage = canvas.toImage();
+        const int fadeRow = int(std::lround(toImage.map(QPointF(0, fadeTop)).y()));
+        const int blackRow = int(std::lround(toImage.map(QPointF(0, metrics_.blackTop)).y()));
+        layFloorRows(canvas.image(), canvas.clip(), fadeColumn(ratio), fadeRow, blackRow,
+                     qPremultiply(QColor(coverflow_look::stage).rgba()), strips_ ? *strips_ : alone_);
+        canvas.end(p);
+    }
     p.setRenderHint(QPainter::Antialiasing);
     caption_.paint(p, QRectF(0, metrics_.titleTop, w, std::max(0.0, height() - metrics_.titleTop)));
 }

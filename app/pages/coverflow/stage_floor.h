@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "pages/coverflow/stage_metrics.h"
+#include "pages/coverflow/strip_workers.h"
 #include "ui/keyed_switcher.h"
 
 namespace coverflow {
@@ -27,6 +28,9 @@ public:
     explicit StageFloor(QWidget* parent = nullptr);
 
     void setMetrics(const StageMetrics& metrics);
+    // The threads that lay the fade and the black with the painting thread
+    // (the stage's); without them the painting thread lays them alone.
+    void setStrips(StripWorkers* strips) { strips_ = strips; }
     // The caption under the key; a new key switches to it, coming in from the
     // direction (-1, 0 or +1). Without animate it stands at once.
     void showCaption(const QString& key, const QString& title, const QString& subtitle, int direction, bool animate);
@@ -40,11 +44,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The floor's fade as a picture of its device px: filling a gradient of
-    // that size on every frame costs several times more than laying it.
-    const QImage& fadePicture(double ratio);
+    // The floor's fade as a column of its device rows: filling a gradient on
+    // every frame costs several times more than laying it.
+    const QImage& fadeColumn(double ratio);
 
     StageMetrics metrics_;
+    StripWorkers* strips_ = nullptr;
+    StripWorkers alone_{0};
     QImage fade_;
     double fadeHeight_ = 0;
     motion::KeyedSwitcher caption_;
