@@ -9,9 +9,6 @@ namespace coverflow {
 
 namespace {
 
-// Device rows per strip, as the stage lays its own.
-constexpr int kFloorStripRows = 48;
-
 // Two channels of a 32-bit px each held in 16 bits: blue and red (or, moved
 // down a byte, green and alpha), and half of 256 in each of them.
 constexpr quint32 kPairs = (255u << 16) | 255u;
@@ -50,10 +47,7 @@ void layFloorRows(QImage& target, const QRect& area, const QImage& fadeColumn, i
                         QRect(target.rect().left(), fadeTop, target.width(), target.rect().bottom() - fadeTop + 1);
     if (floor.isEmpty()) return;
     const PixelsToDraw pixels = PixelsToDraw::of(target);
-    const int strips = (floor.height() + kFloorStripRows - 1) / kFloorStripRows;
-    workers.run(strips, [&](int strip) {
-        const int top = floor.top() + strip * kFloorStripRows;
-        const int bottom = std::min(floor.bottom(), top + kFloorStripRows - 1);
+    workers.runRows(floor.top(), floor.bottom(), [&](int top, int bottom) {
         for (int y = top; y <= bottom; ++y) {
             quint32* row = pixels.bits + y * pixels.stride + floor.left();
             if (y >= blackTop) {

@@ -156,7 +156,7 @@ void StageFloor::paintEvent(QPaintEvent*)
         const int fadeRow = int(std::lround(toImage.map(QPointF(0, fadeTop)).y()));
         const int blackRow = int(std::lround(toImage.map(QPointF(0, metrics_.blackTop)).y()));
         layFloorRows(canvas.image(), canvas.clip(), fadeColumn(ratio), fadeRow, blackRow,
-                     qPremultiply(QColor(coverflow_look::stage).rgba()), strips_ ? *strips_ : alone_);
+                     qPremultiply(QColor(coverflow_look::stage).rgba()), *strips_);
         canvas.end(p);
     }
     p.setRenderHint(QPainter::Antialiasing);

@@ -30,7 +30,7 @@ public:
     void setMetrics(const StageMetrics& metrics);
     // The threads that lay the fade and the black with the painting thread
     // (the stage's); without them the painting thread lays them alone.
-    void setStrips(StripWorkers* strips) { strips_ = strips; }
+    void setStrips(StripWorkers* strips) { strips_ = strips ? strips : &alone_; }
     // The caption under the key; a new key switches to it, coming in from the
     // direction (-1, 0 or +1). Without animate it stands at once.
     void showCaption(const QString& key, const QString& title, const QString& subtitle, int direction, bool animate);
@@ -49,8 +49,8 @@ private:
     const QImage& fadeColumn(double ratio);
 
     StageMetrics metrics_;
-    StripWorkers* strips_ = nullptr;
     StripWorkers alone_{0};
+    StripWorkers* strips_ = &alone_;
     QImage fade_;
     double fadeHeight_ = 0;
     motion::KeyedSwitcher caption_;

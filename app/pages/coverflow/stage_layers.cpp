@@ -10,10 +10,6 @@ namespace coverflow {
 
 namespace {
 
-// Device rows per strip: enough that a strip's set-up is small beside its
-// pixels, few enough that the strips share out evenly.
-constexpr int kStripRows = 48;
-
 // Lays the backdrop's rows from `top` to `bottom`, except under the pictures
 // that will cover it outright on all of them.
 void layBackdrop(const PixelsToDraw& pixels, const StageBackdrop& backdrop, const QRect& area, int top, int bottom,
@@ -64,10 +60,7 @@ void layLayers(QImage& target, const QRect& clip, const QList<StageLayer>& layer
     }
     if (drawn.isEmpty()) return;
     // Strips of whole rows: each is read and written along its lines.
-    const int strips = (drawn.height() + kStripRows - 1) / kStripRows;
-    workers.run(strips, [&](int strip) {
-        const int top = drawn.top() + strip * kStripRows;
-        const int bottom = std::min(drawn.bottom(), top + kStripRows - 1);
+    workers.runRows(drawn.top(), drawn.bottom(), [&](int top, int bottom) {
         if (!backdropArea.isEmpty()) layBackdrop(pixels, backdrop, area, top, bottom, copies);
         for (const ProjectedCopy& copy : copies) copy.drawRows(pixels, top, bottom);
     });

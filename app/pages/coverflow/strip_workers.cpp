@@ -82,6 +82,15 @@ void StripWorkers::helperLoop()
     }
 }
 
+void StripWorkers::runRows(int top, int bottom, const std::function<void(int, int)>& rows)
+{
+    if (bottom < top) return;
+    run((bottom - top + kStripRows) / kStripRows, [&](int strip) {
+        const int first = top + strip * kStripRows;
+        rows(first, std::min(bottom, first + kStripRows - 1));
+    });
+}
+
 void StripWorkers::run(int count, const std::function<void(int)>& work)
 {
     if (count <= 0) return;

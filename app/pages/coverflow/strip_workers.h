@@ -28,8 +28,15 @@ public:
     StripWorkers(const StripWorkers&) = delete;
     StripWorkers& operator=(const StripWorkers&) = delete;
 
+    // Device rows per strip of runRows: enough that a strip's set-up is
+    // small beside its pixels, few enough that the strips share out evenly.
+    static constexpr int kStripRows = 48;
+
     // Runs work(0) .. work(count - 1), each once, and returns when all have run.
     void run(int count, const std::function<void(int strip)>& work);
+    // Runs rows(first, last) once for each strip of kStripRows rows from
+    // `top` to `bottom` (inclusive), and returns when all have run.
+    void runRows(int top, int bottom, const std::function<void(int first, int last)>& rows);
 
     struct Run;
 
