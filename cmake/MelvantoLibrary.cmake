@@ -53,6 +53,7 @@ function(melvanto_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/app)
     target_link_libraries(${target} INTERFACE ${arg_DEPENDS})
+    melvanto_library_reach(${target} "${arg_DEPENDS}")
     return()
   endif()
 
@@ -72,9 +73,32 @@ function(melvanto_library target)
   # The libraries sit beside the programs in build/bin and find each other there.
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
   melvanto_warnings(${target})
-  melvanto_precompiled_headers(${target})
+  melvanto_library_reach(${target} "${arg_DEPENDS}")
+  get_target_property(reach ${target} MELVANTO_QT_REACH)
+  melvanto_shared_precompiled_headers(${target} ${reach})
   melvanto_batched_sources(${target} 8)
   rerun_moc_when_sources_change(${target} "${sources}")
+endfunction()
+
+# melvanto_library_reach(<target> <depends>): records in the target's
+# MELVANTO_QT_REACH how far up the Qt modules it reaches through what it
+# depends on: 0 the core, 1 the GUI, 2 the widgets.
+function(melvanto_library_reach target depends)
+  set(reach 0)
+  foreach(dependency ${depends})
+    set(step 0)
+    if(dependency STREQUAL Qt6::Widgets)
+      set(step 2)
+    elseif(dependency MATCHES "^Qt6::(Gui|Svg)$")
+      set(step 1)
+    elseif(TARGET ${dependency})
+      get_target_property(step ${dependency} MELVANTO_QT_REACH)
+    endif()
+    if(step AND step GREATER reach)
+      set(reach ${step})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES MELVANTO_QT_REACH ${reach})
 endfunction()
 
 # melvanto_batched_sources(<target> <size>): with MELVANTO_UNITY, compile the
