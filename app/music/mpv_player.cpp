@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <QDebug>
 #include <QMetaObject>
+#include <algorithm>
 #include <clocale>
 
 #include "core/lifetime.h"
@@ -108,6 +109,8 @@ void MpvPlayer::dispose()
     handle_ = nullptr;
     fileReady_ = false;
     eofReached_ = false;
+    seeksUnanswered_ = 0;
+    awaitingRestart_ = false;
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
     for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
 }
@@ -146,6 +149,11 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             fileReady_ = false;
             eofReached_ = false;
+            awaitingRestart_ = false;
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            // One restart can follow several seeks libmpv took together.
+            if (seeksUnanswered_ == 0) awaitingRestart_ = false;
             break;
         case MPV_EVENT_HOOK: onHook(event); break;
         case MPV_EVENT_FILE_LOADED:
@@ -159,6 +167,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             if (end->playlist_entry_id == currentEntry_) {
                 fileReady_ = false;
                 eofReached_ = false;
+                awaitingRestart_ = false;
             }
             if (Load* load = loadByEntry(end->playlist_entry_id)) {
                 finishLoad(load, end->reason == MPV_END_FILE_REASON_ERROR ? mpvErrorText(end->error)
@@ -197,6 +206,10 @@ void MpvPlayer::settleReply(const mpv_event& event)
 {
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
+        if (it->seek) {
+            seeksUnanswered_ = std::max(0, seeksUnanswered_ - 1);
+            if (event.error >= 0) awaitingRestart_ = true;
+        }
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
         return;
@@ -247,7 +260,9 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
 {
     const auto* property = static_cast<const mpv_event_property*>(event.data);
     if (qstrcmp(property->name, kTimePos) == 0) {
-        if (property->format != MPV_FORMAT_DOUBLE || !fileReady_) return;
+        // libmpv hands out the latest position it measured, which can be one
+        // from just before a seek even after it has answered the seek.
+        if (property->format != MPV_FORMAT_DOUBLE || !fileReady_ || seeksUnanswered_ > 0 || awaitingRestart_) return;
         emit positionChanged(*static_cast<const double*>(property->data));
     } else if (qstrcmp(property->name, kEofReached) == 0) {
         if (!fileReady_) return;
@@ -323,6 +338,17 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
     return sendAsync(api_.commandAsync(handle_, replyId, argv.data()), replyId, texts.front());
 }
 
+QCoro::Task<void> MpvPlayer::seek(double seconds, bool exact)
+{
+    if (!handle_) return failedPlayerTask(kDisposed);
+    const QByteArray position = QByteArray::number(seconds, 'f', 6);
+    const char* argv[] = {"seek", position.constData(), exact ? "absolute+exact" : "absolute", nullptr};
+    const quint64 replyId = nextReplyId();
+    const int error = api_.commandAsync(handle_, replyId, argv);
+    if (error >= 0) ++seeksUnanswered_;
+    return sendAsync(error, replyId, "seek", true);
+}
+
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)
 {
     if (!handle_) return failedPlayerTask(kDisposed);
@@ -340,10 +366,10 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
                      "set " + name);
 }
 
-QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what)
+QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what, bool seek)
 {
     if (error < 0) return failedPlayerTask(QString::fromUtf8(what) + QStringLiteral(": ") + mpvErrorText(error));
-    replies_.push_back(Reply{replyId, QPromise<QString>()});
+    replies_.push_back(Reply{replyId, QPromise<QString>(), seek});
     return awaitOutcome(started(replies_.back().done), std::move(what));
 }
 

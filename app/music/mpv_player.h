@@ -27,7 +27,9 @@ struct MpvClientApi;
 // that are applied from the "on_load" hook and cleared again from
 // "on_unload", so they never carry over to the next file. Position and
 // end-of-file changes are reported only for the file of the latest load()
-// once it has loaded, never for a file that is being replaced.
+// once it has loaded, never for a file that is being replaced, and never
+// while a seek is on its way: until libmpv says playback restarted after
+// it, the position it tells may have been measured before the seek.
 class MpvPlayer : public QObject {
     Q_OBJECT
 
@@ -61,6 +63,9 @@ public:
     // Stops playback and unloads the file.
     QCoro::Task<void> stop();
     QCoro::Task<void> command(QStringList arguments);
+    // Moves the loaded file to `seconds` from its start; `exact` lands there
+    // rather than on the frame or packet before it.
+    QCoro::Task<void> seek(double seconds, bool exact);
     QCoro::Task<void> setProperty(QByteArray name, double value);
     QCoro::Task<void> setFlag(QByteArray name, bool value);
 
@@ -90,6 +95,7 @@ private:
     struct Reply {
         quint64 replyId = 0;
         QPromise<QString> done;
+        bool seek = false;
     };
 
     static void wakeUp(void* context);
@@ -103,7 +109,7 @@ private:
     void applyFileSettings(const FileSettings* settings);
 
     quint64 nextReplyId() { return ++lastReplyId_; }
-    QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what);
+    QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what, bool seek = false);
     Load* loadByReply(quint64 replyId);
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);
@@ -118,5 +124,7 @@ private:
     qint64 currentEntry_ = -1;
     bool fileReady_ = false;
     bool eofReached_ = false;
+    int seeksUnanswered_ = 0;       // seek commands libmpv has not answered yet
+    bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
     bool draining_ = false;
 };

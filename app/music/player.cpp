@@ -135,7 +135,7 @@ QCoro::Task<void> AudioEngine::play()
     // position, and the rewind's may come before or after that news.
     std::optional<QCoro::Task<void>> rewind;
     if (player_->eofReached()) {
-        rewind = player_->command({QStringLiteral("seek"), QStringLiteral("0"), QStringLiteral("absolute")});
+        rewind = player_->seek(0.0, false);
         reportPosition(Duration{0});
     }
     return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
@@ -159,11 +159,10 @@ QCoro::Task<void> AudioEngine::stop()
 QCoro::Task<void> AudioEngine::seek(Duration position)
 {
     if (!player_) return failedPlayerTask(kEngineClosed);
-    const QString seconds = QString::number(double(position.count()) / 1e6, 'f', 6);
     // A seek the user asks for lands exactly where asked, not on the frame or
     // packet before it (a lyric line tapped must become the current one), and
     // the asked position is told at once.
-    auto landed = player_->command({QStringLiteral("seek"), seconds, QStringLiteral("absolute+exact")});
+    auto landed = player_->seek(double(position.count()) / 1e6, true);
     reportPosition(position);
     return landed;
 }

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -412,6 +413,30 @@ private slots:
             // No report after the seek goes back before the asked position.
             for (const Duration tick : std::as_const(reports.ticks))
                 QVERIFY2(tick >= asked - 20ms, qPrintable(describe(reports.ticks)));
+        }
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void noPositionFromBeforeASeekIsToldAfterIt()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(playingMp3_), true, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.ticks.isEmpty(), kEventTimeoutMs);
+        // Forward, back and forward again.
+        for (const Duration asked : {Duration(7'000ms), Duration(1'500ms), Duration(6'000ms)}) {
+            // libmpv goes on measuring while this thread is busy, so a
+            // position from before the seek is waiting when the seek is sent.
+            QThread::msleep(150);
+            reports.ticks.clear();
+            QElapsedTimer since;
+            since.start();
+            AWAIT_OK(engine.seek(asked));
+            QTRY_VERIFY_WITH_TIMEOUT(reports.ticks.last() > asked, kEventTimeoutMs);
+            const Duration late(since.elapsed() * 1000);
+            for (const Duration tick : std::as_const(reports.ticks))
+                QVERIFY2(tick >= asked - 20ms && tick <= asked + late + 20ms, qPrintable(describe(reports.ticks)));
         }
         QVERIFY(reports.errors.isEmpty());
     }
