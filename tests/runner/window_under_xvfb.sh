@@ -18,6 +18,7 @@ start_xvfb 2560x1600x24
 use_home() {
   export APPDATA="$work/$1/appdata" HOME="$work/$1/home" LOCALAPPDATA="$work/$1/local"
   mkdir -p "$APPDATA" "$HOME" "$LOCALAPPDATA"
+  log="$APPDATA/Melvanto/logs/app.log"
 }
 
 window_id() {
@@ -87,7 +88,7 @@ xprop -id "$id" WM_NAME | grep -q '"Melvanto"' || fail "title: $(xprop -id "$id"
 icons=$(xprop -id "$id" _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*):" | tr -d '\t' | tr '\n' ' ')
 [ "$icons" = "Icon (16 x 16): Icon (24 x 24): Icon (32 x 32): Icon (48 x 48): Icon (64 x 64): Icon (128 x 128): " ] ||
   fail "window icon sizes: $icons"
-first_line=$(head -n1 "$APPDATA/Melvanto/logs/app.log")
+first_line=$(head -n1 "$log")
 grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+ I Melvanto 3\.0\.0 启动（linux .+）$' <<<"$first_line" ||
   fail "first log line: $first_line"
 close_through_window "$id"

@@ -48,6 +48,14 @@ start_xvfb() {
   unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS DBUS_SESSION_BUS_ADDRESS
 }
 
+# Shows where each thread of the program stands, for a program that hangs
+# (when gdb is there to ask).
+show_threads() {
+  command -v gdb >/dev/null 2>&1 || return 0
+  echo "-- threads" >&2
+  timeout 60 gdb -p "$app_pid" -batch -ex "thread apply all bt" >&2 2>&1 || true
+}
+
 # Waits for the program to end (a hang only reaches the 30 s bound) and checks
 # its exit code.
 expect_exit() {
@@ -56,7 +64,10 @@ expect_exit() {
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+  if kill -0 "$app_pid" 2>/dev/null; then
+    show_threads
+    fail "the program did not end"
+  fi
   wait "$app_pid" || code=$?
   app_pid=""
   [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
