@@ -109,7 +109,6 @@ void MpvPlayer::dispose()
     handle_ = nullptr;
     fileReady_ = false;
     eofReached_ = false;
-    seeksUnanswered_ = 0;
     awaitingRestart_ = false;
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
     for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
@@ -153,7 +152,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             // One restart can follow several seeks libmpv took together.
-            if (seeksUnanswered_ == 0) awaitingRestart_ = false;
+            if (!seekUnanswered()) awaitingRestart_ = false;
             break;
         case MPV_EVENT_HOOK: onHook(event); break;
         case MPV_EVENT_FILE_LOADED:
@@ -206,10 +205,7 @@ void MpvPlayer::settleReply(const mpv_event& event)
 {
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
-        if (it->seek) {
-            seeksUnanswered_ = std::max(0, seeksUnanswered_ - 1);
-            if (event.error >= 0) awaitingRestart_ = true;
-        }
+        if (it->seek && event.error >= 0) awaitingRestart_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
         return;
@@ -262,7 +258,7 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
     if (qstrcmp(property->name, kTimePos) == 0) {
         // libmpv hands out the latest position it measured, which can be one
         // from just before a seek even after it has answered the seek.
-        if (property->format != MPV_FORMAT_DOUBLE || !fileReady_ || seeksUnanswered_ > 0 || awaitingRestart_) return;
+        if (property->format != MPV_FORMAT_DOUBLE || !fileReady_ || seekUnanswered() || awaitingRestart_) return;
         emit positionChanged(*static_cast<const double*>(property->data));
     } else if (qstrcmp(property->name, kEofReached) == 0) {
         if (!fileReady_) return;
@@ -271,6 +267,11 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
         eofReached_ = reached;
         emit eofReachedChanged(reached);
     }
+}
+
+bool MpvPlayer::seekUnanswered() const
+{
+    return std::any_of(replies_.cbegin(), replies_.cend(), [](const Reply& reply) { return reply.seek; });
 }
 
 MpvPlayer::Load* MpvPlayer::loadByReply(quint64 replyId)
@@ -326,7 +327,16 @@ QCoro::Task<void> MpvPlayer::stop()
     return command({QStringLiteral("stop")});
 }
 
-QCoro::Task<void> MpvPlayer::command(QStringList arguments)
+QCoro::Task<void> MpvPlayer::command(QStringList arguments) { return sendCommand(arguments, false); }
+
+QCoro::Task<void> MpvPlayer::seek(double seconds, bool exact)
+{
+    return sendCommand({QStringLiteral("seek"), QString::number(seconds, 'f', 6),
+                        exact ? QStringLiteral("absolute+exact") : QStringLiteral("absolute")},
+                       true);
+}
+
+QCoro::Task<void> MpvPlayer::sendCommand(const QStringList& arguments, bool seek)
 {
     if (!handle_) return failedPlayerTask(kDisposed);
     std::vector<QByteArray> texts;
@@ -335,18 +345,7 @@ QCoro::Task<void> MpvPlayer::command(QStringList arguments)
     for (const QByteArray& text : texts) argv.push_back(text.constData());
     argv.push_back(nullptr);
     const quint64 replyId = nextReplyId();
-    return sendAsync(api_.commandAsync(handle_, replyId, argv.data()), replyId, texts.front());
-}
-
-QCoro::Task<void> MpvPlayer::seek(double seconds, bool exact)
-{
-    if (!handle_) return failedPlayerTask(kDisposed);
-    const QByteArray position = QByteArray::number(seconds, 'f', 6);
-    const char* argv[] = {"seek", position.constData(), exact ? "absolute+exact" : "absolute", nullptr};
-    const quint64 replyId = nextReplyId();
-    const int error = api_.commandAsync(handle_, replyId, argv);
-    if (error >= 0) ++seeksUnanswered_;
-    return sendAsync(error, replyId, "seek", true);
+    return sendAsync(api_.commandAsync(handle_, replyId, argv.data()), replyId, texts.front(), seek);
 }
 
 QCoro::Task<void> MpvPlayer::setProperty(QByteArray name, double value)

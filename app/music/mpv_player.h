@@ -109,7 +109,9 @@ private:
     void applyFileSettings(const FileSettings* settings);
 
     quint64 nextReplyId() { return ++lastReplyId_; }
+    QCoro::Task<void> sendCommand(const QStringList& arguments, bool seek);
     QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what, bool seek = false);
+    bool seekUnanswered() const;
     Load* loadByReply(quint64 replyId);
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);
@@ -124,7 +126,6 @@ private:
     qint64 currentEntry_ = -1;
     bool fileReady_ = false;
     bool eofReached_ = false;
-    int seeksUnanswered_ = 0;       // seek commands libmpv has not answered yet
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
     bool draining_ = false;
 };
