@@ -27,6 +27,11 @@ std::optional<Json> parsed(const QByteArray& text)
     }
 }
 
+QByteArray headOf(QByteArrayView text)
+{
+    return text.first(std::min(text.size(), FrameChannel::unreadableHead)).toByteArray();
+}
+
 }  // namespace
 
 QThreadPool& resultThreads()
@@ -239,14 +244,16 @@ void FrameChannel::deliver()
                 const QByteArrayView text = QByteArrayView(frame).sliced(4);
                 if (!frameTaker_(text)) {
                     std::optional<Json> value = parsed(QByteArray::fromRawData(text.data(), text.size()));
-                    if (value) emit message(*value);
+                    handOn(value, text);
                 }
                 emit settled();
                 continue;
             }
-            std::optional<Json> value = parsed(QByteArray::fromRawData(in_.constData() + 4, qsizetype(length)));
+            const QByteArrayView text(in_.constData() + 4, qsizetype(length));
+            std::optional<Json> value = parsed(QByteArray::fromRawData(text.data(), text.size()));
+            const QByteArray head = value ? QByteArray() : headOf(text);
             in_.remove(0, qsizetype(4 + length));
-            if (value) emit message(*value);
+            handOn(value, head);
             emit settled();
             continue;
         }
@@ -256,6 +263,7 @@ void FrameChannel::deliver()
         queue_.push_back(frame);
         if (!parseOffThread_ || text.size() < parseOffThreadFrom) {
             frame->value = parsed(text);
+            if (!frame->value) frame->head = headOf(text);
             frame->done = true;
             flushQueue();
             continue;
@@ -265,10 +273,12 @@ void FrameChannel::deliver()
         const QPointer<FrameChannel> channel(this);
         resultThreads().start([channel, frame, text = std::move(text)] {
             std::optional<Json> value = parsed(text);
+            QByteArray head = value ? QByteArray() : headOf(text);
             QMetaObject::invokeMethod(
                 qApp,
-                [channel, frame, value = std::move(value)]() mutable {
+                [channel, frame, value = std::move(value), head = std::move(head)]() mutable {
                     frame->value = std::move(value);
+                    frame->head = std::move(head);
                     frame->done = true;
                     if (channel) channel->flushQueue();
                 },
@@ -282,10 +292,17 @@ void FrameChannel::flushQueue()
     while (fd_ >= 0 && !queue_.empty() && queue_.front()->done) {
         const std::shared_ptr<Parsed> frame = queue_.front();
         queue_.pop_front();
-        // Not JSON: ignored like an unknown message.
-        if (frame->value) emit message(*frame->value);
+        handOn(frame->value, frame->head);
     }
     if (queue_.empty()) emit settled();
+}
+
+void FrameChannel::handOn(std::optional<Json>& value, QByteArrayView text)
+{
+    if (value)
+        emit message(*value);
+    else
+        emit unreadable(headOf(text));
 }
 
 void FrameChannel::end()

@@ -38,6 +38,8 @@ public:
     // Frames from this size on are parsed off the channel's thread (they
     // still arrive in order); smaller ones on it.
     static constexpr qsizetype parseOffThreadFrom = 256 * 1024;
+    // Bytes of an unreadable frame handed on.
+    static constexpr qsizetype unreadableHead = 64;
 
     explicit FrameChannel(int fd, QObject* parent = nullptr);
     ~FrameChannel() override;
@@ -98,6 +100,10 @@ signals:
     // The receiver may take the message apart (move from it).
     void message(Json& message);
     void settled();
+    // A frame that is not JSON the program reads, in its turn among the
+    // messages: its first bytes (at most unreadableHead), which tell whose
+    // answer it was.
+    void unreadable(const QByteArray& head);
     // The peer closed its end, or the socket failed; sent once.
     void ended();
 
@@ -120,9 +126,12 @@ private:
 
     // A frame in arrival order: parsed here, or still being parsed.
     struct Parsed {
-        std::optional<Json> value;  // none: not JSON (ignored)
+        std::optional<Json> value;  // none: not JSON
+        QByteArray head;            // when not JSON: the frame's first bytes
         bool done = false;
     };
+    // Hands on a parsed frame: its message, or its head when it was not JSON.
+    void handOn(std::optional<Json>& value, QByteArrayView text);
 
     int fd_ = -1;
     QSocketNotifier* readNotifier_ = nullptr;

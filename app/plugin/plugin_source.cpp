@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QUrl>
 
 #include <qcorotimer.h>
@@ -59,7 +60,21 @@ Json stringList(const QStringList& list)
     return out;
 }
 
-std::string j(const QString& text) { return json::toStd(text); }
+// A text of the program as it crosses to the worker: a lone surrogate, which
+// UTF-8 cannot hold, as U+FFFD (Qt would write "?").
+std::string j(const QString& text)
+{
+    if (text.isValidUtf16()) return json::toStd(text);
+    QString repaired = text;
+    for (qsizetype i = 0; i < repaired.size(); ++i) {
+        const QChar c = repaired[i];
+        if (c.isHighSurrogate() && i + 1 < repaired.size() && repaired[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            repaired[i] = QChar::ReplacementCharacter;
+    }
+    return json::toStd(repaired);
+}
 
 // Whether a host name leads to an address on this computer (an /etc/hosts
 // entry, "localhost."), looked up as the connection would. Blocking.
@@ -139,6 +154,7 @@ QCoro::Task<void> PluginSource::_spawn(QByteArray manifestText)
     started_ = std::make_shared<cache::SharedResult<QStringList>>();
     worker_ = std::make_unique<PluginWorker>(manifest_.info.id);
     connect(worker_.get(), &PluginWorker::message, this, &PluginSource::_onMessage);
+    connect(worker_.get(), &PluginWorker::unreadable, this, &PluginSource::_onUnreadable);
     connect(worker_.get(), &PluginWorker::ended, this, &PluginSource::_onEnded);
 
     Boot boot;
@@ -150,6 +166,7 @@ QCoro::Task<void> PluginSource::_spawn(QByteArray manifestText)
     if (const auto proxy = net::systemProxy()) boot.proxy = proxy->toJson();
     boot.allowPrograms = allowPrograms_;
     boot.limits = workerLimits();
+    limits_ = boot.limits;
     worker_->start(boot);
     // The worker answers within its load limit, or its watchdog ends it; a
     // worker that does neither is not waited for longer than that.
@@ -194,7 +211,7 @@ void PluginSource::_onMessage(Json& message)
         if (closing_) return;
         const auto it = pending_.find(models::_i(at(1)));
         if (it == pending_.end()) return;
-        const auto result = it->second;
+        const auto result = it->second.result;
         pending_.erase(it);
         // Moved, not copied: a result may hold hundreds of thousands of tracks.
         if (at(2) == true)
@@ -215,6 +232,56 @@ void PluginSource::_onMessage(Json& message)
     }
 }
 
+void PluginSource::_onUnreadable(const QByteArray& head)
+{
+    const auto self = weak_from_this().lock();
+    const std::optional<qint64> id = resultIdOf(head);
+    // Not its text: an answer may hold a secret.
+    if (onLog)
+        onLog(QStringLiteral("warn"), id ? QStringLiteral("an answer that cannot be read (call %1)").arg(*id)
+                                         : QStringLiteral("a message that cannot be read"));
+    const auto it = id ? pending_.find(*id) : pending_.end();
+    if (closing_ || it == pending_.end()) return;
+    const PendingCall call = it->second;
+    pending_.erase(it);
+    call.result->fail(std::make_exception_ptr(
+        SourceError(SourceErrorKind::failed, l10n::L().pluginErrUnreadableResult(name(), call.op))));
+}
+
+void PluginSource::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != deadlineTimer_.timerId()) return QObject::timerEvent(event);
+    deadlineTimer_.stop();
+    const auto self = weak_from_this().lock();
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<PendingCall> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.deadline > now) {
+            ++it;
+            continue;
+        }
+        due.push_back(std::move(it->second));
+        it = pending_.erase(it);
+    }
+    for (const PendingCall& call : due)
+        call.result->fail(std::make_exception_ptr(SourceError(
+            SourceErrorKind::failed, l10n::L().pluginErrOpTimeout(call.op, wholeSeconds(limits_.forOp(call.op))))));
+    _armDeadline();
+}
+
+void PluginSource::_armDeadline()
+{
+    const auto earliest = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
+        return a.second.deadline < b.second.deadline;
+    });
+    if (earliest == pending_.cend()) return deadlineTimer_.stop();
+    deadlineTimerFor_ = earliest->second.deadline;
+    // Rounded up: a timer that fires before the deadline only sets itself again.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadlineTimerFor_ - std::chrono::steady_clock::now());
+    deadlineTimer_.start(int(std::max<qint64>(0, left.count())), Qt::CoarseTimer, this);
+}
+
 void PluginSource::_onEnded()
 {
     const auto self = weak_from_this().lock();
@@ -233,8 +300,10 @@ void PluginSource::_onEnded()
 void PluginSource::_failPending()
 {
     auto pending = std::exchange(pending_, {});
-    for (auto& [id, result] : pending)
-        result->fail(std::make_exception_ptr(SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()))));
+    deadlineTimer_.stop();
+    for (auto& [id, call] : pending)
+        call.result->fail(
+            std::make_exception_ptr(SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()))));
 }
 
 void PluginSource::_stop(const QString& message)
@@ -297,7 +366,12 @@ QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
     if (closing_ || exited_) throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrStopped(name()));
     const qint64 id = ++seq_;
     auto result = std::make_shared<cache::SharedResult<std::shared_ptr<Json>>>();
-    pending_[id] = result;
+    // The worker ends a call at its time-out itself, or its watchdog ends the
+    // worker within the grace after; this deadline holds when it does
+    // neither (stopped, or its answer lost).
+    const auto deadline = std::chrono::steady_clock::now() + limits_.forOp(op) + limits_.grace;
+    pending_[id] = PendingCall{result, op, deadline};
+    if (!deadlineTimer_.isActive() || deadline < deadlineTimerFor_) _armDeadline();
     worker_->send(Json::array({"call", id, j(op), params}));
     const std::shared_ptr<Json> answer = co_await cache::awaitShared(result);
     Json value = std::move(*answer);

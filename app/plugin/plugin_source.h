@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QFuture>
 #include <QMap>
 #include <QObject>
@@ -133,6 +134,12 @@ private:
 
     QCoro::Task<void> _spawn(QByteArray manifestText);
     void _onMessage(Json& message);
+    // A message of the worker that cannot be read: the call it answers, when
+    // it tells which, fails with an error in place of its answer.
+    void _onUnreadable(const QByteArray& head);
+    // Calls past their time-out fail here, whatever the worker does.
+    void timerEvent(QTimerEvent* event) override;
+    void _armDeadline();
     void _onEnded();
     void _failPending();
     void _stop(const QString& message);
@@ -174,9 +181,18 @@ private:
     QMap<QString, QString> settings_;
     std::optional<QString> stopReason_;
     std::unique_ptr<PluginWorker> worker_;
-    // A call's value is held by pointer: it may be large, and is moved to the
-    // one coroutine that waits for it, never copied.
-    std::map<qint64, std::shared_ptr<cache::SharedResult<std::shared_ptr<Json>>>> pending_;
+    // A call waiting for its answer. Its value is held by pointer: it may be
+    // large, and is moved to the one coroutine that waits for it, never copied.
+    struct PendingCall {
+        std::shared_ptr<cache::SharedResult<std::shared_ptr<Json>>> result;
+        QString op;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::map<qint64, PendingCall> pending_;
+    WorkerLimits limits_;
+    // Set for the earliest deadline of the calls waiting.
+    QBasicTimer deadlineTimer_;
+    std::chrono::steady_clock::time_point deadlineTimerFor_;
     qint64 seq_ = 0;
     QSet<QString> ops_;
     std::shared_ptr<cache::SharedResult<QStringList>> started_;

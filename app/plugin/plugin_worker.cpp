@@ -110,6 +110,7 @@ void PluginWorker::start(const Boot& boot)
     channel_ = new FrameChannel(fds[0], this);
     channel_->setParseOffThread(true);
     connect(channel_, &FrameChannel::message, this, &PluginWorker::message);
+    connect(channel_, &FrameChannel::unreadable, this, &PluginWorker::unreadable);
     channel_->send(boot.toJson());
 
     process_.start(programPath(), {QString::fromUtf8(processName(id_)), QString::number(childEnd)});

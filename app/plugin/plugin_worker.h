@@ -43,6 +43,8 @@ public:
 signals:
     // Every message of the worker, in order; the receiver may take it apart.
     void message(Json& message);
+    // A message that is not JSON the program reads: its first bytes.
+    void unreadable(const QByteArray& head);
     // The process has ended, for whatever reason; after every message it sent.
     void ended();
 

@@ -112,6 +112,23 @@ Boot Boot::fromJson(const Json& value)
     return b;
 }
 
+std::optional<WrittenId> idAfter(QByteArrayView text, QByteArrayView head)
+{
+    if (!text.startsWith(head)) return std::nullopt;
+    qsizetype at = head.size();
+    while (at < text.size() && at - head.size() < 18 && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == head.size()) return std::nullopt;
+    return WrittenId{text.sliced(head.size(), at - head.size()).toLongLong(), at};
+}
+
+std::optional<qint64> resultIdOf(QByteArrayView frameHead)
+{
+    // The digits, then the comma after them: an id cut short is no id.
+    const std::optional<WrittenId> id = idAfter(frameHead, "[\"result\",");
+    if (!id || id->end >= frameHead.size() || frameHead[id->end] != ',') return std::nullopt;
+    return id->id;
+}
+
 QByteArray processName(const QString& pluginId)
 {
     // The kernel keeps 15 bytes of a thread's name; cut at a character boundary.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -37,9 +39,21 @@ struct WorkerLimits {
     std::chrono::milliseconds programKeep{60000};      // an ended program stays reachable this long
     qint64 addressSpace = qint64(2048) * 1024 * 1024;  // of the whole process
 
+    // The time-out of a call of this operation.
+    std::chrono::milliseconds forOp(const QString& op) const
+    {
+        return op == QLatin1String("signIn") ? signIn : op == QLatin1String("stream") ? stream : call;
+    }
+
     Json toJson() const;
     static WorkerLimits fromJson(const Json& value);
 };
+
+// A limit as its messages tell it: whole seconds, rounded up, at least 1.
+inline qint64 wholeSeconds(std::chrono::milliseconds limit)
+{
+    return std::max<qint64>(1, (limit.count() + 999) / 1000);
+}
 
 // The start record a new worker receives.
 struct Boot {
@@ -63,6 +77,19 @@ inline constexpr int unresponsive = 70;
 // The boot record or the plug-in's runtime could not be set up.
 inline constexpr int setupFailed = 71;
 }  // namespace worker_exit
+
+// An id as the worker writes it (at most 18 digits) right after `head` at the
+// start of `text`, and where its digits end; none when no digit follows.
+struct WrittenId {
+    qint64 id = 0;
+    qsizetype end = 0;
+};
+std::optional<WrittenId> idAfter(QByteArrayView text, QByteArrayView head);
+
+// The call a result's frame answers, read from the frame's first bytes as the
+// worker writes them (["result",<id>,...); none for any other frame. For a
+// result that cannot be read whole.
+std::optional<qint64> resultIdOf(QByteArrayView frameHead);
 
 // The process name of a plug-in's worker, cut to the system's 15 bytes.
 QByteArray processName(const QString& pluginId);

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include "core/files.h"
 #include "l10n/l10n.h"
 #include "plugin/plugin_language.h"
@@ -421,6 +423,59 @@ export const stream = ({id}) => ({url: id, headers: {'x-token': 'secret'}});
         source.reset();
         QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await std::move(hanging); }()),
                  QString("failed: Misbehaving has stopped"));
+    }
+
+    // Whatever its worker does (here it is stopped and never answers), a
+    // call ends at its time-out.
+    void everyCallEndsAtItsTimeOut_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a call") << "search"
+                                << "failed: search timed out (1s)";
+        QTest::newRow("stream") << "stream"
+                                << "failed: stream timed out (2s)";
+        QTest::newRow("signIn") << "signIn"
+                                << "failed: signIn timed out (3s)";
+    }
+    void everyCallEndsAtItsTimeOut()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, failure);
+        auto source = start(writePlugin(dir_.path() + "/halted-" + op, {{"id", "halted"}, {"name", "Halted"}},
+                                        {{"index.js",
+                                          "export const search = () => ({});\n"
+                                          "export const stream = () => ({});\n"
+                                          "export const signIn = () => null;\n"}}));
+        const QList<qint64> pids = pluginWorkerPids("halted");
+        QCOMPARE(pids.size(), 1);
+        // A source that goes kills its worker, stopped or not.
+        QCOMPARE(::kill(pid_t(pids[0]), SIGSTOP), 0);
+        QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await source->invoke(op, Json()); }()), failure);
+        QCOMPARE(::kill(pid_t(pids[0]), SIGCONT), 0);
+        waitTask(source->close());
+    }
+
+    // Text the plug-in holds that is not well-formed crosses as U+FFFD, both
+    // ways: a name with a lone surrogate reaches the page, and a query with
+    // one reaches the script.
+    void illFormedTextCrossesAsReplacementCharacters()
+    {
+        auto source = start(writePlugin(
+            dir_.path() + "/ill-formed", {{"id", "illformed"}, {"name", "Ill-formed"}},
+            {{"index.js",
+              "export const album = () => ({ album: { id: 'a', name: 'A\\ud800' },\n"
+              "  tracks: [{ id: 't', name: 'x\\ud800' }] });\n"
+              "export const search = (p) => ({ tracks: [{ id: 't', name: p.query + '|' + p.query.length }] });\n"}}));
+        const QString replacement(QChar::ReplacementCharacter);
+        const AlbumPage page = waitTask(source->album("a"));
+        QCOMPARE(page.album.name, "A" + replacement);
+        QCOMPARE(page.tracks.size(), 1);
+        QCOMPARE(page.tracks[0].name, "x" + replacement);
+        const SearchResult found = waitTask(source->search(QString("q") + QChar(0xD800), SearchKind::tracks));
+        QCOMPARE(found.tracks.size(), 1);
+        QCOMPARE(found.tracks[0].name, "q" + replacement + "|2");
+        waitTask(source->close());
     }
 
     void aStopIsReportedOnce()

@@ -372,6 +372,46 @@ private slots:
         QCOMPARE(dumped(bystander.call("double", {{"n", 2}})[3]), QString("4"));
     }
 
+    // Answers the program could not read ended no call: text with a lone
+    // surrogate, which JSON.stringify writes as an escape other readers
+    // refuse, and values nested deeper than the program reads.
+    void illFormedAnswersCrossAsTextTheProgramReads_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("result");
+        const QString replacement(QChar::ReplacementCharacter);
+        QTest::newRow("a lone high surrogate in a name") << QByteArray(R"(return { name: 'x\ud800' };)")
+                                                         << QStringLiteral(R"([true,{"name":"x%1"}])").arg(replacement);
+        QTest::newRow("a lone low surrogate first")
+            << QByteArray(R"(return '\udc00y';)") << QStringLiteral(R"([true,"%1y"])").arg(replacement);
+        QTest::newRow("the halves of a pair the wrong way round")
+            << QByteArray(R"(return '\udc00\ud800';)") << QStringLiteral(R"([true,"%1%1"])").arg(replacement);
+        QTest::newRow("a pair stays") << QByteArray(R"(return '\ud834\udd1e';)")
+                                      << QStringLiteral(R"([true,"%1"])").arg(QString::fromUtf8("\xF0\x9D\x84\x9E"));
+        QTest::newRow("in a key") << QByteArray(R"(return { ['k\ud800']: 1 };)")
+                                  << QStringLiteral(R"([true,{"k%1":1}])").arg(replacement);
+        QTest::newRow("an escaped backslash before u and digits stays")
+            << QByteArray(R"(return '\\ud800';)") << QString(R"([true,"\\ud800"])");
+        QTest::newRow("in an error message") << QByteArray(R"(throw new Error('bad \ud800');)")
+                                             << QStringLiteral(R"([false,["","bad %1"]])").arg(replacement);
+        QTest::newRow("nested deeper than the program reads")
+            << QByteArray("let a = 1; for (let i = 0; i < 600; i++) a = [a]; return a;")
+            << QString(R"([false,["","Odd.run returned an answer that could not be read"]])");
+    }
+
+    void illFormedAnswersCrossAsTextTheProgramReads()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, result);
+        const QString folder = writePlugin(dir_.path() + "/odd-" + QString::number(qHash(body)), {{"name", "Odd"}},
+                                           {{"index.js", "export function run() {" + body + "}\n"}});
+        WorkerProbe probe(folder);
+        QVERIFY(!probe.waitFor("ready").is_null());
+        const Json answer = probe.call("run", Json(), 10000);
+        QVERIFY2(answer.is_array(), "the call never ended");
+        QCOMPARE(dumped(Json::array({answer[2], answer[3]})), result);
+    }
+
     void killedWorkerReportsItsEnd()
     {
         WorkerProbe probe(basicPlugin());

@@ -23,6 +23,7 @@
 #include "plugin/qjs.h"
 #include "plugin/worker/child_programs.h"
 #include "plugin/worker/host_ops.h"
+#include "plugin/worker/utf8_repair.h"
 #include "plugin/worker/watchdog.h"
 
 namespace plugin {
@@ -46,6 +47,9 @@ void dropTimer(QTimer* timer)
     timer->deleteLater();
 }
 
+// How the prelude writes every settle: {"id":<digits>,...
+constexpr QByteArrayView settleHead = "{\"id\":";
+
 // Nanoseconds this thread ran or waited to run: a thread that never goes
 // idle comes close to the time passed, however busy the machine is.
 qint64 threadDemand()
@@ -59,9 +63,6 @@ qint64 threadDemand()
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
     return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
-
-// Whole seconds of a limit, at least 1.
-qint64 secondsOf(std::chrono::milliseconds limit) { return std::max<qint64>(1, (limit.count() + 999) / 1000); }
 
 }  // namespace
 
@@ -130,7 +131,7 @@ void PluginRuntime::_checkBusy()
     }
     busyFor_ += std::chrono::nanoseconds(elapsedNs);
     if (busyFor_ <= limits_.call) return;
-    _disable(l10n::L().pluginErrTimeoutDisabled(secondsOf(limits_.call)),
+    _disable(l10n::L().pluginErrTimeoutDisabled(wholeSeconds(limits_.call)),
              QStringLiteral("busy for %1 ms with no call in flight")
                  .arg(std::chrono::duration_cast<std::chrono::milliseconds>(busyFor_).count()));
 }
@@ -147,7 +148,7 @@ void PluginRuntime::setLanguage(const QString& tag)
 void PluginRuntime::load(Done done)
 {
     const auto onTimeout = [] { return Outcome::failure({}, l10n::L().pluginErrLoadTimeout()); };
-    _wait(0, limits_.load, onTimeout, [done = std::move(done)](const Outcome& outcome) {
+    _wait(0, QStringLiteral("load"), limits_.load, onTimeout, [done = std::move(done)](const Outcome& outcome) {
         if (!outcome.ok) return done(outcome);
         Json names = Json::array();
         const Json value = outcome.parsedValue();
@@ -172,13 +173,11 @@ void PluginRuntime::callWritten(const QString& op, QByteArrayView opText, QByteA
     if (broken_) return done(Outcome::failure({}, *broken_));
     if (disposed_) return done(Outcome::failure({}, l10n::L().pluginErrClosed()));
     const qint64 id = ++callCounter_;
-    const std::chrono::milliseconds timeout = op == QLatin1String("signIn")   ? limits_.signIn
-                                              : op == QLatin1String("stream") ? limits_.stream
-                                                                              : limits_.call;
+    const std::chrono::milliseconds timeout = limits_.forOp(op);
     const auto onTimeout = [op, timeout] {
-        return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, secondsOf(timeout)));
+        return Outcome::failure({}, l10n::L().pluginErrOpTimeout(op, wholeSeconds(timeout)));
     };
-    _wait(id, timeout, onTimeout, std::move(done));
+    _wait(id, op, timeout, onTimeout, std::move(done));
     std::string entry;
     entry.reserve(size_t(opText.size() + paramsText.size()) + 32);
     entry += "[\"call\",";
@@ -191,10 +190,11 @@ void PluginRuntime::callWritten(const QString& op, QByteArrayView opText, QByteA
     _enter(std::move(entry));
 }
 
-void PluginRuntime::_wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done)
+void PluginRuntime::_wait(qint64 id, QString op, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout,
+                          Done done)
 {
     const Clock::time_point deadline = Clock::now() + timeout;
-    pending_[id] = Pending{std::move(done), deadline, std::move(onTimeout)};
+    pending_[id] = Pending{std::move(done), std::move(op), deadline, std::move(onTimeout)};
     if (!deadlineTimer_.isActive() || deadline < deadlineTimerFor_) _setDeadlineTimer();
 }
 
@@ -252,15 +252,11 @@ bool PluginRuntime::_settleWritten(QByteArrayView data)
     // {"id":<digits>,"ok":true,"value":<JSON>} exactly as the prelude writes
     // a success: the value's text is kept whole, neither parsed here nor
     // written again for the program.
-    static constexpr QByteArrayView head = "{\"id\":";
     static constexpr QByteArrayView middle = ",\"ok\":true,\"value\":";
-    if (!data.startsWith(head) || !data.endsWith('}')) return false;
-    qsizetype at = head.size();
-    const qsizetype digitsFrom = at;
-    while (at < data.size() && at - digitsFrom < 18 && data[at] >= '0' && data[at] <= '9') ++at;
-    if (at == digitsFrom || !data.sliced(at).startsWith(middle)) return false;
-    const qint64 id = data.sliced(digitsFrom, at - digitsFrom).toLongLong();
-    const qsizetype valueFrom = at + middle.size();
+    const std::optional<WrittenId> written = idAfter(data, settleHead);
+    if (!written || !data.endsWith('}') || !data.sliced(written->end).startsWith(middle)) return false;
+    const qint64 id = written->id;
+    const qsizetype valueFrom = written->end + middle.size();
     const qsizetype valueLength = data.size() - 1 - valueFrom;
     if (valueLength <= 0) return false;
     QByteArray text = data.sliced(valueFrom, valueLength).toByteArray();
@@ -268,6 +264,18 @@ bool PluginRuntime::_settleWritten(QByteArrayView data)
     if (!json::nestingWithin(text, json::kMaxDepth)) return false;
     settled_.emplace_back(id, Outcome::successText(std::move(text)));
     return true;
+}
+
+void PluginRuntime::_settleUnreadable(QByteArrayView data)
+{
+    // A text that does not start as the prelude writes a settle names no
+    // call to end.
+    const std::optional<WrittenId> written = idAfter(data, settleHead);
+    if (!written) return;
+    const qint64 id = written->id;
+    const auto pending = pending_.find(id);
+    const QString op = pending == pending_.end() ? QString() : pending->second.op;
+    settled_.emplace_back(id, Outcome::failure({}, l10n::L().pluginErrUnreadableResult(name(), op)));
 }
 
 void PluginRuntime::_settle(const Json& args)
@@ -311,7 +319,7 @@ void PluginRuntime::_enter(std::string what)
         js_->pump();
     } catch (const JsError& error) {
         if (error.interrupted())
-            _disable(l10n::L().pluginErrTimeoutDisabled(secondsOf(limits_.entry)), error.message());
+            _disable(l10n::L().pluginErrTimeoutDisabled(wholeSeconds(limits_.entry)), error.message());
         else if (error.outOfMemory())
             _disable(l10n::L().pluginErrOomDisabled(), error.message());
         else if (log_)
@@ -360,19 +368,26 @@ bool PluginRuntime::reachesLocal(const QUrl& url) const
 
 namespace {
 
-Json argsOf(QByteArrayView data)
+// The arguments' object; none when the text is not JSON the program could
+// read (nested too deep).
+std::optional<Json> argsOf(QByteArrayView data)
 {
     try {
         Json value = json::parse(QByteArray::fromRawData(data.data(), data.size()));
-        if (value.is_object()) return value;
-    } catch (const std::exception&) {}
-    return Json::object();
+        return value.is_object() ? std::move(value) : Json::object();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
 
-std::optional<JsRuntime::Reply> PluginRuntime::_host(QByteArrayView op, QByteArrayView data)
+std::optional<JsRuntime::Reply> PluginRuntime::_host(QByteArrayView op, QByteArrayView engineData)
 {
+    // Everything a script hands over may cross on to the program: text that
+    // is not well-formed becomes U+FFFD here, not an answer nobody can read.
+    const QByteArray repaired = repairedJsonText(QByteArray::fromRawData(engineData.data(), engineData.size()));
+    const QByteArrayView data(repaired);
     if (op == "entry") {
         // Once per entry: a script that asks again gets nothing.
         if (entry_.isEmpty()) return std::nullopt;
@@ -380,7 +395,12 @@ std::optional<JsRuntime::Reply> PluginRuntime::_host(QByteArrayView op, QByteArr
     }
     if (op == "module") return _module(QString::fromUtf8(data));
     if (op == "settle" && _settleWritten(data)) return std::nullopt;
-    const Json args = argsOf(data);
+    const std::optional<Json> parsed = argsOf(data);
+    if (op == "settle" && !parsed) {
+        _settleUnreadable(data);
+        return std::nullopt;
+    }
+    const Json args = parsed.value_or(Json::object());
     if (op == "info") return jsonText(_info());
     if (op == "log") {
         if (log_)

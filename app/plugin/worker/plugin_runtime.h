@@ -112,6 +112,7 @@ private:
     // a call settles, so a run of calls sets it once, not once per call.
     struct Pending {
         Done done;
+        QString op;
         Clock::time_point deadline;
         std::function<Outcome()> onTimeout;  // made only when it happens
     };
@@ -127,11 +128,14 @@ private:
     // compiled only once.
     void _enter(std::string what);
     void _settle(const Json& args);
+    // Ends the call a settle names whose text the program could not read
+    // (a value nested deeper than it reads) with an error in its place.
+    void _settleUnreadable(QByteArrayView data);
     // A success settled as the prelude writes it; false for any other text.
     bool _settleWritten(QByteArrayView data);
     void _resolve(qint64 id, bool ok, const Json& value);
     void _failAll(const Outcome& outcome);
-    void _wait(qint64 id, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done);
+    void _wait(qint64 id, QString op, std::chrono::milliseconds timeout, std::function<Outcome()> onTimeout, Done done);
     void _complete(qint64 id, const Outcome& outcome);
     void _disable(const QString& text, const QString& error);
     // Stops a worker that keeps a core busy with no call in flight for

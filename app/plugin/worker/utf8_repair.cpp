@@ -78,6 +78,27 @@ qsizetype firstIllFormed(const unsigned char* begin, const unsigned char* end)
     return end - begin;
 }
 
+// The code unit of the escape "\uXXXX" whose backslash is at `at`; -1 when
+// no such escape starts there.
+int escapedUnit(const QByteArray& text, qsizetype at)
+{
+    if (at + 6 > text.size() || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 }  // namespace
 
 QByteArray repairedUtf8(QByteArray bytes)
@@ -102,6 +123,32 @@ QByteArray repairedUtf8(QByteArray bytes)
         p += fitting(p, end, leadOf(*p));
     }
     return out;
+}
+
+QByteArray repairedJsonText(QByteArray text)
+{
+    text = repairedUtf8(std::move(text));
+    qsizetype at = 0;
+    while (at < text.size()) {
+        // Backslashes start escapes only: outside strings JSON has none.
+        const auto* found =
+            static_cast<const char*>(std::memchr(text.constData() + at, '\\', size_t(text.size() - at)));
+        if (!found) return text;
+        at = found - text.constData();
+        const int unit = escapedUnit(text, at);
+        if (!isHighSurrogate(unit) && !isLowSurrogate(unit)) {
+            at += 2;  // the backslash and the character it escapes
+            continue;
+        }
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, at + 6))) {
+            at += 12;  // a pair
+            continue;
+        }
+        // The same length: the rest of the text stays where it is.
+        text.replace(at, 6, "\\ufffd");
+        at += 6;
+    }
+    return text;
 }
 
 }  // namespace plugin
