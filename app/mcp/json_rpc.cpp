@@ -2,7 +2,11 @@
 
 QString JsonRpcException::text() const { return QStringLiteral("JsonRpcException(%1): ").arg(code_) + message_; }
 
+QString AnswerTooLarge::text() const { return mcp::answerTooLargeText(bound_); }
+
 namespace mcp {
+
+QString answerTooLargeText(qsizetype bound) { return QStringLiteral("Response too large: over %1 bytes").arg(bound); }
 
 Json jsonRpcResult(const Json& id, Json result)
 {

@@ -37,7 +37,23 @@ private:
     QString message_;
 };
 
+// A tool that stopped building its value because the answer would pass its
+// bound.
+class AnswerTooLarge : public AppError {
+public:
+    explicit AnswerTooLarge(qsizetype bound) : bound_(bound) {}
+    QString text() const override;
+
+private:
+    qsizetype bound_;
+};
+
 namespace mcp {
+
+// The most one POST answer may hold, in bytes, unless the server is told otherwise.
+inline constexpr qsizetype kMaxAnswerBytes = 8 * 1024 * 1024;
+// The error text of an answer over that bound.
+QString answerTooLargeText(qsizetype bound);
 
 // {"jsonrpc": "2.0", "id": id, "result": result}; the id is echoed as received.
 Json jsonRpcResult(const Json& id, Json result);

@@ -23,7 +23,7 @@ McpServer::McpServer(AppState& state, std::function<void()> onChanged, McpServer
     : state_(state),
       onChanged_(std::move(onChanged)),
       options_(std::move(options)),
-      registry_(options_.tools.isEmpty() ? defaultTools() : options_.tools)
+      registry_(options_.tools.isEmpty() ? defaultTools() : options_.tools, options_.maxAnswerBytes)
 {
     pingTimer_.setInterval(options_.pingInterval);
     connect(&pingTimer_, &QTimer::timeout, this, [this] { onPing(); });

@@ -11,6 +11,7 @@
 
 #include "core/json.h"
 #include "mcp/http_connection.h"
+#include "mcp/json_rpc.h"
 #include "mcp/tool_registry.h"
 #include "state/mcp_service.h"
 
@@ -36,7 +37,7 @@ struct McpServerOptions {
     // Messages in one batch, and bytes of one POST answer: a batch's elements
     // past the answer bound are answered with an error instead of being run.
     int maxBatchLength = 100;
-    qsizetype maxAnswerBytes = 8 * 1024 * 1024;
+    qsizetype maxAnswerBytes = mcp::kMaxAnswerBytes;
     mcp::http::Limits http;
     // When sessions were last seen; monotonic, so it costs no time-zone work.
     std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };

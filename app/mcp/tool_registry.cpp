@@ -58,7 +58,8 @@ Json McpTool::toSummary() const
     return j;
 }
 
-McpToolRegistry::McpToolRegistry(QList<McpTool> tools) : tools_(std::move(tools))
+McpToolRegistry::McpToolRegistry(QList<McpTool> tools, qsizetype answerBound)
+    : tools_(std::move(tools)), answerBound_(answerBound)
 {
     for (qsizetype i = 0; i < tools_.size(); ++i) byName_.insert(tools_.at(i).name, i);
 }
@@ -110,7 +111,7 @@ QCoro::Task<Json> McpToolRegistry::callTool(QString name, Json arguments, AppSta
     Json failure;
     try {
         // A named context, not a temporary of the co_await (docs/coroutines.md).
-        McpCallContext context{state, config, session, this};
+        McpCallContext context{state, config, session, this, answerBound_};
         Json value = co_await tool->handler(std::move(arguments), context);
         if (value.is_null()) value = Json{{"ok", true}};
         co_return mcp::toolResult(value);

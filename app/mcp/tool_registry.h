@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "mcp/json_rpc.h"
 #include "state/mcp_config.h"
 #include "state/mcp_service.h"
 
@@ -22,6 +23,9 @@ struct McpCallContext {
     McpConfig config;
     std::shared_ptr<McpSession> session;  // possibly one that serves a single request
     const McpToolRegistry* registry = nullptr;
+    // The most the call's answer may hold, in bytes: a tool whose value
+    // grows with what a source gives stops building it there.
+    qsizetype answerBound = 0;
 };
 
 // A handler's value becomes the tool result; null stands for "nothing to
@@ -50,7 +54,8 @@ struct McpTool {
 
 class McpToolRegistry {
 public:
-    explicit McpToolRegistry(QList<McpTool> tools);
+    // answerBound: the most one answer may hold, in bytes.
+    explicit McpToolRegistry(QList<McpTool> tools, qsizetype answerBound = mcp::kMaxAnswerBytes);
 
     // The tool of that name, or nullptr.
     const McpTool* operator[](const QString& name) const;
@@ -70,6 +75,7 @@ public:
 private:
     QList<McpTool> tools_;
     QHash<QString, qsizetype> byName_;
+    qsizetype answerBound_;
 };
 
 namespace mcp {

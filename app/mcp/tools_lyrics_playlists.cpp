@@ -1,10 +1,14 @@
 #include "mcp/tools_lyrics_playlists.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 #include "core/errors.h"
+#include "mcp/json_rpc.h"
+#include "mcp/lyrics_answer.h"
 #include "mcp/tool_args.h"
 #include "mcp/tool_schema.h"
 #include "mcp/tools_source.h"
-#include "music/lrc.h"
 #include "music/raw_call_source.h"
 #include "music/source.h"
 #include "state/app_state.h"
@@ -25,49 +29,19 @@ Json texts(const QStringList& values)
 
 // ---- get_lyrics -----------------------------------------------------------------
 
-QList<LyricLine> linesOf(const Lyrics& lyrics)
-{
-    try {
-        return lrc::lyricLines(lyrics);
-    } catch (const lrc::LrcFormatError&) {
-        return {};  // an offset beyond reach: no timed lines
-    }
-}
-
 QCoro::Task<Json> getLyrics(Json arguments, McpCallContext context)
 {
     const auto [sourceText, id] = _resolveTrackRef(*context.state, arguments);
     const std::shared_ptr<Source> source = resolveSource(*context.state, sourceText, QStringLiteral("lyrics"));
-    const Lyrics lyrics = co_await source->lyrics(id);
+    QCoro::Task<Lyrics> load = source->lyrics(id);
+    Lyrics lyrics = co_await std::move(load);
     const QString format = _str(arguments, "format", QStringLiteral("plain"));
-
-    Json result = Json::object();
-    result["source"] = json::toStd(source->id());
-    result["id"] = json::toStd(id);
-    if (format == QLatin1String("lrc")) {
-        result["lrc"] = json::toStd(lyrics.lrc);
-        putNonEmpty(result, "translation", lyrics.translation);
-        co_return result;
-    }
-    const QList<LyricLine> lines = linesOf(lyrics);
-    if (format == QLatin1String("lines")) {
-        Json list = Json::array();
-        for (const LyricLine& line : lines) {
-            Json entry = Json::object();
-            entry["startMs"] = line.start;
-            entry["text"] = json::toStd(line.text);
-            putNonEmpty(entry, "translation", line.translation);
-            list.push_back(std::move(entry));
-        }
-        result["lines"] = std::move(list);
-        co_return result;
-    }
-    QStringList parts;
-    for (const LyricLine& line : lines)
-        parts.append(line.translation.isEmpty() ? line.text : line.text + u'\n' + line.translation);
-    const QString text = parts.join(u'\n');
-    result["text"] = json::toStd(text.isEmpty() ? lyrics.lrc : text);
-    co_return result;
+    // Lyrics of any size: parsed and written out off the main loop.
+    QFuture<std::optional<Json>> building =
+        QtConcurrent::run(lyricsAnswer, std::move(lyrics), format, source->id(), id, context.answerBound);
+    std::optional<Json> answer = co_await building;
+    if (!answer) throw AnswerTooLarge(context.answerBound);
+    co_return std::move(*answer);
 }
 
 // ---- Playlists -----------------------------------------------------------------------

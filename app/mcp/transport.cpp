@@ -190,7 +190,7 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
 
     const lifetime::Guard alive(this);
     const qsizetype maxAnswer = options_.maxAnswerBytes;
-    const QString tooLarge = QStringLiteral("Response too large: over %1 bytes").arg(maxAnswer);
+    const QString tooLarge = mcp::answerTooLargeText(maxAnswer);
     if (message.is_array()) {
         if (message.empty()) {
             send(connection, rpcError(400, mcp::kInvalidRequest, "Empty batch"));

@@ -1,6 +1,10 @@
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <mutex>
 
+#include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "mcp/core_tools.h"
 #include "mcp/tools_source.h"
@@ -295,6 +299,75 @@ private slots:
         QVERIFY(!lrc.value.contains("translation"));
         QCOMPARE(dumped(f.tool(QStringLiteral("get_lyrics"), Json{{"id", "t1"}, {"format", "lines"}}).value["lines"]),
                  QStringLiteral("[]"));
+    }
+
+    // Lyrics made to choke the tool: lines as long as a file may make them,
+    // and thousands of stamps sharing one long line. Each line is cut as the
+    // lyric view cuts it, and the building stops once the answer would pass
+    // its bound.
+    void hostileLyricsGiveBoundedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("lrc");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");  // "lines <count> of <chars>", "text <chars>", or an error text
+        const QByteArray longLine = QByteArray(5000, 'a');
+        const auto stampsOf = [](int count) {
+            QByteArray stamps;
+            for (int i = 0; i < count; ++i) stamps += QStringLiteral("[%1:%2.00]").arg(i / 60).arg(i % 60).toLatin1();
+            return stamps;
+        };
+        const QByteArray stamps = stampsOf(2000);
+        const QString tooLarge = QStringLiteral("Response too large: over 65536 bytes");
+        QTest::newRow("a long line, lines") << "[00:01.00]" + longLine << "lines"
+                                            << "lines 1 of 500";
+        QTest::newRow("a long line, plain") << "[00:01.00]" + longLine << "plain"
+                                            << "text 500";
+        QTest::newRow("a few stamps sharing a long line") << stampsOf(50) + longLine << "lines"
+                                                          << "lines 50 of 500";
+        QTest::newRow("many stamps sharing a long line, lines") << stamps + longLine << "lines" << tooLarge;
+        QTest::newRow("many stamps sharing a long line, plain") << stamps + longLine << "plain" << tooLarge;
+        QTest::newRow("raw text beyond the bound") << stamps + QByteArray(70000, 'b') << "lrc" << tooLarge;
+    }
+    void hostileLyricsGiveBoundedAnswers()
+    {
+        QFETCH(QByteArray, lrc);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        McpServerOptions options;
+        options.maxAnswerBytes = 64 * 1024;
+        McpFixture f(options);
+        f.local->answers["lyrics"] = Json{{"lrc", lrc.toStdString()}};
+        static std::mutex mutex;
+        static QList<QThread*> builtOn;
+        builtOn.clear();
+        probe::setStepHook([](const char* step) {
+            if (qstrcmp(step, "get_lyrics: build") != 0) return;
+            const std::lock_guard lock(mutex);
+            builtOn.append(QThread::currentThread());
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        const auto answer = f.tool(QStringLiteral("get_lyrics"), Json{{"id", "t1"}, {"format", json::toStd(format)}});
+        {
+            // Parsed and written out beside the main loop.
+            const std::lock_guard lock(mutex);
+            QCOMPARE(builtOn.size(), 1);
+            QVERIFY(builtOn[0] != QThread::currentThread());
+        }
+        if (expected.startsWith("lines ")) {
+            QVERIFY(!answer.isError);
+            const Json& lines = answer.value["lines"];
+            QStringList sizes;
+            for (const Json& line : lines) sizes.append(QString::number(jsonString(line["text"]).size()));
+            sizes.removeDuplicates();
+            QCOMPARE(QStringLiteral("lines %1 of %2").arg(lines.size()).arg(sizes.join(',')), expected);
+            QVERIFY(jsonString(lines[0]["text"]).endsWith(QChar(0x2026)));
+        } else if (expected.startsWith("text ")) {
+            QVERIFY(!answer.isError);
+            QCOMPARE(QStringLiteral("text %1").arg(jsonString(answer.value["text"]).size()), expected);
+        } else {
+            QVERIFY(answer.isError);
+            QCOMPARE(jsonString(answer.value["error"]), expected);
+        }
     }
 
     // ---- Playlists ----------------------------------------------------------------------
