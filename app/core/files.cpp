@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_names.h"
+
 namespace files {
 
 namespace {
@@ -23,7 +25,7 @@ constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwn
 
 std::filesystem::path fsPath(const QString& path)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(file_names::toNative(path).toStdString());
 }
 
 QString lastSystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
@@ -170,7 +172,7 @@ void touch(const QString& path, const QDateTime& when)
 
 QByteArray readAll(const QString& path, qint64 maxBytes)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = file_names::toNative(path);
     // Non-blocking, so opening a pipe does not wait for a writer; what was
     // opened is judged before a byte is read.
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include "core/file_names.h"
 #include "core/files.h"
 #include "covers/image_decoding.h"
 
@@ -29,7 +30,7 @@ bool isNetworkCover(const QString& cover)
 
 QString coverFilePath(const QString& cover)
 {
-    if (cover.startsWith(QLatin1String("file://"))) return QUrl(cover).toLocalFile();
+    if (cover.startsWith(QLatin1String("file://"))) return file_names::localFileOf(QUrl(cover));
     return cover;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 
+#include "core/file_names.h"
 #include "core/lifetime.h"
 #include "music/mpv_client_api.h"
 #include "music/player_error.h"
@@ -309,7 +310,8 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     QCoro::Task<void> pauseSet = setFlag(QByteArrayLiteral("pause"), paused);
 
     const quint64 replyId = nextReplyId();
-    const QByteArray path = target.toUtf8();
+    // A local path may hold names that are not UTF-8.
+    const QByteArray path = file_names::toNative(target);
     const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
     if (const int error = api_.commandAsync(handle_, replyId, arguments); error < 0)
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));

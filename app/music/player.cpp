@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/file_names.h"
 #include "music/mpv_player.h"
 #include "music/player_error.h"
 
@@ -117,7 +118,8 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
     if (start) settings.startSeconds = double(start->count()) / 1e6;
 
     const QUrl url(stream.url);
-    const QString target = url.isValid() && url.scheme() == QLatin1String("file") ? url.toLocalFile() : stream.url;
+    const QString target =
+        url.isValid() && url.scheme() == QLatin1String("file") ? file_names::localFileOf(url) : stream.url;
 
     started_ = play;
     lastPosition_ = Duration{0};

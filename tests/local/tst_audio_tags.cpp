@@ -124,6 +124,34 @@ private slots:
         QVERIFY(read->pictures.isEmpty());
     }
 
+    // A file made to stall the program with texts no view can show: each is
+    // cut where it is read, whatever the format.
+    void textTagsAreCutWhereTheyAreRead_data()
+    {
+        QTest::addColumn<Format>("format");
+        QTest::newRow("mp3") << Format::Mp3;
+        QTest::newRow("flac") << Format::Flac;
+        QTest::newRow("matroska") << Format::MatroskaAsOpus;
+    }
+    void textTagsAreCutWhereTheyAreRead()
+    {
+        QFETCH(Format, format);
+        fixture::Tags tags;
+        tags.title = QString(20000, QLatin1Char('t'));
+        tags.album = QString(20000, QLatin1Char('a'));
+        tags.albumArtist = QStringLiteral("Band");
+        for (int i = 0; i < 100; ++i) tags.performers.append(QStringLiteral("P%1").arg(i));
+        const QString path = write(format, tags);
+        QVERIFY(!path.isEmpty());
+        const auto read = local::readAudioTags(path, false);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->title->size(), local::kMaxTagChars);
+        QCOMPARE(read->album->size(), local::kMaxTagChars);
+        QVERIFY(read->album->endsWith(QChar(0x2026)));
+        QCOMPARE(*read->albumArtist, QStringLiteral("Band"));
+        QVERIFY(read->performers.size() <= local::kMaxPerformers);
+    }
+
     void unreadableFilesGiveNone_data()
     {
         QTest::addColumn<QByteArray>("bytes");

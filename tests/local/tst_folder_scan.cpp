@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_names.h"
 #include "music/local/folder_scan.h"
 #include "music/local/local_index.h"
 #include "music/local/text_forms.h"
@@ -465,6 +466,52 @@ private slots:
         const QList<LocalEntry> third = local::scanFolders({music_}, cache_, 0, &second);
         QCOMPARE(third.front().cover, saved);
         QVERIFY(QFileInfo(saved).isFile());
+    }
+
+    // Old rips have folder and file names in Latin-1: names that are not
+    // UTF-8 are scanned and reach their files, and a name the program
+    // cannot hold is skipped and counted, never the whole scan.
+    void namesThatAreNotUtf8AreScanned_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // of the file below the music folder, as the system has it
+        QTest::addColumn<QString>("title");    // "Tagged" (from its tags), from its name, or "": skipped
+        QTest::newRow("a folder") << QByteArray("Caf\xe9/song.wav") << "Tagged";
+        QTest::newRow("a file") << QByteArray("Caf\xe9.wav") << QString("Caf") + QChar::ReplacementCharacter;
+        QTest::newRow("a file in a folder, both Latin-1")
+            << QByteArray("Gr\xfcn/B\xe4r.wav") << QString("B") + QChar::ReplacementCharacter + "r";
+        QTest::newRow("a byte where a character stops short") << QByteArray("x\xe2\x82/song.wav") << "Tagged";
+        QTest::newRow("a name holding the block that stands for bytes")
+            << QByteArray("\xee\xbe\x80/song.wav") << QString();
+    }
+    void namesThatAreNotUtf8AreScanned()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, title);
+        // Written under a plain name and renamed to the bytes.
+        QVERIFY(write(QStringLiteral("plain.wav"), tagged(QStringLiteral("Plain"), {})));
+        const bool tagged = title == QLatin1String("Tagged");
+        QVERIFY(write(QStringLiteral("staged.wav"), ::tagged(tagged ? title : QString(), {})));
+        const QByteArray native = QFile::encodeName(music_) + '/' + name;
+        if (const qsizetype slash = native.lastIndexOf('/'); slash > QFile::encodeName(music_).size())
+            QCOMPARE(::mkdir(native.left(slash).constData(), 0700), 0);
+        QCOMPARE(::rename(QFile::encodeName(path(QStringLiteral("staged.wav"))).constData(), native.constData()), 0);
+
+        if (title.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "local: 1 files or folders skipped: their names hold characters of "
+                                 "the block that stands for bytes that are not UTF-8");
+        const QList<LocalEntry> entries = scanMusic();
+        if (title.isEmpty()) {
+            QCOMPARE(titles(entries), QStringList{QStringLiteral("Plain")});
+            return;
+        }
+        QCOMPARE(titles(entries).size(), 2);
+        const LocalEntry& odd = byTitle(entries, title);
+        QVERIFY2(!odd.path.isEmpty(), qPrintable(titles(entries).join(", ")));
+        // The file was reached: its length was read and its time taken.
+        QCOMPARE(odd.durationMs, 1000);
+        QVERIFY(odd.modified > 0);
+        QCOMPARE(file_names::toNative(odd.path), native);
     }
 
     void uncheckableFolderFailsTheScan()

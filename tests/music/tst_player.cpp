@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/errors.h"
+#include "core/file_names.h"
+#include "music/local/library_paths.h"
 #include "music/mpv_client_api.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
@@ -460,13 +463,28 @@ private slots:
         QCOMPARE(reports.completions, 0);
     }
 
+    void fileUrlOpensTheLocalPath_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // below the test's folder, as the system has it
+        QTest::newRow("a space and a hash") << QByteArray("with space #1.wav");
+        // An old rip: the local library holds such a path with stand-ins for
+        // the bytes, and its file URL carries the bytes themselves.
+        QTest::newRow("a folder named in Latin-1") << QByteArray("Caf\xe9/song.wav");
+    }
     void fileUrlOpensTheLocalPath()
     {
-        const QString path = dir_.filePath(QStringLiteral("with space #1.wav"));
-        QVERIFY(writeWav(path, 200));
+        QFETCH(QByteArray, name);
+        const QByteArray native = QFile::encodeName(dir_.path()) + '/' + name;
+        const QString staged = dir_.filePath(QStringLiteral("staged.wav"));
+        QVERIFY(writeWav(staged, 200));
+        if (const qsizetype slash = name.lastIndexOf('/'); slash > 0)
+            QCOMPARE(::mkdir((QFile::encodeName(dir_.path()) + '/' + name.left(slash)).constData(), 0700), 0);
+        QCOMPARE(::rename(QFile::encodeName(staged).constData(), native.constData()), 0);
+        const std::optional<QString> path = file_names::fromNative(native);
+        QVERIFY(path.has_value());
         AudioEngine engine;
-        AWAIT_OK(engine.open(streamOf(QUrl::fromLocalFile(path).toString()), false, std::nullopt));
-        QCOMPARE(engine.player()->propertyString("path"), path);
+        AWAIT_OK(engine.open(streamOf(local::fileUri(*path)), false, std::nullopt));
+        QCOMPARE(engine.player()->propertyString("path"), QString::fromUtf8(native));
     }
 
     void requestHeadersReachOnlyTheirOwnFile()

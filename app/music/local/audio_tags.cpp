@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <taglib/tfilestream.h>
 
+#include "core/file_names.h"
+#include "core/text_cut.h"
 #include "music/local/matroska_tags.h"
 #include "music/local/taglib_tags.h"
 
@@ -20,15 +22,31 @@ bool isMatroska(TagLib::IOStream& stream)
     return matroska;
 }
 
+void cut(std::optional<QString>& text, qsizetype max)
+{
+    if (text) *text = text_cut::cut(*text, max);
+}
+
+std::optional<AudioTags> bounded(std::optional<AudioTags> tags)
+{
+    if (!tags) return tags;
+    for (std::optional<QString>* text : {&tags->title, &tags->artist, &tags->album, &tags->albumArtist, &tags->date})
+        cut(*text, kMaxTagChars);
+    if (tags->performers.size() > kMaxPerformers) tags->performers.resize(kMaxPerformers);
+    for (QString& performer : tags->performers) performer = text_cut::cut(performer, kMaxTagChars);
+    cut(tags->lyrics, kMaxLyricsTagChars);
+    return tags;
+}
+
 }  // namespace
 
 std::optional<AudioTags> readAudioTags(const QString& path, bool withPictures)
 {
     try {
-        TagLib::FileStream stream(QFile::encodeName(path).constData(), true);
+        TagLib::FileStream stream(file_names::toNative(path).constData(), true);
         if (!stream.isOpen()) return std::nullopt;
-        if (isMatroska(stream)) return readMatroskaTags(path, withPictures);
-        return readTagLibTags(stream, withPictures);
+        if (isMatroska(stream)) return bounded(readMatroskaTags(path, withPictures));
+        return bounded(readTagLibTags(stream, withPictures));
     } catch (const std::exception&) {
         // A reader that throws (out of memory on a broken file) means no tags.
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "core/file_names.h"
 #include "core/files.h"
 #include "music/local/text_forms.h"
 
@@ -38,13 +39,13 @@ QString folderCover(const QString& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator it(fs::path(QFile::encodeName(folder).toStdString()), error);
+    fs::directory_iterator it(fs::path(file_names::toNative(folder).toStdString()), error);
     if (error) return {};
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error) return {};
         if (!it->is_regular_file(error) || error) continue;
-        const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename().native()));
-        if (isCoverName(name)) return QFile::decodeName(QByteArray::fromStdString(it->path().native()));
+        const std::optional<QString> name = file_names::fromNative(it->path().filename().native());
+        if (name && isCoverName(*name)) return file_names::fromNative(it->path().native()).value_or(QString());
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "music/local/folder_scan.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "core/file_names.h"
 #include "music/local/audio_tags.h"
 #include "music/local/covers.h"
 #include "music/local/library_paths.h"
@@ -30,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path toFsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path toFsPath(const QString& path) { return fs::path(file_names::toNative(path).toStdString()); }
 
 QString osError(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 
@@ -44,7 +46,7 @@ struct FileStamp {
 FileStamp stampOf(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    if (::stat(file_names::toNative(path).constData(), &info) != 0) return {};
     const qint64 seconds = info.st_mtim.tv_sec;
     return {seconds * 1'000'000 + info.st_mtim.tv_nsec / 1000, qint64(info.st_size)};
 }
@@ -54,6 +56,7 @@ FileStamp stampOf(const QString& path)
 struct Listing {
     QStringList files;
     QHash<QString, QString> folderCovers;
+    int skippedNames = 0;  // entries whose names the program cannot hold
 };
 
 QString childPath(const QString& folder, const QString& name)
@@ -87,7 +90,7 @@ mode_t entryType(int folder, const dirent& entry, bool follow)
 // one listing per folder and one stat per file.
 void walkFolder(const QString& folder, const QString& root, Listing& listing)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = file_names::toNative(folder);
     DIR* dir = ::opendir(encoded.constData());
     if (!dir) {
         const std::error_code error(errno, std::generic_category());
@@ -101,7 +104,13 @@ void walkFolder(const QString& folder, const QString& root, Listing& listing)
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        const QString fileName = QFile::decodeName(name);
+        const std::optional<QString> decoded = file_names::fromNative(name);
+        if (!decoded) {
+            ++listing.skippedNames;
+            errno = 0;
+            continue;
+        }
+        const QString& fileName = *decoded;
         const mode_t type = entryType(fd, *entry, false);
         if (type == S_IFDIR) {
             folders.append(childPath(folder, fileName));
@@ -278,7 +287,8 @@ ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* pr
         return file;
     }
     std::optional<AudioTags> tags = readAudioTags(path, ownCover.isEmpty());
-    const FileNameFields fromName = fieldsFromFileName(QFileInfo(path).completeBaseName());
+    // A name that is not UTF-8 shows U+FFFD where it is not.
+    const FileNameFields fromName = fieldsFromFileName(file_names::shown(QFileInfo(path).completeBaseName()));
 
     ReadFile file;
     LocalEntry& entry = file.entry;
@@ -470,15 +480,18 @@ QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDi
 {
     CoverLookup covers(cacheDir);
     QStringList paths;
+    int skippedNames = 0;
     if (folders.size() == 1) {
         Listing listing = listAudioFiles(folders.front());
         covers.knowFolderCovers(listing.folderCovers);
         paths = std::move(listing.files);
+        skippedNames = listing.skippedNames;
     } else {
         QSet<QString> seen;
         for (const QString& folder : folders) {
             const Listing listing = listAudioFiles(folder);
             covers.knowFolderCovers(listing.folderCovers);
+            skippedNames += listing.skippedNames;
             for (const QString& path : listing.files) {
                 if (seen.contains(path)) continue;
                 seen.insert(path);
@@ -486,6 +499,11 @@ QList<LocalEntry> scanFolders(const QStringList& folders, const QString& cacheDi
             }
         }
     }
+    if (skippedNames > 0)
+        qWarning().noquote() << QStringLiteral(
+                                    "local: %1 files or folders skipped: their names hold characters of "
+                                    "the block that stands for bytes that are not UTF-8")
+                                    .arg(skippedNames);
     if (threads <= 0) threads = std::max(1, QThread::idealThreadCount());
     QList<LocalEntry> entries = threads == 1 || paths.size() < 2 ? readInOrder(paths, covers, previous)
                                                                  : readInParallel(paths, covers, threads, previous);

@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "core/file_names.h"
+
 namespace local {
 
 namespace {
@@ -63,7 +67,7 @@ QString fileUri(const QString& path)
                std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr;
     };
     QByteArray uri = path.startsWith(QLatin1Char('/')) ? QByteArray("file://") : QByteArray("file:");
-    const QByteArray bytes = path.toUtf8();
+    const QByteArray bytes = file_names::toNative(path);
     uri.reserve(uri.size() + bytes.size() * 3);
     for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
@@ -79,5 +83,17 @@ QString fileUri(const QString& path)
 }
 
 QString normalizedPath(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+bool pathExists(const QString& path)
+{
+    struct stat info {};
+    return ::stat(file_names::toNative(path).constData(), &info) == 0;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat info {};
+    return ::stat(file_names::toNative(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 }  // namespace local

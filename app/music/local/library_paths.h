@@ -25,4 +25,10 @@ QString fileUri(const QString& path);
 // An absolute path without "." and ".." parts or doubled separators.
 QString normalizedPath(const QString& path);
 
+// Whether something is at the path (a link counts by what it leads to), and
+// whether that is a regular file. The path may hold names that are not UTF-8
+// (see file_names).
+bool pathExists(const QString& path);
+bool isRegularFile(const QString& path);
+
 }  // namespace local

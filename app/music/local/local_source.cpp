@@ -184,7 +184,7 @@ QCoro::Task<Lyrics> LocalSource::lyrics(QString id)
 
 QCoro::Task<AudioStream> LocalSource::stream(QString id)
 {
-    if (!index_.entry(id) || !QFileInfo(id).isFile())
+    if (!index_.entry(id) || !local::isRegularFile(id))
         throw SourceError(SourceErrorKind::unavailable, l10n::L().localFileMovedOrDeleted());
     AudioStream stream;
     stream.url = local::fileUri(id);

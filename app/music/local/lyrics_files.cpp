@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "music/local/audio_tags.h"
 #include "music/local/folder_scan.h"
+#include "music/local/library_paths.h"
 #include "music/lrc.h"
 
 namespace local {
@@ -25,7 +26,7 @@ QString withoutExtension(const QString& path)
 
 std::optional<QString> readUtf8Text(const QString& path)
 {
-    if (!QFileInfo::exists(path)) return std::nullopt;
+    if (!pathExists(path)) return std::nullopt;
     QByteArray bytes;
     try {
         bytes = files::readAll(path, kMaxLyricsFileBytes);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <initializer_list>
 
+#include "core/file_names.h"
 #include "music/local/avformat_api.h"
 
 namespace local {
@@ -60,7 +61,7 @@ std::optional<AudioTags> readMatroskaTags(const QString& path, bool withPictures
     AVDictionary* options = nullptr;
     av->dictSet(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    const QByteArray url = QByteArrayLiteral("file:") + file_names::toNative(path);
     const int opened = av->openInput(&raw, url.constData(), format, &options);
     av->dictFree(&options);
     if (opened < 0) return std::nullopt;
