@@ -6,32 +6,29 @@
 #include <QFileInfo>
 
 #include "core/files.h"
+#include "core/settings_text.h"
+#include "core/step_probe.h"
 
 namespace prefs {
 
 namespace {
 
-enum class Content { Missing, Unreadable, Invalid, Object };
+// What reading the file found: no file, one that cannot be read, its text.
+enum class Content { Missing, Unreadable, Text };
 
-Content load(const QString& path, Json* out)
+// The file's bytes, as UTF-8: a hand-edited file may hold bytes of another
+// encoding (a Latin-1 folder name), which become U+FFFD.
+Content readText(const QString& path, QByteArray* out)
 {
+    probe::step("prefs: read");
     if (!QFileInfo::exists(path)) return Content::Missing;
-    QByteArray bytes;
     try {
-        bytes = files::readAll(path);
+        *out = files::readAll(path);
     } catch (const files::FileError&) {
         return Content::Unreadable;
     }
-    try {
-        // A hand-edited file may hold bytes of another encoding (a Latin-1
-        // folder name): those become U+FFFD and the rest is read.
-        Json value = json::parse(QString::fromUtf8(bytes).toUtf8());
-        if (!value.is_object()) return Content::Invalid;
-        *out = std::move(value);
-        return Content::Object;
-    } catch (const std::exception&) {
-        return Content::Invalid;
-    }
+    if (!QByteArrayView(*out).isValidUtf8()) *out = QString::fromUtf8(*out).toUtf8();
+    return Content::Text;
 }
 
 // A free name for an unparsable file: <path>.bad, else one with the time,
@@ -53,39 +50,44 @@ QString asidePath(const QString& path)
 
 Json read(const QString& path)
 {
-    Json value = Json::object();
-    load(path, &value);
-    return value;
+    QByteArray text;
+    if (readText(path, &text) != Content::Text) return Json::object();
+    return settings_text::keptOfText(text).value_or(Json::object());
 }
 
-void save(const QString& path, const Json& changes)
+void save(const QString& path, const Json& changes) { write(path, changes); }
+
+Written write(const QString& path, const Json& changes)
 {
-    Json merged = Json::object();
-    switch (load(path, &merged)) {
+    probe::step("prefs: write");
+    QByteArray text;
+    switch (readText(path, &text)) {
         case Content::Unreadable:
             qWarning().noquote() << QStringLiteral("prefs: cannot read %1; settings not written").arg(path);
-            return;
-        case Content::Invalid: {
-            const QString aside = asidePath(path);
-            if (aside.isEmpty() || !QFile::rename(path, aside)) {
-                qWarning().noquote()
-                    << QStringLiteral("prefs: cannot keep the unreadable %1 aside; settings not written").arg(path);
-                return;
-            }
-            qWarning().noquote() << QStringLiteral("prefs: %1 was not a settings object; kept as %2").arg(path, aside);
-            break;
-        }
-        case Content::Missing:
-        case Content::Object: break;
+            return {};
+        case Content::Missing: text = "{}"; break;
+        case Content::Text: break;
     }
-    for (auto it = changes.begin(); it != changes.end(); ++it) merged[it.key()] = it.value();
-
-    const QByteArray bytes = QByteArray::fromStdString(json::dump(merged));
+    // Merged as text: what the program does not keep is carried on without
+    // being built.
+    std::optional<QByteArray> merged = settings_text::merged(text, changes);
+    if (!merged) {
+        const QString aside = asidePath(path);
+        if (aside.isEmpty() || !QFile::rename(path, aside)) {
+            qWarning().noquote()
+                << QStringLiteral("prefs: cannot keep the unreadable %1 aside; settings not written").arg(path);
+            return {};
+        }
+        qWarning().noquote() << QStringLiteral("prefs: %1 was not a settings object; kept as %2").arg(path, aside);
+        merged = settings_text::merged("{}", changes);
+    }
     try {
-        files::writeWhole(path, bytes, {.ownerOnly = true});
+        files::writeWhole(path, *merged, {.ownerOnly = true});
     } catch (const files::FileError& error) {
         qWarning().noquote() << QStringLiteral("prefs: ") + error.text();
+        return {};
     }
+    return {true, settings_text::keptOfText(*merged).value_or(Json::object())};
 }
 
 }  // namespace prefs

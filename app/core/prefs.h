@@ -4,11 +4,14 @@
 
 #include "core/json.h"
 
-// The settings file: one JSON object, read fresh at every access and written
-// by read-merge-write of the changed keys only.
+// The settings file: one JSON object, written by read-merge-write of the
+// changed keys only. These functions work on the file itself, at once; the
+// program reaches its settings through SettingsFile (core/settings_file.h),
+// which keeps them off the main loop.
 namespace prefs {
 
-// The file's object; an empty object when it is missing, unreadable, invalid
+// The file's object as the program keeps it (settings_text: members of a
+// setting's size); an empty object when it is missing, unreadable, invalid
 // or not an object.
 Json read(const QString& path);
 
@@ -21,5 +24,13 @@ Json read(const QString& path);
 // are not UTF-8 are read as U+FFFD. File-system
 // failures are logged with "prefs: ".
 void save(const QString& path, const Json& changes);
+
+// save(), telling whether the file now holds the merge, and the object it
+// holds then as the program keeps it.
+struct Written {
+    bool ok = false;
+    Json values;
+};
+Written write(const QString& path, const Json& changes);
 
 }  // namespace prefs

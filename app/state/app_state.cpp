@@ -6,7 +6,6 @@
 #include "cache/image_cache.h"
 #include "core/async.h"
 #include "core/errors.h"
-#include "core/prefs.h"
 #include "core/shutdown_work.h"
 #include "core/system.h"
 #include "state/routes.h"
@@ -239,11 +238,5 @@ void AppState::dispose()
 // ---- Settings ---------------------------------------------------------------
 
 QString AppState::supportDir() { return sys::supportDir(); }
-
-QString AppState::_prefsPath() { return supportDir() + QStringLiteral("/prefs.json"); }
-
-Json AppState::_prefs() { return prefs::read(_prefsPath()); }
-
-void AppState::_savePrefs(const Json& changes) { prefs::save(_prefsPath(), changes); }
 
 void AppState::_writeVolume() { _savePrefs(Json{{"volume", volume_}, {"muted", muted_}}); }

@@ -120,9 +120,11 @@ public:
     // <support>: where every settings, state, cache and log file lives.
     static QString supportDir();
     static QString _prefsPath();
-    // The current content of prefs.json; read fresh at every call.
-    static Json _prefs();
-    // Merges the given keys into prefs.json.
+    // The content of prefs.json as read once and kept with every change
+    // since (read again only when another program changed the file).
+    static const Json& _prefs();
+    // Merges the given keys into prefs.json; the file is written off the
+    // main loop, and a file that cannot be written is told once.
     static void _savePrefs(const Json& changes);
 
     // ---- Reading the state --------------------------------------------------

@@ -54,7 +54,7 @@ std::shared_ptr<SourceLibrary> completeLocalSnapshot(const std::shared_ptr<const
 const QStringList& AppState::musicFolders()
 {
     if (!_musicFolders) {
-        const Json prefs = _prefs();
+        const Json& prefs = _prefs();
         const Json& saved = models::field(prefs, "musicFolders");
         if (saved.is_array()) {
             QStringList folders;

@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 
 #include "core/json.h"
-#include "core/prefs.h"
+#include "core/settings_file.h"
 #include "core/system.h"
 #include "net/service_url.h"
 #include "platform/auto_updater.h"
@@ -25,13 +25,16 @@ QString textOr(const Json& prefs, const char* key, const QString& fallback)
     return json::toQString(it->get<std::string>()).trimmed();
 }
 
-Json currentPrefs() { return prefs::read(QDir(sys::supportDir()).filePath(QStringLiteral("prefs.json"))); }
+const Json& currentPrefs()
+{
+    return SettingsFile::at(QDir(sys::supportDir()).filePath(QStringLiteral("prefs.json"))).values();
+}
 
 }  // namespace
 
 AnalyticsSettings analyticsSettings()
 {
-    const Json prefs = currentPrefs();
+    const Json& prefs = currentPrefs();
     return AnalyticsSettings{
         .host = textOr(prefs, "analyticsHost", environmentOr("MELVANTO_ANALYTICS_HOST", MELVANTO_ANALYTICS_HOST)),
         .measurementId = textOr(prefs, "analyticsMeasurementId", QString::fromUtf8(MELVANTO_ANALYTICS_MEASUREMENT_ID)),
@@ -41,7 +44,7 @@ AnalyticsSettings analyticsSettings()
 
 UpdateSettings updateSettings()
 {
-    const Json prefs = currentPrefs();
+    const Json& prefs = currentPrefs();
     return UpdateSettings{
         .host = textOr(prefs, "updateHost", environmentOr("MELVANTO_UPDATE_HOST", MELVANTO_UPDATE_HOST)),
         .repository = textOr(prefs, "updateRepository", QString::fromUtf8(MELVANTO_UPDATE_REPOSITORY)),

@@ -116,6 +116,64 @@ private slots:
         QVERIFY(QFileInfo(path).isFile() == false);
     }
 
+    // A file with members no setting has the size of (tens of megabytes of
+    // junk in the hostile case): the program keeps only the members of a
+    // setting's size, and a rewrite carries the others on as they were.
+    void oversizedMembersAreCarriedNotKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("kept");
+        const auto listOf = [](int n) {
+            QByteArrayList items;
+            for (int i = 0; i < n; ++i) items.append(QByteArray::number(i));
+            return "[" + items.join(',') + "]";
+        };
+        const auto objectOf = [](int n) {
+            QByteArrayList items;
+            for (int i = 0; i < n; ++i) items.append("\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i));
+            return "{" + items.join(',') + "}";
+        };
+        QTest::newRow("a list longer than a setting")
+            << R"({"lang":"de","junk":)" + listOf(5000) + R"(,"volume":0.5})" << QStringList{"lang", "volume"};
+        QTest::newRow("an object with more keys than a setting")
+            << R"({"junk":)" + objectOf(5000) + R"(,"lang":"de"})" << QStringList{"lang"};
+        QTest::newRow("a text longer than a setting")
+            << "{\"lang\":\"de\",\"junk\":\"" + QByteArray(1100 * 1024, 'x') + "\"}" << QStringList{"lang"};
+        QTest::newRow("nested deeper than a setting")
+            << R"({"junk":)" + QByteArray(5000, '[') + QByteArray(5000, ']') + R"(,"lang":"de"})"
+            << QStringList{"lang"};
+        QTest::newRow("small members, nested")
+            << QByteArray(R"({"mcp":{"port":1,"x":[1,{"y":null}]},"lang":"de"})") << QStringList{"mcp", "lang"};
+    }
+    void oversizedMembersAreCarriedNotKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.json");
+        writeBytes(path, content);
+        const Json read = prefs::read(path);
+        QStringList keys;
+        for (auto it = read.begin(); it != read.end(); ++it) keys.append(QString::fromStdString(it.key()));
+        QCOMPARE(keys, kept);
+        QCOMPARE(dumped(read["lang"]), QStringLiteral("\"de\""));
+        if (kept.contains("mcp")) QCOMPARE(dumped(read["mcp"]), QStringLiteral(R"({"port":1,"x":[1,{"y":null}]})"));
+
+        const prefs::Written written = prefs::write(path, Json{{"muted", true}});
+        QVERIFY(written.ok);
+        QCOMPARE(fileBytes(path), content.chopped(1) + R"(,"muted":true})");
+        QCOMPARE(dumped(written.values), dumped(read).chopped(1) + R"(,"muted":true})");
+    }
+
+    void aChangedKeyTakesItsFirstPlaceAndLaterCopiesGo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.json");
+        writeBytes(path, R"({ "lang" : "de", "junk": [1, [2, {"a": 3}]], "x": 1.5e2, "lang": "en" })");
+        prefs::save(path, Json{{"junk", 1}, {"lang", "fr"}});
+        QCOMPARE(fileBytes(path), QByteArray(R"({"lang":"fr","junk":1,"x":1.5e2})"));
+    }
+
     void noTemporaryFilesLeftBehind()
     {
         QTemporaryDir dir;

@@ -239,6 +239,7 @@ private slots:
         // The setting stays stored.
         QCOMPARE(app().mcpConfig().port, int(taken.serverPort()));
         QVERIFY(app().mcpConfig().enabled);
+        QVERIFY(app_->home.prefsWritten());
         QFile prefs(app_->home.supportDir() + "/prefs.json");
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         const Json saved = Json::parse(prefs.readAll().toStdString(), nullptr, false);

@@ -400,6 +400,7 @@ export async function web() {
         AccountsFixture f(kOps, prefs);
         f.app->_rememberAccount(kPlug, Account{"u1", "Renamed", {}});
         f.app->_rememberAccount(QStringLiteral("other"), std::nullopt);
+        QVERIFY(f.home.prefsWritten());
         QCOMPARE(fileBytes(f.prefsPath()), prefs);
 
         f.app->_rememberAccount(QStringLiteral("other"), Account{"o1", "Cy", {}});

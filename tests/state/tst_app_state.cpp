@@ -5,13 +5,19 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cache/image_cache.h"
+#include "core/files.h"
+#include "l10n/l10n.h"
 #include "state/app_state.h"
 #include "state/mcp_service.h"
 #include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/temp_env.h"
 #include "support/test_files.h"
+#include "support/toast_recorder.h"
 
 using namespace std::chrono_literals;
 
@@ -110,6 +116,8 @@ private slots:
         writeBytes(AppState::_prefsPath(), R"({"volume":0.5,"mine":{"x":1},"lang":"de"})");
         AppState::_savePrefs(Json{{"lang", "fr"}});
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.5,"mine":{"x":1},"lang":"fr"})"));
+        QVERIFY(home.prefsWritten());
+        QCOMPARE(fileBytes(AppState::_prefsPath()), QByteArray(R"({"volume":0.5,"mine":{"x":1},"lang":"fr"})"));
         QVERIFY(!(QFile::permissions(AppState::_prefsPath()) & (QFile::ReadGroup | QFile::ReadOther)));
     }
 
@@ -122,7 +130,46 @@ private slots:
         internals(app).volume = 0.4;
         app._writeVolume();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
+        QVERIFY(home.prefsWritten());
         QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));
+        app.dispose();
+    }
+
+    // In the settings file's place, something no write may replace: the
+    // program goes on with the new values, and says once that they will
+    // not outlive this run.
+    void unwritableSettingsAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("larger than the program reads") << "large";
+    }
+    void unwritableSettingsAreToldOnce()
+    {
+        QFETCH(QString, kind);
+        TempHome home;
+        const QString path = AppState::_prefsPath();
+        const QByteArray native = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(AppState::supportDir()));
+        if (kind == "pipe") QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (kind == "folder") QVERIFY(QDir().mkpath(path));
+        if (kind == "large") {
+            writeBytes(path, R"({"volume":0.5})");
+            QCOMPARE(::truncate(native.constData(), files::kReadLimit + 1), 0);  // sparse
+        }
+        ToastRecorder toasts;
+        AppState app;
+        QCOMPARE(app.volume(), 0.72);
+        for (const double volume : {0.3, 0.2}) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: cannot read .*; settings not written$"));
+            internals(app).volume = volume;
+            app._writeVolume();
+            QVERIFY(home.prefsWritten());
+        }
+        QTRY_COMPARE(toasts.texts, QStringList{l10n::L().toastSettingsNotSaved(path)});
+        QCOMPARE(AppState::_prefs().value("volume", 0.0), 0.2);
+        QCOMPARE(QFileInfo(path).isFile(), kind == "large");
         app.dispose();
     }
 

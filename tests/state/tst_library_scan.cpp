@@ -33,7 +33,11 @@ struct ScanFixture {
 
     QString homePath(const QString& relative) const { return home.path() + QStringLiteral("/home/") + relative; }
     QString prefsPath() const { return home.supportDir() + QStringLiteral("/prefs.json"); }
-    Json prefs() const { return json::parse(readWhole(prefsPath())); }
+    Json prefs() const
+    {
+        home.prefsWritten();
+        return json::parse(readWhole(prefsPath()));
+    }
     static QByteArray readWhole(const QString& path)
     {
         QFile file(path);

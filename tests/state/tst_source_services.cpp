@@ -184,6 +184,7 @@ private slots:
         QCOMPARE(app.mcpConfig().token.size(), 32);
         QCOMPARE(app.mcp().config(), app.mcpConfig());
         // The file keeps the order of the settings' own JSON form.
+        QVERIFY(home.prefsWritten());
         QFile file(home.supportDir() + QStringLiteral("/prefs.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Json saved = json::parse(file.readAll())["mcp"];

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "core/settings_file.h"
+
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
     : name_(name), previous_(qgetenv(name)), hadPrevious_(qEnvironmentVariableIsSet(name))
 {
@@ -27,4 +29,11 @@ TempHome::TempHome()
     QDir(dir_.path()).mkpath(QStringLiteral("appdata"));
     QDir(dir_.path()).mkpath(QStringLiteral("home"));
     QDir(dir_.path()).mkpath(QStringLiteral("localappdata"));
+}
+
+TempHome::~TempHome() { prefsWritten(); }
+
+bool TempHome::prefsWritten() const
+{
+    return SettingsFile::at(supportDir() + QStringLiteral("/prefs.json")).waitForWrites(std::chrono::seconds(20));
 }

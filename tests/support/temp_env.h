@@ -22,12 +22,19 @@ private:
 };
 
 // A temporary home: APPDATA, HOME and LOCALAPPDATA point into a fresh folder,
-// so the support and cache folders of the program live there.
+// so the support and cache folders of the program live there. It goes once
+// the settings writes into it have ended.
 class TempHome {
 public:
     TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
     QString path() const { return dir_.path(); }
     QString supportDir() const { return dir_.path() + QStringLiteral("/appdata/Melvanto"); }
+    // Waits until the settings writes asked so far have reached
+    // <support>/prefs.json (they are written off the main loop).
+    bool prefsWritten() const;
 
 private:
     QTemporaryDir dir_;
