@@ -21,6 +21,7 @@
 #include "core/version.h"
 #include "l10n/l10n.h"
 #include "net/proxy.h"
+#include "plugin/call_deadlines.h"
 #include "plugin/frame_channel.h"
 #include "plugin/off_loop.h"
 #include "plugin/plugin_files.h"
@@ -269,18 +270,7 @@ void PluginSource::timerEvent(QTimerEvent* event)
     _armDeadline();
 }
 
-void PluginSource::_armDeadline()
-{
-    const auto earliest = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
-        return a.second.deadline < b.second.deadline;
-    });
-    if (earliest == pending_.cend()) return deadlineTimer_.stop();
-    deadlineTimerFor_ = earliest->second.deadline;
-    // Rounded up: a timer that fires before the deadline only sets itself again.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadlineTimerFor_ - std::chrono::steady_clock::now());
-    deadlineTimer_.start(int(std::max<qint64>(0, left.count())), Qt::CoarseTimer, this);
-}
+void PluginSource::_armDeadline() { armForEarliest(pending_, deadlineTimer_, deadlineTimerFor_, this); }
 
 void PluginSource::_onEnded()
 {

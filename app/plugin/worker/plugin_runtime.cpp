@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/lenient.h"
 #include "l10n/l10n.h"
+#include "plugin/call_deadlines.h"
 #include "plugin/host_error.h"
 #include "plugin/js_error.h"
 #include "plugin/network_permission.h"
@@ -218,17 +219,7 @@ void PluginRuntime::timerEvent(QTimerEvent* event)
     _setDeadlineTimer();
 }
 
-void PluginRuntime::_setDeadlineTimer()
-{
-    const auto earliest = std::min_element(pending_.cbegin(), pending_.cend(), [](const auto& a, const auto& b) {
-        return a.second.deadline < b.second.deadline;
-    });
-    if (earliest == pending_.cend()) return deadlineTimer_.stop();
-    deadlineTimerFor_ = earliest->second.deadline;
-    // Rounded up: a timer that fires before the deadline only sets itself again.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineTimerFor_ - Clock::now());
-    deadlineTimer_.start(int(std::max<qint64>(0, left.count())), Qt::CoarseTimer, this);
-}
+void PluginRuntime::_setDeadlineTimer() { armForEarliest(pending_, deadlineTimer_, deadlineTimerFor_, this); }
 
 void PluginRuntime::_complete(qint64 id, const Outcome& outcome)
 {
