@@ -1326,19 +1326,19 @@ private slots:
                  (QStringList{u"歌词"_qs, u"收藏"_qs, u"电台"_qs}));
     }
 
-    // The tables hold the whole catalogue: 476 keys, 366 plain texts and 110
+    // The tables hold the whole catalogue: 478 keys, 366 plain texts and 112
     // built from arguments; each full table answers every one of them and the
     // traditional-Chinese table only overrides keys that exist.
     void tablesHoldTheWholeCatalogue()
     {
         const QJsonObject schema = table("schema");
-        QCOMPARE(schema.size(), 476);
+        QCOMPARE(schema.size(), 478);
         int plain = 0;
         for (auto key = schema.begin(); key != schema.end(); ++key) {
             if (key.value().toObject().isEmpty()) ++plain;
         }
         QCOMPARE(plain, 366);
-        QCOMPARE(schema.size() - plain, 110);
+        QCOMPARE(schema.size() - plain, 112);
         for (const char* tag : languageTags) {
             const QJsonObject texts = table(QString::fromLatin1(tag));
             for (auto entry = texts.begin(); entry != texts.end(); ++entry) {
