@@ -108,20 +108,8 @@ int main(int argc, char** argv)
 
     const QByteArray audio = fixture::silentMp3(int(kTrackSeconds * 1000));
     HttpTestServer server(QHostAddress(QStringLiteral("127.0.0.2")));
-    server.setHandler([&audio](const HttpTestRequest& request) {
-        HttpTestResponse response = HttpTestResponse::ok(audio, "audio/mpeg");
-        response.headers.append({"Accept-Ranges", QByteArrayLiteral("bytes")});
-        const QByteArray range = request.header("Range");
-        if (range.startsWith("bytes=")) {
-            const qsizetype from = std::min(range.mid(6).split('-').value(0).toLongLong(), audio.size());
-            response.status = 206;
-            response.body = audio.mid(from);
-            response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                          QByteArray::number(audio.size() - 1) + '/' +
-                                                          QByteArray::number(audio.size())});
-        }
-        return response;
-    });
+    server.setHandler(
+        [&audio](const HttpTestRequest& request) { return HttpTestResponse::ranged(request, audio, "audio/mpeg"); });
     const QString url = server.url(QStringLiteral("/track.mp3"));
     plugin::PluginManifest manifest;
     manifest.network = {QStringLiteral("127.0.0.2")};

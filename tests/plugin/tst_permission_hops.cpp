@@ -19,6 +19,7 @@
 #include "support/http_test_server.h"
 #include "support/loopback_name.h"
 #include "support/tagged_audio.h"
+#include "support/task_outcome.h"
 #include "support/task_wait.h"
 #include "support/test_certificate.h"
 
@@ -196,40 +197,21 @@ private:
             return redirect;
         }
         if (pages.contains(path)) return pages.value(path);
-        if (path == "/end" || path.endsWith(".mp3")) return ranged(request, audioBytes());
+        if (path == "/end" || path.endsWith(".mp3"))
+            return HttpTestResponse::ranged(request, audioBytes(), "audio/mpeg");
         return HttpTestResponse::withStatus(404);
     }
-
-    // libmpv reads a stream in ranges.
-    static HttpTestResponse ranged(const HttpTestRequest& request, const QByteArray& body)
-    {
-        const QByteArray range = request.header("Range");
-        HttpTestResponse response = HttpTestResponse::ok(body, "audio/mpeg");
-        response.headers.append({"Accept-Ranges", QByteArrayLiteral("bytes")});
-        if (!range.startsWith("bytes=")) return response;
-        const qsizetype from = std::min(range.mid(6).split('-').value(0).toLongLong(), body.size());
-        response.status = 206;
-        response.body = body.mid(from);
-        response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
-                                                      QByteArray::number(body.size() - 1) + '/' +
-                                                      QByteArray::number(body.size())});
-        return response;
-    }
 };
 
-struct Outcome {
-    bool done = false;
-    QString error;
-};
-
-QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<Outcome> outcome)
+// Engine options that open every stream through the gate, within the
+// permission of the plug-in that named it.
+AudioEngineOptions gatedThrough(net::StreamGate& gate)
 {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        outcome->error = errorText(error);
-    }
-    outcome->done = true;
+    AudioEngineOptions options;
+    options.streamProxy = [&gate](const AudioStream& stream) {
+        return gate.admit(net::ReachRegistry::instance().checkFor(stream.url));
+    };
+    return options;
 }
 
 }  // namespace permission_hops
@@ -292,28 +274,39 @@ class TestPermissionHops : public QObject {
             << QStringList{"media.test", "other.test"} << QStringList{media, other, media, loop} << 3 << "{loop}";
     }
 
-    // What a refusal says: a hop the gate takes is a request of its own, not
-    // known as a redirect.
-    QString refusalText(QString refused, int refusedAt, bool eachRequestAlone)
-    {
-        if (refused == u"plain http") return QStringLiteral("not followed from https to plain http: ");
-        refused = hosts_->filled(refused);
-        if (refusedAt > 0 && !eachRequestAlone)
-            return QStringLiteral("redirected to %1, which is not in the plugin's network permission").arg(refused);
-        return QStringLiteral("%1 is not in the plugin's network permission").arg(refused);
-    }
+    // A row of hopRows(): what it fetches, and the refusal it expects.
+    struct HopRow {
+        QStringList origins;
+        int refusedAt = -1;
+        QString start;    // the address fetched; "" where this computer cannot stand for the row
+        QString refusal;  // how the refusal begins
+    };
 
-    // Skips rows this computer cannot stand for; otherwise the address to
-    // fetch, with the permission published as the naming plug-in's.
-    QString prepareRow(const QStringList& permission, const QStringList& origins)
+    // The current row, with its permission published as the naming plug-in's.
+    // A hop the stream gate takes is a request of its own, not known as a
+    // redirect (`eachRequestAlone`).
+    HopRow takeRow(bool eachRequestAlone)
     {
+        QFETCH(QStringList, permission);
+        QFETCH(QStringList, origins);
+        QFETCH(int, refusedAt);
+        QFETCH(QString, refused);
+        HopRow row{origins, refusedAt, {}, {}};
         const QString joined = origins.join(u' ');
-        if (joined.contains(u"{loop6}") && !hosts_->loop6) return {};
-        if (joined.contains(u"{hosts-name}") && loopbackName().isEmpty()) return {};
+        if (joined.contains(u"{loop6}") && !hosts_->loop6) return row;
+        if (joined.contains(u"{hosts-name}") && loopbackName().isEmpty()) return row;
         publish(permission);
-        const QString start = chainUrl(hosts_->filled(origins));
-        net::ReachRegistry::instance().named(kOwner, {start});
-        return start;
+        row.start = chainUrl(hosts_->filled(origins));
+        net::ReachRegistry::instance().named(kOwner, {row.start});
+        if (refused == u"plain http") {
+            row.refusal = QStringLiteral("not followed from https to plain http: ");
+        } else if (refusedAt > 0 && !eachRequestAlone) {
+            row.refusal = QStringLiteral("redirected to %1, which is not in the plugin's network permission")
+                              .arg(hosts_->filled(refused));
+        } else if (refusedAt >= 0) {
+            row.refusal = QStringLiteral("%1 is not in the plugin's network permission").arg(hosts_->filled(refused));
+        }
+        return row;
     }
 
     // Every server a refused hop names got no hit; those of the hops before
@@ -355,56 +348,46 @@ private slots:
     void coversKeepToThePermissionAtEveryHop_data() { hopRows(); }
     void coversKeepToThePermissionAtEveryHop()
     {
-        QFETCH(QStringList, permission);
-        QFETCH(QStringList, origins);
-        QFETCH(int, refusedAt);
-        QFETCH(QString, refused);
-        const QString start = prepareRow(permission, origins);
-        if (start.isEmpty()) QSKIP("this computer has no such host");
-        const QString refusal = refusalText(refused, refusedAt, false);
+        const HopRow row = takeRow(false);
+        if (row.start.isEmpty()) QSKIP("this computer has no such host");
         ImageDiskCache images;
-        if (refusedAt >= 0)
-            QTest::ignoreMessage(
-                QtWarningMsg, QRegularExpression("image cache: not loaded: .*" + QRegularExpression::escape(refusal)));
+        if (row.refusedAt >= 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image cache: not loaded: .*" +
+                                                                  QRegularExpression::escape(row.refusal)));
         QString failure;
         QByteArray bytes;
         try {
-            bytes = waitTask(images.bytes(start));
+            bytes = waitTask(images.bytes(row.start));
         } catch (const ImageDownloadError& error) {
             failure = error.message();
         }
-        if (refusedAt < 0) {
+        if (row.refusedAt < 0) {
             QCOMPARE(failure, QString());
             QCOMPARE(bytes, audioBytes());
         } else {
-            QVERIFY2(failure.startsWith(refusal), qPrintable(failure));
+            QVERIFY2(failure.startsWith(row.refusal), qPrintable(failure));
         }
-        compareHits(origins, refusedAt, true);
+        compareHits(row.origins, row.refusedAt, true);
     }
 
     void audioCacheCopiesKeepToThePermissionAtEveryHop_data() { hopRows(); }
     void audioCacheCopiesKeepToThePermissionAtEveryHop()
     {
-        QFETCH(QStringList, permission);
-        QFETCH(QStringList, origins);
-        QFETCH(int, refusedAt);
-        QFETCH(QString, refused);
-        const QString start = prepareRow(permission, origins);
-        if (start.isEmpty()) QSKIP("this computer has no such host");
-        const QString refusal = refusalText(refused, refusedAt, false);
+        const HopRow row = takeRow(false);
+        if (row.start.isEmpty()) QSKIP("this computer has no such host");
         QTemporaryDir dir;
         AudioDiskCache cache(dir.path());
         AudioStream stream;
-        stream.url = start;
+        stream.url = row.start;
         stream.headers = {{QStringLiteral("X-Token"), QString::fromLatin1(kToken)}};
         const QString key = QStringLiteral("hops@guest/track");
-        if (refusedAt >= 0)
+        if (row.refusedAt >= 0)
             QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("audio cache: .*" + QRegularExpression::escape(refusal)));
+                                 QRegularExpression("audio cache: .*" + QRegularExpression::escape(row.refusal)));
         waitTask(cache.cache(key, stream));
         const std::optional<AudioStream> kept = waitTask(cache.get(key));
-        QCOMPARE(kept.has_value(), refusedAt < 0);
-        compareHits(origins, refusedAt, true);
+        QCOMPARE(kept.has_value(), row.refusedAt < 0);
+        compareHits(row.origins, row.refusedAt, true);
         // The plug-in's headers went only to the addresses it may reach.
         for (HttpTestServer* server : hosts_->servers()) {
             for (const HttpTestRequest& request : server->requests()) QCOMPARE(request.header("X-Token"), kToken);
@@ -414,33 +397,23 @@ private slots:
     void streamsKeepToThePermissionAtEveryHop_data() { hopRows(); }
     void streamsKeepToThePermissionAtEveryHop()
     {
-        QFETCH(QStringList, permission);
-        QFETCH(QStringList, origins);
-        QFETCH(int, refusedAt);
-        QFETCH(QString, refused);
-        const QString start = prepareRow(permission, origins);
-        if (start.isEmpty()) QSKIP("this computer has no such host");
-        const QString refusal = refusalText(refused, refusedAt, true);
+        const HopRow row = takeRow(true);
+        if (row.start.isEmpty()) QSKIP("this computer has no such host");
         net::StreamGate gate;
-        AudioEngineOptions options;
-        options.streamProxy = [&gate](const AudioStream& stream) {
-            return gate.admit(net::ReachRegistry::instance().checkFor(stream.url));
-        };
-        AudioEngine engine(options);
+        AudioEngine engine(gatedThrough(gate));
         AudioStream stream;
-        stream.url = start;
+        stream.url = row.start;
         stream.headers = {{QStringLiteral("X-Token"), QString::fromLatin1(kToken)}};
-        auto opened = std::make_shared<Outcome>();
-        watch(engine.open(stream, true, std::nullopt), opened);
+        const std::shared_ptr<TaskOutcome> opened = startWatched(engine.open(stream, true, std::nullopt));
         QVERIFY(QTest::qWaitFor([&] { return opened->done; }, kEventTimeoutMs));
-        if (refusedAt < 0) {
+        if (row.refusedAt < 0) {
             QCOMPARE(opened->error, QString());
             QCOMPARE(gate.refusal(), QString());
         } else {
             QVERIFY2(!opened->error.isEmpty(), "a refused stream opened");
-            QVERIFY2(gate.refusal().startsWith(refusal), qPrintable(gate.refusal()));
+            QVERIFY2(gate.refusal().startsWith(row.refusal), qPrintable(gate.refusal()));
         }
-        compareHits(origins, refusedAt, false);
+        compareHits(row.origins, row.refusedAt, false);
         for (HttpTestServer* server : hosts_->servers()) {
             for (const HttpTestRequest& request : server->requests()) QCOMPARE(request.header("X-Token"), kToken);
         }
@@ -484,19 +457,14 @@ private slots:
                                                                                        : "audio/x-mpegurl"));
         publish({QStringLiteral("media.test")});
         net::StreamGate gate;
-        AudioEngineOptions options;
-        options.streamProxy = [&gate](const AudioStream& stream) {
-            return gate.admit(net::ReachRegistry::instance().checkFor(stream.url));
-        };
-        AudioEngine engine(options);
+        AudioEngine engine(gatedThrough(gate));
         QStringList errors;
         engine.onError = [&errors](const QString& message) { errors << message; };
         AudioStream stream;
         stream.url = hosts_->filled(QStringLiteral("http://{media}")) + QString::fromUtf8(page);
         net::ReachRegistry::instance().named(kOwner, {stream.url});
         stream.headers = {{QStringLiteral("X-Token"), QString::fromLatin1(kToken)}};
-        auto opened = std::make_shared<Outcome>();
-        watch(engine.open(stream, true, std::nullopt), opened);
+        startWatched(engine.open(stream, true, std::nullopt));
         QTRY_VERIFY_WITH_TIMEOUT(hosts_->media.requestCount(playedPath) > 0, kEventTimeoutMs);
         for (HttpTestServer* server : {&hosts_->refused, &hosts_->loop})
             QVERIFY2(server->requestCount() == 0, qPrintable("requested: " + server->url()));

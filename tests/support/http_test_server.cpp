@@ -4,6 +4,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +41,22 @@ HttpTestResponse HttpTestResponse::withStatus(int code, const QByteArray& body)
     r.status = code;
     r.body = body;
     return r;
+}
+
+HttpTestResponse HttpTestResponse::ranged(const HttpTestRequest& request, const QByteArray& body,
+                                          const QByteArray& contentType)
+{
+    HttpTestResponse response = ok(body, contentType);
+    response.headers.append({"Accept-Ranges", QByteArrayLiteral("bytes")});
+    const QByteArray range = request.header("Range");
+    if (!range.startsWith("bytes=")) return response;
+    const qsizetype from = std::min(range.mid(6).split('-').value(0).toLongLong(), body.size());
+    response.status = 206;
+    response.body = body.mid(from);
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(body.size())});
+    return response;
 }
 
 HttpTestServer::HttpTestServer(QObject* parent) : HttpTestServer(QHostAddress(QHostAddress::LocalHost), {}, parent) {}

@@ -46,6 +46,10 @@ struct HttpTestResponse {
 
     static HttpTestResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static HttpTestResponse withStatus(int code, const QByteArray& body = {});
+    // The body whole, or from where the request's "Range: bytes=N-" asks (a
+    // player reads a stream in ranges).
+    static HttpTestResponse ranged(const HttpTestRequest& request, const QByteArray& body,
+                                   const QByteArray& contentType);
 };
 
 class HttpTestServer : public QObject {
