@@ -50,8 +50,9 @@ struct AudioCacheLimits {
 // Whole audio files of streams played from plug-in sources, each with a JSON
 // sidecar that describes the stream, so a track played again opens from disk.
 // Downloads run in the background, one per key; the folder stays within its
-// size limit and entries expire 30 days after their download. Lives on the
-// main thread.
+// size limit and entries expire 30 days after their download. A download
+// goes, at every hop, only where the network permission of the plug-in that
+// gave the stream reaches (net::ReachRegistry). Lives on the main thread.
 class AudioDiskCache : public QObject {
     Q_OBJECT
 

@@ -13,6 +13,8 @@
 #include "core/errors.h"
 #include "core/lifetime.h"
 #include "core/wakeup.h"
+#include "net/checked_reply.h"
+#include "net/reach_registry.h"
 #include "net/reply_progress.h"
 
 namespace {
@@ -61,7 +63,8 @@ QCoro::Task<void> AudioDiskCache::download(QString key, AudioStream stream, std:
         for (auto it = stream.headers.cbegin(); it != stream.headers.cend(); ++it)
             request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-        reply = http_->get(request);
+        // Every hop within the permission of the plug-in that gave the stream.
+        reply = net::getChecked(*http_, request, net::ReachRegistry::instance().checkFor(stream.url));
         task->request = reply;
         task->onCancel = [&wakeup] { wakeup.notify(); };
         QObject* context = wakeup.context();

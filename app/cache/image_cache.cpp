@@ -16,7 +16,9 @@
 #include "cache/image_cache_files.h"
 #include "cache/image_spool.h"
 #include "core/errors.h"
+#include "net/checked_reply.h"
 #include "net/http_client.h"
+#include "net/reach_registry.h"
 
 namespace {
 
@@ -152,7 +154,9 @@ QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url, QString path)
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
     request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, int(idleTimeout_.count()));
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(http_->get(request));
+    // Every hop within the permission of the plug-in that named the image.
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        net::getChecked(*http_, request, net::ReachRegistry::instance().checkFor(url)));
     // The answer is taken as it arrives; the network layer holds only this
     // much of it meanwhile.
     reply->setReadBufferSize(kReadBufferBytes);
@@ -215,6 +219,10 @@ QCoro::Task<QByteArray> ImageDiskCache::fetch(QString url, QString path)
     if (phase == Phase::OpenTimedOut) throw ImageDownloadError(QStringLiteral("Connection timed out"), url);
     if (phase == Phase::AnswerTimedOut) throw ImageDownloadError(QStringLiteral("图片下载超时"), url);
 
+    // The page shows no cover; the log says why.
+    if (net::isRefused(*reply))
+        qWarning().noquote() << QStringLiteral("image cache: not loaded: ") + reply->errorString() +
+                                    QStringLiteral(": ") + url;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200)
         throw ImageDownloadError(QStringLiteral("图片下载失败（HTTP %1）").arg(status.toInt()), url);

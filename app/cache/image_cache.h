@@ -18,7 +18,10 @@
 
 // Downloaded images (covers, avatars) kept as one file per URL, so an image
 // is fetched once and read from disk afterwards. Runs on the main thread;
-// file work goes to worker threads and comes back as values.
+// file work goes to worker threads and comes back as values. The images are
+// the plug-ins': a download goes, at every hop, only where the network
+// permission of the plug-in that named the address reaches
+// (net::ReachRegistry).
 //
 // At most one load per URL runs at a time, at most kMaxDownloads downloads
 // run at once (the rest wait first in, first out). A download goes into a

@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <QDebug>
 #include <QMetaObject>
+#include <QUrl>
 #include <algorithm>
 #include <clocale>
 
@@ -219,6 +220,7 @@ void MpvPlayer::onHook(const mpv_event& event)
     if (qstrcmp(hook->name, kOnLoad) == 0) {
         const Load* load = loadByEntry(currentEntry_);
         applyFileSettings(load ? &load->settings : nullptr);
+        if (!load && webEntriesOnly_) openOnlyWebAddress();
     } else if (qstrcmp(hook->name, kOnUnload) == 0) {
         applyFileSettings(nullptr);
         api_.setPropertyString(handle_, "end", "none");
@@ -251,6 +253,17 @@ void MpvPlayer::applyFileSettings(const FileSettings* settings)
                                                                 : QByteArrayLiteral("none");
     if (const int error = api_.setPropertyString(handle_, "start", start.constData()); error < 0)
         qWarning().noquote() << "player: start offset:" << mpvErrorText(error);
+}
+
+void MpvPlayer::openOnlyWebAddress()
+{
+    const QString target = propertyString("stream-open-filename");
+    const QString scheme = QUrl(target).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return;
+    // An empty stream: the entry fails without reaching anything.
+    api_.setPropertyString(handle_, "stream-open-filename", "null://");
+    emit logMessage(QByteArrayLiteral("stream"), QByteArrayLiteral("error"),
+                    QStringLiteral("not opened, not a web address: ") + target);
 }
 
 void MpvPlayer::onPropertyChange(const mpv_event& event)
@@ -317,6 +330,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
+    webEntriesOnly_ = settings.webEntriesOnly;
     loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
     return awaitLoad(std::move(pauseSet), started(loads_.back().done));
 }

@@ -45,6 +45,10 @@ public:
     struct FileSettings {
         QStringList headerFields;  // "Name: value" lines sent with every request for the file
         std::optional<double> startSeconds;
+        // The entries the file expands into (a playlist's) open only when
+        // they are http or https addresses; any other fails, told as an
+        // error. Holds until the next load.
+        bool webEntriesOnly = false;
     };
 
     // libmpv refuses to create a handle unless numbers are formatted the C
@@ -107,6 +111,7 @@ private:
     void onHook(const mpv_event& event);
     void onPropertyChange(const mpv_event& event);
     void applyFileSettings(const FileSettings* settings);
+    void openOnlyWebAddress();
 
     quint64 nextReplyId() { return ++lastReplyId_; }
     QCoro::Task<void> sendCommand(const QStringList& arguments, bool seek);
@@ -127,5 +132,6 @@ private:
     bool fileReady_ = false;
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
+    bool webEntriesOnly_ = false;   // of the latest load
     bool draining_ = false;
 };

@@ -79,7 +79,7 @@ void report(const Callback& callback, Args&&... args)
 
 }  // namespace
 
-AudioEngine::AudioEngine(const AudioEngineOptions& options)
+AudioEngine::AudioEngine(const AudioEngineOptions& options) : streamProxy_(options.streamProxy)
 {
     MpvPlayer::Setup setup;
     // No video decoding, and never hand a stream that fails to open to an
@@ -102,6 +102,9 @@ AudioEngine::AudioEngine(const AudioEngineOptions& options)
                               });
 
     if (!options.httpProxy.isEmpty()) player->setPropertyNow("http-proxy", options.httpProxy);
+    // libmpv's HTTP layer goes straight to the hosts this lists, around any
+    // proxy; the program read it at start for its own clients.
+    if (streamProxy_) qunsetenv("no_proxy");
 }
 
 AudioEngine::~AudioEngine()
@@ -116,6 +119,10 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
     for (auto it = stream.headers.cbegin(); it != stream.headers.cend(); ++it)
         settings.headerFields << it.key() + QStringLiteral(": ") + it.value();
     if (start) settings.startSeconds = double(start->count()) / 1e6;
+    if (streamProxy_) {
+        player_->setPropertyNow("http-proxy", streamProxy_(stream));
+        settings.webEntriesOnly = true;
+    }
 
     const QUrl url(stream.url);
     const QString target =

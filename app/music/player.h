@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,12 @@ struct AudioEngineOptions {
     // libmpv's audio output ("null" plays silently in real time). Empty: the
     // environment variable MELVANTO_AUDIO_OUTPUT, else libmpv's own choice.
     QString audioOutput;
+    // The proxy a stream is opened through, when every request it makes
+    // (redirects, playlist entries, media segments) must pass a check there:
+    // called for each stream opened, its answer replaces httpProxy. The
+    // entries a stream expands into then open only when they are web
+    // addresses, which go through the proxy too.
+    std::function<QString(const AudioStream& stream)> streamProxy;
 };
 
 // The program's only audio output: plays one AudioStream at a time through
@@ -58,6 +65,7 @@ private:
     void handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text);
 
     std::unique_ptr<MpvPlayer> player_;
+    std::function<QString(const AudioStream& stream)> streamProxy_;
     QList<QMetaObject::Connection> subs_;
     // Completion counts only once playback was asked for on the open file.
     bool started_ = false;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
@@ -20,7 +19,9 @@
 #include "core/system.h"
 #include "core/version.h"
 #include "l10n/l10n.h"
+#include "net/host_lookup.h"
 #include "net/proxy.h"
+#include "net/reach_registry.h"
 #include "plugin/call_deadlines.h"
 #include "plugin/frame_channel.h"
 #include "plugin/off_loop.h"
@@ -77,15 +78,6 @@ std::string j(const QString& text)
     return json::toStd(repaired);
 }
 
-// Whether a host name leads to an address on this computer (an /etc/hosts
-// entry, "localhost."), looked up as the connection would. Blocking.
-bool leadsToThisComputer(const QUrl& url)
-{
-    if (QHostAddress literal; literal.setAddress(url.host())) return false;  // checked as written
-    const QList<QHostAddress> addresses = QHostInfo::fromName(url.host()).addresses();
-    return std::any_of(addresses.cbegin(), addresses.cend(), isLocalAddress);
-}
-
 }  // namespace
 
 PluginSource::PluginSource(PluginManifest manifest, QString dir, QString dataDir, QMap<QString, QString> settings,
@@ -99,6 +91,7 @@ PluginSource::PluginSource(PluginManifest manifest, QString dir, QString dataDir
 
 PluginSource::~PluginSource()
 {
+    net::ReachRegistry::instance().release(id(), reach_);
     if (worker_) {
         // The worker may be in the middle of delivering a message or its end.
         worker_->disconnect(this);
@@ -147,6 +140,7 @@ QCoro::Task<std::shared_ptr<PluginSource>> PluginSource::start(QString folder, b
     std::shared_ptr<PluginSource> source(new PluginSource(manifest, folder, dataDir, settings, programs));
     source->onLog = std::move(log);
     co_await source->_spawn(text);
+    source->_publishReach();
     co_return source;
 }
 
@@ -367,6 +361,7 @@ QCoro::Task<Json> PluginSource::invoke(QString op, Json params)
     Json value = std::move(*answer);
     QFuture<WorkOutcome<Screened>> screening = _screenAside(std::move(value));
     Screened screened = (co_await screening).take();
+    net::ReachRegistry::instance().named(this->id(), screened.coverAddresses);
     if (!screened.refusedHosts.isEmpty() && onLog) {
         const QString hosts = screened.refusedHosts.join(QStringLiteral(", "));
         onLog(QStringLiteral("warn"),
@@ -397,7 +392,10 @@ PluginSource::Screened PluginSource::_screen(Json value, const std::string& sour
             return false;
         // Read as the cover loader reads it.
         const QUrl url(address);
-        if (url.isValid() && permission.allows(url)) return false;
+        if (url.isValid() && permission.allows(url)) {
+            out.coverAddresses.append(address);
+            return false;
+        }
         const QString host = url.host().isEmpty() ? address.left(64) : url.host();
         if (out.refusedHosts.size() < maxLoggedHosts && !out.refusedHosts.contains(host)) out.refusedHosts.append(host);
         return true;
@@ -451,6 +449,7 @@ void PluginSource::setLanguage(const QString& tag)
 void PluginSource::setSetting(const QString& key, const QString& value)
 {
     settings_.insert(key, value);
+    _publishReach();
     worker_->send(Json::array({"setting", j(key), j(value)}));
     Json map = Json::object();
     for (auto it = settings_.begin(); it != settings_.end(); ++it) map[j(it.key())] = j(it.value());
@@ -459,6 +458,13 @@ void PluginSource::setSetting(const QString& key, const QString& value)
 }
 
 QString PluginSource::tr(const QString& text) const { return pluginTranslate(dir_, pluginLanguage(), text); }
+
+void PluginSource::_publishReach()
+{
+    auto reach = std::make_shared<const NetworkPermission>(manifest_, allowPrograms_, settings_);
+    net::ReachRegistry::instance().setReach(id(), reach);
+    reach_ = std::move(reach);
+}
 
 bool PluginSource::can(const QString& op) const
 {
@@ -719,19 +725,29 @@ QCoro::Task<AudioStream> PluginSource::stream(QString id)
     const AudioStream stream = co_await std::move(call);
     const QUrl url(stream.url);
     const QString scheme = url.scheme().toLower();
-    if (url.isValid() && scheme == QLatin1String("file") && _ownsFile(url.toLocalFile())) co_return stream;
+    if (url.isValid() && scheme == QLatin1String("file") && _ownsFile(url.toLocalFile())) {
+        net::ReachRegistry::instance().named(this->id(), {stream.url});
+        co_return stream;
+    }
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         // The player and the audio cache request it with the plug-in's
-        // headers: only where the plug-in's own requests may go.
-        const NetworkPermission permission(manifest_, allowPrograms_, settings_);
+        // headers: only where the plug-in's own requests may go, here for its
+        // first address and again for every hop when it is fetched.
+        net::HopCheck check({std::make_shared<const NetworkPermission>(manifest_, allowPrograms_, settings_)});
         // The name lookup may take a while: not on the threads that read results.
-        QFuture<WorkOutcome<bool>> checking = offMainLoop([url, permission] {
-            return permission.allows(url) && (!leadsToThisComputer(url) || permission.reachesLocal(url));
+        QFuture<WorkOutcome<QString>> checking = offMainLoop([url, check]() mutable {
+            const std::optional<QHostAddress> literal = net::literalAddress(url);
+            const QString asWritten = check.refusalAsWritten(url, net::HopCheck::Hop::first);
+            if (!asWritten.isEmpty()) return asWritten;
+            return check.admit(url, literal ? QList<QHostAddress>{*literal} : net::lookUpHostNow(url.host()),
+                               net::HopCheck::Hop::first);
         });
-        if ((co_await checking).take()) co_return stream;
-        const QString refused = QStringLiteral("stream: ") + url.host();
-        if (onLog)
-            onLog(QStringLiteral("warn"), refused + QStringLiteral(" is not in the plugin's network permission"));
+        const QString refusal = (co_await checking).take();
+        if (refusal.isEmpty()) {
+            net::ReachRegistry::instance().named(this->id(), {stream.url});
+            co_return stream;
+        }
+        if (onLog) onLog(QStringLiteral("warn"), QStringLiteral("stream: ") + refusal);
     }
     throw SourceError(SourceErrorKind::failed, l10n::L().pluginErrInvalidStreamUrl(name()));
 }

@@ -150,6 +150,7 @@ private:
     struct Screened {
         Json value;
         QStringList refusedHosts;
+        QStringList coverAddresses;  // the web addresses kept
     };
     static constexpr qsizetype maxLoggedHosts = 5;
     // Sets "source" on every map of a list under a "tracks" key, at any
@@ -172,6 +173,9 @@ private:
     QCoro::Task<QList<Track>> _tracks(QString op, Json params);
     QCoro::Task<std::optional<Account>> _account(QString op);
     bool _ownsFile(const QString& path) const;
+    // Makes the current network permission the one that holds for the
+    // addresses this plug-in names, at every hop the program fetches them.
+    void _publishReach();
     QString name() const { return manifest_.info.name; }
 
     bool allowPrograms_;
@@ -179,6 +183,7 @@ private:
     QString dir_;
     QString dataDir_;
     QMap<QString, QString> settings_;
+    net::ReachPtr reach_;  // as published
     std::optional<QString> stopReason_;
     std::unique_ptr<PluginWorker> worker_;
     // A call waiting for its answer. Its value is held by pointer: it may be

@@ -6,6 +6,8 @@
 #include "music/mpv_player.h"
 #include "music/player.h"
 #include "net/proxy.h"
+#include "net/reach_registry.h"
+#include "net/stream_gate.h"
 #include "state/app_state.h"
 
 // The one audio engine: created by the first synchronisation that needs it,
@@ -21,6 +23,11 @@ std::unique_ptr<AudioBackend> systemEngine()
     MpvPlayer::prepareProcess();
     AudioEngineOptions options;
     if (const std::optional<net::HttpProxy> proxy = net::systemProxy()) options.httpProxy = proxy->url();
+    // Every request a stream makes passes the gate, within the network
+    // permission of the plug-in that gave the stream.
+    options.streamProxy = [](const AudioStream& stream) {
+        return net::StreamGate::instance().admit(net::ReachRegistry::instance().checkFor(stream.url));
+    };
     return std::make_unique<AudioEngine>(options);
 }
 
@@ -35,12 +42,20 @@ AudioBackend& AppState::_eng()
 std::unique_ptr<AudioBackend> AppState::_makeEngine()
 {
     std::unique_ptr<AudioBackend> made = options_.makeEngine ? options_.makeEngine() : systemEngine();
+    if (!options_.makeEngine) {
+        connect(&net::StreamGate::instance(), &net::StreamGate::refused, this,
+                [](const QString& text) { misc::showToast(l10n::L().toastPlaybackError(text)); });
+    }
     made->onPosition = [this](AudioBackend::Duration position) { handleEnginePosition(position); };
     made->onComplete = [this] {
         // A late end of a track the user already left does not move the queue.
         if (_engineOnTrack()) next();
     };
-    made->onError = [](const QString& message) { misc::showToast(l10n::L().toastPlaybackError(message)); };
+    made->onError = [](const QString& message) {
+        // A request the gate refused explains what libmpv reports after it.
+        const QString refusal = net::StreamGate::programRefusal();
+        misc::showToast(l10n::L().toastPlaybackError(refusal.isEmpty() ? message : refusal));
+    };
     async::start(made->setVolume(engineVolume()), QStringLiteral("player: "));
     return made;
 }

@@ -8,6 +8,7 @@
 #include "l10n/l10n.h"
 #include "music/player_error.h"
 #include "music/source.h"
+#include "net/stream_gate.h"
 #include "state/app_state.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
@@ -146,7 +147,9 @@ QCoro::Task<void> AppState::_sync()
         if (!movedOn()) failSync(t, error.message());
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("play: ") + errorText(error);
-        if (!movedOn()) failSync(t, QString());
+        // A request of the stream the gate refused is why it did not open.
+        const QString refusal = net::StreamGate::programRefusal();
+        if (!movedOn()) failSync(t, refusal.isEmpty() ? QString() : l10n::L().toastPlaybackError(refusal));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "cache/audio_extension.h"
 #include "support/fake_clock.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
@@ -63,6 +64,9 @@ class TestAudioCache : public QObject {
     Q_OBJECT
 
 private:
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
     QTemporaryDir dir_;
     FakeClock clock_;
     std::unique_ptr<HttpTestServer> server_;

@@ -17,6 +17,7 @@
 #include "cache/image_cache_errors.h"
 #include "core/errors.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
@@ -98,6 +99,9 @@ constexpr qint64 kImageLimit = 256 * 1024;
 class TestImageCache : public QObject {
     Q_OBJECT
 
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
     std::unique_ptr<QTemporaryDir> dir_;
     HttpTestServer* server_ = nullptr;
     ImageDiskCache* cache_ = nullptr;
@@ -185,13 +189,13 @@ private slots:
             response.hold = true;
             return response;
         });
-        // Qt opens at most six connections to one host, so the URLs take
-        // turns between two names of the loopback address.
+        // Qt opens at most six connections to one address, so the URLs take
+        // turns between two addresses of the server.
+        const QString origins[] = {
+            server_->url(QString()),
+            QStringLiteral("http://127.0.0.2:%1").arg(server_->listenAlso(QHostAddress("127.0.0.2")))};
         std::vector<QCoro::Task<QByteArray>> loads;
-        for (int i = 0; i < 9; ++i) {
-            const QString host = i % 2 ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
-            loads.push_back(cache_->bytes(QStringLiteral("http://%1:%2/%3").arg(host).arg(server_->port()).arg(i)));
-        }
+        for (int i = 0; i < 9; ++i) loads.push_back(cache_->bytes(origins[i % 2] + u'/' + QString::number(i)));
 
         QTRY_COMPARE(server_->heldCount(), 8);
         QTest::qWait(50);

@@ -14,6 +14,7 @@
 #include "covers/cover_color.h"
 #include "covers/cover_tone.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
@@ -50,6 +51,9 @@ struct ServedCoverColors {
 class TestCoverColor : public QObject {
     Q_OBJECT
 
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
     QTemporaryDir dir_;
 
 private slots:

@@ -9,6 +9,7 @@
 #include "covers/disk_cached_image.h"
 #include "covers/image_decoding.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/test_files.h"
 
@@ -17,6 +18,9 @@ namespace {}  // namespace
 class TestDiskCachedImage : public QObject {
     Q_OBJECT
 
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
     QTemporaryDir dir_;
 
 private slots:

@@ -17,6 +17,7 @@
 #include "music/player_error.h"
 #include "support/http_test_server.h"
 #include "support/tagged_audio.h"
+#include "support/task_outcome.h"
 #include "support/wav_file.h"
 
 using namespace std::chrono_literals;
@@ -24,28 +25,9 @@ using Duration = AudioBackend::Duration;
 
 namespace {
 
-struct Outcome {
-    bool done = false;
-    QString error;
-};
+using Outcome = TaskOutcome;
 
-QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<Outcome> outcome)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        outcome->error = errorText(error);
-        if (outcome->error.isEmpty()) outcome->error = QStringLiteral("(failed without text)");
-    }
-    outcome->done = true;
-}
-
-std::shared_ptr<Outcome> start(QCoro::Task<void>&& task)
-{
-    auto outcome = std::make_shared<Outcome>();
-    watch(std::move(task), outcome);
-    return outcome;
-}
+std::shared_ptr<Outcome> start(QCoro::Task<void>&& task) { return startWatched(std::move(task)); }
 
 // How long a test waits for an event before it gives up. Generous, so that a
 // busy machine cannot fail a test; a passing test waits only as long as the

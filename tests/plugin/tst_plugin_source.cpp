@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "l10n/l10n.h"
+#include "net/reach_registry.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "support/gate.h"
@@ -329,6 +330,51 @@ export const stream = ({id}) => ({url: id, headers: {'x-token': 'secret'}});
         const QString host = QUrl(address).host();
         QCOMPARE(logged.filter(host).size(), allowed ? 0 : 2);
         waitTask(source->close());
+    }
+
+    // What a plug-in names is fetched within that plug-in's permission at
+    // every hop, not within another's: the program knows who named it. An
+    // address no running plug-in named goes only where one of them reaches at
+    // every hop; a closed plug-in's addresses are nobody's.
+    void theAddressesAPluginNamesKeepToItsPermission()
+    {
+        const auto writeNamed = [&](const QString& name, const QStringList& network) {
+            Json patterns = Json::array();
+            for (const QString& pattern : network) patterns.push_back(pattern.toStdString());
+            return writePlugin(
+                dir_.path() + "/named/" + name,
+                {{"id", name.toStdString()}, {"name", name.toStdString()}, {"permissions", {{"network", patterns}}}},
+                {{"index.js", R"(
+export const album = ({id}) => ({album: {id: 'a', imageUrl: id}, tracks: []});
+export const stream = ({id}) => ({url: id});
+)"}});
+        };
+        auto narrow = start(writeNamed("narrow", {"203.0.113.7"}));
+        auto wide = start(writeNamed("wide", {"*", "127.0.0.1"}));
+        const QString cover = "http://203.0.113.7/cover.png";
+        const QString track = "http://203.0.113.7/track.mp3";
+        waitTask(narrow->album(cover));
+        waitTask(narrow->stream(track));
+        const QUrl toThisComputer("http://127.0.0.1:9/secret");
+        const QList<QHostAddress> itself{QHostAddress(QHostAddress::LocalHost)};
+        const auto redirectRefusal = [&](const QString& named) {
+            net::HopCheck check = net::ReachRegistry::instance().checkFor(named);
+            if (const QString refusal =
+                    check.admit(QUrl(named), {QHostAddress("203.0.113.7")}, net::HopCheck::Hop::first);
+                !refusal.isEmpty())
+                return "first: " + refusal;
+            return check.admit(toThisComputer, itself, net::HopCheck::Hop::redirect);
+        };
+        const QString refused = "redirected to 127.0.0.1:9, which is not in the plugin's network permission";
+        QCOMPARE(redirectRefusal(cover), refused);
+        QCOMPARE(redirectRefusal(track), refused);
+        QCOMPARE(redirectRefusal("http://203.0.113.7/named-by-nobody.png"), QString());
+        waitTask(narrow->close());
+        narrow.reset();
+        QCOMPARE(redirectRefusal(cover), QString());
+        waitTask(wide->close());
+        wide.reset();
+        QCOMPARE(redirectRefusal(cover), "first: 203.0.113.7 is not in the plugin's network permission");
     }
 
     void aWorkerThatIgnoresCloseIsEnded()

@@ -8,6 +8,7 @@
 #include "support/event_recorder.h"
 #include "support/fixed_source.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
 #include "support/wav_file.h"
@@ -18,6 +19,10 @@ using namespace std::chrono_literals;
 // (libmpv with the null audio output).
 class TestPlaybackEndToEnd : public QObject {
     Q_OBJECT
+
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
 
 private slots:
     void initTestCase()

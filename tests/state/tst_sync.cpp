@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/gate.h"
 #include "support/http_test_server.h"
+#include "support/open_reach.h"
 #include "support/player_fixture.h"
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
@@ -37,6 +38,10 @@ QStringList played(const EventRecorder& recorder)
 
 class TestStateSync : public QObject {
     Q_OBJECT
+
+    // The tests' servers are on this computer, which a plug-in reaches only
+    // when its permission names it.
+    OpenReach reach_;
 
 private slots:
     void init() { l10n::setL(l10n::l10nForTag(QStringLiteral("en"))); }

@@ -1,7 +1,10 @@
 #include "support/http_test_server.h"
 
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -40,19 +43,68 @@ HttpTestResponse HttpTestResponse::withStatus(int code, const QByteArray& body)
     return r;
 }
 
-HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent)
+HttpTestResponse HttpTestResponse::ranged(const HttpTestRequest& request, const QByteArray& body,
+                                          const QByteArray& contentType)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
-    if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("test server: cannot listen on 127.0.0.1");
+    HttpTestResponse response = ok(body, contentType);
+    response.headers.append({"Accept-Ranges", QByteArrayLiteral("bytes")});
+    const QByteArray range = request.header("Range");
+    if (!range.startsWith("bytes=")) return response;
+    const qsizetype from = std::min(range.mid(6).split('-').value(0).toLongLong(), body.size());
+    response.status = 206;
+    response.body = body.mid(from);
+    response.headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(body.size() - 1) + '/' +
+                                                  QByteArray::number(body.size())});
+    return response;
+}
+
+HttpTestServer::HttpTestServer(QObject* parent) : HttpTestServer(QHostAddress(QHostAddress::LocalHost), {}, parent) {}
+
+HttpTestServer::HttpTestServer(const QHostAddress& address, std::optional<TestCertificate> tls, QObject* parent)
+    : QObject(parent)
+{
+    server_.tls = std::move(tls);
+    connect(&server_, &QTcpServer::newConnection, this, [this] { onNewConnection(server_); });
+    if (!server_.listen(address, 0)) qFatal("test server: cannot listen on %s", qPrintable(address.toString()));
 }
 
 HttpTestServer::~HttpTestServer() = default;
+
+quint16 HttpTestServer::listenAlso(const QHostAddress& address)
+{
+    auto& listener = *also_.emplace_back(std::make_unique<Listener>());
+    listener.tls = server_.tls;
+    connect(&listener, &QTcpServer::newConnection, this, [this, &listener] { onNewConnection(listener); });
+    if (!listener.listen(address, 0)) qFatal("test server: cannot listen on %s", qPrintable(address.toString()));
+    return listener.serverPort();
+}
+
+void HttpTestServer::Listener::incomingConnection(qintptr descriptor)
+{
+    if (!tls) return QTcpServer::incomingConnection(descriptor);
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(tls->certificate);
+    configuration.setPrivateKey(tls->key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->setSslConfiguration(configuration);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
 
 quint16 HttpTestServer::port() const { return server_.serverPort(); }
 
 QString HttpTestServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    const QHostAddress address = server_.serverAddress();
+    const QString host =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
+    return QStringLiteral("%1://%2:%3%4").arg(server_.tls ? u"https" : u"http", host).arg(port()).arg(path);
 }
 
 void HttpTestServer::setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -78,9 +130,9 @@ void HttpTestServer::releaseHeld()
     }
 }
 
-void HttpTestServer::onNewConnection()
+void HttpTestServer::onNewConnection(QTcpServer& listener)
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = listener.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

@@ -15,6 +15,7 @@
 
 #include "core/async.h"
 #include "core/lenient.h"
+#include "net/pinned_hop.h"
 #include "plugin/host_error.h"
 #include "plugin/worker/host_ops.h"
 #include "plugin/worker/plugin_runtime.h"
@@ -84,8 +85,7 @@ private:
 };
 
 // Waits for the addresses of a host name, or for a time-out (an empty
-// answer). The lookup fills the process's host cache, which the connection
-// that follows takes its addresses from.
+// answer).
 class HostLookup : public QObject {
 public:
     auto lookUp(const QString& name, std::chrono::milliseconds limit)
@@ -200,7 +200,10 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
         for (;;) {
             // The permission holds for the address connected to: a name that
             // leads to this computer (an /etc/hosts entry, "localhost.") must
-            // be named explicitly, like a local address written out.
+            // be named explicitly, like a local address written out. The
+            // connection goes to an address that was checked, unless a proxy
+            // resolves the name.
+            std::optional<QHostAddress> pinned;
             if (QHostAddress literal; !literal.setAddress(url.host())) {
                 HostLookup lookup;
                 const QList<QHostAddress> addresses = co_await lookup.lookUp(url.host(), limits_.connect);
@@ -213,8 +216,11 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
                                         : QStringLiteral("fetch: redirected to ") + url.host() +
                                               QStringLiteral(", which is not in the plugin's network permission"));
                 }
+                if (!addresses.isEmpty() && !net::goesThroughProxy(*http_, url))
+                    pinned = net::connectionOrder(addresses).first();
             }
-            QNetworkRequest request(url);
+            QNetworkRequest request =
+                pinned ? net::pinnedRequest(QNetworkRequest(url), url, *pinned) : QNetworkRequest(url);
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
             request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
             request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -228,7 +234,8 @@ QCoro::Task<void> PluginRuntime::_fetch(qint64 id, QUrl url, Json args)
             }
             if (body && !hasContentType && textBody.is_string())
                 request.setRawHeader("Content-Type", "text/plain;charset=UTF-8");
-            reply = body ? http_->sendCustomRequest(request, method, *body) : http_->sendCustomRequest(request, method);
+            QNetworkAccessManager& client = pinned ? net::clientForPinned(*http_) : *http_;
+            reply = body ? client.sendCustomRequest(request, method, *body) : client.sendCustomRequest(request, method);
             inFlight_.insert(id, reply);
 
             // The response head: the connection within its limit, then the answer.
