@@ -1,7 +1,9 @@
 // Rescans of an unchanged local library with the window shown: the root view
 // in a 1280 x 800 window on the library page over generated tagged MP3 files
 // (ten per album folder, 10,000 and 100,000 files by default), started with
-// the folder in its settings. Three rescans of the unchanged files with the
+// the folder in its settings. The first scan, from half a second after the
+// window shows (its start done) until a second after the albums tab shows
+// the library; then three rescans of the unchanged files with the
 // albums tab shown, then two each with the songs and the artists tab; then
 // one on each tab after one file changed. For each: the time until the
 // page shows the new library, the longest stall of the main loop from the
@@ -13,12 +15,9 @@
 // heap in pages that still hold live blocks).
 // Usage: bench_library_rescan [file count ...]
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -46,6 +45,8 @@ using bench::waitFor;
 using bench::waitMs;
 
 constexpr int kSettleMs = 1000;
+// The window's start, before the scan can end.
+constexpr int kStartMs = 500;
 constexpr int kTimeoutMs = 10 * 60 * 1000;
 
 double residentMiB(bool trimmed)
@@ -57,23 +58,6 @@ double residentMiB(bool trimmed)
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
-}
-
-// A small front cover, as a JPEG file would carry it.
-QByteArray coverJpeg()
-{
-    QImage image(240, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 240, 240);
-    gradient.setColorAt(0, QColor(200, 80, 40));
-    gradient.setColorAt(1, QColor(30, 60, 160));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
 }
 
 // The heap's bytes in use (every arena, and the blocks mapped on their own):
@@ -108,7 +92,7 @@ bool measure(int count)
                 (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
     QElapsedTimer timer;
     timer.start();
-    const QStringList paths = bench::generateLibrary(music, count, coverJpeg());
+    const QStringList paths = bench::generateLibrary(music, count, bench::coverJpeg());
     if (paths.size() != count) {
         std::fprintf(stderr, "could not write the library\n");
         return false;
@@ -124,12 +108,18 @@ bool measure(int count)
     root->show();
     AppState& app = root->app();
     app.go(QStringLiteral("/library/albums"));
+    // The window's first frames are the start's, not the scan's.
+    waitMs(kStartMs);
+    StallMeter firstScan;
     if (!waitFor([&] { return snapshotComplete(app, count); }, kTimeoutMs)) {
         std::fprintf(stderr, "the library did not load\n");
         return false;
     }
     std::printf("  start to the complete library page %8.1f s\n", double(timer.elapsed()) / 1000);
-    waitMs(2 * kSettleMs);
+    waitMs(kSettleMs);
+    std::printf("  first scan, albums tab    longest stall %6.1f ms (busy %5.1f ms; longest busy gap %5.1f ms)\n",
+                firstScan.longestMs(), firstScan.busyInLongestMs(), firstScan.longestBusyMs());
+    waitMs(kSettleMs);
     std::printf(
         "  resident memory after the first scan %7.1f MiB (%.1f MiB as left; %.1f MiB before the window; heap in "
         "use %.1f MiB)\n",
