@@ -26,12 +26,10 @@
 
 #include "bench_args.h"
 #include "core/async.h"
-#include "core/files.h"
-#include "core/json.h"
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "state/source_library.h"
-#include "support/generated_library.h"
+#include "support/library_home.h"
 #include "support/playback_bench.h"
 #include "support/stall_meter.h"
 #include "ui/fonts.h"
@@ -85,24 +83,12 @@ QCoro::Task<void> rescan(AppState* app, bool* done)
 bool measure(int count)
 {
     QTemporaryDir dir;
-    bench::prepareHeadlessRun(dir.path());
-    qputenv("HOME", dir.path().toUtf8());
-    const QString music = dir.filePath(QStringLiteral("Music"));
-    std::printf("%d files in %d album folders, the window on the library page\n", count,
-                (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
+    const QStringList paths = bench::prepareLibraryHome(dir.path(), count, "the library page");
+    if (paths.isEmpty()) return false;
     QElapsedTimer timer;
-    timer.start();
-    const QStringList paths = bench::generateLibrary(music, count, bench::coverJpeg());
-    if (paths.size() != count) {
-        std::fprintf(stderr, "could not write the library\n");
-        return false;
-    }
-    std::printf("  generated in %.1f s\n", double(timer.elapsed()) / 1000);
-    files::writeWhole(AppState::_prefsPath(),
-                      QByteArray::fromStdString(json::dump(Json{{"musicFolders", Json::array({json::toStd(music)})}})));
 
     const double atStart = residentMiB(true);
-    timer.restart();
+    timer.start();
     auto* root = new Melvanto;
     root->resize(1280, 800);
     root->show();

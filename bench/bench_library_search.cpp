@@ -18,15 +18,13 @@
 #include <vector>
 
 #include "bench_args.h"
-#include "core/files.h"
-#include "core/json.h"
 #include "music/local/local_source.h"
 #include "pages/search/search_page.h"
 #include "pages/search/search_results.h"
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "state/routes.h"
-#include "support/generated_library.h"
+#include "support/library_home.h"
 #include "support/playback_bench.h"
 #include "support/stall_meter.h"
 #include "ui/fonts.h"
@@ -88,22 +86,10 @@ double median(std::vector<double> values)
 bool measure(int count)
 {
     QTemporaryDir dir;
-    bench::prepareHeadlessRun(dir.path());
-    qputenv("HOME", dir.path().toUtf8());
-    const QString music = dir.filePath(QStringLiteral("Music"));
-    std::printf("%d files in %d album folders, the window on the search page\n", count,
-                (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
+    if (bench::prepareLibraryHome(dir.path(), count, "the search page").isEmpty()) return false;
     QElapsedTimer timer;
-    timer.start();
-    if (bench::generateLibrary(music, count, bench::coverJpeg()).size() != count) {
-        std::fprintf(stderr, "could not write the library\n");
-        return false;
-    }
-    std::printf("  generated in %.1f s\n", double(timer.elapsed()) / 1000);
-    files::writeWhole(AppState::_prefsPath(),
-                      QByteArray::fromStdString(json::dump(Json{{"musicFolders", Json::array({json::toStd(music)})}})));
 
-    timer.restart();
+    timer.start();
     auto* root = new Melvanto;
     root->resize(1280, 800);
     root->show();
@@ -141,9 +127,10 @@ bool measure(int count)
         const bool shown = shows(page, field);
         waitMs(kSettleMs);
         stalls.stop();
-        std::printf("  %-10s shown after %6.1f ms   longest turn %6.1f ms (busy %5.1f ms; longest busy turn %5.1f ms)\n",
-                    qPrintable(QLatin1Char('"') + field + QLatin1Char('"')), shownMs, stalls.longestMs(),
-                    stalls.busyInLongestMs(), stalls.longestBusyMs());
+        std::printf(
+            "  %-10s shown after %6.1f ms   longest turn %6.1f ms (busy %5.1f ms; longest busy turn %5.1f ms)\n",
+            qPrintable(QLatin1Char('"') + field + QLatin1Char('"')), shownMs, stalls.longestMs(),
+            stalls.busyInLongestMs(), stalls.longestBusyMs());
         if (!shown) {
             std::fprintf(stderr, "the results of \"%s\" did not show\n", qPrintable(field));
             complete = false;

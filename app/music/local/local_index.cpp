@@ -326,11 +326,10 @@ LocalIndex::Matches<Track> LocalIndex::tracksMatching(const QString& foldedQuery
         const bool matches =
             (group >= 0 && albumMatches[group]) || artistsMatch[listOf_[i]] || foldedTitle(i).contains(foldedQuery);
         if (!matches) continue;
-        if (found.count >= offset && found.page.size() < size) {
+        found.add(offset, size, [&] {
             probe::step("local search: track");
-            found.page.append(track(i));
-        }
-        ++found.count;
+            return track(i);
+        });
     }
     return found;
 }
@@ -343,9 +342,8 @@ LocalIndex::Matches<Album> LocalIndex::albumsMatching(const QString& foldedQuery
     // file's, in the order of the albums' first files.
     Matches<Album> found;
     for (const Group& group : groups_) {
-        if (!group.foldedName.contains(foldedQuery) && !group.foldedArtist.contains(foldedQuery)) continue;
-        if (found.count >= offset && found.page.size() < size) found.page.append(album(group.firstRow));
-        ++found.count;
+        if (group.foldedName.contains(foldedQuery) || group.foldedArtist.contains(foldedQuery))
+            found.add(offset, size, [&] { return album(group.firstRow); });
     }
     return found;
 }
@@ -356,9 +354,7 @@ LocalIndex::Matches<Artist> LocalIndex::artistsMatching(const QString& foldedQue
     probe::step("local search");
     Matches<Artist> found;
     for (const Artist& artist : artists_) {
-        if (!QStringView(artist.id).mid(3).contains(foldedQuery)) continue;
-        if (found.count >= offset && found.page.size() < size) found.page.append(artist);
-        ++found.count;
+        if (QStringView(artist.id).mid(3).contains(foldedQuery)) found.add(offset, size, [&] { return artist; });
     }
     return found;
 }

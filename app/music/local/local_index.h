@@ -68,6 +68,15 @@ public:
     struct Matches {
         QList<T> page;
         qsizetype count = 0;
+
+        // Counts one more match, and makes its record when it falls on the
+        // page.
+        template <typename Make>
+        void add(qsizetype offset, qsizetype size, Make&& make)
+        {
+            if (count >= offset && page.size() < size) page.append(make());
+            ++count;
+        }
     };
     Matches<Track> tracksMatching(const QString& foldedQuery, qsizetype offset, qsizetype size) const;
     Matches<Album> albumsMatching(const QString& foldedQuery, qsizetype offset, qsizetype size) const;
