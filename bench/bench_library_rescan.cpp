@@ -1,7 +1,9 @@
 // Rescans of an unchanged local library with the window shown: the root view
 // in a 1280 x 800 window on the library page over generated tagged MP3 files
 // (ten per album folder, 10,000 and 100,000 files by default), started with
-// the folder in its settings. Three rescans of the unchanged files with the
+// the folder in its settings. The first scan, from half a second after the
+// window shows (its start done) until a second after the albums tab shows
+// the library; then three rescans of the unchanged files with the
 // albums tab shown, then two each with the songs and the artists tab; then
 // one on each tab after one file changed. For each: the time until the
 // page shows the new library, the longest stall of the main loop from the
@@ -13,12 +15,9 @@
 // heap in pages that still hold live blocks).
 // Usage: bench_library_rescan [file count ...]
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -27,12 +26,10 @@
 
 #include "bench_args.h"
 #include "core/async.h"
-#include "core/files.h"
-#include "core/json.h"
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "state/source_library.h"
-#include "support/generated_library.h"
+#include "support/library_home.h"
 #include "support/playback_bench.h"
 #include "support/stall_meter.h"
 #include "ui/fonts.h"
@@ -46,6 +43,8 @@ using bench::waitFor;
 using bench::waitMs;
 
 constexpr int kSettleMs = 1000;
+// The window's start, before the scan can end.
+constexpr int kStartMs = 500;
 constexpr int kTimeoutMs = 10 * 60 * 1000;
 
 double residentMiB(bool trimmed)
@@ -57,23 +56,6 @@ double residentMiB(bool trimmed)
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return 0;
-}
-
-// A small front cover, as a JPEG file would carry it.
-QByteArray coverJpeg()
-{
-    QImage image(240, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 240, 240);
-    gradient.setColorAt(0, QColor(200, 80, 40));
-    gradient.setColorAt(1, QColor(30, 60, 160));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
 }
 
 // The heap's bytes in use (every arena, and the blocks mapped on their own):
@@ -101,35 +83,29 @@ QCoro::Task<void> rescan(AppState* app, bool* done)
 bool measure(int count)
 {
     QTemporaryDir dir;
-    bench::prepareHeadlessRun(dir.path());
-    qputenv("HOME", dir.path().toUtf8());
-    const QString music = dir.filePath(QStringLiteral("Music"));
-    std::printf("%d files in %d album folders, the window on the library page\n", count,
-                (count + bench::kTracksPerAlbum - 1) / bench::kTracksPerAlbum);
+    const QStringList paths = bench::prepareLibraryHome(dir.path(), count, "the library page");
+    if (paths.isEmpty()) return false;
     QElapsedTimer timer;
-    timer.start();
-    const QStringList paths = bench::generateLibrary(music, count, coverJpeg());
-    if (paths.size() != count) {
-        std::fprintf(stderr, "could not write the library\n");
-        return false;
-    }
-    std::printf("  generated in %.1f s\n", double(timer.elapsed()) / 1000);
-    files::writeWhole(AppState::_prefsPath(),
-                      QByteArray::fromStdString(json::dump(Json{{"musicFolders", Json::array({json::toStd(music)})}})));
 
     const double atStart = residentMiB(true);
-    timer.restart();
+    timer.start();
     auto* root = new Melvanto;
     root->resize(1280, 800);
     root->show();
     AppState& app = root->app();
     app.go(QStringLiteral("/library/albums"));
+    // The window's first frames are the start's, not the scan's.
+    waitMs(kStartMs);
+    StallMeter firstScan;
     if (!waitFor([&] { return snapshotComplete(app, count); }, kTimeoutMs)) {
         std::fprintf(stderr, "the library did not load\n");
         return false;
     }
     std::printf("  start to the complete library page %8.1f s\n", double(timer.elapsed()) / 1000);
-    waitMs(2 * kSettleMs);
+    waitMs(kSettleMs);
+    std::printf("  first scan, albums tab    longest stall %6.1f ms (busy %5.1f ms; longest busy gap %5.1f ms)\n",
+                firstScan.longestMs(), firstScan.busyInLongestMs(), firstScan.longestBusyMs());
+    waitMs(kSettleMs);
     std::printf(
         "  resident memory after the first scan %7.1f MiB (%.1f MiB as left; %.1f MiB before the window; heap in "
         "use %.1f MiB)\n",

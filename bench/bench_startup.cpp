@@ -1,5 +1,6 @@
-// Time from starting the program to its window being mapped and painted, the
-// median of several runs, next to the floor: a minimal Qt Widgets program
+// Time from starting the program to its window being mapped and painted, and
+// the processor time all its threads took until it was painted, the median of
+// several runs, next to the floor: a minimal Qt Widgets program
 // (startup_floor) that shows one window of the same size. Every run starts
 // with a fresh home. Five seconds after the last run's window is mapped, the
 // idle memory of both is read: resident (RSS), unique to the process (USS:
@@ -133,8 +134,22 @@ struct Memory {
 struct Run {
     double mappedMs = 0;           // start to a viewable window
     double paintedMs = 0;          // start to its content on screen
+    double cpuMs = 0;              // the processor time of all its threads until then
     std::optional<Memory> memory;  // five seconds after the map, when measured
 };
+
+// The processor time every thread of the process has had so far, which a
+// busy machine does not stretch as it does the time on the clock.
+double cpuMsOf(qint64 pid)
+{
+    double ns = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly)) ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
 
 std::optional<Memory> memoryOf(qint64 pid)
 {
@@ -211,6 +226,7 @@ std::optional<Run> runOnce(const Screen& screen, const QString& program, const Q
             // own content, not what lay under it.
             if (changed >= 3) {
                 run.paintedMs = double(clock.nsecsElapsed()) / 1e6;
+                run.cpuMs = cpuMsOf(process.processId());
                 break;
             }
         }
@@ -243,6 +259,7 @@ double median(QList<double> values)
 struct Summary {
     double mappedMs = 0;
     double paintedMs = 0;
+    double cpuMs = 0;
     Memory memory;
 };
 
@@ -250,6 +267,7 @@ std::optional<Summary> measure(const Screen& screen, const QString& program, con
 {
     QList<double> mapped;
     QList<double> painted;
+    QList<double> cpu;
     Memory memory;
     // One unmeasured run first: the files come into the page cache.
     if (!runOnce(screen, program, instance, false)) return std::nullopt;
@@ -258,9 +276,10 @@ std::optional<Summary> measure(const Screen& screen, const QString& program, con
         if (!run) return std::nullopt;
         mapped.append(run->mappedMs);
         painted.append(run->paintedMs);
+        cpu.append(run->cpuMs);
         if (run->memory) memory = *run->memory;
     }
-    return Summary{median(mapped), median(painted), memory};
+    return Summary{median(mapped), median(painted), median(cpu), memory};
 }
 
 // Starts an X server of its own when there is no display to use.
@@ -339,14 +358,16 @@ int main(int argc, char** argv)
     }
     if (!floor || !player) return 1;
 
-    std::printf("median of %d starts, fresh home         mapped      painted    idle RSS    idle USS    idle PSS\n",
-                runs);
+    std::printf(
+        "median of %d starts, fresh home         mapped      painted  CPU to paint    idle RSS    idle USS    "
+        "idle PSS\n",
+        runs);
     for (const auto& [name, summary] : {std::pair{"floor: minimal Qt Widgets window", *floor}, {"melvanto", *player}}) {
-        std::printf("%-32s   %8.1f ms  %8.1f ms  %6.1f MiB  %6.1f MiB  %6.1f MiB\n", name, summary.mappedMs,
-                    summary.paintedMs, summary.memory.rssKiB / 1024, summary.memory.ussKiB / 1024,
+        std::printf("%-32s   %8.1f ms  %8.1f ms  %9.1f ms  %6.1f MiB  %6.1f MiB  %6.1f MiB\n", name, summary.mappedMs,
+                    summary.paintedMs, summary.cpuMs, summary.memory.rssKiB / 1024, summary.memory.ussKiB / 1024,
                     summary.memory.pssKiB / 1024);
     }
-    std::printf("melvanto / floor                   %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
-                player->paintedMs / floor->paintedMs);
+    std::printf("melvanto / floor                   %8.2f     %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
+                player->paintedMs / floor->paintedMs, player->cpuMs / floor->cpuMs);
     return 0;
 }

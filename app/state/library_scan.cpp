@@ -189,7 +189,7 @@ QCoro::Task<void> AppState::_scanLocal()
 
     const bool focused = std::any_of(localAlbums_.cbegin(), localAlbums_.cend(),
                                      [this](const data::Album& album) { return album.id == session_.focusedAlbum; });
-    if (!localAlbums_.isEmpty() && !focused) session_.focusedAlbum = localAlbums_.first().id;
+    if (!localAlbums_.isEmpty() && !focused) session_.focusedAlbum = localAlbums_.constFirst().id;
     notifyListeners(StateArea::library | StateArea::sources);
     // The previous library is freed on pool threads, by this scan now and by
     // the pages that showed it once they have the new one: the heap goes back

@@ -1,8 +1,11 @@
 #include "support/generated_library.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -59,6 +62,22 @@ QStringList generateLibrary(const QString& root, int count, const QByteArray& co
         paths.append(path);
     }
     return paths;
+}
+
+QByteArray coverJpeg()
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 240, 240);
+    gradient.setColorAt(0, QColor(200, 80, 40));
+    gradient.setColorAt(1, QColor(30, 60, 160));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
 }
 
 }  // namespace bench

@@ -17,4 +17,7 @@ inline constexpr int kTracksPerAlbum = 10;
 // file could not be written.
 QStringList generateLibrary(const QString& root, int count, const QByteArray& cover = {});
 
+// A small front cover, as a JPEG file would carry it.
+QByteArray coverJpeg();
+
 }  // namespace bench

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 
+#include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "music/local/folder_scan.h"
 #include "music/local/library_paths.h"
@@ -81,6 +84,7 @@ class TestLocalSource : public QObject {
     QString music_;
     QString cache_;
     std::unique_ptr<LocalSource> source_;
+    std::unique_ptr<LocalSource> bulk_;
 
     QString path(const QString& relative) const { return music_ + QLatin1Char('/') + relative; }
 
@@ -131,6 +135,22 @@ class TestLocalSource : public QObject {
                fixture::writeFile(path(QStringLiteral("Artist A/Album One/01 - x.trans.lrc")),
                                   QString::fromUtf8("[00:01.00]你好").toUtf8()) &&
                fixture::writeFile(path(QStringLiteral("Lyrics/broken.lrc")), QByteArray("\xff\xfe[00:01]x", 10));
+    }
+
+    // Sixty files "Song 0" to "Song 59" in scan order, each a second newer
+    // than the one before; scanned once. Null when they cannot be written.
+    LocalSource* bulkSource()
+    {
+        if (bulk_) return bulk_.get();
+        const QString folder = dir_.filePath(QStringLiteral("bulk"));
+        for (int i = 0; i < 60; ++i) {
+            const QString file =
+                folder + QStringLiteral("/%1 - Bulk - Song %2.flac").arg(i, 2, 10, QLatin1Char('0')).arg(i);
+            if (!fixture::writeAudio(file) || !setModified(file, baseSeconds + i)) return nullptr;
+        }
+        bulk_ = std::make_unique<LocalSource>(QStringList{folder}, cache_);
+        waitTask(bulk_->scan());
+        return bulk_.get();
     }
 
 private slots:
@@ -399,16 +419,9 @@ private slots:
 
     void searchPages()
     {
-        const QString folder = dir_.filePath(QStringLiteral("bulk"));
-        for (int i = 0; i < 60; ++i) {
-            const QString file =
-                folder + QStringLiteral("/%1 - Bulk - Song %2.flac").arg(i, 2, 10, QLatin1Char('0')).arg(i);
-            QVERIFY(fixture::writeAudio(file));
-            QVERIFY(setModified(file, baseSeconds + i));
-        }
-        LocalSource source({folder}, cache_);
-        waitTask(source.scan());
-
+        LocalSource* bulk = bulkSource();
+        QVERIFY(bulk);
+        LocalSource& source = *bulk;
         const SearchResult first = waitTask(source.search(QStringLiteral("song"), SearchKind::tracks));
         QCOMPARE(first.tracks.size(), 50);
         QVERIFY(first.more);
@@ -422,6 +435,44 @@ private slots:
         QCOMPARE(recent.size(), 30);
         QCOMPARE(recent.front().name, QStringLiteral("Song 59"));
         QCOMPARE(recent.back().name, QStringLiteral("Song 30"));
+    }
+
+    // A search reads the texts of every file: it runs on a worker thread, and
+    // makes the track records of the page it answers with, not of every match.
+    void searchMatchesOffTheMainThreadAndMakesOnlyItsPage_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<int>("records");
+        QTest::newRow("first page") << qint64(0) << 50;
+        QTest::newRow("last page") << qint64(50) << 10;
+        QTest::newRow("past the end") << qint64(60) << 0;
+    }
+    void searchMatchesOffTheMainThreadAndMakesOnlyItsPage()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(int, records);
+        LocalSource* source = bulkSource();
+        QVERIFY(source);
+        static std::mutex mutex;
+        static QList<std::pair<QByteArray, QThread*>> steps;
+        steps.clear();
+        probe::setStepHook([](const char* step) {
+            const std::lock_guard lock(mutex);
+            steps.append({QByteArray(step), QThread::currentThread()});
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        const SearchResult found = waitTask(source->search(QStringLiteral("bulk"), SearchKind::tracks, offset));
+        probe::setStepHook(nullptr);
+        QCOMPARE(found.tracks.size(), records);
+
+        const std::lock_guard lock(mutex);
+        QMap<QByteArray, int> counts;
+        for (const auto& [step, thread] : std::as_const(steps)) {
+            QVERIFY2(thread != QCoreApplication::instance()->thread(), step.constData());
+            ++counts[step];
+        }
+        QCOMPARE(counts.value("local search"), 1);
+        QCOMPARE(counts.value("local search: track"), records);
     }
 
     void failedScanKeepsAnEmptyIndex()

@@ -47,6 +47,52 @@ private slots:
         QVERIFY(CenterShelf::place({}, 0, QSizeF(800, 548)).isEmpty());
     }
 
+    // A long row places the albums in view, and only those, where the whole
+    // row's layout puts them.
+    void rowPlacesTheAlbumsInViewAsTheWholeRowDoes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("p");
+        QTest::addColumn<double>("width");
+        QTest::newRow("start") << 500 << 0.0 << 1208.0;
+        QTest::newRow("middle") << 500 << 250.0 << 1208.0;
+        QTest::newRow("between") << 500 << 123.4 << 1208.0;
+        QTest::newRow("end") << 500 << 499.0 << 1208.0;
+        QTest::newRow("overshoot left") << 500 << -0.4 << 1208.0;
+        QTest::newRow("overshoot right") << 500 << 499.4 << 1208.0;
+        QTest::newRow("narrow") << 500 << 77.75 << 200.0;
+        QTest::newRow("two albums") << 2 << 0.5 << 1208.0;
+        QTest::newRow("one album") << 1 << -0.3 << 1208.0;
+    }
+    void rowPlacesTheAlbumsInViewAsTheWholeRowDoes()
+    {
+        QFETCH(int, count);
+        QFETCH(double, p);
+        QFETCH(double, width);
+        QList<double> spines;
+        QList<QSizeF> sizes;
+        for (int i = 0; i < count; ++i) {
+            spines.append(42 + (i * 7) % 23);
+            sizes.append(library::ShelfItemSize::outer(library::shelfFocus(i, p), spines.last()));
+        }
+        const QSizeF box(width, 548);
+        const QList<QRectF> all = CenterShelf::place(sizes, p, box);
+        QList<int> shown;
+        for (int i = 0; i < count; ++i)
+            if (all[i].right() >= 0 && all[i].left() <= box.width()) shown.append(i);
+
+        const library::ShelfRow::InView view = library::ShelfRow(spines).inView(p, box);
+        QCOMPARE(view.rects.size(), shown.size());
+        QCOMPARE(view.first, shown.value(0));
+        for (int k = 0; k < shown.size(); ++k) {
+            const QRectF& expected = all[shown[k]];
+            const QRectF& placed = view.rects[k];
+            QVERIFY2(std::abs(placed.left() - expected.left()) < 1e-6 && placed.size() == expected.size() &&
+                         placed.top() == expected.top(),
+                     qPrintable(QStringLiteral("album %1").arg(shown[k])));
+        }
+    }
+
     void itemSizeFollowsFocus()
     {
         QCOMPARE(library::ShelfItemSize::outer(0, 50), QSizeF(50, 512));

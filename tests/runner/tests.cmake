@@ -23,12 +23,14 @@ add_test(NAME runner_stop_at_start
 set_tests_properties(runner_stop_at_start PROPERTIES TIMEOUT 300 LABELS runner
   ENVIRONMENT "${MELVANTO_TEST_SERVICE_HOSTS}")
 
-# libmpv and libavformat are opened at run time, never linked (ldd lists the
-# program's libraries with theirs, the music libraries among them).
-add_test(NAME runner_media_libraries_not_linked
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/media_libraries_not_linked.sh $<TARGET_FILE:melvanto>
-          $<TARGET_FILE:mlv_music> $<TARGET_FILE:mlv_music_local> $<TARGET_FILE:melvanto-plugin>)
-set_tests_properties(runner_media_libraries_not_linked PROPERTIES LABELS runner)
+# libmpv, libavformat and libzip are opened at run time, never linked (ldd
+# lists the program's libraries with theirs, the music and plug-in libraries
+# among them).
+add_test(NAME runner_opened_libraries_not_linked
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/opened_libraries_not_linked.sh $<TARGET_FILE:melvanto>
+          $<TARGET_FILE:mlv_music> $<TARGET_FILE:mlv_music_local> $<TARGET_FILE:mlv_plugin>
+          $<TARGET_FILE:melvanto-plugin>)
+set_tests_properties(runner_opened_libraries_not_linked PROPERTIES LABELS runner)
 
 # The real program with a plug-in installed and chosen as its source.
 add_test(NAME runner_plugin_in_program

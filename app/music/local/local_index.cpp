@@ -56,14 +56,17 @@ public:
         return *artists_.insert(name, Artist{QStringLiteral("ar:") + folded(name), name, QString(), false});
     }
 
-    const QList<Artist>& artistList(const QStringList& names)
+    // The place of a list of artist names in `lists`, which gets the list's
+    // records the first time it is met.
+    qint32 artistList(const QStringList& names, QList<QList<Artist>>& lists)
     {
         const auto found = artistLists_.constFind(names);
         if (found != artistLists_.constEnd()) return *found;
         QList<Artist> list;
         list.reserve(names.size());
         for (const QString& name : names) list.append(artist(name));
-        return *artistLists_.insert(names, list);
+        lists.append(list);
+        return *artistLists_.insert(names, qint32(lists.size() - 1));
     }
 
     QString uri(const QString& path)
@@ -85,7 +88,7 @@ public:
 private:
     QHash<QString, QString> folds_;
     QHash<QString, Artist> artists_;
-    QHash<QStringList, QList<Artist>> artistLists_;
+    QHash<QStringList, qint32> artistLists_;
     QHash<QString, QString> uris_;
     QHash<int, QString> years_;
 };
@@ -113,8 +116,9 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
     byPath_.reserve(count);
     groupOf_ = QList<qint32>(count, -1);
     recordOf_ = QList<qint32>(count, 0);
-    trackArtists_.resize(count);
+    listOf_ = QList<qint32>(count, 0);
     added_.resize(count);
+    titleStarts_.reserve(count + 1);
     records_.append(Album{});
 
     Interner texts;
@@ -130,9 +134,11 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
         for (QString& name : entry.artists) texts.intern(name);
         byPath_.insert(entry.path, i);
         added_[i] = timeText(entry.modified);
+        titleStarts_.append(foldedTitles_.size());
+        foldedTitles_.append(fold(entry.title));
 
-        trackArtists_[i] = shared.artistList(entry.artists);
-        for (const Artist& artist : std::as_const(trackArtists_[i])) {
+        listOf_[i] = shared.artistList(entry.artists, artistLists_);
+        for (const Artist& artist : artistLists_[listOf_[i]]) {
             QList<qsizetype>& rows = byArtist_[artist.id];
             if (rows.isEmpty() || rows.last() != i) rows.append(i);
             if (!artistRows.contains(artist.id)) {
@@ -209,6 +215,8 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
             records_.append(album);
         }
     }
+    titleStarts_.append(foldedTitles_.size());
+    foldedTitles_.squeeze();
     // An artist's id is its folded name behind a fixed prefix.
     std::sort(artists_.begin(), artists_.end(), [](const Artist& a, const Artist& b) { return a.id < b.id; });
 }
@@ -228,7 +236,7 @@ Track LocalIndex::track(qsizetype row) const
     track.id = entry.path;
     track.name = entry.title;
     track.source = QStringLiteral("local");
-    track.artists = trackArtists_[row];
+    track.artists = artistsOf(row);
     track.album = album(row);
     track.duration = entry.durationMs;
     track.added = added_[row];
@@ -291,42 +299,64 @@ QList<Album> LocalIndex::albumsByName() const
     return albums;
 }
 
-QList<Track> LocalIndex::tracksMatching(const QString& foldedQuery) const
+QStringView LocalIndex::foldedTitle(qsizetype row) const
 {
-    QList<qsizetype> rows;
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        const qint32 group = groupOf_[i];
-        const QList<Artist>& artists = trackArtists_[i];
+    return QStringView(foldedTitles_).sliced(titleStarts_[row], titleStarts_[row + 1] - titleStarts_[row]);
+}
+
+LocalIndex::Matches<Track> LocalIndex::tracksMatching(const QString& foldedQuery, qsizetype offset,
+                                                      qsizetype size) const
+{
+    probe::step("local search");
+    // Album names and artist lists are shared by many files: each is tested
+    // once.
+    QList<bool> albumMatches(groups_.size());
+    for (qsizetype g = 0; g < groups_.size(); ++g) albumMatches[g] = groups_[g].foldedName.contains(foldedQuery);
+    QList<bool> artistsMatch(artistLists_.size());
+    for (qsizetype l = 0; l < artistLists_.size(); ++l) {
+        const QList<Artist>& artists = artistLists_[l];
         // Artist ids hold the folded name after "ar:".
-        const bool matches = fold(entries_[i].title).contains(foldedQuery) ||
-                             (group >= 0 && groups_[group].foldedName.contains(foldedQuery)) ||
-                             std::any_of(artists.begin(), artists.end(), [&](const Artist& artist) {
-                                 return QStringView(artist.id).mid(3).contains(foldedQuery);
-                             });
-        if (matches) rows.append(i);
+        artistsMatch[l] = std::any_of(artists.begin(), artists.end(), [&](const Artist& artist) {
+            return QStringView(artist.id).mid(3).contains(foldedQuery);
+        });
     }
-    return tracksOf(rows);
-}
-
-QList<Album> LocalIndex::albumsMatching(const QString& foldedQuery) const
-{
-    QList<qsizetype> rows;
+    Matches<Track> found;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const qint32 group = groupOf_[i];
-        if (group < 0) continue;
-        if (groups_[group].foldedName.contains(foldedQuery) || groups_[group].foldedArtist.contains(foldedQuery))
-            rows.append(i);
+        const bool matches =
+            (group >= 0 && albumMatches[group]) || artistsMatch[listOf_[i]] || foldedTitle(i).contains(foldedQuery);
+        if (!matches) continue;
+        found.add(offset, size, [&] {
+            probe::step("local search: track");
+            return track(i);
+        });
     }
-    return albumsOf(rows);
+    return found;
 }
 
-QList<Artist> LocalIndex::artistsMatching(const QString& foldedQuery) const
+LocalIndex::Matches<Album> LocalIndex::albumsMatching(const QString& foldedQuery, qsizetype offset,
+                                                      qsizetype size) const
 {
-    QList<Artist> matches;
-    for (const Artist& artist : artists_) {
-        if (QStringView(artist.id).mid(3).contains(foldedQuery)) matches.append(artist);
+    probe::step("local search");
+    // Every file of an album matches alike: the album's record is its first
+    // file's, in the order of the albums' first files.
+    Matches<Album> found;
+    for (const Group& group : groups_) {
+        if (group.foldedName.contains(foldedQuery) || group.foldedArtist.contains(foldedQuery))
+            found.add(offset, size, [&] { return album(group.firstRow); });
     }
-    return matches;
+    return found;
+}
+
+LocalIndex::Matches<Artist> LocalIndex::artistsMatching(const QString& foldedQuery, qsizetype offset,
+                                                        qsizetype size) const
+{
+    probe::step("local search");
+    Matches<Artist> found;
+    for (const Artist& artist : artists_) {
+        if (QStringView(artist.id).mid(3).contains(foldedQuery)) found.add(offset, size, [&] { return artist; });
+    }
+    return found;
 }
 
 const LocalIndex::AlbumFiles* LocalIndex::albumFiles(const QString& id) const
@@ -346,7 +376,7 @@ std::optional<ArtistPage> LocalIndex::artistPage(const QString& id) const
 {
     const auto found = byArtist_.constFind(id);
     if (found == byArtist_.constEnd()) return std::nullopt;
-    const QList<Artist>& named = trackArtists_[found->front()];
+    const QList<Artist>& named = artistsOf(found->front());
     const auto first =
         std::find_if(named.begin(), named.end(), [&id](const Artist& artist) { return artist.id == id; });
     ArtistPage page;

@@ -61,10 +61,26 @@ public:
     // Every artist once, sorted by folded name.
     const QList<Artist>& artists() const { return artists_; }
 
-    // Matches of a folded, non-empty query.
-    QList<Track> tracksMatching(const QString& foldedQuery) const;
-    QList<Album> albumsMatching(const QString& foldedQuery) const;
-    QList<Artist> artistsMatching(const QString& foldedQuery) const;
+    // One page of the matches of a folded, non-empty query (`size` of them
+    // after skipping `offset`) and how many there are in all. Records are
+    // made only for the page.
+    template <typename T>
+    struct Matches {
+        QList<T> page;
+        qsizetype count = 0;
+
+        // Counts one more match, and makes its record when it falls on the
+        // page.
+        template <typename Make>
+        void add(qsizetype offset, qsizetype size, Make&& make)
+        {
+            if (count >= offset && page.size() < size) page.append(make());
+            ++count;
+        }
+    };
+    Matches<Track> tracksMatching(const QString& foldedQuery, qsizetype offset, qsizetype size) const;
+    Matches<Album> albumsMatching(const QString& foldedQuery, qsizetype offset, qsizetype size) const;
+    Matches<Artist> artistsMatching(const QString& foldedQuery, qsizetype offset, qsizetype size) const;
 
     const AlbumFiles* albumFiles(const QString& id) const;
     std::optional<AlbumPage> albumPage(const QString& id) const;
@@ -89,11 +105,20 @@ private:
     QHash<QString, QList<qsizetype>> byArtist_;  // scan order
     QList<Artist> artists_;
 
+    const QList<Artist>& artistsOf(qsizetype row) const { return artistLists_[listOf_[row]]; }
+    QStringView foldedTitle(qsizetype row) const;
+
     // Per entry.
     QList<qint32> groupOf_;  // -1 without an album
     QList<qint32> recordOf_;
-    QList<QList<Artist>> trackArtists_;
+    QList<qint32> listOf_;  // its artists in artistLists_
     QList<QString> added_;
+    // The folded titles one after another: entry i's runs from
+    // titleStarts_[i] to titleStarts_[i + 1].
+    QString foldedTitles_;
+    QList<qsizetype> titleStarts_;
+
+    QList<QList<Artist>> artistLists_;  // each distinct list of track artists once
 
     QList<Album> records_;  // the first one is the empty album
 };

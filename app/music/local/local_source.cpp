@@ -58,11 +58,35 @@ WorkerOutcome<Lyrics> lyricsInWorker(const QString& trackPath)
     }
 }
 
-template <typename T>
-QList<T> page(const QList<T>& all, qint64 offset, qsizetype size)
+// One page of the matches of a folded, non-empty query.
+SearchResult searchIndex(const local::LocalIndex& index, const QString& query, SearchKind kind, qint64 offset)
 {
-    if (offset >= all.size()) return {};
-    return all.mid(qsizetype(offset), size);
+    SearchResult result;
+    qsizetype matches = 0;
+    switch (kind) {
+        case SearchKind::tracks: {
+            auto found = index.tracksMatching(query, offset, LocalSource::searchPageSize);
+            matches = found.count;
+            result.tracks = std::move(found.page);
+            break;
+        }
+        case SearchKind::albums: {
+            auto found = index.albumsMatching(query, offset, LocalSource::searchPageSize);
+            matches = found.count;
+            result.albums = std::move(found.page);
+            break;
+        }
+        case SearchKind::artists: {
+            auto found = index.artistsMatching(query, offset, LocalSource::searchPageSize);
+            matches = found.count;
+            result.artists = std::move(found.page);
+            break;
+        }
+        case SearchKind::playlists:
+        case SearchKind::shows: break;
+    }
+    result.more = offset < matches - LocalSource::searchPageSize;
+    return result;
 }
 
 }  // namespace
@@ -117,34 +141,13 @@ QCoro::Task<Browse> LocalSource::home()
 QCoro::Task<SearchResult> LocalSource::search(QString query, SearchKind kind, qint64 offset)
 {
     if (offset < 0) throw ArgumentError(QStringLiteral("offset must not be negative: %1").arg(offset));
-    const QString q = local::fold(query);
-    SearchResult result;
-    if (q.isEmpty()) co_return result;
-    qsizetype matches = 0;
-    switch (kind) {
-        case SearchKind::tracks: {
-            const QList<Track> tracks = index_.tracksMatching(q);
-            matches = tracks.size();
-            result.tracks = page(tracks, offset, searchPageSize);
-            break;
-        }
-        case SearchKind::albums: {
-            const QList<Album> albums = index_.albumsMatching(q);
-            matches = albums.size();
-            result.albums = page(albums, offset, searchPageSize);
-            break;
-        }
-        case SearchKind::artists: {
-            const QList<Artist> artists = index_.artistsMatching(q);
-            matches = artists.size();
-            result.artists = page(artists, offset, searchPageSize);
-            break;
-        }
-        case SearchKind::playlists:
-        case SearchKind::shows: co_return result;
-    }
-    result.more = offset < matches - searchPageSize;
-    co_return result;
+    QString folded = local::fold(query);
+    if (folded.isEmpty() || kind == SearchKind::playlists || kind == SearchKind::shows) co_return SearchResult();
+    // A pass over every file: off the main loop, over a share of the index
+    // that stays whole if this source is replaced meanwhile.
+    QCoro::Task<SearchResult> searching =
+        async::takeResult(QtConcurrent::run(searchIndex, index_, std::move(folded), kind, offset));
+    co_return co_await std::move(searching);
 }
 
 QCoro::Task<SearchResult> LocalSource::library(SearchKind kind, qint64 offset)

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,28 +109,30 @@ AlbumShelf::~AlbumShelf()
 
 void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
 {
-    // The list replaced, and maybe the last share of its albums, is freed on
-    // a pool thread.
-    async::releaseInBackground(std::exchange(albums_, std::move(albums)));
+    setList(makeShelfList(std::move(albums), seen()), current);
+}
+
+ShelfSeen AlbumShelf::seen() const { return {ids_, known_, lists_}; }
+
+void AlbumShelf::setList(ShelfList list, int current)
+{
+    if (list.after != lists_) list = makeShelfList(std::move(list.albums), seen());
+    ++lists_;
+    // What is replaced, and maybe the last share of its albums, is freed on a
+    // pool thread.
+    async::releaseInBackground(std::exchange(albums_, std::move(list.albums)));
+    async::releaseInBackground(std::exchange(row_, std::move(list.row)));
     // The same albums in the same order (a rescan that changed a few of
     // them) keep their ids and entrances.
-    bool sameIds = ids_.size() == albums_.size();
-    for (int i = 0; sameIds && i < albums_.size(); ++i) sameIds = ids_.at(i) == albums_.at(i).id;
-    if (!sameIds) {
-        ids_.clear();
-        indexOf_.clear();
-        ids_.reserve(albums_.size());
-    }
-    const qint64 now = motion::clock().nowMs();
-    for (int i = 0; !sameIds && i < albums_.size(); ++i) {
-        QString id = albums_.at(i).id;
-        for (int n = 2; indexOf_.contains(id); ++n) id = albums_.at(i).id + QStringLiteral("\n%1").arg(n);
-        ids_.append(id);
-        indexOf_.insert(id, i);
-        if (!entrances_.contains(id)) {
-            const int delay = std::min(std::abs(i - current) * kRiseStepMs, kRiseMaxDelayMs);
-            entrances_.insert(id, {now, delay});
-            entrancesEndMs_ = std::max(entrancesEndMs_, now + delay + theme::rise::riseMs);
+    if (!list.sameIds) {
+        async::releaseInBackground(std::exchange(ids_, std::move(list.ids)));
+        async::releaseInBackground(std::exchange(indexOf_, std::move(list.indexOf)));
+        async::releaseInBackground(std::exchange(known_, std::move(list.known)));
+        async::releaseInBackground(std::exchange(fresh_, std::move(list.fresh)));
+        if (!fresh_.isEmpty()) {
+            entranceStartMs_ = motion::clock().nowMs();
+            entranceCurrent_ = current;
+            entrancesEndMs_ = entranceStartMs_ + kRiseMaxDelayMs + theme::rise::riseMs;
         }
     }
     // Items whose album went away, and records that changed.
@@ -145,6 +148,12 @@ void AlbumShelf::setAlbums(QList<data::Album> albums, int current)
     }
     followEntrances();
     relayout();
+}
+
+AlbumShelf::Entrance AlbumShelf::entranceOf(int index) const
+{
+    if (index >= fresh_.size() || !fresh_.at(index)) return {};
+    return {entranceStartMs_, std::min(std::abs(index - entranceCurrent_) * kRiseStepMs, kRiseMaxDelayMs)};
 }
 
 void AlbumShelf::setPosition(double position, bool settled, int target)
@@ -181,6 +190,8 @@ QList<int> AlbumShelf::shownIndexes() const
 void AlbumShelf::followEntrances()
 {
     if (motion::clock().nowMs() >= entrancesEndMs_) {
+        // Every album has risen in.
+        if (!fresh_.isEmpty()) async::releaseInBackground(std::exchange(fresh_, {}));
         if (entranceListener_ && entranceTicker_) entranceTicker_->unlisten(entranceListener_);
         entranceListener_ = 0;
         entranceTicker_ = nullptr;
@@ -245,11 +256,8 @@ void AlbumShelf::relayout()
         return;
     }
     const QSizeF box(width() / s, height() / s);
-    QList<QSizeF> sizes;
-    sizes.reserve(n);
-    for (int i = 0; i < n; ++i) sizes.append(ShelfItemSize::outer(shelfFocus(i, position_), albums_.at(i).spineWidth));
-    const QList<QRectF> rects = CenterShelf::place(sizes, position_, box);
-    const auto inView = [&](int i) { return rects[i].right() >= 0 && rects[i].left() <= box.width(); };
+    const ShelfRow::InView view = row_.inView(position_, box);
+    const auto inView = [&](int i) { return i >= view.first && i < view.first + view.rects.size(); };
     // The items of albums that left go first, so albums coming in the same
     // step may take them.
     for (auto it = items_.begin(); it != items_.end();) {
@@ -261,13 +269,13 @@ void AlbumShelf::relayout()
         it = items_.erase(it);
     }
     const qint64 now = motion::clock().nowMs();
-    for (int i = 0; i < n; ++i) {
-        if (!inView(i)) continue;
-        const QRectF& r = rects[i];
+    for (int k = 0; k < view.rects.size(); ++k) {
+        const int i = view.first + k;
+        const QRectF& r = view.rects[k];
         const QString& id = ids_[i];
         ShelfItem* item = items_.value(id);
         if (!item) item = makeItem(i);
-        const Entrance entrance = entrances_.value(id);
+        const Entrance entrance = entranceOf(i);
         const fade_in::Frame frame = fade_in::frameAt(double(now - entrance.startMs), entrance.delayMs, kRise);
         const double f = shelfFocus(i, position_);
         const QRectF real(r.left() * s, (r.top() + frame.dy) * s, r.width() * s, r.height() * s);
@@ -275,6 +283,19 @@ void AlbumShelf::relayout()
         if (f > 0.01) shadows_.append({real.adjusted(8 * f * s, 0, -8 * f * s, 0), f, frame.opacity});
     }
     update();
+}
+
+QSize AlbumShelf::shadowPixels(double ratio) const
+{
+    const double s = scale_;
+    const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
+    const double reach = kShadowReach * s;
+    return {int(std::ceil((box.width() + 2 * reach) * ratio)), int(std::ceil((box.height() + 2 * reach) * ratio))};
+}
+
+bool AlbumShelf::shadowReady(double ratio) const
+{
+    return shadow_.size() == shadowPixels(ratio) && shadow_.devicePixelRatio() == ratio;
 }
 
 const QPixmap& AlbumShelf::shadowPicture(double ratio)
@@ -285,9 +306,8 @@ const QPixmap& AlbumShelf::shadowPicture(double ratio)
     const double s = scale_;
     const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
     const double reach = kShadowReach * s;
-    const QSize pixels(int(std::ceil((box.width() + 2 * reach) * ratio)),
-                       int(std::ceil((box.height() + 2 * reach) * ratio)));
-    if (shadow_.size() != pixels || shadow_.devicePixelRatio() != ratio) {
+    const QSize pixels = shadowPixels(ratio);
+    if (!shadowReady(ratio)) {
         shadow_ = QPixmap(pixels);
         shadow_.setDevicePixelRatio(ratio);
         shadow_.fill(theme::colors::clear);
@@ -337,7 +357,20 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     QPainter p(this);
     const double s = scale_;
     const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
-    const QPixmap& picture = shadowPicture(ratio);
+    // A shadow of another scale or ratio is made in a turn of its own, not in
+    // the one that brought the shelf (a new library, a new size).
+    if (!shadowReady(ratio)) {
+        if (!shadowPending_) {
+            shadowPending_ = true;
+            QTimer::singleShot(0, this, [this, ratio] {
+                shadowPending_ = false;
+                shadowPicture(ratio);
+                update();
+            });
+        }
+        return;
+    }
+    const QPixmap& picture = shadow_;
     const double reach = kShadowReach * s;
     const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
     // The shadow at full focus in nine parts: its corners as they are, its

@@ -12,9 +12,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
+#include "pages/library/center_shelf.h"
+#include "pages/library/shelf_list.h"
 #include "pages/library/spine_picture.h"
 #include "state/data.h"
 
@@ -76,6 +79,11 @@ public:
     // The albums in display order, and the index current now (albums seen
     // for the first time rise in outwards from it).
     void setAlbums(QList<data::Album> albums, int current);
+    // The same, made by makeShelfList from what seen() told (on a worker
+    // thread for a long list); a list made before the shelf took another is
+    // made again.
+    void setList(ShelfList list, int current);
+    ShelfSeen seen() const;
     // The fractional shelf position, whether the shelf rests, the album it
     // is moving to, and the size of a virtual px.
     void setPosition(double position, bool settled, int target);
@@ -106,6 +114,9 @@ private:
         qint64 startMs = 0;
         int delayMs = 0;
     };
+    // How the album at the index rises in: from the moment its list came,
+    // after a delay by its distance from the album current then.
+    Entrance entranceOf(int index) const;
     struct Shadow {
         QRectF box;
         double focus = 0;
@@ -114,6 +125,8 @@ private:
 
     void relayout();
     const QPixmap& shadowPicture(double ratio);
+    QSize shadowPixels(double ratio) const;
+    bool shadowReady(double ratio) const;
     ShelfItem* makeItem(int index);
     // The item of an album that left the view: kept as a spare or deleted.
     void dropItem(ShelfItem* item);
@@ -127,18 +140,26 @@ private:
     AppState& app_;
     Handlers handlers_;
     QList<data::Album> albums_;
+    ShelfRow row_;
     // The item id of each index: the key, made unique where keys repeat.
     QList<QString> ids_;
     QHash<QString, int> indexOf_;
+    int lists_ = 0;
     QList<Shadow> shadows_;
     QPixmap shadow_;
+    bool shadowPending_ = false;
     double position_ = 0;
     bool settled_ = true;
     int target_ = 0;
     double scale_ = 1;
     QHash<QString, ShelfItem*> items_;
     QList<ShelfItem*> spares_;
-    QHash<QString, Entrance> entrances_;
+    // The albums seen for the first time in the last list that brought new
+    // ones, and every id seen.
+    QList<bool> fresh_;
+    QSet<QString> known_;
+    qint64 entranceStartMs_ = 0;
+    int entranceCurrent_ = 0;
     qint64 entrancesEndMs_ = 0;
     // The ticker the entrances listen to: the window's when they began, which
     // is not the window's after the shelf moved into another one.

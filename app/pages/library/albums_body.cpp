@@ -71,12 +71,13 @@ void AlbumsBody::refresh()
     if (source == source_ && sort == sort_) {
         // An order for another list is no longer wanted.
         sorting_.reset();
-        showAlbums(false);
+        showAlbums(std::nullopt);
         return;
     }
     if (!source || source->size() <= kSortedOnTheSpot) {
         sorting_.reset();
-        takeOrder(source, sort, source ? orderAlbums(*source, sort) : QList<data::Album>());
+        takeOrder(source, sort,
+                  makeShelfList(source ? orderAlbums(*source, sort) : QList<data::Album>(), shelf_->seen()));
         return;
     }
     // The shelf shows the albums before until the new order is ready.
@@ -89,28 +90,30 @@ void AlbumsBody::sortOffThread(const std::shared_ptr<const QList<data::Album>>& 
     auto wanted = std::make_shared<const PendingOrder>(PendingOrder{source, sort});
     sorting_ = wanted;
     QPointer<AlbumsBody> self(this);
-    async::workThenDeliver([wanted] { return orderAlbums(*wanted->source, wanted->sort); },
-                           [self, wanted](QList<data::Album> ordered) {
-                               if (!self || self->sorting_ != wanted) {
-                                   async::releaseInBackground(std::move(ordered));
-                                   return;
-                               }
-                               self->sorting_.reset();
-                               self->takeOrder(wanted->source, wanted->sort, std::move(ordered));
-                           });
+    // What the shelf keeps of every album is made there too.
+    async::workThenDeliver(
+        [wanted, seen = shelf_->seen()] { return makeShelfList(orderAlbums(*wanted->source, wanted->sort), seen); },
+        [self, wanted](ShelfList ordered) {
+            if (!self || self->sorting_ != wanted) {
+                async::releaseInBackground(std::move(ordered));
+                return;
+            }
+            self->sorting_.reset();
+            self->takeOrder(wanted->source, wanted->sort, std::move(ordered));
+        });
 }
 
-void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered)
+void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, ShelfList ordered)
 {
     sort_ = sort;
     // The lists replaced are freed on a pool thread (the shelf frees the share
     // it held when it takes the new one): the library's may be the last share.
     async::releaseInBackground(std::exchange(source_, std::move(source)));
-    async::releaseInBackground(std::exchange(albums_, std::move(ordered)));
-    showAlbums(true);
+    async::releaseInBackground(std::exchange(albums_, ordered.albums));
+    showAlbums(std::move(ordered));
 }
 
-void AlbumsBody::showAlbums(bool reordered)
+void AlbumsBody::showAlbums(std::optional<ShelfList> reordered)
 {
     const int count = int(albums_.size());
 
@@ -134,7 +137,7 @@ void AlbumsBody::showAlbums(bool reordered)
             selected = i;
             break;
         }
-    if (reordered) shelf_->setAlbums(albums_, selected);
+    if (reordered) shelf_->setList(std::move(*reordered), selected);
     if (current_ < 0) {
         current_ = selected;
         anim_.set(selected);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "pages/library/shelf_drag.h"
+#include "pages/library/shelf_list.h"
 #include "state/data.h"
 #include "ui/motion.h"
 
@@ -85,8 +86,9 @@ private:
 
     void refresh();
     void sortOffThread(const std::shared_ptr<const QList<data::Album>>& source, int sort);
-    void takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, QList<data::Album> ordered);
-    void showAlbums(bool reordered);
+    void takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, ShelfList ordered);
+    // Shows the albums, and the list that reordered them when one came.
+    void showAlbums(std::optional<ShelfList> reordered);
     void layoutParts();
     void pushPosition();
     void syncTimeline();

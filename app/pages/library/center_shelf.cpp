@@ -35,4 +35,65 @@ QSizeF ShelfItemSize::outer(double f, double spine) { return QSizeF(width(f, spi
 
 double shelfFocus(int i, double value) { return std::clamp(1 - std::abs(i - value), 0.0, 1.0); }
 
+ShelfRow::ShelfRow(QList<double> spines) : spines_(std::move(spines))
+{
+    restStarts_.reserve(spines_.size() + 1);
+    double x = 0;
+    for (const double spine : std::as_const(spines_)) {
+        restStarts_.append(x);
+        x += ShelfItemSize::outer(0, spine).width() + CenterShelf::kGap;
+    }
+    restStarts_.append(x);
+}
+
+QSizeF ShelfRow::sizeAt(int i, double p) const { return ShelfItemSize::outer(shelfFocus(i, p), spines_[i]); }
+
+double ShelfRow::startAt(int i, double p) const
+{
+    // Only the albums within one of p face out at all: the others keep their
+    // resting width.
+    double start = restStarts_[i];
+    const int from = int(std::floor(p)) - 1;
+    for (int j = std::max(from, 0); j < std::min(from + 3, i); ++j)
+        start += sizeAt(j, p).width() - ShelfItemSize::outer(0, spines_[j]).width();
+    return start;
+}
+
+ShelfRow::InView ShelfRow::inView(double p, QSizeF box) const
+{
+    InView view;
+    const int n = int(spines_.size());
+    if (n == 0) return view;
+    double centre = 0;
+    if (n == 1) {
+        centre = sizeAt(0, p).width() / 2 + p * CenterShelf::kSingleStep;
+    } else {
+        const int b = std::clamp(int(std::floor(p)), 0, n - 2);
+        const double wb = sizeAt(b, p).width();
+        const double cb = startAt(b, p) + wb / 2;
+        const double next = cb + wb / 2 + CenterShelf::kGap + sizeAt(b + 1, p).width() / 2;
+        centre = cb + (next - cb) * (p - b);
+    }
+    const double x0 = box.width() / 2 - centre;
+    // The first album whose right edge reaches into the box: the right edges
+    // grow along the row.
+    int low = 0;
+    int high = n;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (x0 + startAt(mid, p) + sizeAt(mid, p).width() < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    view.first = low;
+    for (int i = low; i < n; ++i) {
+        const double x = x0 + startAt(i, p);
+        if (x > box.width()) break;
+        const QSizeF size = sizeAt(i, p);
+        view.rects.append(QRectF(QPointF(x, box.height() - size.height()), size));
+    }
+    return view;
+}
+
 }  // namespace library

@@ -32,4 +32,33 @@ struct ShelfItemSize {
 // The focus of album i at shelf position `value`.
 double shelfFocus(int i, double value);
 
+// A long shelf's albums along their row: where each one starts while none
+// faces out, made once per list, from which the albums in view at a position
+// are placed without going through the others.
+class ShelfRow {
+public:
+    ShelfRow() = default;
+    // The spine width of every album, in order.
+    explicit ShelfRow(QList<double> spines);
+
+    qsizetype size() const { return spines_.size(); }
+
+    // The albums in view at position p in a box: the first one's index and
+    // each one's rectangle, as CenterShelf::place gives them.
+    struct InView {
+        int first = 0;
+        QList<QRectF> rects;
+    };
+    InView inView(double p, QSizeF box) const;
+
+private:
+    QSizeF sizeAt(int i, double p) const;
+    // Where album i starts, the albums before it at their sizes for p.
+    double startAt(int i, double p) const;
+
+    QList<double> spines_;
+    // The start of each album while none faces out, and the row's end.
+    QList<double> restStarts_;
+};
+
 }  // namespace library
