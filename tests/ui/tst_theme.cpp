@@ -8,6 +8,7 @@
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "support/temp_env.h"
+#include "ui/cjk_breaks.h"
 #include "ui/elision_report.h"
 #include "ui/fonts.h"
 #include "ui/motion.h"
@@ -293,6 +294,56 @@ private slots:
                  ++y)
                 for (int x = 0; x < picture.width() && !inked; ++x) inked = qGray(picture.pixel(x, y)) > 128;
             QCOMPARE(inked, line < expected.size());
+        }
+    }
+
+    // Chinese and Japanese lines break as their typesetting does: a paragraph
+    // that would end on one character alone is broken into lines of even
+    // length instead, and no line starts with closing punctuation; other
+    // scripts keep the line breaker's breaks.
+    void cjkLinesBalanceAndKeepPunctuation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("balances");
+        const AppLocalizations& ja = l10n::l10nForTag(QStringLiteral("ja"));
+        QTest::newRow("the install prompt") << ja.pluginInstallPrompt() << 14 << true;
+        QTest::newRow("the clear cache title") << ja.storageClearTitle(QStringLiteral("3.2 GB")) << 20 << true;
+        QTest::newRow("simplified Chinese")
+            << l10n::l10nForTag(QStringLiteral("zh")).storageClearMessage() << 14 << true;
+        QTest::newRow("English keeps its breaks")
+            << QStringLiteral("Paste a GitHub repository link or a plugin zip") << 14 << false;
+    }
+    void cjkLinesBalanceAndKeepPunctuation()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(bool, balances);
+        const theme::TextStyle style = theme::ts(size, Ts().w(500));
+        const QFontMetricsF metrics(style.font);
+        const theme::Tx view(text, style, theme::TxOptions(std::nullopt, Qt::AlignHCenter));
+        // The longest paragraph's width less its last character: the line
+        // breaker alone leaves that character on a line of its own.
+        QString longest;
+        for (const QString& paragraph : text.split(u'\n'))
+            if (metrics.horizontalAdvance(paragraph) > metrics.horizontalAdvance(longest)) longest = paragraph;
+        const double width = std::ceil(metrics.horizontalAdvance(longest.chopped(1))) + 1;
+        const QStringList lines = view.lines(width);
+        const int paragraphs = int(text.count(u'\n')) + 1;
+        QCOMPARE(lines.size(), paragraphs + 1);
+        const QString last = lines.last();
+        QCOMPARE(theme::cjk_breaks::isLoneCharacter(last), false);
+        if (balances)
+            QVERIFY2(metrics.horizontalAdvance(last) >= width / 3, qPrintable(lines.join(" | ")));
+        else
+            QCOMPARE(last, longest.split(u' ').last());
+        // At every width no line but a paragraph's first starts with closing punctuation.
+        for (double w = width; w >= width / 3; w -= 7) {
+            const QStringList at = view.lines(w);
+            for (int i = 1; i < at.size(); ++i)
+                QVERIFY2(at[i].isEmpty() || !theme::cjk_breaks::mayNotStartLine(at[i].front().unicode()) ||
+                             text.contains(QChar(u'\n') + at[i]),
+                         qPrintable(at.join(" | ")));
         }
     }
 
