@@ -139,6 +139,20 @@ private:
         }
     }
 
+    // Home with a shelf card in view (the page's sections run further down
+    // than the window), the page settled; null when none shows.
+    home_sections::ShelfCard* homeCardInView(LayersProgram& p)
+    {
+        p.app().go(QStringLiteral("/home"));
+        home_sections::ShelfCard* card = nullptr;
+        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
+        if (!QTest::qWaitFor([&] { return (card = findShown<home_sections::ShelfCard>(p.frame(), inView)) != nullptr; },
+                             journey::kStepWaitMs))
+            return nullptr;
+        run(1500);
+        return card;
+    }
+
     // The library's album shelf with the fixture's ten albums, its entrance
     // played out; null when it does not come.
     library::AlbumsBody* openAlbumShelf(LayersProgram& p)
@@ -344,12 +358,8 @@ private slots:
         }
         if (now->focusValue() == 0) QCOMPARE(now->lift(), library::ShelfItem::kLift);
 
-        p.app().go(QStringLiteral("/home"));
-        home_sections::ShelfCard* card = nullptr;
-        // A card in view: the page's sections run further down than the window.
-        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
-        QTRY_VERIFY_WITH_TIMEOUT(card = findShown<home_sections::ShelfCard>(p.frame(), inView), journey::kStepWaitMs);
-        run(1500);
+        home_sections::ShelfCard* card = homeCardInView(p);
+        QVERIFY(card);
         const QPoint onCard = p.rectOf(card).center();
         QVERIFY(journey::hoverOn(card));
         run(400);
@@ -379,11 +389,8 @@ private slots:
             return layersTapsUnder(frame, at).isEmpty() ? std::optional<QPoint>(at) : std::nullopt;
         };
 
-        p.app().go(QStringLiteral("/home"));
-        home_sections::ShelfCard* card = nullptr;
-        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
-        QTRY_VERIFY_WITH_TIMEOUT(card = findShown<home_sections::ShelfCard>(p.frame(), inView), journey::kStepWaitMs);
-        run(1500);
+        home_sections::ShelfCard* card = homeCardInView(p);
+        QVERIFY(card);
         const QPoint onCard = p.rectOf(card).center();
         layersPointerAt(frame, onCard);
         run(400);
