@@ -213,8 +213,10 @@ Rail::Rail(AppState& app, QWidget* parent)
     library_->setOnTap([this] { app_.go(Route::library(QStringLiteral("albums")).text()); });
     search_->setOnTap([this] { app_.go(Route::search().text()); });
     settings_->setOnTap([this] { app_.go(Route::settings().text()); });
-    avatar_->setOnTap([this] { source_switcher::showSourceSwitcher(avatar_, app_); });
-    avatar_->setOnSecondaryTap([this](QPoint) { source_switcher::showSourceSwitcher(avatar_, app_); });
+    // The panel stands beside the face, not the room left for the badge.
+    avatar_->setOnTap([this] { source_switcher::showSourceSwitcher(avatar_, app_, avatar_->face().toRect()); });
+    avatar_->setOnSecondaryTap(
+        [this](QPoint) { source_switcher::showSourceSwitcher(avatar_, app_, avatar_->face().toRect()); });
     binding_->refreshNow();
 }
 

@@ -1,6 +1,7 @@
 # The program's fonts: static instances of the variable Archivo font, made at
-# build time from the pinned npm package and compiled into the library as
-# resources under :/melvanto/fonts/. Nothing of the package is committed.
+# build time from the pinned npm package, and their Cyrillic and Greek
+# companions, compiled into the library as resources under :/melvanto/fonts/.
+# Nothing of the packages is committed.
 include(NpmPackages)
 set(ARCHIVO_NPM_PACKAGE @fontsource-variable/archivo)
 set(ARCHIVO_NPM_VERSION 5.3.0)
@@ -48,7 +49,31 @@ add_custom_command(
   COMMENT "Making the Archivo font instances"
   VERBATIM)
 set_source_files_properties(${ARCHIVO_FONTS} PROPERTIES GENERATED TRUE)
-qt_add_resources(mlv_ui melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT} FILES ${ARCHIVO_FONTS})
+
+# Archivo has no Cyrillic and no Greek: companions of every instance hold
+# those letters, taken from Debian's variable Inter font (fonts-inter-variable)
+# and fitted to the instance's size, width and stems.
+set(MELVANTO_INTER_FONT /usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf
+    CACHE FILEPATH "The variable Inter font the Cyrillic and Greek letters come from")
+if(NOT EXISTS "${MELVANTO_INTER_FONT}")
+  message(FATAL_ERROR "Fonts: ${MELVANTO_INTER_FONT} is missing (Debian's fonts-inter-variable; ./dev installs it)")
+endif()
+set(CYRILLIC_GREEK_INSTANCER ${CMAKE_SOURCE_DIR}/tools/fonts/cyrillic_greek_instances.py)
+set(CYRILLIC_GREEK_FONTS "")
+foreach(family Archivo ArchivoSemi ArchivoWide)
+  foreach(weight 400 500 600 700 800 900)
+    list(APPEND CYRILLIC_GREEK_FONTS ${ARCHIVO_OUT}/${family}CyrillicGreek-${weight}.ttf)
+  endforeach()
+endforeach()
+add_custom_command(
+  OUTPUT ${CYRILLIC_GREEK_FONTS}
+  COMMAND ${MELVANTO_FONT_PYTHON} ${CYRILLIC_GREEK_INSTANCER} ${MELVANTO_INTER_FONT} ${ARCHIVO_OUT} ${ARCHIVO_OUT}
+  DEPENDS ${CYRILLIC_GREEK_INSTANCER} ${MELVANTO_INTER_FONT} ${ARCHIVO_FONTS}
+  COMMENT "Making the Cyrillic and Greek companions of the Archivo fonts"
+  VERBATIM)
+set_source_files_properties(${CYRILLIC_GREEK_FONTS} PROPERTIES GENERATED TRUE)
+qt_add_resources(mlv_ui melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT}
+                 FILES ${ARCHIVO_FONTS} ${CYRILLIC_GREEK_FONTS})
 
 # fontconfig re-reads the system's fonts when they change.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

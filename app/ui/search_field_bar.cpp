@@ -15,13 +15,12 @@
 
 SearchFieldBar::SearchFieldBar(QString placeholder, bool autofocus, std::function<void(const QString&)> onSubmitted,
                                std::function<void()> onClear, QWidget* parent)
-    : QWidget(parent), onClear_(std::move(onClear)), fill_(this, theme::search_field::fill)
+    : QWidget(parent), onClear_(std::move(onClear)), autofocus_(autofocus), fill_(this, theme::search_field::fill)
 {
     InputBox::Options options;
     options.placeholder = std::move(placeholder);
     options.fontSize = 20;
     options.fontWeight = 700;
-    options.autofocus = autofocus;
     options.onSubmitted = std::move(onSubmitted);
     options.onChanged = [this](const QString&) { layoutContent(); };
     input_ = new InputBox(std::move(options), this);
@@ -76,7 +75,20 @@ void SearchFieldBar::mousePressEvent(QMouseEvent* event)
     input_->editor()->setFocus(Qt::MouseFocusReason);
 }
 
+void SearchFieldBar::takeFocus()
+{
+    input_->editor()->setFocus(Qt::OtherFocusReason);
+    input_->editor()->selectAll();
+}
+
 void SearchFieldBar::resizeEvent(QResizeEvent*) { layoutContent(); }
+
+void SearchFieldBar::showEvent(QShowEvent*)
+{
+    if (!autofocus_) return;
+    autofocus_ = false;
+    takeFocus();
+}
 
 void SearchFieldBar::paintEvent(QPaintEvent*)
 {

@@ -2,7 +2,9 @@
 
 // The large search field of the search pages: a 56 px pill, brighter while
 // focused, with the search icon, the input and, while there is text, a
-// clear button. A press anywhere on the pill focuses the input.
+// clear button. A press anywhere on the pill focuses the input; the field
+// taking the focus on its own selects its text, so what is typed next
+// replaces the last query.
 
 #include <QColor>
 #include <QString>
@@ -28,6 +30,8 @@ public:
                    std::function<void()> onClear, QWidget* parent = nullptr);
 
     InputBox* input() const { return input_; }
+    // Gives the input the keyboard focus with its text selected.
+    void takeFocus();
     // The clear button; hidden while the text is empty.
     Tap* clearButton() const { return clear_; }
     QColor fill() const { return fill_.value(); }
@@ -37,6 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,5 +52,7 @@ private:
     InputBox* input_;
     Tap* clear_;
     std::function<void()> onClear_;
+    // Focus the input when first shown.
+    bool autofocus_;
     motion::AnimatedValue<QColor> fill_;
 };

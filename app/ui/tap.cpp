@@ -8,6 +8,7 @@
 
 #include "core/lifetime.h"
 #include "ui/menu_owner.h"
+#include "ui/resting_pointer.h"
 #include "ui/tip.h"
 
 namespace {
@@ -56,99 +57,9 @@ QAccessibleInterface* tapFactory(const QString& className, QObject* object)
 
 }  // namespace
 
-// Where the pointer rests and which targets show it: after widgets moved or
-// resized (once per turn of the event loop) the targets under the pointer
-// are hovered and the others not, as if the pointer had just moved there.
-class TapPointer : public QObject {
-public:
-    static TapPointer& instance()
-    {
-        static auto* watch = new TapPointer;
-        return *watch;
-    }
-
-    void hovered(Tap* tap, bool on)
-    {
-        hovered_.removeAll(nullptr);
-        if (on && !hovered_.contains(tap)) hovered_ << tap;
-        if (!on) hovered_.removeAll(tap);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!watched->isWidgetType()) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        switch (event->type()) {
-            case QEvent::MouseMove:
-                pointer_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-                window_ = widget->window();
-                break;
-            case QEvent::Enter: {
-                // Enters that Qt makes up when widgets show or hide under the
-                // pointer may place it elsewhere than the last move did: the
-                // place is then unknown until the pointer moves again.
-                const QPoint at = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
-                if (event->spontaneous()) {
-                    pointer_ = at;
-                    window_ = widget->window();
-                } else if (at != pointer_) {
-                    window_ = nullptr;
-                }
-                break;
-            }
-            case QEvent::Leave:
-                if (event->spontaneous()
-                        ? widget->isWindow()
-                        : widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer_)))
-                    window_ = nullptr;
-                break;
-            case QEvent::Move:
-            case QEvent::Resize:
-                if (window_ && widget->window() == window_) schedule();
-                break;
-            default: break;
-        }
-        return false;
-    }
-
-private:
-    TapPointer() : QObject(qApp) { qApp->installEventFilter(this); }
-
-    void schedule()
-    {
-        if (pending_) return;
-        pending_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { follow(); }, Qt::QueuedConnection);
-    }
-
-    void follow()
-    {
-        pending_ = false;
-        // A held button belongs to a press or a drag: hover stays as it is.
-        if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
-        // Where the pointer is not known, the enter and leave events decide.
-        if (!window_ || !window_->isVisible()) return;
-        QList<Tap*> under;
-        QWidget* at = window_->childAt(window_->mapFromGlobal(pointer_));
-        for (QWidget* w = at; w && w != window_; w = w->parentWidget())
-            if (auto* tap = qobject_cast<Tap*>(w); tap && tap->isEnabled()) under << tap;
-        const QList<QPointer<Tap>> shown = hovered_;
-        for (const QPointer<Tap>& tap : shown)
-            if (tap && !under.contains(tap.data())) tap->setHovered(false);
-        for (Tap* tap : under) tap->setHovered(true);
-    }
-
-    QPoint pointer_;
-    QPointer<QWidget> window_;
-    QList<QPointer<Tap>> hovered_;
-    bool pending_ = false;
-};
-
 Tap::Tap(QWidget* parent) : QWidget(parent)
 {
-    TapPointer::instance();
+    resting_pointer::watch();
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(tapFactory);
         return true;
@@ -228,7 +139,7 @@ void Tap::setHovered(bool hovered)
 {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
-    TapPointer::instance().hovered(this, hovered);
+    resting_pointer::hovered(this, hovered);
     changed();
     if (onHover_) onHover_(hovered);
 }

@@ -5,8 +5,7 @@
 // clicks, stays highlighted while the context menu it opened is shown, shows
 // a hover tip inside a tip scope and is announced to accessibility as a
 // button or a toggle. Hover follows the pointer also when the targets move
-// under a resting one (a shelf that slides, a page that scrolls), which Qt
-// tells no widget about.
+// under a resting one (ui/resting_pointer.h).
 
 #include <QPointer>
 #include <QWidget>
@@ -69,7 +68,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    friend class TapPointer;
+    friend class RestingPointer;
 
     void setHovered(bool hovered);
     void setPressed(bool pressed);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/text_cut.h"
+#include "ui/cjk_breaks.h"
 #include "ui/elision_report.h"
 #include "ui/text_limits.h"
 
@@ -65,10 +66,11 @@ QStringList Tx::lines(double width) const
     layout.beginLayout();
     QStringList result;
     const int limit = options_.lines.value_or(std::numeric_limits<int>::max());
+    const double breakWidth = cjk_breaks::balancedWidth(text, style_.font, width, limit);
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(width);
+        line.setLineWidth(breakWidth);
         if (int(result.size()) + 1 == limit) {
             // The last allowed line takes the rest, cut with an ellipsis.
             QString rest = text.mid(line.textStart());

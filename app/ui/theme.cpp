@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "l10n/l10n.h"
 
 namespace theme {
 
@@ -33,15 +34,37 @@ QString familyOf(F role)
     return QStringLiteral("Archivo");
 }
 
-const QStringList& fallbackFamilies()
+QString cyrillicGreekFamilyOf(F role) { return familyOf(role) + QStringLiteral("CyrillicGreek"); }
+
+QString cjkFamilyFor(const QString& languageTag)
 {
-    // The design's list, then the colour emoji font (Debian's fonts-noto-color-emoji) for
-    // emoji in names and comments.
-    static const QStringList families{
-        QStringLiteral("PingFang SC"),     QStringLiteral("PingFang TC"),         QStringLiteral("Hiragino Sans GB"),
-        QStringLiteral("Hiragino Sans"),   QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
-        QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),    QString::fromLatin1(kEmojiFamily)};
+    const l10n::Locale locale = l10n::Locale::fromTag(languageTag);
+    const QString language = locale.canonicalLanguage();
+    if (language == QLatin1String("ja")) return QStringLiteral("Noto Sans CJK JP");
+    if (language == QLatin1String("ko")) return QStringLiteral("Noto Sans CJK KR");
+    const QString country = locale.canonicalCountry();
+    if (language == QLatin1String("zh") &&
+        (locale.scriptCode == QLatin1String("Hant") || country == QLatin1String("TW") ||
+         country == QLatin1String("HK") || country == QLatin1String("MO")))
+        return QStringLiteral("Noto Sans CJK TC");
+    return QStringLiteral("Noto Sans CJK SC");
+}
+
+const QStringList& designFallbackFamilies()
+{
+    static const QStringList families{QStringLiteral("PingFang SC"),         QStringLiteral("PingFang TC"),
+                                      QStringLiteral("Hiragino Sans GB"),    QStringLiteral("Hiragino Sans"),
+                                      QStringLiteral("Apple SD Gothic Neo"), QStringLiteral("Heiti SC"),
+                                      QStringLiteral("Microsoft YaHei"),     QStringLiteral("Noto Sans CJK SC")};
     return families;
+}
+
+QStringList fallbackFamilies(F role)
+{
+    // Ours first, then the design's list, then the colour emoji font (Debian's
+    // fonts-noto-color-emoji) for emoji in names and comments.
+    return QStringList{cyrillicGreekFamilyOf(role), cjkFamilyFor(l10n::currentLocale().toLanguageTag())} +
+           designFallbackFamilies() + QStringList{QString::fromLatin1(kEmojiFamily)};
 }
 
 QColor wa(double alpha) { return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0))); }
@@ -49,18 +72,27 @@ QColor ba(double alpha) { return QColor::fromRgbF(0, 0, 0, float(std::clamp(alph
 
 namespace {
 
-// The font of a role, pixel size and weight. Copies of one font share the
-// engine it found: a font made afresh looks its families up again (with all
-// their substitutes) the first time it measures or draws, which costs more
-// than the text itself on a list's rows.
+// The font of a role, pixel size and weight in the calling thread's
+// interface language. Copies of one font share the engine it found: a font
+// made afresh looks its families up again (with all their substitutes) the
+// first time it measures or draws, which costs more than the text itself on
+// a list's rows.
 QFont fontOf(F role, int pixelSize, int weight)
 {
     thread_local QHash<quint64, QFont> fonts;
+    thread_local l10n::Locale fontsLocale;
+    // A new language brings its CJK family: the fonts are made anew.
+    const l10n::Locale& locale = l10n::currentLocale();
+    if (locale.languageCode != fontsLocale.languageCode || locale.scriptCode != fontsLocale.scriptCode ||
+        locale.countryCode != fontsLocale.countryCode) {
+        fonts.clear();
+        fontsLocale = locale;
+    }
     const quint64 key = (quint64(role) << 48) | (quint64(quint32(pixelSize)) << 16) | quint64(quint16(weight));
     const auto found = fonts.constFind(key);
     if (found != fonts.cend()) return *found;
     QFont font;
-    font.setFamilies(QStringList{familyOf(role)} + fallbackFamilies());
+    font.setFamilies(QStringList{familyOf(role)} + fallbackFamilies(role));
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     font.setStyleStrategy(QFont::PreferAntialias);

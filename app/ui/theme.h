@@ -50,9 +50,19 @@ QStringList swatchNamesOf(const AppLocalizations& l10n);
 // Font roles: one family at three widths.
 enum class F { body, semi, wide };
 QString familyOf(F role);
-// The families every text style lists after its own, in this order.
-const QStringList& fallbackFamilies();
-// The colour emoji font, last in that list.
+// The Cyrillic and Greek letters of a role, fitted to its family (the family
+// itself has none).
+QString cyrillicGreekFamilyOf(F role);
+// Debian's CJK family whose letters are drawn as the language writes them:
+// Japanese, Korean, traditional or (for any other language) simplified Chinese.
+QString cjkFamilyFor(const QString& languageTag);
+// The families a text style of the role lists after its own, in this order:
+// the role's Cyrillic and Greek letters, the CJK family of the calling
+// thread's interface language, the design's list and the colour emoji font.
+QStringList fallbackFamilies(F role);
+// The design's fallback list, of other systems' fonts and Debian's.
+const QStringList& designFallbackFamilies();
+// The colour emoji font, last in the fallback list.
 inline constexpr char kEmojiFamily[] = "Noto Color Emoji";
 
 // White and black with an alpha of 0..1.

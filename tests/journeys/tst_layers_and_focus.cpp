@@ -2,9 +2,11 @@
 // running program over the view fixture's source: page and tab changes show no
 // light frame, Escape closes only the top layer, a toast shows over every dim,
 // no tip stands over an open menu, hover follows content that moves under a
-// resting pointer, the keys come back to the page after its menu closes, and
+// resting pointer and lets it go once the pointer moves on, the keys come back
+// to the page after its menu closes, and
 // what is typed right after the rail opened Search goes into its field. The
 // animation clock is stepped by hand, so a picture can be taken mid-change.
+#include <QCursor>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -18,6 +20,8 @@
 #include "pages/home/shelf_card.h"
 #include "pages/library/album_shelf.h"
 #include "pages/library/albums_body.h"
+#include "pages/library/artist_cloud.h"
+#include "pages/library/artists_body.h"
 #include "pages/library/shelf_item.h"
 #include "pages/search/search_page.h"
 #include "pages/source/discover_bars.h"
@@ -33,10 +37,12 @@
 #include "ui/dialog_card.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/menu.h"
+#include "ui/mini_player.h"
 #include "ui/motion.h"
 #include "ui/overlay_host.h"
 #include "ui/theme_shell_tokens.h"
 #include "ui/tip.h"
+#include "ui/volume_seg.h"
 
 using journey::findShown;
 
@@ -89,6 +95,23 @@ void layersWheel(QWidget* window, QPoint at, int notches)
     }
 }
 
+// The window system's pointer moves to the point of the window: the window
+// hears it as the platform reports it.
+void layersPointerAt(QWidget* window, QPoint at)
+{
+    QCursor::setPos(window->mapToGlobal(at));
+    QCoreApplication::processEvents();
+}
+
+// The tap targets of the window that show hover.
+QList<Tap*> layersHoveredTaps(QWidget* window)
+{
+    QList<Tap*> taps;
+    for (Tap* tap : window->findChildren<Tap*>())
+        if (tap->isVisible() && tap->hovered()) taps << tap;
+    return taps;
+}
+
 // The tap targets under the point of the window, innermost first.
 QList<Tap*> layersTapsUnder(QWidget* window, QPoint at)
 {
@@ -114,6 +137,20 @@ private:
             clock_.advance(16);
             QCoreApplication::processEvents();
         }
+    }
+
+    // Home with a shelf card in view (the page's sections run further down
+    // than the window), the page settled; null when none shows.
+    home_sections::ShelfCard* homeCardInView(LayersProgram& p)
+    {
+        p.app().go(QStringLiteral("/home"));
+        home_sections::ShelfCard* card = nullptr;
+        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
+        if (!QTest::qWaitFor([&] { return (card = findShown<home_sections::ShelfCard>(p.frame(), inView)) != nullptr; },
+                             journey::kStepWaitMs))
+            return nullptr;
+        run(1500);
+        return card;
     }
 
     // The library's album shelf with the fixture's ten albums, its entrance
@@ -321,12 +358,8 @@ private slots:
         }
         if (now->focusValue() == 0) QCOMPARE(now->lift(), library::ShelfItem::kLift);
 
-        p.app().go(QStringLiteral("/home"));
-        home_sections::ShelfCard* card = nullptr;
-        // A card in view: the page's sections run further down than the window.
-        const auto inView = [](home_sections::ShelfCard* c) { return journey::reaches(c, c->rect().center()); };
-        QTRY_VERIFY_WITH_TIMEOUT(card = findShown<home_sections::ShelfCard>(p.frame(), inView), journey::kStepWaitMs);
-        run(1500);
+        home_sections::ShelfCard* card = homeCardInView(p);
+        QVERIFY(card);
         const QPoint onCard = p.rectOf(card).center();
         QVERIFY(journey::hoverOn(card));
         run(400);
@@ -337,6 +370,94 @@ private slots:
         const QList<Tap*> nowUnder = layersTapsUnder(p.frame(), onCard);
         QCOMPARE(card->hovered(), nowUnder.contains(card));
         for (Tap* tap : nowUnder) QVERIFY(tap->pointerInside());
+    }
+
+    // Hover goes where the pointer goes after the content moved under it: a
+    // home card a wheel scroll brought under the pointer lets its hover go
+    // once the pointer moves onto empty space; an artist bubble that a tab
+    // switch shows under the pointer takes hover at once and lets it go the
+    // same way; the volume pop-up closes when a resize of the window moves it
+    // from under the pointer, and opens again where the pointer finds it.
+    void hoverFollowsThePointerOnceContentMoved()
+    {
+        LayersProgram p;
+        QVERIFY(p.open());
+        QWidget* frame = p.frame();
+        // A point of the page's margin, beside the sections: no target there.
+        const auto emptyAt = [&](int y) {
+            const QPoint at(p.rectOf(p.window.shell()->pageHost()).left() + 16, y);
+            return layersTapsUnder(frame, at).isEmpty() ? std::optional<QPoint>(at) : std::nullopt;
+        };
+
+        home_sections::ShelfCard* card = homeCardInView(p);
+        QVERIFY(card);
+        const QPoint onCard = p.rectOf(card).center();
+        layersPointerAt(frame, onCard);
+        run(400);
+        QVERIFY(card->hovered());
+        // Notch by notch until another card comes under the pointer; after
+        // each, what is hovered is what lies under the pointer.
+        QList<Tap*> nowUnder{card};
+        for (int notch = 0; notch < 12 && (nowUnder.isEmpty() || nowUnder.contains(card)); ++notch) {
+            layersWheel(frame, onCard, -1);
+            run(1500);
+            nowUnder = layersTapsUnder(frame, onCard);
+            const QList<Tap*> hovered = layersHoveredTaps(frame);
+            QCOMPARE(QSet<Tap*>(hovered.begin(), hovered.end()), QSet<Tap*>(nowUnder.begin(), nowUnder.end()));
+        }
+        QVERIFY2(!nowUnder.isEmpty() && !nowUnder.contains(card), "no other target came under the pointer");
+        const std::optional<QPoint> homeEmpty = emptyAt(onCard.y());
+        QVERIFY(homeEmpty);
+        layersPointerAt(frame, *homeEmpty);
+        run(600);
+        QCOMPARE(layersHoveredTaps(frame), QList<Tap*>());
+        for (home_sections::ShelfCard* shown : frame->findChildren<home_sections::ShelfCard*>())
+            QCOMPARE(shown->coverScale(), 1.0);
+
+        // The artists tab shown under a resting pointer.
+        p.app().go(QStringLiteral("/library/artists"));
+        library::ArtistCloud* cloud = nullptr;
+        const auto laidOut = [&] {
+            auto* body = p.shown<library::ArtistsBody>();
+            cloud = body ? body->cloud() : nullptr;
+            return cloud && cloud->cloud() && !cloud->cloud()->placements.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(laidOut(), journey::kStepWaitMs);
+        run(1500);
+        const QPoint onBubble = cloud->viewport()->mapTo(frame, cloud->circleRect(0).center().toPoint());
+        p.app().go(QStringLiteral("/library/albums"));
+        QTRY_VERIFY_WITH_TIMEOUT(!p.shown<library::ArtistsBody>(), journey::kStepWaitMs);
+        run(1500);
+        layersPointerAt(frame, onBubble);
+        run(400);
+        p.app().go(QStringLiteral("/library/artists"));
+        QTRY_VERIFY_WITH_TIMEOUT(laidOut(), journey::kStepWaitMs);
+        run(1500);
+        QCOMPARE(cloud->placementAt(cloud->viewport()->mapFrom(frame, onBubble)), std::optional<int>(0));
+        QVERIFY(cloud->viewOf(0) && cloud->viewOf(0)->hovered());
+        layersPointerAt(frame, cloud->viewport()->mapTo(frame, QPoint(4, cloud->viewport()->height() / 2)));
+        run(400);
+        QVERIFY(!cloud->viewOf(0)->hovered());
+
+        // The window resized under a pointer resting on the volume of the
+        // mini player, which shows once a track is queued.
+        p.app().playList(p.fixture->entries({view_fixture::kCommentTrack}));
+        VolumeSeg* volume = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((volume = p.window.shell()->miniPlayer()->volumeSeg()) && volume->isVisible(),
+                                 journey::kStepWaitMs);
+        run(1000);
+        const auto onVolume = [&] { return volume->mapTo(frame, volume->tileRect().center().toPoint()); };
+        layersPointerAt(frame, onVolume());
+        run(600);
+        QVERIFY(volume->hovered());
+        const QPoint before = onVolume();
+        frame->resize(frame->width() + 160, frame->height() + 100);
+        run(600);
+        QVERIFY(onVolume() != before);
+        QVERIFY(!volume->hovered());
+        layersPointerAt(frame, onVolume());
+        run(600);
+        QVERIFY(volume->hovered());
     }
 
     // The shelf's arrow keys work again once a menu it opened closes with

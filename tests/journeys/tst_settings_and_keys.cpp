@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "core/files.h"
 #include "journeys/journey_input.h"
 #include "journeys/journey_mcp.h"
 #include "journeys/journey_music.h"
@@ -20,21 +21,26 @@
 #include "pages/settings/mcp_tab.h"
 #include "pages/settings/settings_controls.h"
 #include "pages/settings/settings_page.h"
+#include "pages/settings/storage_section.h"
 #include "platform/folder_picker.h"
 #include "shell/rail.h"
 #include "shell/shell.h"
 #include "support/mcp_fixture.h"
 #include "support/menu_pick.h"
+#include "ui/action_dialogs.h"
 #include "ui/buttons.h"
+#include "ui/cjk_breaks.h"
 #include "ui/input_box.h"
 #include "ui/mini_player.h"
 #include "ui/mini_segments.h"
 #include "ui/now_seg.h"
+#include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/toggle.h"
 
 // A person who settles in: plays from the keyboard, switches pages with
-// their shortcuts, reads the program in Japanese and back in English, picks
+// their shortcuts, reads the program in Japanese (down to the cache's
+// confirmation, its title broken as Japanese is) and back in English, picks
 // another accent, and lets an assistant drive playback over MCP while the
 // window follows.
 
@@ -73,6 +79,9 @@ private slots:
         journey::JourneyWindow run;
         const QString music = run.home().path() + QStringLiteral("/Music Library");
         QVERIFY(journey::writeJourneyMusic(music));
+        // Cached pictures to clear.
+        files::writeWhole(AppState::supportDir() + QStringLiteral("/cache/images/cached.bin"),
+                          QByteArray(3 * 1024 * 1024, 'x'));
         QVERIFY(run.open());
         AppState& app = run.app();
         QWidget* window = run.window();
@@ -158,6 +167,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownLabels(shell, settings), japanese, journey::kStepWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(general->languageButton()->text(), QStringLiteral("日本語"), journey::kStepWaitMs);
         QVERIFY(!shots.take(QStringLiteral("japanese")).isEmpty());
+        // The cache's confirmation: no character stands alone on the title's last line.
+        QTRY_VERIFY_WITH_TIMEOUT(general->storage()->clearButton()->isEnabled(), journey::kStepWaitMs);
+        QVERIFY(journey::clickOn(general->storage()->clearButton()));
+        common::ActionDialog* confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = common::openActionDialog()), journey::kStepWaitMs);
+        const QStringList titleLines = theme::tx(confirm->accessibleName(), 20, theme::Ts().w(700),
+                                                 theme::TxOptions(std::nullopt, Qt::AlignHCenter))
+                                           .lines(common::ActionDialog::kWidth - 2 * common::ActionDialog::kInset);
+        QVERIFY2(!theme::cjk_breaks::isLoneCharacter(titleLines.last()), qPrintable(titleLines.join(" | ")));
+        QVERIFY(!shots.take(QStringLiteral("japanese-clear-cache")).isEmpty());
+        journey::pressKey(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!common::openActionDialog(), journey::kStepWaitMs);
 
         // And back to English.
         QVERIFY(journey::clickOn(general->languageButton()));

@@ -217,26 +217,34 @@ private slots:
         QCOMPARE(s.f->queue(), queue);
     }
 
-    // Files of one album over two discs, written out of order, scan into the
-    // disc and track order; the page host shows the album for its route and
-    // its rows play the album from where they are.
-    // At the smallest window the actions stay clear of the mini player: the
-    // large title steps down, and a column still too tall scrolls under the wheel.
+    // At the smallest window the actions stay clear of the mini player for
+    // any title: a short title steps down from its large size only as far as
+    // the column needs, a longer column takes its cover down as far as it
+    // needs, and only a page shorter than any window scrolls the column
+    // under the wheel.
     void actionsClearTheMiniPlayer_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("height");
-        QTest::addColumn<double>("titleSize");
+        QTest::addColumn<bool>("largeTitle");
+        QTest::addColumn<bool>("fullCover");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("short title, tall page") << "Nine Char" << 1000 << 72.0 << false;
-        QTest::newRow("short title, smallest window") << "Nine Char" << 800 << 44.0 << false;
+        QTest::newRow("short title, tall page") << "Nine Char" << 1000 << true << true << false;
+        QTest::newRow("short title, smallest window") << "Tides" << 800 << true << true << false;
         QTest::newRow("two-line title, smallest window")
-            << "The Long Name of an Album That Wraps" << 800 << 44.0 << true;
+            << "Harbour Lights and the Long Winter Crossing" << 800 << false << false << false;
+        QTest::newRow("title cut after two lines, smallest window")
+            << "A Very Long Album Title That Keeps Going Past Any Reasonable Width: The Complete Northern Sessions"
+            << 800 << false << false << false;
+        QTest::newRow("two-line title, a page shorter than any window")
+            << "Harbour Lights and the Long Winter Crossing" << 600 << false << false << true;
     }
     void actionsClearTheMiniPlayer()
     {
         QFETCH(QString, name);
         QFETCH(int, height);
+        QFETCH(bool, largeTitle);
+        QFETCH(bool, fullCover);
         QFETCH(bool, scrolls);
         Shown s(clock_);
         ::AlbumPage record = waitTask(s.f.fixture.source->album(QStringLiteral("al-harbour")));
@@ -244,13 +252,23 @@ private slots:
         const QString key = s.f->putAlbum(s.f.fixture.sourceId(), record);
         s.window.resize(1208, height);
         QVERIFY(s.show(key));
-        QTEST(s.page->titlePixelSize(), "titleSize");
+        // A large title keeps more than the small size; a long one the small size.
+        if (largeTitle)
+            QVERIFY2(s.page->titlePixelSize() > 44 && s.page->titlePixelSize() <= 72,
+                     qPrintable(QString::number(s.page->titlePixelSize())));
+        else
+            QCOMPARE(s.page->titlePixelSize(), 44.0);
+        QCOMPARE(s.page->coverSide() == 400, fullCover);
+        QVERIFY(s.page->coverSide() >= 240);
+        QCOMPARE(s.page->cover()->coverBox().width(), s.page->coverSide());
         QCOMPARE(s.page->columnOverflow() > 0, scrolls);
         const int clear = height - MiniPlayer::kPageRoom;
         const auto actionsBottom = [&s] { return s.page->moreButton()->geometry().bottom() + 1; };
         QCOMPARE(s.page->playButton()->geometry().top(), s.page->moreButton()->geometry().top());
         if (!scrolls) {
             QVERIFY2(actionsBottom() <= clear, qPrintable(QString::number(actionsBottom())));
+            // Shrunk only as far as needed: the column ends close above the room.
+            if (height == 800) QVERIFY2(actionsBottom() >= clear - 3, qPrintable(QString::number(actionsBottom())));
             return;
         }
         QVERIFY(actionsBottom() > clear);
@@ -270,6 +288,9 @@ private slots:
         QCOMPARE(s.page->columnScroll(), 0.0);
     }
 
+    // Files of one album over two discs, written out of order, scan into the
+    // disc and track order; the page host shows the album for its route and
+    // its rows play the album from where they are.
     void localAlbumFromFilesInDiscOrder()
     {
         Shown s(clock_);

@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "pages/library/artist_cloud.h"
 #include "pages/library/artists_body.h"
+#include "pages/library/bubble_names.h"
 #include "pages/library/cloud.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
@@ -19,14 +20,17 @@ namespace {
 
 using library::Placement;
 
-// `n` artists with falling track counts, the first with `most`.
-FrozenList<LibraryArtist> artistsOf(int n, qint64 most = 120)
+// `n` artists with falling track counts, the first with `most`; every
+// `longEvery`th (when given) with a name that takes two lines under its circle.
+FrozenList<LibraryArtist> artistsOf(int n, qint64 most = 120, int longEvery = 0)
 {
     QList<LibraryArtist> artists;
     for (int i = 0; i < n; ++i) {
         LibraryArtist a;
         a.id = QStringLiteral("ar%1").arg(i);
-        a.name = QStringLiteral("Artist %1").arg(i);
+        a.name = longEvery > 0 && i % longEvery == 0
+                     ? QStringLiteral("The Extraordinarily Long-Named Philharmonic of the North %1").arg(i)
+                     : QStringLiteral("Artist %1").arg(i);
         a.route = QStringLiteral("/artist/@fixture/ar%1").arg(i);
         a.count = std::max<qint64>(1, most / (i + 1));
         artists << a;
@@ -45,15 +49,16 @@ QList<Placement> straightWalk(const QList<LibraryArtist>& artists, double width)
     for (int i = 0; i < artists.size(); ++i) {
         const int d = library::cloud::diameterOf(artists[i].count, most);
         const double r = d / 2.0;
+        const library::cloud::NameSpace name = library::cloud::nameSpaceOf(artists[i].name, d);
         double theta = 0;
         for (;;) {
             const double rho = 4 * theta;
             const double x = width / 2 + rho * std::cos(theta);
             const double y = 0.6 * rho * std::sin(theta);
             bool ok = r <= x && x <= width - r;
-            for (int j = 0; ok && j < placed.size(); ++j) ok = library::cloud::clears(x, y, r, placed[j]);
+            for (int j = 0; ok && j < placed.size(); ++j) ok = library::cloud::clears(x, y, r, placed[j], name);
             if (ok || rho >= 100000) {
-                placed.append({i, QPointF(x, y), d});
+                placed.append({i, QPointF(x, y), d, name});
                 break;
             }
             theta += 8 / std::max(rho, 8.0);
@@ -141,22 +146,27 @@ private slots:
     {
         QTest::addColumn<int>("artists");
         QTest::addColumn<double>("width");
-        QTest::newRow("seven") << 7 << 1128.0;
-        QTest::newRow("sixty") << 60 << 1128.0;
-        QTest::newRow("sixty, narrow") << 60 << 500.0;
+        QTest::addColumn<int>("longEvery");
+        QTest::newRow("seven") << 7 << 1128.0 << 0;
+        QTest::newRow("sixty") << 60 << 1128.0 << 0;
+        QTest::newRow("sixty, narrow") << 60 << 500.0 << 0;
         // Tall enough that the walk leaps between passes through the window.
-        QTest::newRow("120, narrow") << 120 << 400.0;
+        QTest::newRow("120, narrow") << 120 << 400.0 << 0;
+        QTest::newRow("sixty, every third name on two lines") << 60 << 1128.0 << 3;
+        QTest::newRow("120, narrow, every other name on two lines") << 120 << 400.0 << 2;
     }
     void followsTheSpiralStepByStep()
     {
         QFETCH(int, artists);
         QFETCH(double, width);
-        const FrozenList<LibraryArtist> list = artistsOf(artists);
+        QFETCH(int, longEvery);
+        const FrozenList<LibraryArtist> list = artistsOf(artists, 120, longEvery);
         const QList<Placement> expected = straightWalk(*list, width);
         const QList<Placement>& placed = library::_cloud(list, width)->placements;
         QCOMPARE(placed.size(), expected.size());
         for (int i = 0; i < placed.size(); ++i) {
             QCOMPARE(placed[i].diameter, expected[i].diameter);
+            QCOMPARE(placed[i].name, expected[i].name);
             QVERIFY2(std::abs(placed[i].centre.x() - expected[i].centre.x()) < 1e-3 &&
                          std::abs(placed[i].centre.y() - expected[i].centre.y()) < 1e-3,
                      qPrintable(QStringLiteral("%1: (%2, %3) instead of (%4, %5)")
@@ -165,6 +175,39 @@ private slots:
                                     .arg(placed[i].centre.y())
                                     .arg(expected[i].centre.x())
                                     .arg(expected[i].centre.y())));
+        }
+    }
+
+    // Below a circle the cloud keeps room for the lines its name really
+    // takes, and no circle comes near a name: drawn, no name reaches into
+    // another artist's circle.
+    void namesKeepClearOfTheirNeighbours()
+    {
+        const FrozenList<LibraryArtist> list = artistsOf(80, 300, 2);
+        const QList<Placement>& placed = library::_cloud(list, 1128)->placements;
+        int twoLines = 0;
+        for (const Placement& p : placed) {
+            const library::BubbleNameExtent extent = library::bubbleNameExtent((*list)[p.artist].name, p.diameter);
+            QCOMPARE(p.name.room, 28 + (extent.lines - 1) * extent.lineHeight);
+            if (extent.lines == 2) ++twoLines;
+        }
+        QVERIFY(twoLines >= 30);
+        for (const Placement& p : placed) {
+            // The name as the bubble draws it, centred 6 px below its circle.
+            const library::BubbleName shown =
+                library::bubbleName((*list)[p.artist].name, library::bubbleNameStyle(p.diameter),
+                                    library::bubbleNameRoom(p.diameter), library::kBubbleNameLines);
+            const QRectF name(p.centre.x() - shown.width / 2, p.centre.y() + p.diameter / 2.0 + 6, shown.width,
+                              shown.height);
+            for (const Placement& other : placed) {
+                if (&other == &p) continue;
+                const QPointF c = other.centre;
+                const QPointF nearest(std::clamp(c.x(), name.left(), name.right()),
+                                      std::clamp(c.y(), name.top(), name.bottom()));
+                const QPointF gap = c - nearest;
+                QVERIFY2(std::hypot(gap.x(), gap.y()) >= other.diameter / 2.0 + 9 - 0.01,
+                         qPrintable(QStringLiteral("the name of %1 comes near %2").arg(p.artist).arg(other.artist)));
+            }
         }
     }
 

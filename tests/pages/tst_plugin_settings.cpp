@@ -1,7 +1,8 @@
 // The plug-in settings dialog over a real plug-in and its worker: every
 // setting kind edited and saved, through the state for a running plug-in and
 // into its settings file for a stopped one; a failed save; the footer's
-// buttons; the program permission; signing in; uninstalling.
+// buttons, whose labels and the account's hint show whole in every language;
+// the program permission; signing in; uninstalling.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include "support/widget_input.h"
 #include "ui/action_dialogs.h"
 #include "ui/buttons.h"
+#include "ui/elision_report.h"
 #include "ui/menu.h"
 #include "ui/menu_panel.h"
 #include "ui/overlay_host.h"
@@ -297,6 +299,35 @@ private slots:
         click(dialog->doneButton() ? dialog->doneButton() : dialog->cancelButton());
         QTRY_VERIFY(!plugin_ui::shownPluginDialog());
         QVERIFY(!QFile::exists(AppState::supportDir() + "/plugin-data/bare/settings.json"));
+    }
+
+    // Cancel and Save are 96 px wide or as wide as their label; the account's
+    // hint wraps: nothing of the dialog's own is cut in any language.
+    void theFooterAndTheAccountShowWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en", "de", "es", "fr", "ja", "ru"}) QTest::newRow(language) << language;
+    }
+    void theFooterAndTheAccountShowWhole()
+    {
+        QFETCH(QString, language);
+        l10n::syncGlobalL10n(l10n::Locale(language));
+        SettingsFixture f;
+        f.load();
+        PluginSettingsState* dialog = f.open(true);
+        QVERIFY(dialog && dialog->accountCard());
+        for (Btn* button : {dialog->cancelButton(), dialog->saveButton()}) {
+            QCOMPARE(button->width(), std::max(96, button->sizeHint().width()));
+            if (language == QLatin1String("en")) QCOMPARE(button->width(), 96);
+        }
+        QStringList cut;
+        theme::setElisionListener([&cut](const QString& whole, const QString&) { cut << whole; });
+        (void)f.window.grab();
+        theme::setElisionListener({});
+        const AppLocalizations& l = l10n::L();
+        for (const QString& own : {l.actionCancel(), l.actionSave(), l.pluginSignInSyncHint()})
+            QVERIFY2(!cut.contains(own), qPrintable(own));
+        l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("en")));
     }
 
     // The switch changes what the worker may start, and only a change reloads.

@@ -247,6 +247,41 @@ private slots:
         QTRY_VERIFY(p.page->editor()->hasFocus());
     }
 
+    // The field taking the focus on its own (a new page, as after the rail or
+    // a source switch; the search shortcut, with the focus elsewhere or in
+    // the field) selects the last query, so typing replaces it.
+    void typingReplacesTheLastQueryOnceFocused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a new page") << "page";
+        QTest::newRow("the shortcut from elsewhere") << "elsewhere";
+        QTest::newRow("the shortcut in the field") << "field";
+    }
+    void typingReplacesTheLastQueryOnceFocused()
+    {
+        QFETCH(QString, how);
+        search::_query() = QStringLiteral("autumn");
+        Page p;
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTRY_VERIFY(p.editor()->hasFocus());
+        if (how != QLatin1String("page")) {
+            p.editor()->deselect();
+            p.editor()->setCursorPosition(int(p.editor()->text().size()));
+            if (how == QLatin1String("elsewhere")) {
+                auto* other = new QLineEdit(&p.window);
+                other->show();
+                other->setFocus();
+                QTRY_VERIFY(other->hasFocus());
+            }
+            p.f->focusSearch();
+            QTRY_VERIFY(p.editor()->hasFocus());
+        }
+        QCOMPARE(p.editor()->selectedText(), QStringLiteral("autumn"));
+        QTest::keyClicks(p.editor(), QStringLiteral("tide"));
+        QCOMPARE(p.editor()->text(), QStringLiteral("tide"));
+        QTRY_VERIFY(p.resultsFor(QStringLiteral("tide")));
+    }
+
     void theTextOutlivesThePage()
     {
         {

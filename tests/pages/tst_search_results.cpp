@@ -543,14 +543,46 @@ private slots:
         QCOMPARE(names.first(), QStringLiteral("Play"));
         QCOMPARE(names.last(), QStringLiteral("Like"));
         QVERIFY(!album.isEmpty());
-        const double yearLeft = 900 - SongList::kTrail - SongList::kDurationCell - SongList::kHeartGap -
-                                heart_small::kBox - SongList::kYearCell;
+        const double yearLeft = 900 - SongList::kInset - SongList::kTrail - SongList::kDurationCell -
+                                SongList::kHeartGap - heart_small::kBox - SongList::kYearCell;
         const QFont names13 = theme::ts(13, theme::Ts().w(500)).font;
         const double ellipsisEnd =
             songs->mapFromGlobal(album.topRight()).x() + 1 + QFontMetricsF(names13).horizontalAdvance(u'\u2026');
         QVERIFY2(
             ellipsisEnd <= yearLeft - SongList::kGap + 1,
             qPrintable(QStringLiteral("the album ends at %1, the year starts at %2").arg(ellipsisEnd).arg(yearLeft)));
+    }
+
+    // A song row draws its content 8 px inside its fill on both sides: the
+    // cover from the left inset, the duration ending 2 px before the right one.
+    void songRowsKeepTheirInsets()
+    {
+        using search_results::SongList;
+        FixtureApp f;
+        QWidget window;
+        window.resize(900, 200);
+        const data::Track track = f.fixture.entry(QStringLiteral("tr-harbour-3"));
+        auto* songs = new SongList(*f, {track}, 1, QString(), {}, &window);
+        songs->setGeometry(0, 0, 900, songs->heightForWidth(900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        clock_.advance(2000);
+        const QImage row = songs->grab().toImage();
+        // What the content lies on (the row's fill where it shows one), in
+        // the row's middle, away from the fill's rounded corners.
+        const QRgb ground = row.pixel(row.width() / 2, 2);
+        int first = row.width();
+        int last = -1;
+        for (int y = row.height() / 2 - 6; y <= row.height() / 2 + 6; ++y)
+            for (int x = 0; x < row.width(); ++x)
+                if (row.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QCOMPARE(first, int(SongList::kInset));
+        const int durationEnd = 900 - int(SongList::kInset + SongList::kTrail);
+        QVERIFY2(last < durationEnd && last >= durationEnd - 4,
+                 qPrintable(QStringLiteral("the row's content ends at %1").arg(last)));
     }
 
     void followFlipsAtOnceAndBackOnFailure()

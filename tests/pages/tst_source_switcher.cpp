@@ -103,10 +103,11 @@ private slots:
         Panel* panel = open();
         QVERIFY(panel && panel->isVisible());
         QVERIFY(panel->hasFocus());
-        const QRect anchor(avatar()->mapTo(window_.get(), QPoint(0, 0)), avatar()->size());
+        // Beside the button's 40 px face, centred in the 72 px rail 24 px
+        // above the window's bottom: 12 px right of it, level with its bottom.
         const QRectF box = panel->box();
-        QCOMPARE(box.left(), double(anchor.left() + anchor.width() + 12));
-        QCOMPARE(box.bottom(), double(anchor.top() + anchor.height()));
+        QCOMPARE(box.left(), 56.0 + 12);
+        QCOMPARE(box.bottom(), double(window_->height() - 24));
         QCOMPARE(box.width(), 300.0);
         // "local" first, then the fixture's source, which is the current one.
         QCOMPARE(panel->rows().size(), 2);

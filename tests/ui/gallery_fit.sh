@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The fit check of every page in one language: under an X server of its own
-# the gallery shows each route of the view fixture at the smallest window
-# (1280 x 800) and reports every text of the interface's own it paints cut
-# and every control left under the mini player. Each fault is printed with
-# its route and language, and fails the test; a route that fails is checked
-# once more after a longer settle first (a busy machine may still be
-# laying out). The pictures of the failing routes are kept for a look.
-# Usage: gallery_fit.sh <melvanto_gallery> <messages folder> <language> <route>...
+# the gallery shows each route of the view fixture (and each gallery page
+# named) at the smallest window (1280 x 800) and reports every text of the
+# interface's own it paints cut, every control left under the mini player and
+# every widget its layout squeezes. Each fault is printed with its route and
+# language, and fails the test; a route that fails is checked once more after
+# a longer settle first (a busy machine may still be laying out). The pictures
+# of the failing routes are kept for a look.
+# Usage: gallery_fit.sh <melvanto_gallery> <messages folder> <language> <route or page>...
+# (a route starts with "/", anything else names a gallery page)
 set -uo pipefail
 gallery=$1
 messages=$2
@@ -18,8 +20,10 @@ unset QT_QPA_PLATFORM
 export MELVANTO_GALLERY_LANG=$language
 
 check() {
+  local shown=$1
+  [[ $shown == /* ]] && shown="route:$shown"
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    "$gallery" --fit "route:$1" "$messages" "$2" >"$work/out.txt" 2>"$work/err.txt"
+    "$gallery" --fit "$shown" "$messages" "$2" >"$work/out.txt" 2>"$work/err.txt"
 }
 
 status=0

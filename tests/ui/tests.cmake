@@ -27,12 +27,16 @@ add_test(NAME ui_gallery_pages
 set_tests_properties(ui_gallery_pages PROPERTIES TIMEOUT 60 LABELS ui)
 
 # Every page at the smallest window in each of the nine languages: no text of
-# the interface's own cut, no control under the mini player.
+# the interface's own cut, no control under the mini player, no widget
+# squeezed. The album page also with a title of two lines (the local album,
+# the Japanese one) and one cut after two (the long one); the plug-in settings
+# dialog of a running and of a stopped plug-in.
 set(MELVANTO_FIT_ROUTES
   /home /discover /library/albums /library/songs /library/playlists /library/artists
   /search "/search#search=a" /profile
   "/settings#general" "/settings#shortcuts" "/settings#plugins" "/settings#mcp" "/settings#about"
-  /album/@fixture/al-harbour /artist/@fixture/ar-mira /playlist/@fixture/pl-citypop)
+  /album/@fixture/al-harbour /album/@fixture/al-natsu /album/@fixture/al-long album-local
+  /artist/@fixture/ar-mira /playlist/@fixture/pl-citypop plugin-settings plugin-settings-stopped)
 foreach(language zh zh_Hant en ja ko fr de es ru)
   add_test(NAME ui_gallery_fit_${language}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gallery_fit.sh $<TARGET_FILE:melvanto_gallery>

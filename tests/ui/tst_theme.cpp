@@ -1,6 +1,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
 
@@ -8,6 +9,7 @@
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "support/temp_env.h"
+#include "ui/cjk_breaks.h"
 #include "ui/elision_report.h"
 #include "ui/fonts.h"
 #include "ui/motion.h"
@@ -100,11 +102,20 @@ private slots:
         QCOMPARE(style.font.weight(), QFont::DemiBold);
         QCOMPARE(style.font.pixelSize(), 14);
         QCOMPARE(style.font.families().first(), QStringLiteral("Archivo"));
-        QCOMPARE(style.font.families().mid(1), theme::fallbackFamilies());
-        // The design's list, then the colour emoji font.
-        QCOMPARE(theme::fallbackFamilies(),
-                 (QStringList{"PingFang SC", "PingFang TC", "Hiragino Sans GB", "Hiragino Sans", "Apple SD Gothic Neo",
-                              "Heiti SC", "Microsoft YaHei", "Noto Sans CJK SC", "Noto Color Emoji"}));
+        QCOMPARE(style.font.families().mid(1), theme::fallbackFamilies(F::body));
+        // Our Cyrillic and Greek letters and the language's CJK family, the
+        // design's list, then the colour emoji font.
+        l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("en")));
+        QCOMPARE(theme::fallbackFamilies(F::semi),
+                 (QStringList{"ArchivoSemiCyrillicGreek", "Noto Sans CJK SC", "PingFang SC", "PingFang TC",
+                              "Hiragino Sans GB", "Hiragino Sans", "Apple SD Gothic Neo", "Heiti SC", "Microsoft YaHei",
+                              "Noto Sans CJK SC", "Noto Color Emoji"}));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("ja")), QStringLiteral("Noto Sans CJK JP"));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("ko")), QStringLiteral("Noto Sans CJK KR"));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("zh-Hant")), QStringLiteral("Noto Sans CJK TC"));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("zh-TW")), QStringLiteral("Noto Sans CJK TC"));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("zh")), QStringLiteral("Noto Sans CJK SC"));
+        QCOMPARE(theme::cjkFamilyFor(QStringLiteral("ru")), QStringLiteral("Noto Sans CJK SC"));
         QVERIFY(!style.tnum);
         QVERIFY(!style.height);
         const theme::TextStyle wide = theme::ts(20, Ts().w(800).f(F::wide).c(theme::accent).tnum().h(1.5));
@@ -132,6 +143,69 @@ private slots:
         const double semi = theme::tx(sample, 20, Ts().f(F::semi)).sizeFor(1000).width();
         const double wide = theme::tx(sample, 20, Ts().f(F::wide)).sizeFor(1000).width();
         QVERIFY(body < semi && semi < wide);
+    }
+
+    // Cyrillic, Greek and CJK letters in a label of the interface's font are
+    // drawn in a font of the label's weight (for CJK the nearest Debian has)
+    // and, for Cyrillic and Greek, of its size: the cap height of its Latin
+    // letters. Every weight the theme uses, in every role.
+    void otherScriptsMatchTheWeightAndSize_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("role");
+        const QList<int> weights{400, 500, 600, 650, 700, 800, 900};
+        for (F role : {F::body, F::semi, F::wide})
+            for (int weight : weights) {
+                const QString name = theme::familyOf(role) + QStringLiteral(" %1 ").arg(weight);
+                QTest::newRow(qPrintable(name + "ru"))
+                    << "ru"
+                    << "Сохранить 12" << theme::cyrillicGreekFamilyOf(role) << weight << int(role);
+                QTest::newRow(qPrintable(name + "el"))
+                    << "en"
+                    << "Ωmega 12" << theme::cyrillicGreekFamilyOf(role) << weight << int(role);
+                QTest::newRow(qPrintable(name + "ja")) << "ja"
+                                                       << "再生リスト 12"
+                                                       << "Noto Sans CJK JP" << weight << int(role);
+            }
+    }
+    void otherScriptsMatchTheWeightAndSize()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(int, weight);
+        QFETCH(int, role);
+        l10n::syncGlobalL10n(l10n::Locale(language));
+        QTextLayout layout(text, theme::ts(40, Ts().w(weight).f(F(role))).font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        std::optional<QRawFont> latin;
+        std::optional<QRawFont> other;
+        QStringList families;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            families << run.rawFont().familyName();
+            if (run.rawFont().familyName() == theme::familyOf(F(role))) latin = run.rawFont();
+            if (run.rawFont().familyName() == family) other = run.rawFont();
+        }
+        l10n::syncGlobalL10n(l10n::Locale(QStringLiteral("en")));
+        QVERIFY2(latin && other, qPrintable(families.join(", ")));
+        // The weights the fonts themselves declare (OS/2 usWeightClass).
+        const auto weightOf = [](const QRawFont& font) {
+            const QByteArray os2 = font.fontTable("OS/2");
+            return os2.size() < 6 ? 0 : (quint8(os2[4]) << 8) | quint8(os2[5]);
+        };
+        if (family.startsWith(QLatin1String("Noto Sans CJK"))) {
+            QVERIFY2(qAbs(weightOf(*other) - weightOf(*latin)) <= 100,
+                     qPrintable(QStringLiteral("%1 beside %2").arg(weightOf(*other)).arg(weightOf(*latin))));
+            return;
+        }
+        QCOMPARE(weightOf(*other), weightOf(*latin));
+        QVERIFY2(qAbs(other->capHeight() - latin->capHeight()) <= 0.5,
+                 qPrintable(QStringLiteral("%1 beside %2").arg(other->capHeight()).arg(latin->capHeight())));
     }
 
     void emojiInNamesAndCommentsAreDrawnInColour_data()
@@ -293,6 +367,56 @@ private slots:
                  ++y)
                 for (int x = 0; x < picture.width() && !inked; ++x) inked = qGray(picture.pixel(x, y)) > 128;
             QCOMPARE(inked, line < expected.size());
+        }
+    }
+
+    // Chinese and Japanese lines break as their typesetting does: a paragraph
+    // that would end on one character alone is broken into lines of even
+    // length instead, and no line starts with closing punctuation; other
+    // scripts keep the line breaker's breaks.
+    void cjkLinesBalanceAndKeepPunctuation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("balances");
+        const AppLocalizations& ja = l10n::l10nForTag(QStringLiteral("ja"));
+        QTest::newRow("the install prompt") << ja.pluginInstallPrompt() << 14 << true;
+        QTest::newRow("the clear cache title") << ja.storageClearTitle(QStringLiteral("3.2 GB")) << 20 << true;
+        QTest::newRow("simplified Chinese")
+            << l10n::l10nForTag(QStringLiteral("zh")).storageClearMessage() << 14 << true;
+        QTest::newRow("English keeps its breaks")
+            << QStringLiteral("Paste a GitHub repository link or a plugin zip") << 14 << false;
+    }
+    void cjkLinesBalanceAndKeepPunctuation()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(bool, balances);
+        const theme::TextStyle style = theme::ts(size, Ts().w(500));
+        const QFontMetricsF metrics(style.font);
+        const theme::Tx view(text, style, theme::TxOptions(std::nullopt, Qt::AlignHCenter));
+        // The longest paragraph's width less its last character: the line
+        // breaker alone leaves that character on a line of its own.
+        QString longest;
+        for (const QString& paragraph : text.split(u'\n'))
+            if (metrics.horizontalAdvance(paragraph) > metrics.horizontalAdvance(longest)) longest = paragraph;
+        const double width = std::ceil(metrics.horizontalAdvance(longest.chopped(1))) + 1;
+        const QStringList lines = view.lines(width);
+        const int paragraphs = int(text.count(u'\n')) + 1;
+        QCOMPARE(lines.size(), paragraphs + 1);
+        const QString last = lines.last();
+        QCOMPARE(theme::cjk_breaks::isLoneCharacter(last), false);
+        if (balances)
+            QVERIFY2(metrics.horizontalAdvance(last) >= width / 3, qPrintable(lines.join(" | ")));
+        else
+            QCOMPARE(last, longest.split(u' ').last());
+        // At every width no line but a paragraph's first starts with closing punctuation.
+        for (double w = width; w >= width / 3; w -= 7) {
+            const QStringList at = view.lines(w);
+            for (int i = 1; i < at.size(); ++i)
+                QVERIFY2(at[i].isEmpty() || !theme::cjk_breaks::mayNotStartLine(at[i].front().unicode()) ||
+                             text.contains(QChar(u'\n') + at[i]),
+                         qPrintable(at.join(" | ")));
         }
     }
 

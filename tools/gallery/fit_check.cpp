@@ -2,7 +2,9 @@
 // once while the text helper reports every text it cuts, then judged. A cut
 // text of the interface's own (a message of the language's table, with at
 // most numbers put into it) is a fault; so is a control that lies under the
-// mini player's segments where no scrolling brings it out.
+// mini player's segments where no scrolling brings it out, and a widget that
+// its layout gives less height than it asks for (a page too short for it
+// squeezes it instead of scrolling).
 #include "fit_check.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -112,6 +115,37 @@ int scrollLeft(const QWidget* widget)
     return left;
 }
 
+// Whether the layout places the widget, itself or in a layout inside it.
+bool places(const QLayout* layout, const QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget) return true;
+        if (const QLayout* inner = item->layout(); inner && places(inner, widget)) return true;
+    }
+    return false;
+}
+
+// Widgets of the window that their layouts give less height than they ask for.
+QStringList squeezed(const QWidget* window)
+{
+    QStringList faults;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || qobject_cast<const QAbstractScrollArea*>(widget)) continue;
+        const QWidget* parent = widget->parentWidget();
+        if (!parent || !parent->layout() || !places(parent->layout(), widget)) continue;
+        if (widget->sizePolicy().verticalPolicy() == QSizePolicy::Ignored) continue;
+        const int asked =
+            widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : widget->sizeHint().height();
+        if (asked <= 0 || widget->height() >= asked) continue;
+        faults << QStringLiteral("squeezed: %1 is %2 px high of the %3 it asks for")
+                      .arg(nameOf(widget))
+                      .arg(widget->height())
+                      .arg(asked);
+    }
+    return faults;
+}
+
 }  // namespace
 
 QStringList fitFaults(QWidget* window, const QString& messagesFile)
@@ -128,6 +162,7 @@ QStringList fitFaults(QWidget* window, const QString& messagesFile)
     theme::setElisionListener({});
     for (const QString& text : std::as_const(cut))
         if (own.contains(text)) faults << QStringLiteral("cut text: \"%1\"").arg(text);
+    faults << squeezed(window);
 
     auto* shell = window->findChild<Shell*>();
     MiniPlayer* player = shell ? shell->miniPlayer() : nullptr;

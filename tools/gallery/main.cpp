@@ -107,9 +107,10 @@ void printHelp()
            "                                         show the page at "
         << gallery::kFitWidth << "x" << gallery::kFitHeight
         << ", print every text of the\n"
-           "                                         interface's own that is cut and every control under\n"
-           "                                         the mini player (exit 1 when there is one); the\n"
-           "                                         folder holds the message tables (app/l10n/messages)\n"
+           "                                         interface's own that is cut, every control under\n"
+           "                                         the mini player and every widget its layout squeezes\n"
+           "                                         (exit 1 when there is one); the folder holds the\n"
+           "                                         message tables (app/l10n/messages)\n"
            "  melvanto_gallery --list                print the page names\n"
            "  melvanto_gallery --help                print this\n\n"
            "MELVANTO_GALLERY_LANG=<code> shows the interface in a language of the\n"

@@ -7,7 +7,8 @@
 // Plugins tab on its official side). MELVANTO_GALLERY_LANG picks the language.
 // "#library=empty" and "#library=scanning" show the local source without a
 // library: the first-run view, or a folder scan under way.
-// "/search#search=<query>" opens the search page with that query searched.
+// "/search#search=<query>" opens the search page with that query searched,
+// "/search#songs=<query>" on its Songs tab.
 // The MCP tab shows its server listening on a free port with a token.
 #include <QPainter>
 #include <QTimer>
@@ -66,6 +67,10 @@ public:
             AppStateTestAccess(*f).scanning = view == kLibraryScanning;
         }
         if (view.startsWith(kSearch)) search::_query() = view.mid(kSearch.size());
+        if (view.startsWith(kSearchSongs)) {
+            search::_query() = view.mid(kSearchSongs.size());
+            search::setRememberedTab(1);
+        }
         if (route == QLatin1String("/settings") && view == QLatin1String("mcp")) {
             const McpConfig mcp =
                 f->mcpConfig().copyWith({.enabled = true, .port = freeLoopbackPort(), .requireAuth = true});
@@ -106,6 +111,7 @@ private:
     static inline const QString kLibraryEmpty = QStringLiteral("library=empty");
     static inline const QString kLibraryScanning = QStringLiteral("library=scanning");
     static inline const QString kSearch = QStringLiteral("search=");
+    static inline const QString kSearchSongs = QStringLiteral("songs=");
 
     std::unique_ptr<FixtureApp> app_;
     Shell* shell_;

@@ -1,6 +1,7 @@
 #include "pages/album/album_cover.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "pages/album/theme_album_tokens.h"
 #include "ui/shadow_painter.h"
@@ -20,9 +21,21 @@ void AlbumCover::setUrl(const QString& url)
     update();
 }
 
-QRectF AlbumCover::coverBox() const { return QRectF(kShadowRoom, kShadowRoom, kSide, kSide); }
+void AlbumCover::setSide(double side)
+{
+    if (side == side_) return;
+    side_ = side;
+    updateGeometry();
+    update();
+}
 
-QSize AlbumCover::sizeHint() const { return QSize(int(kSide) + 2 * kShadowRoom, int(kSide) + 2 * kShadowRoom); }
+QRectF AlbumCover::coverBox() const { return QRectF(kShadowRoom, kShadowRoom, side_, side_); }
+
+QSize AlbumCover::sizeHint() const
+{
+    const int side = int(std::ceil(side_));
+    return QSize(side + 2 * kShadowRoom, side + 2 * kShadowRoom);
+}
 
 void AlbumCover::paintEvent(QPaintEvent*)
 {

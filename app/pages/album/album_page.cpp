@@ -11,6 +11,7 @@
 #include "pages/album/album_texts.h"
 #include "pages/album/album_tracks.h"
 #include "pages/album/artist_line.h"
+#include "pages/album/column_fit.h"
 #include "pages/album/theme_album_tokens.h"
 #include "state/app_state.h"
 #include "ui/album_menu.h"
@@ -134,6 +135,8 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
 
 AlbumPage::~AlbumPage() = default;
 
+double AlbumPage::coverSide() const { return cover_->side(); }
+
 void AlbumPage::_playRow(int index)
 {
     if (index < 0 || index >= tracks_->tracks().size()) return;
@@ -208,24 +211,25 @@ void AlbumPage::place()
     }
     // The column from the cover's top to the actions' bottom.
     const QFontMetricsF kindMetrics(albumKindStyle().font);
-    const auto columnHeight = [&](double titlePixels) {
-        return AlbumCover::kSide + kAlbumKindGap + kindMetrics.height() + kAlbumTitleGap +
+    const auto columnHeight = [&](double cover, double titlePixels) {
+        return cover + kAlbumKindGap + kindMetrics.height() + kAlbumTitleGap +
                albumTitleText(title_, titlePixels).sizeFor(kColumn).height() + kAlbumArtistGap + ArtistLine::kHeight +
                kAlbumActionsGap + kButton;
     };
     const int naturalTop = back_->geometry().bottom() + 1 + kBelowBack;
     const double room = h - kColumnBottomRoom - naturalTop;
-    titlePixels_ = titleSize(title_);
-    if (columnHeight(titlePixels_) > room) titlePixels_ = std::min(titlePixels_, smallTitleSize());
+    const ColumnFit fit = fitColumn(AlbumCover::kSide, titleSize(title_), smallTitleSize(), room, columnHeight);
+    titlePixels_ = fit.title;
+    cover_->setSide(fit.cover);
     // Still too tall: the column scrolls under the wheel.
-    columnOverflow_ = std::max(0.0, std::ceil(columnHeight(titlePixels_) - room));
+    columnOverflow_ = std::max(0.0, std::ceil(columnHeight(fit.cover, fit.title) - room));
     columnScroll_ = std::clamp(columnScroll_, 0.0, columnOverflow_);
     const int columnTop = naturalTop - int(columnScroll_);
     const int shadow = AlbumCover::kShadowRoom;
     coverFade_->setGeometry(kSide - shadow, columnTop - shadow, cover_->sizeHint().width(),
                             cover_->sizeHint().height());
 
-    const double kindTop = columnTop + AlbumCover::kSide + kAlbumKindGap;
+    const double kindTop = columnTop + fit.cover + kAlbumKindGap;
     const theme::Tx title = albumTitleText(title_, titlePixels_);
     const double titleTop = kindTop + kindMetrics.height() + kAlbumTitleGap;
     titleBox_ = QRectF(kSide, titleTop, kColumn, title.sizeFor(kColumn).height());

@@ -77,9 +77,11 @@ public:
     // The texts the page paints.
     const QString& kindText() const { return kind_; }
     const QString& titleText() const { return title_; }
-    // The title's type size as drawn: the large size steps down where the
-    // left column would not fit above the mini player.
+    // The title's type size as drawn and the cover's side: where the left
+    // column would not fit above the mini player the title steps down, and
+    // then the cover (see column_fit.h).
     double titlePixelSize() const { return titlePixels_; }
+    double coverSide() const;
     // How far the left column is scrolled, and how far it can be.
     double columnScroll() const { return columnScroll_; }
     double columnOverflow() const { return columnOverflow_; }

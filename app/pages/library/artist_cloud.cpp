@@ -41,11 +41,11 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
       press_(owner, theme::bubble::pressScale, theme::bubble::hoverScale),
       shadow_(owner, 0.0)
 {
-    const theme::TextStyle style = theme::ts(nameSize(bubble_.size), theme::Ts().w(700).f(theme::F::semi));
+    const theme::TextStyle style = bubbleNameStyle(bubble_.size);
     font_ = style.font;
     // The name stays within the room the cloud keeps between two circles side
-    // by side, on up to two lines (the room below a circle holds them).
-    const BubbleName shown = bubbleName(bubble_.name, style, bubble_.size + cloud::kSideGap, kNameLines);
+    // by side, on up to two lines (the cloud keeps room below a circle for them).
+    const BubbleName shown = bubbleName(bubble_.name, style, bubbleNameRoom(bubble_.size), kBubbleNameLines);
     shownName_ = shown.shown;
     if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
     nameHeight_ = shown.height;
@@ -53,7 +53,7 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
     name_ = shown.text;
 }
 
-double BubbleView::nameSize(int diameter) { return diameter >= 140 ? 15 : 13; }
+double BubbleView::nameSize(int diameter) { return bubbleNameSize(diameter); }
 
 void BubbleView::setStates(bool hovered, bool pressed)
 {

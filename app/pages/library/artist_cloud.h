@@ -37,10 +37,9 @@ namespace library {
 // pressed or hovered.
 class BubbleView {
 public:
-    static constexpr double kNameGap = 6;
+    static constexpr double kNameGap = cloud::kNameGap;
     // Room beside the circle for the name.
     static constexpr double kSideRoom = 40;
-    static constexpr int kNameLines = 2;
 
     BubbleView(QWidget* owner, Bubble bubble, bool current, QString route);
 

@@ -5,6 +5,7 @@
 #include <QTextOption>
 #include <algorithm>
 
+#include "pages/library/cloud.h"
 #include "ui/text.h"
 #include "ui/text_limits.h"
 
@@ -49,6 +50,26 @@ QStringList brokenName(const QString& name, const theme::TextStyle& style, const
 }
 
 }  // namespace
+
+double bubbleNameSize(int diameter) { return diameter >= 140 ? 15 : 13; }
+
+theme::TextStyle bubbleNameStyle(int diameter)
+{
+    return theme::ts(bubbleNameSize(diameter), theme::Ts().w(700).f(theme::F::semi));
+}
+
+double bubbleNameRoom(int diameter) { return diameter + cloud::kSideGap; }
+
+BubbleNameExtent bubbleNameExtent(const QString& name, int diameter)
+{
+    const theme::TextStyle style = bubbleNameStyle(diameter);
+    const QFontMetricsF metrics(style.font);
+    BubbleNameExtent extent;
+    extent.lines =
+        int(brokenName(name, style, metrics, bubbleNameRoom(diameter), kBubbleNameLines, extent.width).size());
+    extent.lineHeight = metrics.height();
+    return extent;
+}
 
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
 {

@@ -25,4 +25,21 @@ struct BubbleName {
 // window's thread only.
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines);
 
+// The name under a circle of the diameter: its type size (15 px from a
+// diameter of 140 on, else 13), its style, the room beside the circle it
+// may take (the circle and the gap the cloud keeps beside it) and the most
+// lines it takes.
+double bubbleNameSize(int diameter);
+theme::TextStyle bubbleNameStyle(int diameter);
+double bubbleNameRoom(int diameter);
+inline constexpr int kBubbleNameLines = 2;
+// The lines the name takes under a circle of the diameter, the widest line's
+// width and the height of a line. For any thread.
+struct BubbleNameExtent {
+    int lines = 1;
+    double width = 0;
+    double lineHeight = 0;
+};
+BubbleNameExtent bubbleNameExtent(const QString& name, int diameter);
+
 }  // namespace library

@@ -1,12 +1,16 @@
 #include "pages/library/cloud.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include "pages/library/bubble_names.h"
 
 namespace library {
 
@@ -21,21 +25,42 @@ int diameterOf(qint64 count, qint64 most)
 
 namespace {
 
-// The test of clears() on a placed circle's centre and half its diameter,
-// for the layout's inner loop.
-inline bool clearsCircle(double x, double y, double r, double cx, double cy, double half)
+// Whether a circle keeps the clearance from a name's box.
+inline bool clearOfName(double x, double y, double r, double cx, double cy, double half, const NameSpace& name)
+{
+    if (name.width <= 0) return true;
+    const double top = cy + half + kNameGap;
+    const double nx = std::clamp(x, cx - name.width / 2, cx + name.width / 2);
+    const double ny = std::clamp(y, top, top + name.height);
+    const double reach = r + kNameClearance;
+    return (x - nx) * (x - nx) + (y - ny) * (y - ny) >= reach * reach;
+}
+
+// The test of clears() on a placed circle's centre, half its diameter and
+// its name, for the layout's inner loop.
+inline bool clearsCircle(double x, double y, double r, const NameSpace& name, double cx, double cy, double half,
+                         const NameSpace& placedName)
 {
     const double m = r + half + kSideGap;
     const double dx = x - cx;
-    const double dy = std::abs(y - cy) * m / (m + kNameRoom);
-    return dx * dx + dy * dy >= m * m;
+    const double between = y < cy ? name.room : placedName.room;
+    const double dy = std::abs(y - cy) * m / (m + between);
+    if (dx * dx + dy * dy < m * m) return false;
+    return clearOfName(x, y, r, cx, cy, half, placedName) && clearOfName(cx, cy, half, x, y, r, name);
 }
 
 }  // namespace
 
-bool clears(double x, double y, double r, const Placement& placed)
+NameSpace nameSpaceOf(const QString& name, int diameter)
 {
-    return clearsCircle(x, y, r, placed.centre.x(), placed.centre.y(), placed.diameter / 2.0);
+    const BubbleNameExtent extent = bubbleNameExtent(name, diameter);
+    return {kNameRoom + std::max(0, extent.lines - 1) * extent.lineHeight, extent.width,
+            extent.lines * extent.lineHeight};
+}
+
+bool clears(double x, double y, double r, const Placement& placed, const NameSpace& name)
+{
+    return clearsCircle(x, y, r, name, placed.centre.x(), placed.centre.y(), placed.diameter / 2.0, placed.name);
 }
 
 }  // namespace cloud
@@ -148,9 +173,12 @@ private:
 // The walk of every circle over the shared spiral points. For each point it
 // keeps the largest diameter that could still be accepted there (an upper
 // bound: circles placed later only lower it), so a walk passes the points
-// it cannot use without testing them, and whole runs of them at once. A walk
-// for a diameter resumes where the last walk of that diameter stopped, since
-// every point before it is taken for that diameter for good.
+// it cannot use without testing them, and whole runs of them at once. The
+// bound is for a circle alone, whose name asks nothing; the circle is then
+// tested with its own name. A walk for a diameter resumes where the last walk
+// of that diameter stopped, or at the first point it passed over for its name
+// alone (another name may fit there), since every point before that is taken
+// for that diameter for good.
 class Layout {
 public:
     static constexpr int kRun = 64;
@@ -165,10 +193,11 @@ public:
         resume_.fill(0);
     }
 
-    QPointF place(int artist, int d)
+    QPointF place(int artist, int d, const NameSpace& name)
     {
         const double r = d / 2.0;
         std::size_t k = resume_[std::size_t(d)];
+        std::optional<std::size_t> passedForName;
         for (;;) {
             while (k >= points_.size()) grow();
             const std::size_t run = k / kRun;
@@ -179,13 +208,16 @@ public:
             }
             if (best_[k] >= d) {
                 const QPointF p = points_[k];
-                if (inWindow(p.x(), r) && clearOfAll(p.x(), p.y(), r)) {
-                    put(artist, p, d);
+                const bool circleFits = inWindow(p.x(), r) && clearOfAll(p.x(), p.y(), r, NameSpace());
+                if (circleFits && clearOfAll(p.x(), p.y(), r, name)) {
+                    put(artist, p, d, name);
                     best_[k] = std::int16_t(smallest_ - 1);
-                    resume_[std::size_t(d)] = k + 1;
+                    resume_[std::size_t(d)] = passedForName.value_or(k + 1);
                     return p;
                 }
-                best_[k] = std::int16_t(bestAt(p, d - 1));
+                if (circleFits && !passedForName) passedForName = k;
+                // Where only the name did not fit, the circle alone still does.
+                best_[k] = std::int16_t(bestAt(p, circleFits ? d : d - 1));
             }
             ++k;
             if (k % kRun == 0 && k <= points_.size()) tighten(run);
@@ -197,7 +229,7 @@ public:
 private:
     bool inWindow(double x, double r) const { return r <= x && x <= width_ - r; }
 
-    bool clearOfAll(double x, double y, double r) const
+    bool clearOfAll(double x, double y, double r, const NameSpace& name) const
     {
         const int cx = column(x);
         const int cy = int(std::floor(y / kCell));
@@ -205,7 +237,7 @@ private:
             for (int i = cx - 1; i <= cx + 1; ++i) {
                 if (i < 0 || i >= columns_) continue;
                 for (const Circle& placed : cells_[std::size_t((j - rowBase_) * columns_ + i)])
-                    if (!clearsCircle(x, y, r, placed.x, placed.y, placed.half)) return false;
+                    if (!clearsCircle(x, y, r, name, placed.x, placed.y, placed.half, placed.name)) return false;
             }
         return true;
     }
@@ -214,7 +246,7 @@ private:
     // below the smallest.
     int bestAt(QPointF p, int most) const
     {
-        auto fits = [&](int d) { return inWindow(p.x(), d / 2.0) && clearOfAll(p.x(), p.y(), d / 2.0); };
+        auto fits = [&](int d) { return inWindow(p.x(), d / 2.0) && clearOfAll(p.x(), p.y(), d / 2.0, NameSpace()); };
         if (most < smallest_ || !fits(smallest_)) return smallest_ - 1;
         int good = smallest_;
         int bad = most + 1;
@@ -243,7 +275,7 @@ private:
         runBest_[run] = *std::max_element(first, first + kRun);
     }
 
-    void put(int artist, QPointF p, int d)
+    void put(int artist, QPointF p, int d, const NameSpace& name)
     {
         const int j = int(std::floor(p.y() / kCell));
         if (rows_ == 0) rowBase_ = j;
@@ -260,8 +292,8 @@ private:
             rowBase_ = low;
             rows_ = high - low;
         }
-        cells_[std::size_t((j - rowBase_) * columns_ + column(p.x()))].push_back({p.x(), p.y(), d / 2.0});
-        placements_.append({artist, p, d});
+        cells_[std::size_t((j - rowBase_) * columns_ + column(p.x()))].push_back({p.x(), p.y(), d / 2.0, name});
+        placements_.append({artist, p, d, name});
     }
 
     int column(double x) const { return std::clamp(int(std::floor(x / kCell)), 0, columns_ - 1); }
@@ -274,12 +306,13 @@ private:
     std::vector<std::int16_t> runBest_;
     std::array<std::size_t, kMaxDiameter + 1> resume_;
     // The placed circles by cell of kCell x kCell px: columns across the
-    // width, rows from rowBase_ on; each kept with its centre and half its
-    // diameter beside the others of its cell.
+    // width, rows from rowBase_ on; each kept with its centre, half its
+    // diameter and its name beside the others of its cell.
     struct Circle {
         double x;
         double y;
         double half;
+        NameSpace name;
     };
     int columns_;
     int rowBase_ = 0;
@@ -298,14 +331,14 @@ Cloud compute(const QList<LibraryArtist>& artists, double width)
     diameters.reserve(artists.size());
     for (const LibraryArtist& artist : artists) diameters << diameterOf(artist.count, most);
     Layout layout(w, *std::min_element(diameters.begin(), diameters.end()));
-    for (int i = 0; i < artists.size(); ++i) layout.place(i, diameters[i]);
+    for (int i = 0; i < artists.size(); ++i) layout.place(i, diameters[i], nameSpaceOf(artists[i].name, diameters[i]));
 
     cloud.placements = layout.placements();
     double top = cloud.placements.first().centre.y() - cloud.placements.first().diameter / 2.0;
     double bottom = 0;
     for (const Placement& p : cloud.placements) {
         top = std::min(top, p.centre.y() - p.diameter / 2.0);
-        bottom = std::max(bottom, p.centre.y() + p.diameter / 2.0 + kNameRoom);
+        bottom = std::max(bottom, p.centre.y() + p.diameter / 2.0 + p.name.room);
     }
     for (Placement& p : cloud.placements) p.centre.ry() -= top;
     cloud.height = bottom - top;

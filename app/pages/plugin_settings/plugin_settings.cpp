@@ -80,10 +80,16 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// A footer button is 96 px wide, or as wide as its label takes.
+void fitFooterButton(Btn* button)
+{
+    button->setFixedSize(std::max(kFooterButton, button->sizeHint().width()), button->sizeHint().height());
+}
+
 Btn* footerButton(const QString& label, BtnKind kind, QWidget* parent)
 {
     auto* button = new Btn(label, BtnSize::l, kind, parent);
-    button->setFixedSize(kFooterButton, button->sizeHint().height());
+    fitFooterButton(button);
     return button;
 }
 
@@ -436,6 +442,7 @@ void PluginSettingsState::setSaving(bool saving)
     if (!save_) return;
     const AppLocalizations& l = AppLocalizations::of(this);
     save_->setLabel(saving ? l.actionSaving() : l.actionSave());
+    fitFooterButton(save_);
     save_->setEnabled(!saving);
 }
 

@@ -282,11 +282,13 @@ void AccountCard::paintEvent(QPaintEvent*)
         right = width() - inset - w - 12;
     }
     const theme::Tx name = theme::tx(name_, 15, Ts().w(700).c(plugin_dialog_look::accountName));
-    const theme::Tx status = theme::tx(status_, 12, Ts().w(500).c(plugin_dialog_look::accountHint));
-    const double top = (height() - name.lineHeight() - 2 - status.lineHeight()) / 2;
+    // The hint wraps where a language's words run long.
+    const theme::Tx status = theme::tx(status_, 12, Ts().w(500).c(plugin_dialog_look::accountHint), {kStatusLines});
     const double w = std::max(1.0, right - left);
+    const double statusHeight = status.sizeFor(w).height();
+    const double top = (height() - name.lineHeight() - 2 - statusHeight) / 2;
     name.paint(painter, QRectF(left, top, w, name.lineHeight()));
-    status.paint(painter, QRectF(left, top + name.lineHeight() + 2, w, status.lineHeight()));
+    status.paint(painter, QRectF(left, top + name.lineHeight() + 2, w, statusHeight));
 }
 
 }  // namespace plugin_settings

@@ -137,6 +137,8 @@ class AccountCard : public QWidget {
 public:
     static constexpr int kHeight = 64;
     static constexpr int kAvatar = 36;
+    // The lines the status under the name may take.
+    static constexpr int kStatusLines = 2;
 
     AccountCard(AppState& app, std::shared_ptr<plugin::PluginSource> running, std::function<void()> close,
                 QWidget* parent = nullptr);

@@ -21,7 +21,8 @@ track_row::Look SongList::look()
     track_row::Look look;
     look.height = kHeight;
     look.inset = kInset;
-    look.trailInset = kTrail;
+    // The duration ends 2 px inside the row's inset.
+    look.trailInset = kInset + kTrail;
     // The names take five eighths of the room between the cover and the
     // year's cell, the album the rest; a cut album keeps the gap before the year.
     look.columns = {

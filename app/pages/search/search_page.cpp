@@ -37,7 +37,7 @@ RemoteSearchPage::RemoteSearchPage(AppState& app, QString source, QWidget* paren
     // The request that opened the page (it came before the page) and later ones.
     const auto answerFocus = [this] {
         search::answeredFocus() = app_.searchFocus().value();
-        editor()->setFocus(Qt::OtherFocusReason);
+        field_->takeFocus();
     };
     connect(&app_.searchFocus(), &IntNotifier::changed, this, answerFocus);
     if (app_.searchFocus().value() != search::answeredFocus())

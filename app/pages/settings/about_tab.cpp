@@ -27,13 +27,14 @@ constexpr int kCardWidth = 512;
 constexpr int kCardPadding = 24;
 constexpr int kLineGap = 18;
 constexpr int kIcon = 96;
+constexpr int kNameGap = 12;
+constexpr int kNameHeight = 32;
 
-// The program's icon and name, centred.
+// The program's icon and name, centred. A short window scrolls the tab
+// rather than squeezing them.
 class Heading : public QWidget {
 public:
-    using QWidget::QWidget;
-
-    QSize sizeHint() const override { return {kCardWidth, kIcon + 12 + 32}; }
+    Heading() { setFixedSize(kCardWidth, kIcon + kNameGap + kNameHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -45,7 +46,8 @@ protected:
         const theme::TextStyle style = theme::ts(24, theme::Ts().w(800).f(theme::F::wide));
         p.setFont(style.font);
         p.setPen(style.color);
-        p.drawText(QRectF(0, kIcon + 12, width(), 32), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Melvanto"));
+        p.drawText(QRectF(0, kIcon + kNameGap, width(), kNameHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                   QStringLiteral("Melvanto"));
     }
 };
 

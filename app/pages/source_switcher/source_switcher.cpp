@@ -49,12 +49,13 @@ void forget(const QPointer<Panel>& panel)
 
 Panel* openPanel() { return openSwitcher.data(); }
 
-void showSourceSwitcher(QWidget* anchor, AppState& state)
+void showSourceSwitcher(QWidget* anchor, AppState& state, std::optional<QRect> face)
 {
     OverlayHost* host = OverlayHost::of(anchor);
     // The one open before goes at once.
     if (openSwitcher) host->closeEntry(OverlayHost::Kind::switcher);
-    const QRect anchorBox(host->mapFromWidget(anchor, QPoint(0, 0)), anchor->size());
+    const QRect drawn = face.value_or(anchor->rect());
+    const QRect anchorBox(host->mapFromWidget(anchor, drawn.topLeft()), drawn.size());
     auto* panel = new Panel(state, anchorBox);
     const QPointer<Panel> self(panel);
     const QPointer<OverlayHost> owner(host);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "pages/plugins/source_icon.h"
 #include "ui/motion.h"
@@ -24,8 +25,9 @@ namespace source_switcher {
 class SourceRow;
 class LinkRow;
 
-// Opens the switcher beside the anchor (the rail's source button).
-void showSourceSwitcher(QWidget* anchor, AppState& state);
+// Opens the switcher beside the anchor (the rail's source button): beside
+// its face, the part of it drawn (in the anchor's coordinates), when given.
+void showSourceSwitcher(QWidget* anchor, AppState& state, std::optional<QRect> face = std::nullopt);
 // The open switcher's panel, or null.
 class Panel;
 Panel* openPanel();
