@@ -24,6 +24,14 @@ namespace library {
 
 namespace {
 
+// How far in from each side of the face-out album's shadow picture (of
+// `pixels` device px) the copies that cast every album's shadow reach.
+int shadowRim(QSize pixels, double scale, double ratio)
+{
+    return std::min({int(std::ceil((AlbumShelf::kShadowReach + AlbumShelf::kShadowEdgeFrom) * scale * ratio)) + 4,
+                     pixels.width() / 2, pixels.height() / 2});
+}
+
 // The fades into the background at both edges; the pointer passes through.
 class EdgeFades : public QWidget {
 public:
@@ -313,6 +321,15 @@ const QPixmap& AlbumShelf::shadowPicture(double ratio)
         shadow_.fill(theme::colors::clear);
         QPainter q(&shadow_);
         q.setRenderHint(QPainter::Antialiasing);
+        // Only its rim is ever copied out (paintEvent): the middle, most of
+        // its pixels, is left unpainted. The hole keeps a logical px off the
+        // rim so that rounding at any ratio never reaches into it.
+        const int rim = shadowRim(pixels, s, ratio);
+        const int from = int(std::ceil(rim / ratio)) + 1;
+        const QRect full(0, 0, int(std::ceil(pixels.width() / ratio)), int(std::ceil(pixels.height() / ratio)));
+        const QRect hole(QPoint(from, from), QPoint(int(std::floor((pixels.width() - rim) / ratio)) - 2,
+                                                    int(std::floor((pixels.height() - rim) / ratio)) - 2));
+        if (hole.isValid()) q.setClipRegion(QRegion(full).subtracted(QRegion(hole)));
         const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
         theme::drawShadow(q, QRectF(QPointF(reach, reach), box), radius,
                           theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)),
@@ -379,7 +396,7 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     // along an edge nothing changes. The middle is under the album.
     const int pw = picture.width();
     const int ph = picture.height();
-    const int k = std::min({int(std::ceil((reach + kShadowEdgeFrom * s) * ratio)) + 4, pw / 2, ph / 2});
+    const int k = shadowRim(picture.size(), s, ratio);
     const auto onGrid = [ratio](double v) { return int(std::lround(v * ratio)); };
     for (const Shadow& shadow : shadows_) {
         const double f = shadow.focus;
