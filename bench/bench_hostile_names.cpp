@@ -56,34 +56,13 @@ export const home = async () => {
 };
 )js";
 
-struct Figures {
-    double stallMs = 0;
-    double busyMs = 0;
-    double shownMs = -1;
-};
+using Figures = bench::StepFigures;
 
 // Runs the event loop from `start` until `done` holds and `after` more
 // milliseconds, measuring the longest stall of the loop meanwhile.
 Figures measure(const std::function<void()>& start, const std::function<bool()>& done, int after = 500)
 {
-    Figures figures;
-    QElapsedTimer clock;
-    clock.start();
-    bench::StallMeter stalls;
-    start();
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < 300000) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (figures.shownMs < 0 && done()) {
-            figures.shownMs = double(clock.nsecsElapsed()) / 1e6;
-            limit.restart();
-        }
-        if (figures.shownMs >= 0 && limit.elapsed() >= after) break;
-    }
-    figures.stallMs = stalls.longestMs();
-    figures.busyMs = stalls.longestBusyMs();
-    return figures;
+    return bench::measureStep(start, done, after, 300000);
 }
 
 // Lets the loop run for a while with the step done at every turn until it
@@ -159,10 +138,9 @@ int main(int argc, char** argv)
         const char* shape = shapeBytes.constData();
         // A plug-in of its own for each shape, whose home no page has shown yet.
         const QString id = QStringLiteral("hostile-%1-").arg(run) + shapeName;
-        const QString folder =
-            writePlugin(plugins.path() + QStringLiteral("/") + id,
-                        Json{{"id", id.toStdString()}, {"name", "Hostile"}, {"version", "1.0.0"}},
-                        {{QStringLiteral("index.js"), QByteArray(kHostileScript)}});
+        const QString folder = writePlugin(plugins.path() + QStringLiteral("/") + id,
+                                           Json{{"id", id.toStdString()}, {"name", "Hostile"}, {"version", "1.0.0"}},
+                                           {{QStringLiteral("index.js"), QByteArray(kHostileScript)}});
         std::shared_ptr<plugin::PluginSource> source = waitTask(
             plugin::PluginSource::start(folder, false, app.home.supportDir() + QStringLiteral("/plugin-data")));
         const QString name = ordinary ? QStringLiteral("Harbour Lights") : hostile_names::name(shapeName);

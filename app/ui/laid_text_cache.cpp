@@ -62,8 +62,7 @@ size_t qHash(const LineKey& key, size_t seed) noexcept
 
 double lineWidth(const LineKey& key, const std::function<double()>& make)
 {
-    return keptPerThread<LineKey, double>(key, kKeptUnits, make,
-                                          [&](double) { return kEntryUnits + key.line.size(); });
+    return keptPerThread<LineKey, double>(key, kKeptUnits, make, [&](double) { return kEntryUnits + key.line.size(); });
 }
 
 QList<QGlyphRun> shapedLine(const LineKey& key, const std::function<QList<QGlyphRun>()>& make)
@@ -77,9 +76,8 @@ QList<QGlyphRun> shapedLine(const LineKey& key, const std::function<QList<QGlyph
 
 QString elidedLine(const LineKey& key, const std::function<QString()>& make)
 {
-    return keptPerThread<LineKey, QString>(key, kKeptUnits, make, [&](const QString& made) {
-        return kEntryUnits + key.line.size() + made.size();
-    });
+    return keptPerThread<LineKey, QString>(
+        key, kKeptUnits, make, [&](const QString& made) { return kEntryUnits + key.line.size() + made.size(); });
 }
 
 LayoutCounts layoutCounts() { return counts(); }

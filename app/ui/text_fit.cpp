@@ -171,10 +171,7 @@ QString boxCut(const QString& text, const QFont& font, double width, std::option
     return cutCharacters(text_cut::cut(text, most * kMaxLineChars), most * std::max(width, 0.0) + kSlackEm * em, em);
 }
 
-QString boundCharacters(const QString& text)
-{
-    return cutCharacters(text, std::numeric_limits<double>::infinity(), 1);
-}
+QString boundCharacters(const QString& text) { return cutCharacters(text, std::numeric_limits<double>::infinity(), 1); }
 
 bool overfills(const QString& text, const QFont& font, double width, int lines)
 {

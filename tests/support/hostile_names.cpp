@@ -12,14 +12,27 @@ QString piece(const QString& shape, int i)
     };
     if (shape == QLatin1String("arabic"))
         return pick({"\u0645\u0631\u062D\u0628\u0627 ", "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 ",
-                     "\u0627\u0644\u0645\u0648\u0633\u064A\u0642\u0649 ", "\u0644\u0640\u064A\u0640\u0644\u0640\u0629 "});
+                     "\u0627\u0644\u0645\u0648\u0633\u064A\u0642\u0649 ",
+                     "\u0644\u0640\u064A\u0640\u0644\u0640\u0629 "});
     if (shape == QLatin1String("zalgo")) {
         QString letter(QChar(u'a' + i % 26));
         for (int k = 0; k < 12; ++k) letter += QChar(0x300 + (i * 7 + k * 5) % 0x70);
         return letter;
     }
     if (shape == QLatin1String("bidi"))
-        return pick({"\u202B" "ab", "\u2067" "cd", "\u202E" "ef", "\u2066" "gh", "\u202A" "ij", "\u2068" "kl"});
+        return pick(
+            {"\u202B"
+             "ab",
+             "\u2067"
+             "cd",
+             "\u202E"
+             "ef",
+             "\u2066"
+             "gh",
+             "\u202A"
+             "ij",
+             "\u2068"
+             "kl"});
     if (shape == QLatin1String("combining"))
         return (i == 0 ? QStringLiteral("e") : QString()) + QChar(0x300 + i % 0x70);
     if (shape == QLatin1String("mixed"))
@@ -34,8 +47,8 @@ QString piece(const QString& shape, int i)
 
 QStringList shapes()
 {
-    return {QStringLiteral("plain"), QStringLiteral("arabic"),    QStringLiteral("zalgo"), QStringLiteral("bidi"),
-            QStringLiteral("combining"), QStringLiteral("mixed"), QStringLiteral("emoji")};
+    return {QStringLiteral("plain"),     QStringLiteral("arabic"), QStringLiteral("zalgo"), QStringLiteral("bidi"),
+            QStringLiteral("combining"), QStringLiteral("mixed"),  QStringLiteral("emoji")};
 }
 
 QString name(const QString& shape, qsizetype units)

@@ -60,8 +60,7 @@ private slots:
         QTest::newRow("Chinese") << repeated(QStringLiteral("港口的灯光照亮了夜晚"), 600) << 15.0 << 200.0 << 2;
         QTest::newRow("Vietnamese") << repeated(QStringLiteral("Ánh đèn bến cảng "), 800) << 14.0 << 168.0 << 1;
         QTest::newRow("emoji between words")
-            << repeated(QString::fromUtf8("Dance \xF0\x9F\x92\x83\xF0\x9F\x8F\xBD night "), 800) << 14.0 << 168.0
-            << 2;
+            << repeated(QString::fromUtf8("Dance \xF0\x9F\x92\x83\xF0\x9F\x8F\xBD night "), 800) << 14.0 << 168.0 << 2;
         QTest::newRow("emoji only") << repeated(QString::fromUtf8("\xF0\x9F\x8C\x8A"), 800) << 14.0 << 168.0 << 2;
     }
 
@@ -102,9 +101,12 @@ private slots:
             for (int k = 0; k < 12; ++k) zalgo += QChar(0x300 + (i * 7 + k * 5) % 0x70);
         }
         QTest::newRow("letters under twelve marks") << zalgo << qsizetype(720);
-        QTest::newRow("direction controls")
-            << repeated(QString::fromUtf8("\u202B" "ab\u2067cd\u202E" "ef\u2066gh\u202A" "ij\u2068kl"), 1023)
-            << qsizetype(200);
+        QTest::newRow("direction controls") << repeated(QString::fromUtf8("\u202B"
+                                                                          "ab\u2067cd\u202E"
+                                                                          "ef\u2066gh\u202A"
+                                                                          "ij\u2068kl"),
+                                                        1023)
+                                            << qsizetype(200);
         QTest::newRow("one letter under a thousand marks")
             << QStringLiteral("e") + QString(1022, QChar(0x0301)) << qsizetype(1 + theme::kMaxMarksPerCharacter + 1);
         QTest::newRow("mixed scripts")
@@ -140,7 +142,8 @@ private slots:
         QTest::newRow("Vietnamese") << QStringLiteral("Nguyễn Thị Ánh") << QStringLiteral("Nguyễn Thị Ánh");
         const QString eight(theme::kMaxMarksPerCharacter, QChar(0x0301));
         QTest::newRow("marks past a line's height")
-            << QStringLiteral("a") + QString(40, QChar(0x0301)) + QStringLiteral("b") << QStringLiteral("a") + eight + "b";
+            << QStringLiteral("a") + QString(40, QChar(0x0301)) + QStringLiteral("b")
+            << QStringLiteral("a") + eight + "b";
         // The longest emoji sequences stay whole: a couple with skin tones,
         // a subdivision's flag, a keycap.
         const QString kiss = QString::fromUtf8(
