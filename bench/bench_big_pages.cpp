@@ -55,37 +55,13 @@ export const station = async ({ id }) => ({ tracks: tracks('t-st-' + id + '-') }
 
 const QString kSource = QStringLiteral("big");
 
-struct Figures {
-    double stallMs = 0;
-    // The most processor time the main thread spent between two turns of its
-    // loop: the work that held the window up, which a busy machine does not
-    // add to.
-    double busyMs = 0;
-    double shownMs = -1;
-};
+using Figures = bench::StepFigures;
 
 // Runs the event loop from `start` until `done` holds and `after` more
 // milliseconds, measuring the longest stall of the loop meanwhile.
 Figures measure(const std::function<void()>& start, const std::function<bool()>& done, int after = 1500)
 {
-    Figures figures;
-    QElapsedTimer clock;
-    clock.start();
-    bench::StallMeter stalls;
-    start();
-    QElapsedTimer limit;
-    limit.start();
-    while (limit.elapsed() < 120000) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (figures.shownMs < 0 && done()) {
-            figures.shownMs = double(clock.nsecsElapsed()) / 1e6;
-            limit.restart();
-        }
-        if (figures.shownMs >= 0 && limit.elapsed() >= after) break;
-    }
-    figures.stallMs = stalls.longestMs();
-    figures.busyMs = stalls.longestBusyMs();
-    return figures;
+    return bench::measureStep(start, done, after, 120000);
 }
 
 template <typename Page>

@@ -4,22 +4,34 @@
 #include <algorithm>
 
 #include "core/text_cut.h"
+#include "ui/laid_text_cache.h"
+#include "ui/text_fit.h"
 #include "ui/text_limits.h"
 #include "ui/theme_link_tokens.h"
 
 LinkLine::LinkLine(QList<LinkSegment> segments, theme::TextStyle style, std::optional<QColor> hoverColor)
-    : segments_(std::move(segments)), style_(std::move(style)), hoverColor_(hoverColor)
+    : segments_(bounded(std::move(segments))), style_(std::move(style)), hoverColor_(hoverColor)
 {
-    for (LinkSegment& segment : segments_) {
-        // No more than a line can show is measured; the segments past it
-        // are left empty.
-        segment.text = text_cut::cut(segment.text, std::max<qsizetype>(theme::kMaxLineChars - full_.size(), 0));
-        // One line: line breaks inside names show as blanks.
-        segment.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const LinkSegment& segment : segments_) {
         starts_ << int(full_.size());
         full_ += segment.text;
     }
     shownLength_ = full_.size();
+}
+
+QList<LinkSegment> LinkLine::bounded(QList<LinkSegment> segments)
+{
+    qsizetype length = 0;
+    for (LinkSegment& segment : segments) {
+        // No more than a line can show is measured; the segments past it
+        // are left empty.
+        segment.text =
+            theme::boundCharacters(text_cut::cut(segment.text, std::max<qsizetype>(theme::kMaxLineChars - length, 0)));
+        // One line: line breaks inside names show as blanks.
+        segment.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        length += segment.text.size();
+    }
+    return segments;
 }
 
 QColor LinkLine::hoverColor() const { return hoverColor_.value_or(theme::link::hover); }
@@ -30,7 +42,14 @@ double LinkLine::advance(int length) const
     return QFontMetricsF(style_.font).horizontalAdvance(full_.left(length));
 }
 
-double LinkLine::naturalWidth() const { return advance(int(full_.size())); }
+double LinkLine::naturalWidth() const
+{
+    if (!naturalWidth_) {
+        theme::countShaped(full_.size());
+        naturalWidth_ = advance(int(full_.size()));
+    }
+    return *naturalWidth_;
+}
 
 double LinkLine::height() const
 {
@@ -45,10 +64,18 @@ void LinkLine::layout(double width)
     width_ = width;
     ellipsis_.clear();
     shownLength_ = full_.size();
-    if (naturalWidth() <= width) return;
+    // Only what the width can show is measured.
+    const QString shown = theme::boxCut(full_, style_.font, width);
+    theme::countShaped(shown.size());
+    if (shown == full_ && naturalWidth() <= width) return;
+    elide(shown, width);
+}
+
+void LinkLine::elide(const QString& text, double width)
+{
     // Whatever Qt keeps before its ellipsis is the shown part: grapheme
     // clusters stay whole and the result fits as any elided text does.
-    const QString elided = QFontMetricsF(style_.font).elidedText(full_, Qt::ElideRight, width);
+    const QString elided = QFontMetricsF(style_.font).elidedText(text, Qt::ElideRight, width);
     qsizetype common = 0;
     while (common < elided.size() && common < full_.size() && elided[common] == full_[common]) ++common;
     shownLength_ = common;

@@ -17,6 +17,10 @@ public:
     LinkLine() = default;
     LinkLine(QList<LinkSegment> segments, theme::TextStyle style, std::optional<QColor> hoverColor = std::nullopt);
 
+    // The segments as a line keeps them: no more than a line can show of
+    // their texts (those past it empty), line breaks as blanks.
+    static QList<LinkSegment> bounded(QList<LinkSegment> segments);
+
     const QList<LinkSegment>& segments() const { return segments_; }
     const theme::TextStyle& style() const { return style_; }
     QColor hoverColor() const;
@@ -46,6 +50,8 @@ public:
 
 private:
     double advance(int length) const;
+    // Places the line's ellipsis after what the width shows of the text.
+    void elide(const QString& text, double width);
 
     QList<LinkSegment> segments_;
     theme::TextStyle style_;
@@ -53,6 +59,8 @@ private:
     // The segments' texts in one, and where each starts in it.
     QString full_;
     QList<int> starts_;
+    // Measured once, when first asked.
+    mutable std::optional<double> naturalWidth_;
     double width_ = -1;
     qsizetype shownLength_ = 0;
     QString ellipsis_;

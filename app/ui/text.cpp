@@ -13,11 +13,15 @@
 #include "core/text_cut.h"
 #include "ui/cjk_breaks.h"
 #include "ui/elision_report.h"
+#include "ui/text_fit.h"
 #include "ui/text_limits.h"
 
 namespace theme {
 
 namespace {
+
+// Where QPainter::drawText starts a text at x: on its grid of 1/64 px.
+double textGrid(double x) { return double(int(x * 64)) / 64; }
 
 qsizetype shownChars(const TxOptions& options)
 {
@@ -42,7 +46,35 @@ double Tx::lineHeight() const
     return QFontMetricsF(style_.font).lineSpacing();
 }
 
-QStringList Tx::lines(double width) const
+QStringList Tx::lines(double width) const { return laid(width).lines; }
+
+LaidText Tx::laid(double width) const
+{
+    width = std::max(width, 1.0);
+    const int most = options_.lines ? std::max(*options_.lines, 1) : 0;
+    return laidText({text_, style_.font, style_.tnum, most, width}, [&] {
+        // Only what the box can show is shaped.
+        const QString shown = boxCut(text_, style_.font, width, options_.lines);
+        countShaped(shown.size());
+        // One line cut to the box is longer than the box: it is elided at once.
+        if (most == 1 && shown != text_)
+            return LaidText{
+                {QFontMetricsF(style_.font)
+                     .elidedText(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), Qt::ElideRight, width)}};
+        Tx cut(*this);
+        cut.text_ = shown;
+        return LaidText{cut.breakLines(width)};
+    });
+}
+
+double Tx::widthOf(const QString& line) const
+{
+    return lineWidth({.line = line, .font = style_.font, .tnum = style_.tnum}, [&] {
+        return style_.tnum ? tabularWidth(style_.font, line) : QFontMetricsF(style_.font).horizontalAdvance(line);
+    });
+}
+
+QStringList Tx::breakLines(double width) const
 {
     width = std::max(width, 1.0);
     const QFontMetricsF metrics(style_.font);
@@ -89,19 +121,46 @@ QStringList Tx::lines(double width) const
 
 QSizeF Tx::sizeFor(double width) const
 {
-    const QStringList shown = lines(width);
-    const QFontMetricsF metrics(style_.font);
+    const LaidText shown = laid(width);
     double widest = 0;
-    for (const QString& line : shown)
-        widest = std::max(widest, style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line));
-    return {std::min(widest, std::max(width, 1.0)), lineHeight() * double(shown.size())};
+    for (const QString& line : shown.lines) widest = std::max(widest, widthOf(line));
+    return {std::min(widest, std::max(width, 1.0)), lineHeight() * double(shown.lines.size())};
+}
+
+double Tx::widthIn(double most) const
+{
+    most = std::max(most, 1.0);
+    const LaidText shown = laid(most);
+    const bool cut =
+        !shown.lines.isEmpty() && shown.lines.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026));
+    if (cut) return most;
+    double widest = 0;
+    for (const QString& line : shown.lines) widest = std::max(widest, widthOf(line));
+    return std::min(widest, most);
+}
+
+double Tx::heightFor(double width) const
+{
+    if (options_.lines && *options_.lines <= 1) return lineHeight();
+    if (options_.lines && overfills(text_, style_.font, width, *options_.lines - 1))
+        return lineHeight() * *options_.lines;
+    return sizeFor(width).height();
+}
+
+void Tx::drawLine(QPainter& painter, const QString& line, QPointF baseline) const
+{
+    // Shaped once: a view painted again draws the glyphs as drawText would.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const QList<QGlyphRun> runs = shapedLine({.line = line, .font = style_.font, .direction = direction},
+                                             [&] { return glyphRunsAt(style_.font, line, QPointF(0, 0), direction); });
+    for (const QGlyphRun& run : runs) painter.drawGlyphRun(QPointF(textGrid(baseline.x()), baseline.y()), run);
 }
 
 void Tx::paint(QPainter& painter, const QRectF& box) const
 {
     if (box.width() < 1 || box.height() < 1) return;
     const QFontMetricsF metrics(style_.font);
-    const QStringList shown = lines(box.width());
+    const QStringList shown = laid(box.width()).lines;
     const double step = lineHeight();
     // Leading split evenly above and below the glyphs.
     const double inset = (step - metrics.height()) / 2;
@@ -122,15 +181,14 @@ void Tx::paint(QPainter& painter, const QRectF& box) const
     if (elisionHeard() && !shown.isEmpty() && shown.last().endsWith(QChar(0x2026)) && !text_.endsWith(QChar(0x2026)))
         reportElided(text_, shown.join(QLatin1Char('\n')));
     for (const QString& line : shown) {
-        const double width = style_.tnum ? tabularWidth(style_.font, line) : metrics.horizontalAdvance(line);
         double x = box.left();
-        if (options_.align & Qt::AlignHCenter) x += (box.width() - width) / 2;
-        if (options_.align & Qt::AlignRight) x = box.right() - width;
+        if (options_.align & Qt::AlignHCenter) x += (box.width() - widthOf(line)) / 2;
+        if (options_.align & Qt::AlignRight) x = box.right() - widthOf(line);
         const QPointF baseline(x, top + inset + metrics.ascent());
         if (style_.tnum)
             drawTabular(painter, baseline, style_.font, line);
         else
-            painter.drawText(baseline, line);
+            drawLine(painter, line, baseline);
         top += step;
     }
     painter.restore();
@@ -189,9 +247,6 @@ const Digits& digitsByKey(const QFont& font)
 }
 
 bool isAsciiDigit(QChar ch) { return ch.isDigit() && ch.unicode() < 128; }
-
-// Where QPainter::drawText starts a text at x: on its grid of 1/64 px.
-double textGrid(double x) { return double(int(x * 64)) / 64; }
 
 }  // namespace
 
@@ -285,12 +340,15 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
     painter.restore();
 }
 
-QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft)
+QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft,
+                             Qt::LayoutDirection direction)
 {
     if (text.isEmpty()) return {};
+    countShaped(text.size());
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();

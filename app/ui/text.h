@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "ui/laid_text_cache.h"
 #include "ui/theme.h"
 
 namespace theme {
@@ -36,11 +37,25 @@ public:
     QStringList lines(double width) const;
     // The size the text takes at that width (width: the widest line).
     QSizeF sizeFor(double width) const;
+    // The height the text takes at that width. One longer than all its lines
+    // can show takes them all: that is known without measuring it.
+    double heightFor(double width) const;
+    // The width the text takes in a box of at most that width: its natural
+    // width when it fits, else the box's. Only what the box shows is measured.
+    double widthIn(double most) const;
     // The height of one line.
     double lineHeight() const;
     void paint(QPainter& painter, const QRectF& box) const;
 
 private:
+    // The lines at the width, laid out once for every view of the same text.
+    LaidText laid(double width) const;
+    // Breaks the whole text into lines: laid() hands it only what the box shows.
+    QStringList breakLines(double width) const;
+    // The width of one of its lines, measured once.
+    double widthOf(const QString& line) const;
+    void drawLine(QPainter& painter, const QString& line, QPointF baseline) const;
+
     QString text_;
     TextStyle style_;
     TxOptions options_;
@@ -57,9 +72,11 @@ double tabularWidth(const QFont& font, const QString& text);
 void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, const QString& text);
 
 // The glyphs of one line of text in the font, placed where
-// QPainter::drawText(baselineLeft, text) with that font draws them: shaped
-// once, they are drawn again with drawGlyphRuns, in the painter's pen.
-QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft);
+// QPainter::drawText(baselineLeft, text) with that font draws them (in a
+// painter of that layout direction): shaped once, they are drawn again with
+// drawGlyphRuns, in the painter's pen.
+QList<QGlyphRun> glyphRunsAt(const QFont& font, const QString& text, QPointF baselineLeft,
+                             Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
 void drawGlyphRuns(QPainter& painter, const QList<QGlyphRun>& runs);
 
 }  // namespace theme

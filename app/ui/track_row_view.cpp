@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "ui/icons.h"
+#include "ui/laid_text_cache.h"
 #include "ui/links.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 #include "ui/theme_tokens.h"
 
@@ -278,6 +280,8 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
     // A line shared with rows laid out before is taken as they had it.
     const auto line = [cache, &look](QList<LinkSegment> segments, const theme::TextStyle& style, double lineWidth,
                                      QPointF at) {
+        // Names of any length: the key holds only what a line keeps of them.
+        segments = LinkLine::bounded(std::move(segments));
         if (!cache) return makeLine(std::move(segments), style, look.linkHover, lineWidth, at);
         QString key = textKey(lineWidth, at, style, look.linkHover);
         for (const LinkSegment& segment : segments)
@@ -290,17 +294,22 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
         return made;
     };
     // Most titles fit: shaped once, their glyphs are kept as they are. One
-    // that comes near the column's end is cut as any elided text is.
+    // that comes near the column's end is cut as any elided text is; of one
+    // far longer only what the column can show is measured.
     const QFontMetricsF titleMetrics(look.title.font);
     const auto placeTitle = [&](QPointF at, double room) {
         layout->titleAt = at;
-        layout->titleRuns = theme::glyphRunsAt(look.title.font, item.title, at);
-        if (textIsPlain(item.title) && runsRight(layout->titleRuns) <= at.x() + room - 1) {
-            layout->title = item.title;
-        } else {
-            layout->title = titleMetrics.elidedText(item.title, Qt::ElideRight, room);
-            layout->titleRuns = theme::glyphRunsAt(look.title.font, layout->title, at);
+        const QString fitted = theme::boxCut(item.title, look.title.font, room);
+        theme::countShaped(fitted.size());
+        if (fitted == item.title) {
+            layout->titleRuns = theme::glyphRunsAt(look.title.font, item.title, at);
+            if (textIsPlain(item.title) && runsRight(layout->titleRuns) <= at.x() + room - 1) {
+                layout->title = item.title;
+                return;
+            }
         }
+        layout->title = titleMetrics.elidedText(fitted, Qt::ElideRight, room);
+        layout->titleRuns = theme::glyphRunsAt(look.title.font, layout->title, at);
     };
     const double namesHeight = LinkLine({}, look.names).height();
 
@@ -359,7 +368,7 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                 layout->addedAt = QPointF(place.contentLeft, baselineCentred(look.muted.font, height));
                 const auto made = [&] {
                     TrackTextCache::Text text;
-                    text.shown = metrics.elidedText(item.added, Qt::ElideRight, contentWidth);
+                    text.shown = theme::shownLine(item.added, look.muted.font, contentWidth);
                     text.runs = theme::glyphRunsAt(look.muted.font, text.shown, layout->addedAt);
                     return text;
                 };

@@ -1,5 +1,6 @@
 #include "support/stall_meter.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <ctime>
 
@@ -68,6 +69,28 @@ void StallMeter::tick()
     longestBusy_ = std::max(longestBusy_, busy);
     last_ = now;
     cpuLast_ = cpu;
+}
+
+StepFigures measureStep(const std::function<void()>& start, const std::function<bool()>& done, int afterMs, int limitMs)
+{
+    StepFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    StallMeter stalls;
+    start();
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (figures.shownMs < 0 && done()) {
+            figures.shownMs = double(clock.nsecsElapsed()) / 1e6;
+            limit.restart();
+        }
+        if (figures.shownMs >= 0 && limit.elapsed() >= afterMs) break;
+    }
+    figures.stallMs = stalls.longestMs();
+    figures.busyMs = stalls.longestBusyMs();
+    return figures;
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 
 namespace bench {
 
@@ -43,5 +44,20 @@ private:
     qint64 longestBusy_ = 0;
     bool stopped_ = false;
 };
+
+// What a step cost the main loop: its longest stall, the most processor time
+// the main thread spent in one gap, and when the step was seen done (-1: it
+// never was).
+struct StepFigures {
+    double stallMs = 0;
+    double busyMs = 0;
+    double shownMs = -1;
+};
+
+// Runs the event loop from `start` until `done` holds and `afterMs` more
+// milliseconds (at most `limitMs` waiting for `done`), measuring the longest
+// stall of the loop meanwhile.
+StepFigures measureStep(const std::function<void()>& start, const std::function<bool()>& done, int afterMs,
+                        int limitMs);
 
 }  // namespace bench

@@ -3,7 +3,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "core/text_cut.h"
 #include "pages/album/theme_album_tokens.h"
+#include "ui/text_fit.h"
+#include "ui/text_limits.h"
 #include "ui/theme.h"
 
 namespace album {
@@ -22,8 +25,11 @@ ArtistLine::ArtistLine(QWidget* parent) : Tap(parent), cover_(this), color_(this
 void ArtistLine::setLine(const QString& names, const QString& coverUrl, std::function<void()> onTap)
 {
     const bool reacting = bool(onTap);
-    if (names != names_) {
-        names_ = names;
+    // No more than a line can show is kept to be measured.
+    const QString kept = theme::boundCharacters(text_cut::cut(names, theme::kMaxLineChars));
+    if (kept != names_) {
+        names_ = kept;
+        namesWidth_.reset();
         updateGeometry();
     }
     cover_.setUrl(coverUrl);
@@ -35,8 +41,11 @@ void ArtistLine::setLine(const QString& names, const QString& coverUrl, std::fun
 
 QSize ArtistLine::sizeHint() const
 {
-    const double text = QFontMetricsF(albumArtistNameStyle().font).horizontalAdvance(names_);
-    return QSize(int(std::ceil(kHeight + kGap + text)) + 1, int(kHeight));
+    if (!namesWidth_) {
+        // The line never grows past the widest box it can be given.
+        namesWidth_ = theme::lineWidthWithin(names_, albumArtistNameStyle().font, kWidest);
+    }
+    return QSize(int(std::ceil(kHeight + kGap + *namesWidth_)) + 1, int(kHeight));
 }
 
 void ArtistLine::onStatesChanged()
@@ -56,7 +65,7 @@ void ArtistLine::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
     const theme::TextStyle style = albumArtistNameStyle();
     const QFontMetricsF metrics(style.font);
     const double left = circle.right() + kGap;
-    const QString shown = metrics.elidedText(names_, Qt::ElideRight, std::max(0.0, rect.right() - left));
+    const QString shown = theme::shownLine(names_, style.font, std::max(0.0, rect.right() - left));
     painter.setFont(style.font);
     painter.setPen(color_.value());
     painter.drawText(QPointF(left, rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent()), shown);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "ui/cover.h"
 #include "ui/motion.h"
@@ -20,6 +21,8 @@ class ArtistLine : public Tap {
 public:
     static constexpr double kHeight = 28;
     static constexpr double kGap = 10;
+    // The names are measured no wider than this: the line is never given more.
+    static constexpr double kWidest = 1024;
 
     explicit ArtistLine(QWidget* parent = nullptr);
 
@@ -39,6 +42,8 @@ protected:
 
 private:
     QString names_;
+    // The names' width, measured once.
+    mutable std::optional<double> namesWidth_;
     CoverArt cover_;
     motion::AnimatedValue<QColor> color_;
 };

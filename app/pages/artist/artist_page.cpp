@@ -22,6 +22,7 @@
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
 #include "ui/state_binding.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -249,7 +250,7 @@ void ArtistPage::paintHeader(QPainter& painter, CoverArt& picture) const
     painter.setFont(name.font);
     painter.setPen(name.color);
     painter.drawText(QPointF(left, top + labelMetrics.height() + kArtistLabelGap + nameMetrics.ascent()),
-                     nameMetrics.elidedText(data_.name, Qt::ElideRight, room));
+                     theme::shownLine(data_.name, name.font, room));
 }
 
 }  // namespace artist

@@ -8,6 +8,7 @@
 #include "pages/artist/theme_artist_tokens.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -114,7 +115,7 @@ void CompactBar::paintEvent(QPaintEvent*)
     const double textLeft = circle.right() + 12;
     const double room = std::max(0.0, actions_->geometry().left() - kBarGap - textLeft);
     painter.drawText(QPointF(textLeft, (kHeight - metrics.height()) / 2 + metrics.ascent()),
-                     metrics.elidedText(name_, Qt::ElideRight, room));
+                     theme::shownLine(name_, name.font, room));
 }
 
 }  // namespace artist

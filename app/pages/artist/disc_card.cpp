@@ -6,6 +6,7 @@
 #include "pages/artist/play_disc.h"
 #include "pages/artist/theme_artist_tokens.h"
 #include "ui/squircle.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -86,14 +87,13 @@ void DiscCard::paintContent(QPainter& painter, const QRectF& rect, bool hovered,
     painter.setFont(name.font);
     painter.setPen(name.color);
     const double nameTop = side_ + kDiscNameGap;
-    painter.drawText(QPointF(0, nameTop + nameMetrics.ascent()),
-                     nameMetrics.elidedText(disc_.name, Qt::ElideRight, side_));
+    painter.drawText(QPointF(0, nameTop + nameMetrics.ascent()), theme::shownLine(disc_.name, name.font, side_));
     const theme::TextStyle year = discYearStyle();
     const QFontMetricsF yearMetrics(year.font);
     painter.setFont(year.font);
     painter.setPen(year.color);
     painter.drawText(QPointF(0, nameTop + nameMetrics.height() + 2 + yearMetrics.ascent()),
-                     yearMetrics.elidedText(disc_.year, Qt::ElideRight, side_));
+                     theme::shownLine(disc_.year, year.font, side_));
 }
 
 }  // namespace artist

@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -162,11 +163,11 @@ void HotRow::paintContent(QPainter& painter, const QRectF& rect, bool hovered, b
     painter.setFont(title.font);
     painter.setPen(current_ ? accent : theme::artist::rowTitle);
     painter.drawText(QPointF(textLeft, blockTop + titleMetrics.ascent()),
-                     titleMetrics.elidedText(track_.name, Qt::ElideRight, room));
+                     theme::shownLine(track_.name, title.font, room));
 
     QString albumText;
     for (const LinkSegment& segment : links_) albumText += segment.text;
-    albumText = albumMetrics.elidedText(albumText, Qt::ElideRight, room);
+    albumText = theme::shownLine(albumText, album.font, room);
     const double albumTop = blockTop + titleMetrics.height() + 2;
     albumBox_ = QRectF(textLeft, albumTop, albumMetrics.horizontalAdvance(albumText), albumMetrics.height());
     const bool overAlbum = hovered && !albumRoute().isEmpty() && albumBox_.contains(pointer_);

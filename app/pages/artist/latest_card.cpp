@@ -8,6 +8,7 @@
 #include "pages/artist/theme_artist_tokens.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -86,8 +87,7 @@ void LatestCard::paintContent(QPainter& painter, const QRectF& rect, bool hovere
         const QFontMetricsF metrics(style.font);
         painter.setFont(style.font);
         painter.setPen(style.color);
-        painter.drawText(QPointF(textLeft, y + metrics.ascent()),
-                         metrics.elidedText(shown[i], Qt::ElideRight, textWidth));
+        painter.drawText(QPointF(textLeft, y + metrics.ascent()), theme::shownLine(shown[i], style.font, textWidth));
         y += metrics.height() + kLatestLineGap;
     }
 

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "pages/artist/theme_artist_tokens.h"
 #include "ui/section_title.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace artist {
@@ -49,7 +50,7 @@ void SimilarArtist::paintContent(QPainter& painter, const QRectF& rect, bool, bo
     const QFontMetricsF metrics(name.font);
     painter.setFont(name.font);
     painter.setPen(name.color);
-    const QString text = metrics.elidedText(related_.name, Qt::ElideRight, rect.width());
+    const QString text = theme::shownLine(related_.name, name.font, rect.width());
     painter.drawText(QPointF((rect.width() - metrics.horizontalAdvance(text)) / 2, kSide + kNameGap + metrics.ascent()),
                      text);
 }

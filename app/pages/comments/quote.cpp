@@ -7,6 +7,7 @@
 
 #include "pages/comments/theme_comments_tokens.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 
 namespace comments {
 
@@ -72,7 +73,8 @@ double Quote::lineHeight() const { return QFontMetricsF(textFont(fontSize_)).lin
 QStringList Quote::lines(double width) const
 {
     const double w = textWidth(width);
-    const QString text = shownText();
+    // Bold letters take more room than the text font's: the cut holds for the name too.
+    const QString text = theme::boxCut(shownText(), textFont(fontSize_), w, kMaxLines);
     const qsizetype bold = prefixLength();
     QTextLayout layout;
     prepare(layout, text, bold, fontSize_);

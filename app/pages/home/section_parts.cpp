@@ -84,7 +84,7 @@ double Head::textWidth() const
 QRectF Head::titleRect() const
 {
     const theme::Tx title = sectionTitleText(title_);
-    const double w = std::min(title.sizeFor(1e6).width(), textWidth());
+    const double w = title.widthIn(textWidth());
     const double h = title.lineHeight();
     return w <= 0 ? QRectF() : QRectF(0, (height() - h) / 2, w, h);
 }
@@ -95,7 +95,7 @@ QRectF Head::subtitleRect() const
     const theme::Tx subtitle = subtitleText(subtitle_);
     const QRectF title = titleRect();
     const double left = title.isEmpty() ? 0 : title.right() + kSubtitleGap;
-    const double w = std::min(subtitle.sizeFor(1e6).width(), textWidth() - left);
+    const double w = textWidth() - left <= 0 ? 0 : subtitle.widthIn(textWidth() - left);
     const double h = subtitle.lineHeight();
     return w <= 0 ? QRectF() : QRectF(left, (height() - h) / 2, w, h);
 }

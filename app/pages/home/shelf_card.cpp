@@ -66,7 +66,7 @@ void ShelfCard::apply()
 double ShelfCard::heightFor(const ShelfCardData& data)
 {
     const double w = edge(data);
-    double h = w + kTitleGap + titleText(data, false).sizeFor(w).height();
+    double h = w + kTitleGap + titleText(data, false).heightFor(w);
     if (!data.subtitle.isEmpty()) h += kSubtitleGap + subtitleText(data).lineHeight();
     return h;
 }
@@ -88,7 +88,7 @@ QRectF ShelfCard::coverRect() const { return QRectF(kRoom, kRoom, edge(data_), e
 QRectF ShelfCard::titleRect() const
 {
     const double w = edge(data_);
-    return QRectF(kRoom, kRoom + w + kTitleGap, w, titleText(data_, false).sizeFor(w).height());
+    return QRectF(kRoom, kRoom + w + kTitleGap, w, titleText(data_, false).heightFor(w));
 }
 
 QRectF ShelfCard::subtitleRect() const

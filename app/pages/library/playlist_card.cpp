@@ -169,8 +169,8 @@ void PlaylistCardView::paintContent(QPainter& painter, const QRectF&, bool, bool
     QColor sub = palette_->onTone;
     sub.setAlphaF(float(theme::playlist_card::subtitleAlpha));
     const theme::Tx subtitle = theme::tx(card_.subtitle, 12, theme::Ts().w(600).c(sub));
-    const double nameHeight = name.sizeFor(textWidth).height();
-    const double subHeight = subtitle.sizeFor(textWidth).height();
+    const double nameHeight = name.heightFor(textWidth);
+    const double subHeight = subtitle.heightFor(textWidth);
     const double top = bandTop + (bandHeight - nameHeight - kTextGap - subHeight) / 2;
     name.paint(painter, QRectF(textLeft, top, textWidth, nameHeight));
     subtitle.paint(painter, QRectF(textLeft, top + nameHeight + kTextGap, textWidth, subHeight));

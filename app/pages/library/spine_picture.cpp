@@ -9,6 +9,7 @@
 
 #include "pages/library/pixel_pool.h"
 #include "ui/squircle.h"
+#include "ui/text_fit.h"
 #include "ui/theme_tokens.h"
 
 namespace library {
@@ -138,11 +139,10 @@ void writeSpineText(const SpineLook& look, SpinePicture& out)
     if (length <= 0) return;
     const QFontMetricsF titleMetrics(look.titleFont);
     const QFontMetricsF artistsMetrics(look.artistsFont);
-    const QString title = titleMetrics.elidedText(look.title, Qt::ElideRight, length);
+    const QString title = theme::shownLine(look.title, look.titleFont, length);
     const double titleWidth = titleMetrics.horizontalAdvance(title);
     const double artistsRoom = length - titleWidth - SpineText::kTextGap;
-    const QString artists =
-        artistsRoom > 0 ? artistsMetrics.elidedText(look.artists, Qt::ElideRight, artistsRoom) : QString();
+    const QString artists = artistsRoom > 0 ? theme::shownLine(look.artists, look.artistsFont, artistsRoom) : QString();
     const double ascent = std::max(titleMetrics.ascent(), artistsMetrics.ascent());
     const double descent = std::max(titleMetrics.descent(), artistsMetrics.descent());
     const double lineHeight = ascent + descent;

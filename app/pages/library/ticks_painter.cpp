@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pages/common/theme_page_tokens.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace library {
@@ -122,7 +123,7 @@ void TicksPainter::paintMarks(QPainter& painter, double width, bool skipResting)
     if (hoverOpacity > 0 && hoverTick != cursor && !hoverLabel.isEmpty()) {
         const QFont font = labelFont(false);
         const QFontMetricsF metrics(font);
-        const QString text = metrics.elidedText(hoverLabel, Qt::ElideRight, kHoverLabelMax);
+        const QString text = theme::shownLine(hoverLabel, font, kHoverLabelMax);
         const double w = metrics.horizontalAdvance(text);
         const double x = std::clamp(kPitch * hoverTick + kTickWidth / 2 - w / 2, 0.0, std::max(width - w, 0.0));
         QColor ink = color;

@@ -15,6 +15,7 @@
 #include "ui/round_btn.h"
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace playlist {
@@ -45,8 +46,9 @@ int Description::linesFor(int titleLines) { return titleLines < 3 ? 5 : 3; }
 
 bool Description::cutAt(const QString& text, int maxLines)
 {
-    const theme::Tx whole = theme::tx(text, kFontSize, theme::Ts().w(500).h(kLineHeight), {std::nullopt});
-    return whole.lines(kWidth).size() > maxLines;
+    // One line more than it shows is enough to know: the rest is never laid out.
+    const theme::Tx more = theme::tx(text, kFontSize, theme::Ts().w(500).h(kLineHeight), {maxLines + 1});
+    return more.lines(kWidth).size() > maxLines;
 }
 
 theme::Tx Description::shown() const
@@ -236,7 +238,7 @@ void PlaylistPanel::paintEvent(QPaintEvent*)
     painter.setPen(owner.color);
     const double ownerLeft = circleBox_.right() + kPanelOwnerTextGap;
     painter.drawText(QPointF(ownerLeft, circleBox_.center().y() - ownerMetrics.height() / 2 + ownerMetrics.ascent()),
-                     ownerMetrics.elidedText(ownerLine_, Qt::ElideRight, std::max(0.0, width() - kInner - ownerLeft)));
+                     theme::shownLine(ownerLine_, owner.font, std::max(0.0, width() - kInner - ownerLeft)));
 }
 
 }  // namespace playlist

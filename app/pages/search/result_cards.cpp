@@ -9,6 +9,7 @@
 #include "ui/elision_report.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 #include "ui/theme.h"
 
 namespace search_results {
@@ -30,7 +31,7 @@ void drawLine(QPainter& painter, const theme::TextStyle& style, const QString& t
     painter.setFont(style.font);
     painter.setPen(style.color);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()),
-                     theme::elidedText(metrics, text, std::max(0.0, width)));
+                     theme::elidedText(metrics, theme::boxCut(text, style.font, width), std::max(0.0, width)));
 }
 
 }  // namespace

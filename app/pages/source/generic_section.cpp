@@ -289,14 +289,17 @@ QRectF Card::pictureRect() const { return QRectF(kRoom, kRoom, kWidth, kWidth); 
 QRectF Card::titleRect() const
 {
     return QRectF(kRoom, pictureRect().bottom() + kTitleGap, kWidth,
-                  genericCardTitle(title_, circular_, false).sizeFor(kWidth).height());
+                  genericCardTitle(title_, circular_, false).heightFor(kWidth));
 }
 
 QSize Card::sizeHint() const
 {
+    // The wrap asks on every layout pass; the texts never change.
+    if (hint_) return *hint_;
     double h = titleRect().bottom() - kRoom;
     if (!subtitle_.isEmpty()) h += kSubtitleGap + genericCardSubtitle(subtitle_, circular_).lineHeight();
-    return QSize(int(std::ceil(kWidth)), int(std::ceil(h))) + QSize(2 * kRoom, 2 * kRoom);
+    hint_ = QSize(int(std::ceil(kWidth)), int(std::ceil(h))) + QSize(2 * kRoom, 2 * kRoom);
+    return *hint_;
 }
 
 void Card::onStatesChanged()

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "music/models.h"
 #include "state/data.h"
@@ -173,6 +174,7 @@ private:
     bool circular_;
     std::unique_ptr<CoverArt> cover_;
     motion::AnimatedValue<double> scale_;
+    mutable std::optional<QSize> hint_;
 };
 
 // Cards in rows, 20 px apart across and 24 px between rows. The widget holds
