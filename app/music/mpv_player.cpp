@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 
+#include "core/async.h"
 #include "core/lifetime.h"
 #include "music/mpv_client_api.h"
 #include "music/player_error.h"
@@ -18,6 +19,8 @@ const char* const kOnLoad = "on_load";
 const char* const kOnUnload = "on_unload";
 // Hooks of other clients (none here) run before ours at lower numbers.
 const int kHookPriority = 50;
+// What the audio output holds is played within this, with room to spare.
+constexpr std::chrono::milliseconds kSoundOut{1500};
 
 QString mpvErrorText(int error) { return QString::fromUtf8(mpvClientApi().errorString(error)); }
 
@@ -84,6 +87,13 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api
     api_.hookAdd(handle_, 0, kOnLoad, kHookPriority);
     api_.hookAdd(handle_, 0, kOnUnload, kHookPriority);
     api_.setWakeupCallback(handle_, &MpvPlayer::wakeUp, this);
+
+    soundOutTimer_.setSingleShot(true);
+    soundOutTimer_.setInterval(kSoundOut);
+    connect(&soundOutTimer_, &QTimer::timeout, this, [this] {
+        if (std::exchange(soundingOut_, false))
+            async::start(command({QStringLiteral("stop")}), QStringLiteral("player: "));
+    });
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -110,6 +120,8 @@ void MpvPlayer::dispose()
     fileReady_ = false;
     eofReached_ = false;
     awaitingRestart_ = false;
+    soundingOut_ = false;
+    soundOutTimer_.stop();
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
     for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
 }
@@ -158,7 +170,14 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         case MPV_EVENT_FILE_LOADED:
             if (Load* load = loadByEntry(currentEntry_)) {
                 fileReady_ = load->replyId == latestLoadReply_;
+                // The released file it followed is left in the playlist.
+                if (load->follows)
+                    async::start(command({QStringLiteral("playlist-clear")}), QStringLiteral("player: "));
                 finishLoad(load, {});
+                // Its waiter resumes in a later turn; what libmpv tells next
+                // in this pass (a file opened near its end may end at once)
+                // already belongs to the loaded file.
+                if (fileReady_) emit loaded();
             }
             break;
         case MPV_EVENT_END_FILE: {
@@ -205,9 +224,11 @@ void MpvPlayer::settleReply(const mpv_event& event)
 {
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
+        const bool refusedSeek = it->seek && event.error < 0;
         if (it->seek && event.error >= 0) awaitingRestart_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
+        if (refusedSeek) emit seekRefused();
         return;
     }
 }
@@ -303,6 +324,11 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     // Events still queued for the file being replaced are not reported.
     fileReady_ = false;
     eofReached_ = false;
+    // After a released file, which sits at its end, libmpv goes on to the
+    // next entry of its playlist as at the end of any file: the output keeps
+    // what it holds and the new file's sound follows it.
+    const bool follows = std::exchange(soundingOut_, false) && !paused;
+    soundOutTimer_.stop();
 
     // libmpv runs asynchronous requests in the order they were made, so the
     // pause state is in place before the file starts.
@@ -310,12 +336,12 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
 
     const quint64 replyId = nextReplyId();
     const QByteArray path = target.toUtf8();
-    const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
+    const char* arguments[] = {"loadfile", path.constData(), follows ? "append" : "replace", nullptr};
     if (const int error = api_.commandAsync(handle_, replyId, arguments); error < 0)
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
-    loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
+    loads_.push_back(Load{replyId, -1, std::move(settings), follows, QPromise<QString>()});
     return awaitLoad(std::move(pauseSet), started(loads_.back().done));
 }
 
@@ -324,7 +350,18 @@ QCoro::Task<void> MpvPlayer::stop()
     fileReady_ = false;
     eofReached_ = false;
     latestLoadReply_ = 0;
+    soundingOut_ = false;
+    soundOutTimer_.stop();
     return command({QStringLiteral("stop")});
+}
+
+void MpvPlayer::release()
+{
+    fileReady_ = false;
+    eofReached_ = false;
+    latestLoadReply_ = 0;
+    soundingOut_ = true;
+    soundOutTimer_.start();
 }
 
 QCoro::Task<void> MpvPlayer::command(QStringList arguments) { return sendCommand(arguments, false); }

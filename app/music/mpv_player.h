@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -58,10 +59,16 @@ public:
 
     // Replaces whatever is open by `target` (a path or URL). Completes when the
     // file has loaded; throws when it fails to load or is stopped or replaced
-    // before that.
+    // before that. A released file is not replaced: a playing load follows
+    // it once it has sounded out, without a gap.
     QCoro::Task<void> load(QString target, FileSettings settings, bool paused);
     // Stops playback and unloads the file.
     QCoro::Task<void> stop();
+    // Lets go of a file that has reached its end while playing: nothing more
+    // is reported of it, and the audio output plays out what it still holds
+    // instead of dropping it. The next playing load() follows it; without
+    // one, the file is stopped once it has had the time to sound out.
+    void release();
     QCoro::Task<void> command(QStringList arguments);
     // Moves the loaded file to `seconds` from its start; `exact` lands there
     // rather than on the frame or packet before it.
@@ -81,8 +88,13 @@ public:
     void dispose();
 
 signals:
+    // The file of the latest load() has loaded; emitted before that load's
+    // task completes for its waiter.
+    void loaded();
     void positionChanged(double seconds);
     void eofReachedChanged(bool reached);
+    // libmpv refused a seek: the file stays where it was.
+    void seekRefused();
     void logMessage(const QByteArray& prefix, const QByteArray& level, const QString& text);
 
 private:
@@ -90,6 +102,7 @@ private:
         quint64 replyId = 0;
         qint64 entryId = -1;  // playlist entry, known once libmpv has answered
         FileSettings settings;
+        bool follows = false;    // appended after a released file
         QPromise<QString> done;  // "" on success, else the failure
     };
     struct Reply {
@@ -128,4 +141,7 @@ private:
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
     bool draining_ = false;
+    // A released file sounds out; it is stopped when the timer fires first.
+    bool soundingOut_ = false;
+    QTimer soundOutTimer_;
 };

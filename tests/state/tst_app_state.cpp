@@ -120,7 +120,7 @@ private slots:
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .*kept as"));
         internals(app).volume = 0.4;
-        app._writeVolume();
+        internals(app).player._writeVolume();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
         QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));
         app.dispose();
