@@ -120,6 +120,7 @@ void MpvPlayer::dispose()
     fileReady_ = false;
     eofReached_ = false;
     awaitingRestart_ = false;
+    endHeldBack_ = false;
     soundingOut_ = false;
     soundOutTimer_.stop();
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
@@ -160,11 +161,15 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             fileReady_ = false;
             eofReached_ = false;
+            endHeldBack_ = false;
             awaitingRestart_ = false;
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             // One restart can follow several seeks libmpv took together.
-            if (!seekUnanswered()) awaitingRestart_ = false;
+            if (!seekUnanswered()) {
+                awaitingRestart_ = false;
+                tellEndHeldBack();
+            }
             break;
         case MPV_EVENT_HOOK: onHook(event); break;
         case MPV_EVENT_FILE_LOADED:
@@ -185,6 +190,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             if (end->playlist_entry_id == currentEntry_) {
                 fileReady_ = false;
                 eofReached_ = false;
+                endHeldBack_ = false;
                 awaitingRestart_ = false;
             }
             if (Load* load = loadByEntry(end->playlist_entry_id)) {
@@ -228,7 +234,10 @@ void MpvPlayer::settleReply(const mpv_event& event)
         if (it->seek && event.error >= 0) awaitingRestart_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
-        if (refusedSeek) emit seekRefused();
+        if (refusedSeek) {
+            emit seekRefused();
+            if (!seekUnanswered() && !awaitingRestart_) tellEndHeldBack();
+        }
         return;
     }
 }
@@ -284,10 +293,27 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
     } else if (qstrcmp(property->name, kEofReached) == 0) {
         if (!fileReady_) return;
         const bool reached = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+        // An end told while a seek is under way is that of the place before
+        // the seek; whether the file still stands at its end is known once
+        // the seek has landed.
+        if (reached && (seekUnanswered() || awaitingRestart_)) {
+            endHeldBack_ = true;
+            return;
+        }
         if (reached == eofReached_) return;
         eofReached_ = reached;
         emit eofReachedChanged(reached);
     }
+}
+
+void MpvPlayer::tellEndHeldBack()
+{
+    if (!std::exchange(endHeldBack_, false) || !fileReady_ || eofReached_) return;
+    // libmpv tells a change of the end only once: it may not tell again an
+    // end that lasted through the seek.
+    if (propertyString("eof-reached") != QLatin1String("yes")) return;
+    eofReached_ = true;
+    emit eofReachedChanged(true);
 }
 
 bool MpvPlayer::seekUnanswered() const
@@ -324,6 +350,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     // Events still queued for the file being replaced are not reported.
     fileReady_ = false;
     eofReached_ = false;
+    endHeldBack_ = false;
     // After a released file, which sits at its end, libmpv goes on to the
     // next entry of its playlist as at the end of any file: the output keeps
     // what it holds and the new file's sound follows it.
@@ -349,6 +376,7 @@ QCoro::Task<void> MpvPlayer::stop()
 {
     fileReady_ = false;
     eofReached_ = false;
+    endHeldBack_ = false;
     latestLoadReply_ = 0;
     soundingOut_ = false;
     soundOutTimer_.stop();
@@ -359,6 +387,7 @@ void MpvPlayer::release()
 {
     fileReady_ = false;
     eofReached_ = false;
+    endHeldBack_ = false;
     latestLoadReply_ = 0;
     soundingOut_ = true;
     soundOutTimer_.start();

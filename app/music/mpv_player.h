@@ -125,6 +125,9 @@ private:
     QCoro::Task<void> sendCommand(const QStringList& arguments, bool seek);
     QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what, bool seek = false);
     bool seekUnanswered() const;
+    // Tells the end held back while a seek was under way, if the file still
+    // stands at its end now that the seek has landed (or was refused).
+    void tellEndHeldBack();
     Load* loadByReply(quint64 replyId);
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);
@@ -140,6 +143,7 @@ private:
     bool fileReady_ = false;
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
+    bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
     bool draining_ = false;
     // A released file sounds out; it is stopped when the timer fires first.
     bool soundingOut_ = false;

@@ -549,6 +549,37 @@ private slots:
         QVERIFY(reports.errors.isEmpty());
     }
 
+    void anEndFromBeforeASeekIsNotTold()
+    {
+        // A track restored at its end loads and ends at once; the seek asked
+        // while it opened follows on the load, before libmpv has answered it.
+        // The end libmpv tells meanwhile is that of the place left. Whether
+        // it comes before the answer is libmpv's race: a few rounds show it.
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        const Duration asked(300ms);
+        QList<Duration> ticksAtEnd;
+        engine.onLoaded = [&] {
+            ++reports.loads;
+            start(engine.seek(asked));
+        };
+        engine.onComplete = [&] {
+            ++reports.completions;
+            ticksAtEnd = reports.ticks;
+        };
+        for (int round = 1; round <= 6; ++round) {
+            reports.ticks.clear();
+            ticksAtEnd.clear();
+            AWAIT_OK(engine.open(streamOf(longWav_), true, Duration(1'500ms)));
+            QTRY_COMPARE_WITH_TIMEOUT(reports.completions, round, kEventTimeoutMs);
+            QCOMPARE(reports.loads, round);
+            // It played on from the place asked before it ended.
+            QVERIFY2(!ticksAtEnd.isEmpty() && ticksAtEnd.last() > asked, qPrintable(describe(ticksAtEnd)));
+        }
+        QVERIFY(reports.errors.isEmpty());
+    }
+
     void aTrackSoughtBackFromItsEndPlaysOnFromThere()
     {
         AudioEngine engine;
