@@ -92,8 +92,8 @@ public:
         const GeneratedTrack& first = tracks_.at(int(random_.bounded(kTracks)));
         const GeneratedTrack& second = tracks_.at(int(random_.bounded(kTracks)));
         const bool nearEnd = random_.bounded(2) == 0;
-        const double position =
-            nearEnd ? std::max(0.0, first.seconds - random_.generateDouble() * 0.35) : random_.generateDouble() * first.seconds;
+        const double position = nearEnd ? std::max(0.0, first.seconds - random_.generateDouble() * 0.35)
+                                        : random_.generateDouble() * first.seconds;
         rememberQueue({first, second}, position);
 
         AppStateOptions options;
@@ -320,8 +320,7 @@ int main(int argc, char** argv)
     clock.start();
     for (long i = 0; i < runs; ++i) {
         soak.run(totals);
-        if ((i + 1) % 100 == 0)
-            QTextStream(stderr) << (i + 1) << " runs, " << clock.elapsed() / 1000 << " s\n";
+        if ((i + 1) % 100 == 0) QTextStream(stderr) << (i + 1) << " runs, " << clock.elapsed() / 1000 << " s\n";
     }
     QTextStream out(stdout);
     out << "runs   " << totals.runs << "\n"
