@@ -35,9 +35,18 @@ public:
     // Drops the callbacks and releases the output; nothing works afterwards.
     virtual QCoro::Task<void> dispose() = 0;
 
-    // The position of the open track, reported whenever it changes.
+    // The stream of the latest open() has loaded: what is reported next
+    // (positions, the end) is of that stream. Reported as soon as the
+    // engine learns it, before the open's task completes for its waiter,
+    // and in the same pass as anything the engine learns with it (a stream
+    // opened near its end may load and end at once).
+    std::function<void()> onLoaded;
+    // The position of the open track, reported whenever it moves forward.
+    // After open() and seek() it never goes back before the position asked
+    // for, and otherwise never back at all.
     std::function<void(Duration position)> onPosition;
-    // The track that was playing reached its end.
+    // The track that was playing reached its end, once its sound has been
+    // played out.
     std::function<void()> onComplete;
     // A playback failure, as a line of text.
     std::function<void(const QString& message)> onError;

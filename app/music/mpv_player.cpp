@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 
+#include "core/async.h"
 #include "core/file_names.h"
 #include "core/lifetime.h"
 #include "music/mpv_client_api.h"
@@ -20,6 +21,8 @@ const char* const kOnLoad = "on_load";
 const char* const kOnUnload = "on_unload";
 // Hooks of other clients (none here) run before ours at lower numbers.
 const int kHookPriority = 50;
+// What the audio output holds is played within this, with room to spare.
+constexpr std::chrono::milliseconds kSoundOut{1500};
 
 QString mpvErrorText(int error) { return QString::fromUtf8(mpvClientApi().errorString(error)); }
 
@@ -86,6 +89,13 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api
     api_.hookAdd(handle_, 0, kOnLoad, kHookPriority);
     api_.hookAdd(handle_, 0, kOnUnload, kHookPriority);
     api_.setWakeupCallback(handle_, &MpvPlayer::wakeUp, this);
+
+    soundOutTimer_.setSingleShot(true);
+    soundOutTimer_.setInterval(kSoundOut);
+    connect(&soundOutTimer_, &QTimer::timeout, this, [this] {
+        if (std::exchange(soundingOut_, false))
+            async::start(command({QStringLiteral("stop")}), QStringLiteral("player: "));
+    });
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -112,6 +122,9 @@ void MpvPlayer::dispose()
     fileReady_ = false;
     eofReached_ = false;
     awaitingRestart_ = false;
+    endHeldBack_ = false;
+    soundingOut_ = false;
+    soundOutTimer_.stop();
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
     for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
 }
@@ -150,17 +163,28 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             currentEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
             fileReady_ = false;
             eofReached_ = false;
+            endHeldBack_ = false;
             awaitingRestart_ = false;
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             // One restart can follow several seeks libmpv took together.
-            if (!seekUnanswered()) awaitingRestart_ = false;
+            if (!seekUnanswered()) {
+                awaitingRestart_ = false;
+                tellEndHeldBack();
+            }
             break;
         case MPV_EVENT_HOOK: onHook(event); break;
         case MPV_EVENT_FILE_LOADED:
             if (Load* load = loadByEntry(currentEntry_)) {
                 fileReady_ = load->replyId == latestLoadReply_;
+                // The released file it followed is left in the playlist.
+                if (load->follows)
+                    async::start(command({QStringLiteral("playlist-clear")}), QStringLiteral("player: "));
                 finishLoad(load, {});
+                // Its waiter resumes in a later turn; what libmpv tells next
+                // in this pass (a file opened near its end may end at once)
+                // already belongs to the loaded file.
+                if (fileReady_) emit loaded();
             }
             break;
         case MPV_EVENT_END_FILE: {
@@ -168,6 +192,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             if (end->playlist_entry_id == currentEntry_) {
                 fileReady_ = false;
                 eofReached_ = false;
+                endHeldBack_ = false;
                 awaitingRestart_ = false;
             }
             if (Load* load = loadByEntry(end->playlist_entry_id)) {
@@ -207,9 +232,14 @@ void MpvPlayer::settleReply(const mpv_event& event)
 {
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
+        const bool refusedSeek = it->seek && event.error < 0;
         if (it->seek && event.error >= 0) awaitingRestart_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
+        if (refusedSeek) {
+            emit seekRefused();
+            if (!seekUnanswered() && !awaitingRestart_) tellEndHeldBack();
+        }
         return;
     }
 }
@@ -277,10 +307,27 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
     } else if (qstrcmp(property->name, kEofReached) == 0) {
         if (!fileReady_) return;
         const bool reached = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+        // An end told while a seek is under way is that of the place before
+        // the seek; whether the file still stands at its end is known once
+        // the seek has landed.
+        if (reached && (seekUnanswered() || awaitingRestart_)) {
+            endHeldBack_ = true;
+            return;
+        }
         if (reached == eofReached_) return;
         eofReached_ = reached;
         emit eofReachedChanged(reached);
     }
+}
+
+void MpvPlayer::tellEndHeldBack()
+{
+    if (!std::exchange(endHeldBack_, false) || !fileReady_ || eofReached_) return;
+    // libmpv tells a change of the end only once: it may not tell again an
+    // end that lasted through the seek.
+    if (propertyString("eof-reached") != QLatin1String("yes")) return;
+    eofReached_ = true;
+    emit eofReachedChanged(true);
 }
 
 bool MpvPlayer::seekUnanswered() const
@@ -317,6 +364,12 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     // Events still queued for the file being replaced are not reported.
     fileReady_ = false;
     eofReached_ = false;
+    endHeldBack_ = false;
+    // After a released file, which sits at its end, libmpv goes on to the
+    // next entry of its playlist as at the end of any file: the output keeps
+    // what it holds and the new file's sound follows it.
+    const bool follows = std::exchange(soundingOut_, false) && !paused;
+    soundOutTimer_.stop();
 
     // libmpv runs asynchronous requests in the order they were made, so the
     // pause state is in place before the file starts.
@@ -325,13 +378,13 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     const quint64 replyId = nextReplyId();
     // A local path may hold names that are not UTF-8.
     const QByteArray path = file_names::toNative(target);
-    const char* arguments[] = {"loadfile", path.constData(), "replace", nullptr};
+    const char* arguments[] = {"loadfile", path.constData(), follows ? "append" : "replace", nullptr};
     if (const int error = api_.commandAsync(handle_, replyId, arguments); error < 0)
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
     webEntriesOnly_ = settings.webEntriesOnly;
-    loads_.push_back(Load{replyId, -1, std::move(settings), QPromise<QString>()});
+    loads_.push_back(Load{replyId, -1, std::move(settings), follows, QPromise<QString>()});
     return awaitLoad(std::move(pauseSet), started(loads_.back().done));
 }
 
@@ -339,8 +392,21 @@ QCoro::Task<void> MpvPlayer::stop()
 {
     fileReady_ = false;
     eofReached_ = false;
+    endHeldBack_ = false;
     latestLoadReply_ = 0;
+    soundingOut_ = false;
+    soundOutTimer_.stop();
     return command({QStringLiteral("stop")});
+}
+
+void MpvPlayer::release()
+{
+    fileReady_ = false;
+    eofReached_ = false;
+    endHeldBack_ = false;
+    latestLoadReply_ = 0;
+    soundingOut_ = true;
+    soundOutTimer_.start();
 }
 
 QCoro::Task<void> MpvPlayer::command(QStringList arguments) { return sendCommand(arguments, false); }

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -62,10 +63,16 @@ public:
 
     // Replaces whatever is open by `target` (a path or URL). Completes when the
     // file has loaded; throws when it fails to load or is stopped or replaced
-    // before that.
+    // before that. A released file is not replaced: a playing load follows
+    // it once it has sounded out, without a gap.
     QCoro::Task<void> load(QString target, FileSettings settings, bool paused);
     // Stops playback and unloads the file.
     QCoro::Task<void> stop();
+    // Lets go of a file that has reached its end while playing: nothing more
+    // is reported of it, and the audio output plays out what it still holds
+    // instead of dropping it. The next playing load() follows it; without
+    // one, the file is stopped once it has had the time to sound out.
+    void release();
     QCoro::Task<void> command(QStringList arguments);
     // Moves the loaded file to `seconds` from its start; `exact` lands there
     // rather than on the frame or packet before it.
@@ -85,8 +92,13 @@ public:
     void dispose();
 
 signals:
+    // The file of the latest load() has loaded; emitted before that load's
+    // task completes for its waiter.
+    void loaded();
     void positionChanged(double seconds);
     void eofReachedChanged(bool reached);
+    // libmpv refused a seek: the file stays where it was.
+    void seekRefused();
     void logMessage(const QByteArray& prefix, const QByteArray& level, const QString& text);
 
 private:
@@ -94,6 +106,7 @@ private:
         quint64 replyId = 0;
         qint64 entryId = -1;  // playlist entry, known once libmpv has answered
         FileSettings settings;
+        bool follows = false;    // appended after a released file
         QPromise<QString> done;  // "" on success, else the failure
     };
     struct Reply {
@@ -117,6 +130,9 @@ private:
     QCoro::Task<void> sendCommand(const QStringList& arguments, bool seek);
     QCoro::Task<void> sendAsync(int error, quint64 replyId, QByteArray what, bool seek = false);
     bool seekUnanswered() const;
+    // Tells the end held back while a seek was under way, if the file still
+    // stands at its end now that the seek has landed (or was refused).
+    void tellEndHeldBack();
     Load* loadByReply(quint64 replyId);
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);
@@ -133,5 +149,9 @@ private:
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
     bool webEntriesOnly_ = false;   // of the latest load
+    bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
     bool draining_ = false;
+    // A released file sounds out; it is stopped when the timer fires first.
+    bool soundingOut_ = false;
+    QTimer soundOutTimer_;
 };

@@ -1,6 +1,8 @@
 #include "music/player.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -28,11 +30,11 @@ QCoro::Task<void> inOrder(std::optional<QCoro::Task<void>> first, QCoro::Task<vo
 const QString kEngineClosed = QStringLiteral("the audio engine is closed");
 
 // The libmpv settings every engine starts with.
-QList<MpvPlayer::Option> playerOptions()
+QList<MpvPlayer::Option> playerOptions(const QString& cacheDir)
 {
     const QByteArray lavfOptions = "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,protocol_whitelist=[" +
                                    kProtocolWhitelist.join(',') + "]";
-    return {
+    QList<MpvPlayer::Option> options = {
         {"idle", "yes"},
         {"pause", "yes"},
         {"keep-open", "yes"},
@@ -61,7 +63,23 @@ QList<MpvPlayer::Option> playerOptions()
         {"sub-ass", "no"},
         {"sub-visibility", "no"},
         {"secondary-sub-visibility", "no"},
+        // libmpv tells the end of a track once it has decoded the last of it,
+        // while the output still holds some tenths of a second to be heard:
+        // at the end it plays them out rather than pausing, and the next
+        // track follows them (AudioEngine::stop).
+        {"keep-open-pause", "no"},
+        // Only the stream asked for is opened: no subtitle (a .lrc beside a
+        // track is one to libmpv, and a big one takes minutes to read), no
+        // external audio, no cover image file, and no subtitle track chosen.
+        {"autoload-files", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        {"sid", "no"},
+        {"secondary-sid", "no"},
     };
+    if (!cacheDir.isEmpty()) options.append({"cache-dir", QFile::encodeName(cacheDir)});
+    return options;
 }
 
 // A callback must not throw into libmpv's event handling.
@@ -88,12 +106,20 @@ AudioEngine::AudioEngine(const AudioEngineOptions& options) : streamProxy_(optio
     const QString audioOutput =
         options.audioOutput.isEmpty() ? qEnvironmentVariable(kAudioOutputVariable) : options.audioOutput;
     if (!audioOutput.isEmpty()) setup.creationOptions.append({"ao", audioOutput.toUtf8()});
-    setup.options = playerOptions();
+    // Without a folder libmpv cannot make its cache file and says so twice for every file.
+    if (!options.cacheDir.isEmpty()) QDir().mkpath(options.cacheDir);
+    setup.options = playerOptions(options.cacheDir);
     setup.logLevel = kLogLevel;
     player_ = std::make_unique<MpvPlayer>(setup);
 
     MpvPlayer* player = player_.get();
+    subs_ << QObject::connect(player, &MpvPlayer::loaded, [this] { handleLoaded(); });
     subs_ << QObject::connect(player, &MpvPlayer::positionChanged, [this](double seconds) { handlePosition(seconds); });
+    subs_ << QObject::connect(player, &MpvPlayer::seekRefused, [this] {
+        // The track stays where it was, before or after the place asked for.
+        asked_ = Duration{0};
+        lastPosition_ = Duration{0};
+    });
     subs_ << QObject::connect(player, &MpvPlayer::eofReachedChanged,
                               [this](bool reached) { handleEofReached(reached); });
     subs_ << QObject::connect(player, &MpvPlayer::logMessage,
@@ -129,8 +155,10 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
         url.isValid() && url.scheme() == QLatin1String("file") ? file_names::localFileOf(url) : stream.url;
 
     started_ = play;
+    asked_ = start.value_or(Duration{0});
     lastPosition_ = Duration{0};
     atEnd_ = false;
+    pauseAtEnd_ = false;
     return player_->load(target, std::move(settings), !play);
 }
 
@@ -143,9 +171,11 @@ QCoro::Task<void> AudioEngine::play()
     // it tells of the position stays unreported: it may still tell the old end
     // position, and the rewind's may come before or after that news.
     std::optional<QCoro::Task<void>> rewind;
-    if (player_->eofReached()) {
+    pauseAtEnd_ = false;
+    if (atEnd_) {
         rewind = player_->seek(0.0, false);
-        reportPosition(Duration{0});
+        atEnd_ = false;
+        movedTo(Duration{0});
     }
     return inOrder(std::move(rewind), player_->setFlag(QByteArrayLiteral("pause"), false));
 }
@@ -153,15 +183,30 @@ QCoro::Task<void> AudioEngine::play()
 QCoro::Task<void> AudioEngine::pause()
 {
     if (!player_) return failedPlayerTask(kEngineClosed);
+    if (atEnd_ && started_) {
+        // Nothing is left to play but what the output still holds, which a
+        // pause would hold back: the pause waits for a seek.
+        pauseAtEnd_ = true;
+        return finished();
+    }
     return player_->setFlag(QByteArrayLiteral("pause"), true);
 }
 
 QCoro::Task<void> AudioEngine::stop()
 {
     if (!player_) return failedPlayerTask(kEngineClosed);
+    const bool soundOut = atEnd_ && started_ && !pauseAtEnd_;
     started_ = false;
+    asked_ = Duration{0};
     lastPosition_ = Duration{0};
     atEnd_ = false;
+    pauseAtEnd_ = false;
+    // A track played to its end sounds out what the output still holds; the
+    // next one opened follows it without a gap.
+    if (soundOut) {
+        player_->release();
+        return finished();
+    }
     return player_->stop();
 }
 
@@ -170,10 +215,14 @@ QCoro::Task<void> AudioEngine::seek(Duration position)
     if (!player_) return failedPlayerTask(kEngineClosed);
     // A seek the user asks for lands exactly where asked, not on the frame or
     // packet before it (a lyric line tapped must become the current one), and
-    // the asked position is told at once.
-    auto landed = player_->seek(double(position.count()) / 1e6, true);
-    reportPosition(position);
-    return landed;
+    // the asked position is told at once. A track sought back from its end
+    // plays on from there.
+    std::optional<QCoro::Task<void>> paused;
+    if (std::exchange(pauseAtEnd_, false)) paused = player_->setFlag(QByteArrayLiteral("pause"), true);
+    QCoro::Task<void> landed = player_->seek(double(position.count()) / 1e6, true);
+    atEnd_ = false;
+    movedTo(position);
+    return inOrder(std::move(paused), std::move(landed));
 }
 
 QCoro::Task<void> AudioEngine::setVolume(double level)
@@ -214,6 +263,14 @@ std::optional<QString> AudioEngine::playbackError(QByteArrayView prefix, QByteAr
     return text.trimmed();
 }
 
+void AudioEngine::handleLoaded()
+{
+    // The start asked for is where the file stands, even when libmpv tells
+    // the beginning of the audio frame that holds it.
+    if (asked_ > Duration{0}) reportPosition(asked_);
+    report(onLoaded);
+}
+
 void AudioEngine::handlePosition(double seconds)
 {
     if (!atEnd_) reportPosition(Duration{std::llround(seconds * 1e6)});
@@ -221,6 +278,14 @@ void AudioEngine::handlePosition(double seconds)
 
 void AudioEngine::reportPosition(Duration position)
 {
+    if (position < asked_ || position <= lastPosition_) return;
+    lastPosition_ = position;
+    report(onPosition, position);
+}
+
+void AudioEngine::movedTo(Duration position)
+{
+    asked_ = position;
     if (position == lastPosition_) return;
     lastPosition_ = position;
     report(onPosition, position);

@@ -26,11 +26,20 @@ struct AudioEngineOptions {
     // entries a stream expands into then open only when they are web
     // addresses, which go through the proxy too.
     std::function<QString(const AudioStream& stream)> streamProxy;
+    // The folder where libmpv keeps what it buffers of a stream, in files it
+    // removes as soon as it has made them; created when missing. Empty:
+    // libmpv buffers in memory.
+    QString cacheDir;
 };
 
 // The program's only audio output: plays one AudioStream at a time through
-// libmpv, applies the volume curve and reports position, completion and
-// playback errors through the callbacks of AudioBackend.
+// libmpv, applies the volume curve and reports the load, position, completion
+// and playback errors through the callbacks of AudioBackend.
+//
+// libmpv tells positions it has not played yet: after a paused seek the
+// position less what it has buffered, and now and then a little back after a
+// start or a seek. The engine tells the position asked for at once and from
+// then on only positions that move forward from it.
 //
 // Create it on the main thread after MpvPlayer::prepareProcess(). The
 // constructor throws PlayerError when libmpv cannot create a player.
@@ -60,7 +69,13 @@ public:
 
 private:
     void handlePosition(double seconds);
+    void handleLoaded();
+    // Tells the position when it lies past the last one told and not before
+    // the place asked for.
     void reportPosition(Duration position);
+    // The track moves to `position` (a seek, a rewind): told at once, and
+    // later positions must move forward from it.
+    void movedTo(Duration position);
     void handleEofReached(bool reached);
     void handleLog(const QByteArray& prefix, const QByteArray& level, const QString& text);
 
@@ -69,9 +84,14 @@ private:
     QList<QMetaObject::Connection> subs_;
     // Completion counts only once playback was asked for on the open file.
     bool started_ = false;
-    // Ticks report changes; a fresh file starts from 0.
+    // The place asked for last (the start of the open file or the target
+    // of a seek) and the last position told.
+    Duration asked_{0};
     Duration lastPosition_{0};
     // The open file sits at its end: what libmpv still reports about the
     // position there comes after the completion and is not news.
     bool atEnd_ = false;
+    // A pause asked at the end, where the output still sounds out: applied
+    // before a seek, if one comes.
+    bool pauseAtEnd_ = false;
 };

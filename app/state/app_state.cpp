@@ -29,7 +29,7 @@ QList<std::pair<QString, QStringList>> layoutsSetting(const Json& prefs)
 double volumeSetting(const Json& prefs)
 {
     const Json& value = models::field(prefs, "volume");
-    return value.is_number() ? std::clamp(value.get<double>(), 0.0, 1.0) : AppState::kDefaultVolume;
+    return value.is_number() ? std::clamp(value.get<double>(), 0.0, 1.0) : Player::kDefaultVolume;
 }
 
 // Closes every source at once and waits for all of them: each close has its
@@ -84,32 +84,21 @@ AppState::AppState(AppStateOptions options, QObject* parent)
     audioCache_ = std::make_unique<AudioDiskCache>(support + QStringLiteral("/cache/audio"), cache::systemNow,
                                                    options_.audioCacheLimits);
     accountIds_ = models::textMap(models::field(_prefs(), "accountIds"));
-    volume_ = volumeSetting(_prefs());
-    muted_ = models::_b(models::field(_prefs(), "muted"));
     lang_ = models::textOr(models::field(_prefs(), "lang"), QStringLiteral("system"));
     mcpConfig_ = McpConfig::fromJson(models::field(_prefs(), "mcp"));
 
     ImageDiskCache::instance().setRoot(support + QStringLiteral("/cache/images"));
     startTrimTimer(options_.trimDelay);
     removeObsoletePageCache();
-    _restorePlayer();
+    // Restores the queue from the player file.
+    PlayerHost& host = *this;
+    player_ = std::make_unique<Player>(options_, sources_, *audioCache_, host);
+    player_->restoreVolume(volumeSetting(_prefs()), models::_b(models::field(_prefs(), "muted")));
+    connect(player_.get(), &Player::changed, this, [this](StateAreas areas) { notifyListeners(areas); });
     _loadSearchHistory();
-    connect(&positionNotifier_, &DoubleNotifier::changed, this, [this] { _savePlayerSoon(); });
 
-    playerSaveTimer_.setSingleShot(true);
-    playerSaveTimer_.setInterval(options_.playerSaveDelay);
-    connect(&playerSaveTimer_, &QTimer::timeout, this, [this] { _savePlayerAside(); });
-    volumeSaveTimer_.setSingleShot(true);
-    volumeSaveTimer_.setInterval(options_.volumeSaveDelay);
-    connect(&volumeSaveTimer_, &QTimer::timeout, this, [this] { _writeVolume(); });
     _refreshTimer.setSingleShot(true);
     connect(&_refreshTimer, &QTimer::timeout, this, [this] { _refreshIdle(); });
-    preloadTimer_.setSingleShot(true);
-    preloadTimer_.setInterval(options_.preloadDelay);
-    connect(&preloadTimer_, &QTimer::timeout, this, [this] {
-        if (auto target = std::exchange(preloadTarget_, std::nullopt))
-            async::start(_preloadNext(std::move(*target)), QStringLiteral("play: "));
-    });
 }
 
 AppState::~AppState()
@@ -181,7 +170,7 @@ void AppState::notifyListeners(StateAreas areas)
         if (disposed_) return;
         emit anyAreaChanged(areas);
     }
-    _savePlayerSoon();
+    player_->_savePlayerSoon();
     _trackPage();
 }
 
@@ -213,23 +202,13 @@ void AppState::dispose()
     async::start(mcp().stop(false), QStringLiteral("mcp: "));
     _trimTimer.stop();
     _refreshTimer.stop();
-    preloadTimer_.stop();
     disconnect(_cacheSub);
-    if (volumeSaveTimer_.isActive()) {
-        volumeSaveTimer_.stop();
-        _writeVolume();
-    }
-    playerSaveTimer_.stop();
-    _savePlayer();
-    if (engine_) async::start(engine_->dispose(), QStringLiteral("player: "));
+    player_->dispose();
     audioCache_->dispose();
     store_->dispose();
     // The program waits for these closes (bounded) before it ends.
     shutdown_work::hold(closeEvery(sources_.all()), QStringLiteral("sources: "));
-    positionNotifier_.disconnect();
     disposed_ = true;
-    // The syncs waiting out the stream delay end now, not never.
-    syncDelays_.endAll();
     likeTurns_.endAll();
     for (const StateArea area : kStateAreas) disconnect(this, areaSignal(area), nullptr, nullptr);
     disconnect(this, &AppState::anyAreaChanged, nullptr, nullptr);
@@ -239,4 +218,3 @@ void AppState::dispose()
 
 QString AppState::supportDir() { return sys::supportDir(); }
 
-void AppState::_writeVolume() { _savePrefs(Json{{"volume", volume_}, {"muted", muted_}}); }

@@ -10,7 +10,10 @@
 //
 // Implementation files are split by concern: app_state.cpp (construction,
 // settings, notification, shut-down) and one file per area of operations,
-// named in the sections below.
+// named in the sections below. The playback core (queue, transport, the
+// engine and its synchronisation, preload, volume, the player file and
+// stations) is the Player it owns (state/player.h); the state forwards what
+// views and the MCP server call of it and signals the areas it changed.
 
 #include <QDateTime>
 #include <QHash>
@@ -45,6 +48,7 @@
 #include "state/data.h"
 #include "state/library_artist.h"
 #include "state/mcp_service.h"
+#include "state/player.h"
 #include "state/programs_on_install.h"
 #include "state/requests.h"
 #include "state/search_hit.h"
@@ -57,21 +61,6 @@
 class LocalSource;
 struct AppStateTestAccess;
 struct EditablePlaylists;
-
-// The stream of the next track, fetched ahead of time.
-struct PreloadedStream {
-    QDateTime obtained;
-    QString trackKey;
-    QString sourceId;
-    AudioStream stream;
-};
-
-// A station queue's origin: the source and the station within it.
-struct QueueStation {
-    QString sourceId;
-    QString stationId;
-    bool operator==(const QueueStation&) const = default;
-};
 
 // A source's similar tracks as the views show them, kept with the answer
 // they were made from: the same answer gives the same list object.
@@ -88,12 +77,10 @@ QString npTabName(NpTab tab);
 // How the lyric view shows translations.
 enum class LyricMode { both, trans };
 
-class AppState : public QObject {
+class AppState : public QObject, private PlayerHost {
     Q_OBJECT
 
 public:
-    static constexpr double kDefaultVolume = 0.72;
-
     explicit AppState(AppStateOptions options = {}, QObject* parent = nullptr);
     ~AppState() override;
 
@@ -174,21 +161,21 @@ public:
     const QStringList& searchQueries() const { return searchQueries_; }
     const QList<SearchHit>& searchHits() const { return searchHits_; }
 
-    // Queue and playback.
-    const QList<data::Track>& queue() const { return queue_; }
-    qint64 index() const { return index_; }
-    bool playing() const { return playing_; }
-    const QString& from() const { return from_; }
-    const QString& name() const { return name_; }
-    const std::optional<QList<data::Track>>& unshuffledOrder() const { return unshuffledOrder_; }
+    // Queue and playback: the player's (state/player.h).
+    const QList<data::Track>& queue() const { return player_->queue(); }
+    qint64 index() const { return player_->index(); }
+    bool playing() const { return player_->playing(); }
+    const QString& from() const { return player_->from(); }
+    const QString& name() const { return player_->name(); }
+    const std::optional<QList<data::Track>>& unshuffledOrder() const { return player_->unshuffledOrder(); }
     // The playback position in seconds; views that show it listen to its changed().
-    const DoubleNotifier& positionNotifier() const { return positionNotifier_; }
-    double volume() const { return volume_; }
-    bool muted() const { return muted_; }
-    bool shuffle() const { return shuffle_; }
-    bool repeat() const { return repeat_; }
-    bool scrubbing() const { return scrubbing_; }
-    bool stationLoading() const { return stationLoading_; }
+    const DoubleNotifier& positionNotifier() const { return player_->positionNotifier(); }
+    double volume() const { return player_->volume(); }
+    bool muted() const { return player_->muted(); }
+    bool shuffle() const { return player_->shuffle(); }
+    bool repeat() const { return player_->repeat(); }
+    bool scrubbing() const { return player_->scrubbing(); }
+    bool stationLoading() const { return player_->stationLoading(); }
     const QSet<QString>& liked() const { return liked_; }
     const QList<data::LyricLine>& loadedLyrics() const { return loadedLyrics_; }
     const std::optional<QString>& lyricsKey() const { return lyricsKey_; }
@@ -331,7 +318,7 @@ public:
 
     // ---- Cached data access (data_access.cpp, data_access.h) ---------------
     // "<sourceId>@<account id or guest>": keeps the data of accounts apart.
-    QString cacheSpace(const QString& sourceId) const;
+    QString cacheSpace(const QString& sourceId) const override;
     // "<cache space>/<plug-in language>/<request key>".
     QString _cacheKey(const DataReqBase& req) const;
     // The cached value, decoded; none when nothing usable is cached. For a
@@ -377,74 +364,48 @@ public:
     QCoro::Task<void> updateMcpConfig(McpConfig config);
     bool hasMcp() const { return mcp_ != nullptr; }
 
-    // ---- Queue and playback control (queue.cpp, volume.cpp) ----------------
+    // ---- Queue and playback control: the player's (state/player.h) ----------
     // The current item, or an empty entry when the queue is empty.
-    data::Track track() const;
+    data::Track track() const { return player_->track(); }
     // Some queue item can be played (has a model track).
-    bool hasQueue() const;
+    bool hasQueue() const { return player_->hasQueue(); }
     // The items after the current one.
-    QList<data::Track> upNext() const;
+    QList<data::Track> upNext() const { return player_->upNext(); }
     // The position as a share of the current item's duration, 0..1.
-    double progress() const;
+    double progress() const { return player_->progress(); }
     QString queueName() const;
     // The page the queue was started from, when it is an album or a playlist.
     std::optional<QString> queueFromRoute() const;
     // Seconds into the current item; views listen to positionNotifier.
-    double position() const { return positionNotifier_.value(); }
-    void setPosition(double seconds) { positionNotifier_.setValue(seconds); }
+    double position() const { return player_->position(); }
+    void setPosition(double seconds) { player_->setPosition(seconds); }
 
-    void playTrack(const data::Track& t);
+    void playTrack(const data::Track& t) { player_->playTrack(t); }
     void playList(QList<data::Track> tracks, const QString& origin = {}, const QString& title = {},
-                  std::optional<bool> shuffled = std::nullopt, qint64 start = 0);
-    void playQueueAt(qint64 i);
-    void addToQueue(const data::Track& t);
-    void addNext(const data::Track& t);
-    void removeQueueAt(qint64 i);
-    void clearQueue();
-    void togglePlay();
-    void play();
-    void pause();
-    void next();
-    void prev();
-    void toggleRepeat();
-    void toggleShuffle();
+                  std::optional<bool> shuffled = std::nullopt, qint64 start = 0)
+    {
+        player_->playList(std::move(tracks), origin, title, shuffled, start);
+    }
+    void playQueueAt(qint64 i) { player_->playQueueAt(i); }
+    void addToQueue(const data::Track& t) { player_->addToQueue(t); }
+    void addNext(const data::Track& t) { player_->addNext(t); }
+    void removeQueueAt(qint64 i) { player_->removeQueueAt(i); }
+    void clearQueue() { player_->clearQueue(); }
+    void togglePlay() { player_->togglePlay(); }
+    void play() { player_->play(); }
+    void pause() { player_->pause(); }
+    void next() { player_->next(); }
+    void prev() { player_->prev(); }
+    void toggleRepeat() { player_->toggleRepeat(); }
+    void toggleShuffle() { player_->toggleShuffle(); }
     // f: share of the duration, 0..1.
-    void seek(double f);
-    void seekBy(double seconds);
-    void scrub(double f);
-    void setVolume(double v);
-    void volumeBy(double delta);
-    void toggleMute();
-    // Shuffles the items after the current one.
-    void _shuffleRest();
-    void _saveVolumeSoon();
-    // Writes "volume" and "muted" at once.
-    void _writeVolume();
-
-    // ---- Player file (player_file.cpp) --------------------------------------
-    static QString _playerPath();
-    void _restorePlayer();
-    void _savePlayerSoon();
-    // Writes the file now; the timer's saves make its text on a worker thread.
-    void _savePlayer();
-    void _savePlayerAside();
-    QCoro::Task<void> _savePlayerOffLoop();
-    void _writePlayer(const QString& text);
-
-    // ---- Track synchronisation and preload (sync.cpp, engine.cpp,
-    //      preload.cpp) ----------------------------------------------------------
-    // Brings the engine to the current item in the wanted play state.
-    QCoro::Task<void> _sync();
-    AudioBackend& _eng();
-    std::unique_ptr<AudioBackend> _makeEngine();
-    void _stopEngine();
-    bool _real() const;
-    bool _engineOnTrack() const;
-    std::optional<data::Track> _nextTrack() const;
-    void _schedulePreloadNext();
-    QCoro::Task<void> _preloadNext(data::Track n);
-    std::optional<AudioStream> _takePreloadedStream(const QString& trackKey);
-    void _cancelPreload(const std::optional<QString>& keepAudioKey = std::nullopt);
+    void seek(double f) { player_->seek(f); }
+    void seekBy(double seconds) { player_->seekBy(seconds); }
+    void scrub(double f) { player_->scrub(f); }
+    void setVolume(double v) { player_->setVolume(v); }
+    void volumeBy(double delta) { player_->volumeBy(delta); }
+    void toggleMute() { player_->toggleMute(); }
+    static QString _playerPath() { return Player::playerPath(); }
 
     // ---- Local library scan (library_scan.cpp) -----------------------------
     // The folders the local source scans: the settings key "musicFolders",
@@ -560,39 +521,41 @@ public:
     static QList<data::LyricLine> _parseLyrics(const Lyrics& lyrics);
     // Shows the track's lyrics at once when they are cached; true when it did
     // (the caller notifies).
-    bool _applyCachedLyrics(const data::Track& t);
+    bool _applyCachedLyrics(const data::Track& t) override;
     // Loads the track's lyrics for the lyric view, unless they are loaded.
-    void _loadLyrics(const data::Track& t);
+    void _loadLyrics(const data::Track& t) override;
+    // Fetches the lyrics of a track that plays next into the data cache,
+    // unless they are there; a failure is no news.
+    void _prefetchLyrics(const Track& t) override;
 
-    // ---- Stations and dislikes (station.cpp) -------------------------------
-    // The station a queue of the origin "station:<source>/<station>" plays.
-    std::optional<QueueStation> station() const;
-    // One batch of a station's tracks; empty when the source has no stations.
-    QCoro::Task<QList<data::Track>> stationBatch(QString sourceId, QString stationId, QString seed = {});
-    // Plays `first`, else a first batch seeded by `seed` or the current track.
+    // ---- Stations and dislikes: the player's (state/player.h) --------------
+    std::optional<QueueStation> station() const { return player_->station(); }
+    QCoro::Task<QList<data::Track>> stationBatch(QString sourceId, QString stationId, QString seed = {})
+    {
+        return player_->stationBatch(std::move(sourceId), std::move(stationId), std::move(seed));
+    }
     QCoro::Task<void> playStation(QString sourceId, QString stationId, QString name,
                                   std::optional<QList<data::Track>> first = std::nullopt,
-                                  std::optional<QString> seed = std::nullopt);
-    // playStation, telling how it ended: none when the station plays, else
-    // the failure its toast reported (a batch without playable tracks is
-    // unavailable, without a message).
+                                  std::optional<QString> seed = std::nullopt)
+    {
+        return player_->playStation(std::move(sourceId), std::move(stationId), std::move(name), std::move(first),
+                                    std::move(seed));
+    }
     QCoro::Task<std::optional<SourceError>> startStation(QString sourceId, QString stationId, QString name,
                                                          std::optional<QList<data::Track>> first = std::nullopt,
-                                                         std::optional<QString> seed = std::nullopt);
-    // Fetches the next batch of a station queue before it runs out.
-    void _topUpStation();
-    bool canDislike(const data::Track& t) const;
-    // Takes the track out of the queue and tells its source.
-    QCoro::Task<void> dislike(data::Track t);
-    // dislike, telling how it ended: none when the source took the dislike,
-    // else the failure its toast reported (unsupported for a track that
-    // cannot be disliked).
-    QCoro::Task<std::optional<SourceError>> dislikeTrack(data::Track t);
+                                                         std::optional<QString> seed = std::nullopt)
+    {
+        return player_->startStation(std::move(sourceId), std::move(stationId), std::move(name), std::move(first),
+                                     std::move(seed));
+    }
+    bool canDislike(const data::Track& t) const { return player_->canDislike(t); }
+    QCoro::Task<void> dislike(data::Track t) { return player_->dislike(std::move(t)); }
+    QCoro::Task<std::optional<SourceError>> dislikeTrack(data::Track t) { return player_->dislikeTrack(std::move(t)); }
 
     // ---- Likes (likes.cpp) ---------------------------------------------------
     bool isLiked() const { return liked_.contains(track().key()); }
     // Asks the tracks' sources once per track whether the user likes them.
-    void checkLiked(const QList<data::Track>& tracks);
+    void checkLiked(const QList<data::Track>& tracks) override;
     // Flips the heart at once; the source's answer keeps or undoes it.
     void toggleLike(std::optional<data::Track> t = std::nullopt);
     // Marks the track key ("<source id>:<track id>") liked or not, for a
@@ -737,40 +700,7 @@ private:
     std::shared_ptr<QMap<QString, QString>> _released;
     QStringList searchQueries_;
     QList<SearchHit> searchHits_;
-    QList<data::Track> queue_;
-    qint64 index_ = 0;
-    bool playing_ = false;
-    QTimer playerSaveTimer_;
-    QString lastPlayerJson_;
-    // Counts saves and clears of the player file: a save made aside writes
-    // only when none came in between.
-    quint64 playerSaveSerial_ = 0;
-    bool playerSaving_ = false;
-    bool playerSaveAgain_ = false;
-    QString from_;
-    QString name_;
-    std::optional<QList<data::Track>> unshuffledOrder_;
-    DoubleNotifier positionNotifier_;
-    double volume_ = kDefaultVolume;
-    bool muted_ = false;
-    QTimer volumeSaveTimer_;
-    bool shuffle_ = false;
-    bool repeat_ = true;
     QSet<QString> liked_;
-    std::unique_ptr<AudioBackend> engine_;
-    std::optional<QString> syncKey_;
-    std::optional<QString> engineKey_;
-    std::optional<QString> cachingKey_;
-    QTimer preloadTimer_;
-    // The stream delay: its waits end when the state is disposed.
-    async::Delays syncDelays_;
-    std::optional<QString> preloadKey_;
-    std::optional<QString> preloadCacheKey_;
-    std::optional<PreloadedStream> preloaded_;
-    bool scrubbing_ = false;
-    qint64 seeksInFlight_ = 0;
-    bool stationLoading_ = false;
-    bool advanceAfterTopUp_ = false;
     QMap<QString, std::shared_ptr<EditablePlaylists>> _editablePlaylists;
     // By feed key, the least recently used first.
     QList<std::pair<QString, std::shared_ptr<CommentFeed>>> _commentFeeds;
@@ -792,43 +722,23 @@ private:
     // Areas a coalesced notification will signal.
     StateAreas pendingAreas_;
 
-    // ---- Playback helpers ----
-    void startSync();
-    // Silent while muted.
-    double engineVolume() const { return muted_ ? 0.0 : volume_; }
-    void applyEngineVolume();
-    // Seconds of the position as the engine counts time.
-    static AudioBackend::Duration engineTime(double seconds);
-    void handleEnginePosition(AudioBackend::Duration position);
-    QCoro::Task<void> seekEngine(AudioBackend::Duration position);
-    void failSync(const data::Track& t, const QString& message);
-    std::optional<QString> audioCacheKey(const Track& t) const;
-    void prefetchLyrics(const Track& t);
-    // Stream addresses expire: an old preloaded stream is not used.
-    bool isFresh(const PreloadedStream& stream) const;
-    QDateTime now() const { return options_.clock(); }
-
-    std::optional<data::Track> preloadTarget_;
-    // Queue entries are told apart by identity, not by value.
-    quint64 lastQueueEntry_ = 0;
-    data::Track newQueueEntry(data::Track t);
-    // Gives an identity to every queue item that has none yet (items put
-    // into the queue directly).
-    void identifyQueueEntries();
-    qsizetype indexOfEntry(const QList<data::Track>& list, quint64 entry) const;
-
     void startTrimTimer(std::chrono::milliseconds delay);
     void trimCaches();
     void removeObsoletePageCache();
 
+    QDateTime now() const { return options_.clock(); }
+
     AppStateOptions options_;
     std::unique_ptr<McpService> mcp_;
     bool disposed_ = false;
+    // Made in the constructor, after the sources and caches it uses; goes first.
+    std::unique_ptr<Player> player_;
+    // The settings writer, for the player.
+    void _saveSettings(const Json& changes) override { _savePrefs(changes); }
 
     // ---- Lyrics, stations, likes and similar tracks ----
     bool sourceCan(const QString& sourceId, const QString& op) const;
     QCoro::Task<void> loadLyrics(data::Track t);
-    QCoro::Task<void> topUpStation(QString origin, QueueStation station, QString seed);
     QCoro::Task<void> askLiked(QStringList sourceIds, QHash<QString, QMap<QString, QString>> keysById);
     // Marks and asks the tracks not asked yet; the keys of a long list are
     // made on a worker thread.

@@ -28,8 +28,7 @@ QCoro::Task<AppState::CacheSizes> AppState::cacheSizes()
 QCoro::Task<void> AppState::clearCache()
 {
     const lifetime::Guard alive(this, &AppState::disposed);
-    _cancelPreload();
-    preloaded_.reset();
+    player_->dropPreloads();
     QCoro::Task<void> clearStore = store_->clear();
     co_await std::move(clearStore);
     QCoro::Task<void> clearImages = ImageDiskCache::instance().clear();
@@ -48,8 +47,7 @@ void AppState::_dropCache(const QString& pluginId)
     const QString accounts = pluginId + u'@';
     store_->invalidate(accounts);
     audioCache_->invalidate(accounts);
-    if (preloaded_ && preloaded_->sourceId == pluginId) preloaded_.reset();
-    if (preloadCacheKey_ && preloadCacheKey_->startsWith(accounts)) _cancelPreload();
+    player_->dropPreloads(pluginId);
     const QString memory = pluginId + u'/';
     for (auto it = localData_.begin(); it != localData_.end();) {
         if (it.key().startsWith(memory))

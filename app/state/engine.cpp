@@ -3,16 +3,18 @@
 #include "core/async.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
+#include "music/local/cache_folder.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
 #include "net/proxy.h"
 #include "net/reach_registry.h"
 #include "net/stream_gate.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // The one audio engine: created by the first synchronisation that needs it,
-// kept until disposal, and the handlers of its position, completion and
-// error reports.
+// kept until disposal, and the handlers of what it reports. Each report
+// changes the player's own record of the engine at once, in the turn the
+// engine made it.
 
 namespace {
 
@@ -28,29 +30,29 @@ std::unique_ptr<AudioBackend> systemEngine()
     options.streamProxy = [](const AudioStream& stream) {
         return net::StreamGate::instance().admit(net::ReachRegistry::instance().checkFor(stream.url));
     };
+    // libmpv keeps what it buffers of a stream in a file there, removed at once.
+    options.cacheDir = local::cacheFolder();
     return std::make_unique<AudioEngine>(options);
 }
 
 }  // namespace
 
-AudioBackend& AppState::_eng()
+AudioBackend& Player::_eng()
 {
-    if (!engine_) engine_ = _makeEngine();
+    if (!engine_) engine_ = makeEngine();
     return *engine_;
 }
 
-std::unique_ptr<AudioBackend> AppState::_makeEngine()
+std::unique_ptr<AudioBackend> Player::makeEngine()
 {
     std::unique_ptr<AudioBackend> made = options_.makeEngine ? options_.makeEngine() : systemEngine();
     if (!options_.makeEngine) {
         connect(&net::StreamGate::instance(), &net::StreamGate::refused, this,
                 [](const QString& text) { misc::showToast(l10n::L().toastPlaybackError(text)); });
     }
+    made->onLoaded = [this] { handleEngineLoaded(); };
     made->onPosition = [this](AudioBackend::Duration position) { handleEnginePosition(position); };
-    made->onComplete = [this] {
-        // A late end of a track the user already left does not move the queue.
-        if (_engineOnTrack()) next();
-    };
+    made->onComplete = [this] { handleEngineEnd(); };
     made->onError = [](const QString& message) {
         // A request the gate refused explains what libmpv reports after it.
         const QString refusal = net::StreamGate::programRefusal();
@@ -60,13 +62,23 @@ std::unique_ptr<AudioBackend> AppState::_makeEngine()
     return made;
 }
 
-AudioBackend::Duration AppState::engineTime(double seconds)
+AudioBackend::Duration Player::engineTime(double seconds)
 {
     return std::chrono::duration_cast<AudioBackend::Duration>(
         std::chrono::milliseconds(std::llround(seconds * 1000.0)));
 }
 
-void AppState::handleEnginePosition(AudioBackend::Duration position)
+void Player::handleEngineLoaded()
+{
+    const std::optional<quint64> run = std::exchange(openingRun_, std::nullopt);
+    // The open of a track the user has left loads nothing of interest.
+    if (!run || *run != syncRun_ || !syncKey_) return;
+    engineKey_ = syncKey_;
+    if (const std::optional<AudioBackend::Duration> asked = std::exchange(seekOnLoad_, std::nullopt))
+        seekEngineTo(*asked);
+}
+
+void Player::handleEnginePosition(AudioBackend::Duration position)
 {
     if (!_engineOnTrack() || scrubbing_ || seeksInFlight_ > 0) return;
     const qint64 reported = std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
@@ -74,9 +86,17 @@ void AppState::handleEnginePosition(AudioBackend::Duration position)
     if (reported < shown || reported - shown >= kMinForwardStep.count()) setPosition(double(reported) / 1000.0);
 }
 
-void AppState::_stopEngine()
+void Player::handleEngineEnd()
+{
+    // A late end of a track the user already left does not move the queue.
+    if (_engineOnTrack()) next();
+}
+
+void Player::_stopEngine()
 {
     _cancelPreload();
+    openingRun_.reset();
+    seekOnLoad_.reset();
     if (!syncKey_ && !engineKey_) return;
     syncKey_.reset();
     engineKey_.reset();

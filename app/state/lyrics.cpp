@@ -42,6 +42,14 @@ std::optional<QList<data::LyricLine>> parsedOrNothing(const Lyrics& lyrics)
         return std::nullopt;
     }
 }
+
+// The lyrics are asked again when the track plays; a failed prefetch is no news.
+QCoro::Task<void> withoutFailure(QCoro::Task<Lyrics> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception&) {}
+}
 }  // namespace
 
 bool AppState::sourceCan(const QString& sourceId, const QString& op) const
@@ -103,6 +111,14 @@ bool AppState::_applyCachedLyrics(const data::Track& t)
     loadedLyrics_ = std::move(*lines);
     lyricsKey_ = t.key();
     return true;
+}
+
+void AppState::_prefetchLyrics(const Track& t)
+{
+    if (!sourceCan(t.source, kLyrics)) return;
+    const DataReq<Lyrics> request = DataReq<>::lyrics(t.source, t.id);
+    if (peekData(request)) return;
+    async::start(withoutFailure(loadData(request)), QStringLiteral("play: "));
 }
 
 void AppState::_loadLyrics(const data::Track& t)

@@ -2,6 +2,7 @@
 
 #include "core/analytics_events.h"
 #include "l10n/app_language.h"
+#include "l10n/l10n.h"
 #include "music/raw_call_source.h"
 #include "state/app_state.h"
 #include "state/routes.h"
@@ -30,6 +31,22 @@ QString AppState::remoteRoute(const QString& kind, const QString& sourceId, cons
 }
 
 QString AppState::albumRoute(const QString& key) { return Route::album(key).text(); }
+
+QString AppState::queueName() const { return from() == QLatin1String("library") ? l10n::L().navLibrary() : name(); }
+
+std::optional<QString> AppState::queueFromRoute() const
+{
+    static const QString album = QStringLiteral("album:");
+    static const QString playlist = QStringLiteral("playlist:");
+    const QString& origin = from();
+    if (origin.startsWith(album) && origin.size() > album.size()) return albumRoute(origin.mid(album.size()));
+    if (origin.startsWith(playlist)) {
+        const QString rest = origin.mid(playlist.size());
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash >= 1) return remoteRoute(QStringLiteral("playlist"), rest.left(slash), rest.mid(slash + 1));
+    }
+    return std::nullopt;
+}
 
 QString AppState::pageKind(const QString& route) { return Route::pageKind(route); }
 

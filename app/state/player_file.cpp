@@ -10,8 +10,9 @@
 #include "core/files.h"
 #include "core/lenient.h"
 #include "core/lifetime.h"
+#include "core/system.h"
 #include "plugin/off_loop.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // The queue kept across runs in <support>/player.json.
 
@@ -21,9 +22,9 @@ const QString kLogPrefix = QStringLiteral("player: ");
 
 }  // namespace
 
-QString AppState::_playerPath() { return supportDir() + QStringLiteral("/player.json"); }
+QString Player::playerPath() { return sys::supportDir() + QStringLiteral("/player.json"); }
 
-void AppState::_savePlayerSoon()
+void Player::_savePlayerSoon()
 {
     if (!playerSaveTimer_.isActive()) playerSaveTimer_.start();
 }
@@ -64,7 +65,7 @@ QString playerText(const PlayerSnapshot& s)
 
 }  // namespace
 
-void AppState::_savePlayer()
+void Player::_savePlayer()
 {
     if (!hasQueue()) return;
     // A save made aside before this one would bring older content.
@@ -72,7 +73,7 @@ void AppState::_savePlayer()
     _writePlayer(playerText({queue_, index_, std::trunc(position()), from_, name_, shuffle_, repeat_}));
 }
 
-void AppState::_savePlayerAside()
+void Player::_savePlayerAside()
 {
     if (!hasQueue()) return;
     if (playerSaving_) {
@@ -83,9 +84,9 @@ void AppState::_savePlayerAside()
     async::start(_savePlayerOffLoop(), kLogPrefix);
 }
 
-QCoro::Task<void> AppState::_savePlayerOffLoop()
+QCoro::Task<void> Player::_savePlayerOffLoop()
 {
-    const lifetime::Guard alive(this, &AppState::disposed);
+    const lifetime::Guard alive(this, &Player::disposed);
     const quint64 serial = playerSaveSerial_;
     // A queue of a hundred thousand tracks takes seconds to write out as text.
     QFuture<plugin::WorkOutcome<QString>> making =
@@ -99,22 +100,22 @@ QCoro::Task<void> AppState::_savePlayerOffLoop()
     if (std::exchange(playerSaveAgain_, false)) _savePlayerAside();
 }
 
-void AppState::_writePlayer(const QString& text)
+void Player::_writePlayer(const QString& text)
 {
     if (text == lastPlayerJson_) return;
     // Kept even when the write fails, so the same content is not retried.
     lastPlayerJson_ = text;
 
     try {
-        files::writeWhole(_playerPath(), text.toUtf8());
+        files::writeWhole(playerPath(), text.toUtf8());
     } catch (const files::FileError& error) {
         qDebug().noquote() << kLogPrefix + error.text();
     }
 }
 
-void AppState::_restorePlayer()
+void Player::_restorePlayer()
 {
-    const QString path = _playerPath();
+    const QString path = playerPath();
     if (!QFile::exists(path)) return;
     try {
         const Json file = files::readJson(path);

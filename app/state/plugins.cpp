@@ -155,7 +155,7 @@ QCoro::Task<void> AppState::_loadPluginsOnce()
     }
     const data::Track current = track();
     const bool anyDomainTrack =
-        std::any_of(queue_.cbegin(), queue_.cend(), [](const data::Track& t) { return t.track.has_value(); });
+        std::any_of(queue().cbegin(), queue().cend(), [](const data::Track& t) { return t.track.has_value(); });
     if (anyDomainTrack && current.track && current.track->source != kLocalSourceId) {
         checkLiked({current});
         if (loadedLyrics_.isEmpty()) _loadLyrics(current);

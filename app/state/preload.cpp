@@ -1,25 +1,14 @@
+#include "cache/audio_cache.h"
 #include "core/async.h"
 #include "core/lifetime.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // Getting the next track ready while the current one plays: its stream is
 // fetched ahead (and kept for a while, since stream addresses expire), its
 // audio download starts and its lyrics are fetched, so the switch to it needs
 // no source call.
 
-namespace {
-
-// The lyrics are asked again when the track plays; a failed prefetch is no news.
-QCoro::Task<void> withoutFailure(QCoro::Task<Lyrics> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception&) {}
-}
-
-}  // namespace
-
-std::optional<data::Track> AppState::_nextTrack() const
+std::optional<data::Track> Player::_nextTrack() const
 {
     if (queue_.isEmpty()) return std::nullopt;
     if (index_ + 1 < queue_.size()) return queue_.at(std::max<qint64>(index_ + 1, 0));
@@ -27,7 +16,7 @@ std::optional<data::Track> AppState::_nextTrack() const
     return std::nullopt;
 }
 
-void AppState::_schedulePreloadNext()
+void Player::_schedulePreloadNext()
 {
     preloadTimer_.stop();
     preloadTarget_.reset();
@@ -42,9 +31,9 @@ void AppState::_schedulePreloadNext()
     }
 }
 
-QCoro::Task<void> AppState::_preloadNext(data::Track n)
+QCoro::Task<void> Player::_preloadNext(data::Track n)
 {
-    const lifetime::Guard alive(this, &AppState::disposed);
+    const lifetime::Guard alive(this, &Player::disposed);
     const QString key = n.key();
     const auto stillNext = [this, &key] {
         const std::optional<data::Track> next = _nextTrack();
@@ -52,14 +41,14 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
     };
     if (disposed_ || !playing_ || !n.track || !stillNext()) co_return;
     preloadKey_ = key;
-    prefetchLyrics(*n.track);
+    host_._prefetchLyrics(*n.track);
 
     const std::optional<QString> audioKey = audioCacheKey(*n.track);
     if (!audioKey) co_return;
     // Preloading is only a head start: whatever fails here is tried again
     // when the track is played.
     try {
-        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_.get(*audioKey);
         const std::optional<AudioStream> onDisk = co_await std::move(lookup);
         co_await alive;
         if (onDisk || preloadKey_ != key || !stillNext()) co_return;
@@ -72,24 +61,15 @@ QCoro::Task<void> AppState::_preloadNext(data::Track n)
         preloaded_ = PreloadedStream{now(), key, n.track->source, stream};
         if (!AudioDiskCache::isCacheable(stream)) co_return;
         if (preloadCacheKey_ && preloadCacheKey_ != audioKey && preloadCacheKey_ != cachingKey_)
-            audioCache_->cancel(*preloadCacheKey_);
+            audioCache_.cancel(*preloadCacheKey_);
         preloadCacheKey_ = audioKey;
-        QCoro::Task<void> download = audioCache_->cache(*audioKey, stream);
+        QCoro::Task<void> download = audioCache_.cache(*audioKey, stream);
         co_await std::move(download);
         if (alive && preloadCacheKey_ == audioKey) preloadCacheKey_.reset();
     } catch (const std::exception&) {}
 }
 
-void AppState::prefetchLyrics(const Track& t)
-{
-    const std::shared_ptr<Source> source = sources_.get(t.source);
-    if (!source || !source->can(QStringLiteral("lyrics"))) return;
-    const DataReq<Lyrics> request = DataReq<>::lyrics(t.source, t.id);
-    if (peekData(request)) return;
-    async::start(withoutFailure(loadData(request)), QStringLiteral("play: "));
-}
-
-std::optional<AudioStream> AppState::_takePreloadedStream(const QString& trackKey)
+std::optional<AudioStream> Player::_takePreloadedStream(const QString& trackKey)
 {
     if (!preloaded_ || preloaded_->trackKey != trackKey) return std::nullopt;
     const PreloadedStream taken = *std::exchange(preloaded_, std::nullopt);
@@ -97,17 +77,28 @@ std::optional<AudioStream> AppState::_takePreloadedStream(const QString& trackKe
     return taken.stream;
 }
 
-bool AppState::isFresh(const PreloadedStream& stream) const
+bool Player::isFresh(const PreloadedStream& stream) const
 {
     return stream.obtained.msecsTo(now()) < options_.preloadMaxAge.count();
 }
 
-void AppState::_cancelPreload(const std::optional<QString>& keepAudioKey)
+void Player::_cancelPreload(const std::optional<QString>& keepAudioKey)
 {
     preloadTimer_.stop();
     preloadTarget_.reset();
     preloadKey_.reset();
     if (preloadCacheKey_ && preloadCacheKey_ != keepAudioKey && preloadCacheKey_ != cachingKey_)
-        audioCache_->cancel(*preloadCacheKey_);
+        audioCache_.cancel(*preloadCacheKey_);
     preloadCacheKey_.reset();
+}
+
+void Player::dropPreloads(const std::optional<QString>& sourceId)
+{
+    if (!sourceId) {
+        _cancelPreload();
+        preloaded_.reset();
+        return;
+    }
+    if (preloaded_ && preloaded_->sourceId == *sourceId) preloaded_.reset();
+    if (preloadCacheKey_ && preloadCacheKey_->startsWith(*sourceId + u'@')) _cancelPreload();
 }

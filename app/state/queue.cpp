@@ -7,8 +7,7 @@
 #include "core/async.h"
 #include "core/background_release.h"
 #include "core/lifetime.h"
-#include "l10n/l10n.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // The play queue, the transport and the playback position.
 //
@@ -38,70 +37,55 @@ void shuffleFrom(QList<data::Track>& list, qsizetype from)
 
 }  // namespace
 
-data::Track AppState::newQueueEntry(data::Track t)
+data::Track Player::newQueueEntry(data::Track t)
 {
     t.entry = ++lastQueueEntry_;
     return t;
 }
 
-void AppState::identifyQueueEntries()
+void Player::identifyQueueEntries()
 {
     for (data::Track& item : queue_) {
         if (item.entry == 0) item.entry = ++lastQueueEntry_;
     }
 }
 
-qsizetype AppState::indexOfEntry(const QList<data::Track>& list, quint64 entry) const
+qsizetype Player::indexOfEntry(const QList<data::Track>& list, quint64 entry) const
 {
     const auto found =
         std::find_if(list.cbegin(), list.cend(), [entry](const data::Track& item) { return item.entry == entry; });
     return found == list.cend() ? -1 : found - list.cbegin();
 }
 
-data::Track AppState::track() const
+data::Track Player::track() const
 {
     if (queue_.isEmpty()) return {};
     return queue_.at(clampIndex(index_, queue_.size()));
 }
 
-bool AppState::hasQueue() const
+bool Player::hasQueue() const
 {
     return std::any_of(queue_.cbegin(), queue_.cend(), [](const data::Track& t) { return t.track.has_value(); });
 }
 
-QList<data::Track> AppState::upNext() const
+QList<data::Track> Player::upNext() const
 {
     if (!hasQueue()) return {};
     return queue_.mid(clampIndex(index_, queue_.size()) + 1);
 }
 
-double AppState::progress() const
+double Player::progress() const
 {
     const qint64 duration = track().seconds;
     if (duration == 0) return 0.0;
     return unitShare(position() / double(duration));
 }
 
-QString AppState::queueName() const { return from_ == QLatin1String("library") ? l10n::L().navLibrary() : name_; }
+void Player::startSync() { async::start(_sync(), QStringLiteral("play: ")); }
 
-std::optional<QString> AppState::queueFromRoute() const
+void Player::playTrack(const data::Track& t)
 {
-    static const QString album = QStringLiteral("album:");
-    static const QString playlist = QStringLiteral("playlist:");
-    if (from_.startsWith(album) && from_.size() > album.size()) return albumRoute(from_.mid(album.size()));
-    if (from_.startsWith(playlist)) {
-        const QString rest = from_.mid(playlist.size());
-        const qsizetype slash = rest.indexOf(u'/');
-        if (slash >= 1) return remoteRoute(QStringLiteral("playlist"), rest.left(slash), rest.mid(slash + 1));
-    }
-    return std::nullopt;
-}
-
-void AppState::startSync() { async::start(_sync(), QStringLiteral("play: ")); }
-
-void AppState::playTrack(const data::Track& t)
-{
-    checkLiked({t});
+    host_.checkLiked({t});
     const QString key = t.key();
     const auto queued =
         std::find_if(queue_.cbegin(), queue_.cend(), [&key](const data::Track& item) { return item.key() == key; });
@@ -116,12 +100,12 @@ void AppState::playTrack(const data::Track& t)
     }
     setPosition(0);
     playing_ = true;
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     startSync();
 }
 
-void AppState::playList(QList<data::Track> tracks, const QString& origin, const QString& title,
-                        std::optional<bool> shuffled, qint64 start)
+void Player::playList(QList<data::Track> tracks, const QString& origin, const QString& title,
+                      std::optional<bool> shuffled, qint64 start)
 {
     if (tracks.isEmpty()) return;
     from_ = origin;
@@ -132,7 +116,7 @@ void AppState::playList(QList<data::Track> tracks, const QString& origin, const 
     for (data::Track& t : tracks) t.entry = ++lastQueueEntry_;
     // The queue before may be the last share of a long list.
     async::releaseInBackground(std::exchange(queue_, std::move(tracks)));
-    checkLiked(queue_);
+    host_.checkLiked(queue_);
     index_ = clampIndex(start, queue_.size());
     unshuffledOrder_.reset();
     if (shuffled) shuffle_ = *shuffled;
@@ -147,28 +131,28 @@ void AppState::playList(QList<data::Track> tracks, const QString& origin, const 
     }
     setPosition(0);
     playing_ = true;
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     startSync();
 }
 
-void AppState::playQueueAt(qint64 i)
+void Player::playQueueAt(qint64 i)
 {
     if (queue_.isEmpty()) return;
     index_ = clampIndex(i, queue_.size());
     setPosition(0);
     playing_ = true;
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     startSync();
 }
 
-void AppState::addToQueue(const data::Track& t)
+void Player::addToQueue(const data::Track& t)
 {
     queue_.append(newQueueEntry(t));
-    notifyListeners(StateArea::queue);
+    notify(StateArea::queue);
     if (playing_) _schedulePreloadNext();
 }
 
-void AppState::addNext(const data::Track& t)
+void Player::addNext(const data::Track& t)
 {
     if (queue_.isEmpty()) {
         queue_ = {newQueueEntry(t)};
@@ -176,11 +160,11 @@ void AppState::addNext(const data::Track& t)
     } else {
         queue_.insert(clampIndex(index_, queue_.size()) + 1, newQueueEntry(t));
     }
-    notifyListeners(StateArea::queue);
+    notify(StateArea::queue);
     if (playing_) _schedulePreloadNext();
 }
 
-void AppState::removeQueueAt(qint64 i)
+void Player::removeQueueAt(qint64 i)
 {
     if (i < 0 || i >= queue_.size()) return;
     if (queue_.size() == 1) {
@@ -200,15 +184,15 @@ void AppState::removeQueueAt(qint64 i)
         index_ = queue_.size() - 1;
     if (wasCurrent) {
         setPosition(0);
-        notifyListeners(StateArea::queue);
+        notify(StateArea::queue);
         startSync();
     } else {
-        notifyListeners(StateArea::queue);
+        notify(StateArea::queue);
         if (playing_) _schedulePreloadNext();
     }
 }
 
-void AppState::clearQueue()
+void Player::clearQueue()
 {
     queue_.clear();
     index_ = 0;
@@ -221,33 +205,33 @@ void AppState::clearQueue()
     playerSaveTimer_.stop();
     ++playerSaveSerial_;
     lastPlayerJson_.clear();
-    QFile::remove(_playerPath());
-    notifyListeners(StateArea::queue | StateArea::playback);
+    QFile::remove(playerPath());
+    notify(StateArea::queue | StateArea::playback);
 }
 
-void AppState::togglePlay()
+void Player::togglePlay()
 {
     playing_ = !playing_;
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
     startSync();
 }
 
-void AppState::play()
+void Player::play()
 {
     playing_ = true;
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
     startSync();
 }
 
-void AppState::pause()
+void Player::pause()
 {
     if (!playing_) return;
     playing_ = false;
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
     startSync();
 }
 
-void AppState::next()
+void Player::next()
 {
     if (queue_.isEmpty()) return;
     const bool last = index_ >= queue_.size() - 1;
@@ -267,11 +251,11 @@ void AppState::next()
         playing_ = false;
     }
     setPosition(0);
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     startSync();
 }
 
-void AppState::prev()
+void Player::prev()
 {
     if (queue_.isEmpty()) return;
     if (position() > kRestartThreshold || index_ <= 0) {
@@ -280,25 +264,25 @@ void AppState::prev()
         index_ = clampIndex(index_ - 1, queue_.size());
         setPosition(0);
     }
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     startSync();
 }
 
-void AppState::toggleRepeat()
+void Player::toggleRepeat()
 {
     repeat_ = !repeat_;
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
     if (playing_) _schedulePreloadNext();
 }
 
-void AppState::_shuffleRest()
+void Player::_shuffleRest()
 {
     if (queue_.isEmpty()) return;
     if (!unshuffledOrder_) unshuffledOrder_ = queue_;
     shuffleFrom(queue_, clampIndex(index_, queue_.size()) + 1);
 }
 
-void AppState::toggleShuffle()
+void Player::toggleShuffle()
 {
     shuffle_ = !shuffle_;
     identifyQueueEntries();
@@ -317,25 +301,36 @@ void AppState::toggleShuffle()
         queue_ = restored;
         index_ = std::max<qsizetype>(indexOfEntry(queue_, current), 0);
     }
-    notifyListeners(StateArea::queue | StateArea::playback);
+    notify(StateArea::queue | StateArea::playback);
     if (playing_) _schedulePreloadNext();
 }
 
-void AppState::seek(double f)
+void Player::seek(double f)
 {
     scrubbing_ = false;
     const double seconds = unitShare(f) * double(track().seconds);
     setPosition(seconds);
-    if (!_engineOnTrack()) return;
-    ++seeksInFlight_;
-    async::start(seekEngine(engineTime(seconds)), QStringLiteral("player: "));
+    if (_engineOnTrack()) {
+        seekEngineTo(engineTime(seconds));
+    } else if (openingRun_ == syncRun_ && syncKey_ == track().key()) {
+        // The open took its start before this seek; the seek follows once
+        // the track has loaded. Before the open, the start takes the position.
+        seekOnLoad_ = engineTime(seconds);
+    }
 }
 
-QCoro::Task<void> AppState::seekEngine(AudioBackend::Duration position)
+void Player::seekEngineTo(AudioBackend::Duration position)
+{
+    ++seeksInFlight_;
+    async::start(seekEngine(position), QStringLiteral("player: "));
+}
+
+QCoro::Task<void> Player::seekEngine(AudioBackend::Duration position)
 {
     const lifetime::Guard alive(this);
     try {
-        co_await engine_->seek(position);
+        QCoro::Task<void> seeking = engine_->seek(position);
+        co_await std::move(seeking);
     } catch (const std::exception&) {
         // A failed seek leaves the track where it was; the next tick shows that.
     }
@@ -343,13 +338,13 @@ QCoro::Task<void> AppState::seekEngine(AudioBackend::Duration position)
     --seeksInFlight_;
 }
 
-void AppState::scrub(double f)
+void Player::scrub(double f)
 {
     scrubbing_ = true;
     setPosition(unitShare(f) * double(track().seconds));
 }
 
-void AppState::seekBy(double seconds)
+void Player::seekBy(double seconds)
 {
     const qint64 duration = track().seconds;
     if (duration <= 0) return;

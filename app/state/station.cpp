@@ -5,7 +5,7 @@
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "plugin/off_loop.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // Station queues, which fetch one more batch whenever playback comes within
 // the last two items, and dislikes, which take a track out of the queue.
@@ -14,7 +14,7 @@ namespace {
 const QString kStationPrefix = QStringLiteral("station:");
 }  // namespace
 
-std::optional<QueueStation> AppState::station() const
+std::optional<QueueStation> Player::station() const
 {
     if (!from_.startsWith(kStationPrefix)) return std::nullopt;
     const QString rest = from_.mid(kStationPrefix.size());
@@ -23,7 +23,7 @@ std::optional<QueueStation> AppState::station() const
     return QueueStation{rest.left(slash), rest.mid(slash + 1)};
 }
 
-QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString stationId, QString seed)
+QCoro::Task<QList<data::Track>> Player::stationBatch(QString sourceId, QString stationId, QString seed)
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (!source || !source->can(QStringLiteral("station"))) co_return {};
@@ -42,19 +42,19 @@ QCoro::Task<QList<data::Track>> AppState::stationBatch(QString sourceId, QString
     co_return (co_await converting).take();
 }
 
-QCoro::Task<void> AppState::playStation(QString sourceId, QString stationId, QString name,
-                                        std::optional<QList<data::Track>> first, std::optional<QString> seed)
+QCoro::Task<void> Player::playStation(QString sourceId, QString stationId, QString name,
+                                      std::optional<QList<data::Track>> first, std::optional<QString> seed)
 {
     QCoro::Task<std::optional<SourceError>> start =
         startStation(std::move(sourceId), std::move(stationId), std::move(name), std::move(first), std::move(seed));
     co_await std::move(start);
 }
 
-QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId, QString stationId, QString name,
-                                                               std::optional<QList<data::Track>> first,
-                                                               std::optional<QString> seed)
+QCoro::Task<std::optional<SourceError>> Player::startStation(QString sourceId, QString stationId, QString name,
+                                                             std::optional<QList<data::Track>> first,
+                                                             std::optional<QString> seed)
 {
-    const lifetime::Guard alive(this, &AppState::disposed);
+    const lifetime::Guard alive(this, &Player::disposed);
     try {
         QList<data::Track> tracks;
         if (first) {
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<SourceError>> AppState::startStation(QString sourceId,
     }
 }
 
-void AppState::_topUpStation()
+void Player::_topUpStation()
 {
     const std::optional<QueueStation> current = station();
     if (!current || stationLoading_ || index_ < queue_.size() - 2) return;
@@ -91,9 +91,9 @@ void AppState::_topUpStation()
     async::start(topUpStation(from_, *current, seed), QStringLiteral("station: "));
 }
 
-QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, QString seed)
+QCoro::Task<void> Player::topUpStation(QString origin, QueueStation current, QString seed)
 {
-    const lifetime::Guard alive(this, &AppState::disposed);
+    const lifetime::Guard alive(this, &Player::disposed);
     QList<data::Track> batch;
     bool failed = false;
     try {
@@ -108,7 +108,7 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
         if (advanceAfterTopUp_) {
             advanceAfterTopUp_ = false;
             playing_ = false;
-            notifyListeners(StateArea::playback);
+            notify(StateArea::playback);
         }
     } else if (from_ == origin) {
         QSet<QString> keys;
@@ -121,7 +121,7 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
             added << t;
         }
         queue_ += added;
-        checkLiked(added);
+        host_.checkLiked(added);
         if (advanceAfterTopUp_) {
             advanceAfterTopUp_ = false;
             if (!added.isEmpty()) {
@@ -135,24 +135,30 @@ QCoro::Task<void> AppState::topUpStation(QString origin, QueueStation current, Q
         } else if (playing_ && !added.isEmpty()) {
             _schedulePreloadNext();
         }
-        notifyListeners(StateArea::queue | StateArea::playback);
+        notify(StateArea::queue | StateArea::playback);
     }
     // Only now, so the synchronisation started above does not top up again.
     stationLoading_ = false;
 }
 
-bool AppState::canDislike(const data::Track& t) const
+bool Player::sourceCan(const QString& sourceId, const QString& op) const
+{
+    const std::shared_ptr<Source> source = sources_.get(sourceId);
+    return source && source->can(op);
+}
+
+bool Player::canDislike(const data::Track& t) const
 {
     return t.track && sourceCan(t.track->source, QStringLiteral("dislike"));
 }
 
-QCoro::Task<void> AppState::dislike(data::Track t)
+QCoro::Task<void> Player::dislike(data::Track t)
 {
     QCoro::Task<std::optional<SourceError>> call = dislikeTrack(std::move(t));
     co_await std::move(call);
 }
 
-QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
+QCoro::Task<std::optional<SourceError>> Player::dislikeTrack(data::Track t)
 {
     if (!canDislike(t)) co_return SourceError(SourceErrorKind::unsupported);
     const lifetime::Guard alive(this);
@@ -174,7 +180,7 @@ QCoro::Task<std::optional<SourceError>> AppState::dislikeTrack(data::Track t)
             if (unshuffledOrder_) unshuffledOrder_->removeOne(removed);
             if (b < index_) --index_;
         }
-        notifyListeners(StateArea::queue);
+        notify(StateArea::queue);
     }
 
     const std::shared_ptr<Source> source = sources_.get(t.track->source);

@@ -1,5 +1,6 @@
 #include <QDebug>
 
+#include "cache/audio_cache.h"
 #include "core/analytics_events.h"
 #include "core/async.h"
 #include "core/errors.h"
@@ -9,15 +10,18 @@
 #include "music/player_error.h"
 #include "music/source.h"
 #include "net/stream_gate.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // Bringing the audio engine to the current queue item: find a stream (audio
 // disk cache, preloaded stream or the track's source), open it, report the
 // play, keep a copy on disk and get the next track ready.
 //
 // Runs are started and never awaited; several may be under way at once.
-// syncKey names the track the latest run took up, and every run checks it
-// after each wait: a run whose track is no longer that one ends silently.
+// Every run that takes up a track gets a number of its own, and every run
+// checks after each wait that its number is still the latest: a run the user
+// has overtaken (even by coming back to the same track) ends silently. What
+// the engine reports while a run waits (loaded, positions, the end) is
+// handled at once in engine.cpp, not when the run resumes.
 
 namespace {
 
@@ -25,20 +29,20 @@ constexpr double kMinStartOffset = 0.5;  // seconds; below this a track opens at
 
 }  // namespace
 
-std::optional<QString> AppState::audioCacheKey(const Track& t) const
+std::optional<QString> Player::audioCacheKey(const Track& t) const
 {
     if (t.source == kLocalSourceId) return std::nullopt;
-    return cacheSpace(t.source) + u'/' + t.id;
+    return host_.cacheSpace(t.source) + u'/' + t.id;
 }
 
-bool AppState::_real() const { return !queue_.isEmpty() && track().track.has_value(); }
+bool Player::_real() const { return !queue_.isEmpty() && track().track.has_value(); }
 
-bool AppState::_engineOnTrack() const { return _real() && engineKey_ == track().key(); }
+bool Player::_engineOnTrack() const { return _real() && engineKey_ == track().key(); }
 
-QCoro::Task<void> AppState::_sync()
+QCoro::Task<void> Player::_sync()
 {
     if (disposed_) co_return;
-    const lifetime::Guard alive(this, &AppState::disposed);
+    const lifetime::Guard alive(this, &Player::disposed);
 
     _topUpStation();
     const data::Track t = track();
@@ -47,22 +51,23 @@ QCoro::Task<void> AppState::_sync()
         co_return;
     }
     const QString key = t.key();
-    const auto movedOn = [&alive, this, &key] { return !alive || syncKey_ != key; };
 
     if (syncKey_ == key) {
         AudioBackend& eng = _eng();
-        if (playing_)
-            co_await eng.play();
-        else
-            co_await eng.pause();
+        QCoro::Task<void> command = playing_ ? eng.play() : eng.pause();
+        co_await std::move(command);
         co_await alive;
         if (playing_) _schedulePreloadNext();
         co_return;
     }
 
+    const quint64 run = ++syncRun_;
+    const auto movedOn = [&alive, this, run] { return !alive || syncRun_ != run; };
     syncKey_ = key;
     scrubbing_ = false;
-    if (_applyCachedLyrics(t)) notifyListeners(StateArea::lyrics);
+    openingRun_.reset();
+    seekOnLoad_.reset();
+    if (host_._applyCachedLyrics(t)) notify(StateArea::lyrics);
     if (engineKey_) {
         engineKey_.reset();
         if (engine_) async::start(engine_->stop(), QStringLiteral("player: "));
@@ -72,7 +77,7 @@ QCoro::Task<void> AppState::_sync()
     const QString sourceId = model.source;
     const std::optional<QString> audioKey = audioCacheKey(model);
     if (cachingKey_ && cachingKey_ != audioKey) {
-        audioCache_->cancel(*cachingKey_);
+        audioCache_.cancel(*cachingKey_);
         cachingKey_.reset();
     }
     if (audioKey && audioKey == preloadCacheKey_) {
@@ -89,7 +94,7 @@ QCoro::Task<void> AppState::_sync()
 
     std::optional<AudioStream> cached;
     if (audioKey) {
-        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_->get(*audioKey);
+        QCoro::Task<std::optional<AudioStream>> lookup = audioCache_.get(*audioKey);
         cached = co_await std::move(lookup);
         if (movedOn()) co_return;
     }
@@ -102,7 +107,7 @@ QCoro::Task<void> AppState::_sync()
         co_await std::move(delay);
         if (movedOn()) co_return;
     }
-    _loadLyrics(t);
+    host_._loadLyrics(t);
 
     try {
         AudioStream stream;
@@ -127,11 +132,14 @@ QCoro::Task<void> AppState::_sync()
         AudioBackend& eng = *made;
         std::optional<AudioBackend::Duration> start;
         if (position() > kMinStartOffset) start = engineTime(position());
+        // The engine reports the load (handleEngineLoaded) in the turn it
+        // learns of it, which may come before this run resumes.
+        openingRun_ = run;
         QCoro::Task<void> opening = eng.open(stream, playing_, start);
         co_await std::move(opening);
         if (movedOn()) co_return;
+        if (openingRun_ == run) handleEngineLoaded();
 
-        engineKey_ = key;
         if (playing_) {
             analytics::event(QStringLiteral("play"), {{QStringLiteral("music_source"), sourceId},
                                                       {QStringLiteral("from_cache"),
@@ -140,7 +148,7 @@ QCoro::Task<void> AppState::_sync()
         if (!cached && audioKey && AudioDiskCache::isCacheable(stream)) {
             cachingKey_ = audioKey;
             // The download never fails; a broken one is simply not kept.
-            async::start(audioCache_->cache(*audioKey, stream), QStringLiteral("audio cache: "));
+            async::start(audioCache_.cache(*audioKey, stream), QStringLiteral("audio cache: "));
         }
         if (playing_) _schedulePreloadNext();
     } catch (const SourceError& error) {
@@ -154,10 +162,12 @@ QCoro::Task<void> AppState::_sync()
 }
 
 // Playback stops on the track that failed; the next play tries it again.
-void AppState::failSync(const data::Track& t, const QString& message)
+void Player::failSync(const data::Track& t, const QString& message)
 {
     syncKey_.reset();
+    openingRun_.reset();
+    seekOnLoad_.reset();
     playing_ = false;
     misc::showToast(message.isEmpty() ? l10n::L().toastCannotPlayTrack(t.name) : message);
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
 }

@@ -2,25 +2,31 @@
 #include <cmath>
 
 #include "core/async.h"
-#include "state/app_state.h"
+#include "state/player.h"
 
 // Volume and mute; both are kept in prefs.json shortly after the last change.
 
-void AppState::applyEngineVolume()
+void Player::restoreVolume(double level, bool muted)
+{
+    volume_ = std::isnan(level) ? kDefaultVolume : std::clamp(level, 0.0, 1.0);
+    muted_ = muted;
+}
+
+void Player::applyEngineVolume()
 {
     if (engine_) async::start(engine_->setVolume(engineVolume()), QStringLiteral("player: "));
 }
 
-void AppState::setVolume(double v)
+void Player::setVolume(double v)
 {
     volume_ = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
     muted_ = volume_ == 0.0;
     applyEngineVolume();
     _saveVolumeSoon();
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
 }
 
-void AppState::volumeBy(double delta)
+void Player::volumeBy(double delta)
 {
     if (muted_) {
         muted_ = false;
@@ -30,12 +36,14 @@ void AppState::volumeBy(double delta)
     setVolume(volume_ + delta);
 }
 
-void AppState::toggleMute()
+void Player::toggleMute()
 {
     muted_ = !muted_;
     applyEngineVolume();
     _saveVolumeSoon();
-    notifyListeners(StateArea::playback);
+    notify(StateArea::playback);
 }
 
-void AppState::_saveVolumeSoon() { volumeSaveTimer_.start(); }
+void Player::_saveVolumeSoon() { volumeSaveTimer_.start(); }
+
+void Player::_writeVolume() { host_._saveSettings(Json{{"volume", volume_}, {"muted", muted_}}); }

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "support/http_test_server.h"
 #include "support/tagged_audio.h"
 #include "support/task_outcome.h"
+#include "support/test_files.h"
 #include "support/wav_file.h"
 
 using namespace std::chrono_literals;
@@ -41,15 +43,30 @@ bool settles(const std::shared_ptr<Outcome>& outcome, int timeoutMs = kEventTime
 
 // What an engine reported through its callbacks.
 struct Reports {
+    int loads = 0;
     QList<Duration> ticks;
     int completions = 0;
     QStringList errors;
 
     void listenTo(AudioBackend& engine)
     {
+        engine.onLoaded = [this] { ++loads; };
         engine.onPosition = [this](Duration position) { ticks << position; };
         engine.onComplete = [this] { ++completions; };
         engine.onError = [this](const QString& message) { errors << message; };
+    }
+};
+
+// The error lines libmpv logged.
+struct LibmpvErrors {
+    QStringList lines;
+    void listenTo(const AudioEngine& engine)
+    {
+        QObject::connect(engine.player(), &MpvPlayer::logMessage,
+                         [this](const QByteArray& prefix, const QByteArray& level, const QString& text) {
+                             if (level == "error")
+                                 lines << QString::fromUtf8(prefix) + QStringLiteral(": ") + text.trimmed();
+                         });
     }
 };
 
@@ -400,6 +417,212 @@ private slots:
                 QVERIFY2(tick >= asked - 20ms, qPrintable(describe(reports.ticks)));
         }
         QVERIFY(reports.errors.isEmpty());
+    }
+
+    void theNextTrackFollowsTheLastSoundOfTheTrackBefore()
+    {
+        // libmpv tells the end of a track once it has decoded the last of
+        // it, while the output still holds some tenths of a second to be
+        // heard. The next track, opened at once as the queue does, starts
+        // only after them: from playing the first track to hearing the second
+        // takes no less than the first one's length (a busy machine only
+        // makes it longer).
+        const QString first = dir_.filePath(QStringLiteral("two-seconds.mp3"));
+        QVERIFY(fixture::writeFile(first, fixture::silentMp3(2000)));
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(first), false, std::nullopt));
+        const Duration length(std::llround(propertySeconds(engine, "duration") * 1e6));
+        QVERIFY(length > 1900ms);
+
+        std::shared_ptr<Outcome> stopped;
+        std::shared_ptr<Outcome> next;
+        engine.onComplete = [&] {
+            ++reports.completions;
+            if (reports.completions > 1) return;
+            stopped = start(engine.stop());
+            next = start(engine.open(streamOf(playingMp3_), true, std::nullopt));
+        };
+        QElapsedTimer playing;
+        engine.onPosition = [&](Duration position) {
+            if (next) reports.ticks << Duration(playing.nsecsElapsed() / 1000);
+            Q_UNUSED(position);
+        };
+        playing.start();
+        AWAIT_OK(engine.play());
+        QTRY_VERIFY_WITH_TIMEOUT(next && !reports.ticks.isEmpty(), kEventTimeoutMs);
+        QVERIFY(settles(next) && next->error.isEmpty() && stopped->error.isEmpty());
+        QVERIFY2(
+            reports.ticks.first() >= length - 10ms,
+            qPrintable(
+                QStringLiteral("heard after %1 µs of %2 µs").arg(reports.ticks.first().count()).arg(length.count())));
+        QCOMPARE(engine.player()->propertyString("path"), playingMp3_);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("playlist-count"), QStringLiteral("1"),
+                                  kEventTimeoutMs);
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void aTrackStoppedAtItsEndIsUnloadedOnceItHasSoundedOut()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        engine.onComplete = [&] {
+            ++reports.completions;
+            start(engine.stop());
+        };
+        AWAIT_OK(engine.open(streamOf(shortWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("path"), QString(), kEventTimeoutMs);
+        QCOMPARE(engine.player()->propertyString("idle-active"), QStringLiteral("yes"));
+    }
+
+    void aPauseAtTheEndHoldsForASeek()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        engine.onComplete = [&] {
+            ++reports.completions;
+            start(engine.pause());
+        };
+        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        reports.ticks.clear();
+        AWAIT_OK(engine.seek(Duration(400ms)));
+        QCOMPARE(engine.player()->propertyString("pause"), QStringLiteral("yes"));
+        // Paused there: a playing file would have moved on in this while.
+        QTest::qWait(300);
+        QVERIFY2(allNear(reports.ticks, 400ms), qPrintable(describe(reports.ticks)));
+        QCOMPARE(engine.player()->propertyString("pause"), QStringLiteral("yes"));
+        QCOMPARE(reports.completions, 1);
+    }
+
+    void aSeekTellsNoPositionBeforeTheOneAsked_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("paused, then played") << false;
+        QTest::newRow("playing") << true;
+    }
+
+    void aSeekTellsNoPositionBeforeTheOneAsked()
+    {
+        // After a paused seek libmpv tells the position less what it has
+        // buffered; a lyric line tapped would light the line before it.
+        QFETCH(bool, playing);
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(playingMp3_), playing, std::nullopt));
+        for (const Duration asked : {Duration(6'000ms), Duration(2'500ms), Duration(4'000ms)}) {
+            reports.ticks.clear();
+            AWAIT_OK(engine.seek(asked));
+            if (!playing) {
+                // Whatever libmpv tells of the paused seek comes before the
+                // positions of playing on from there.
+                QTRY_VERIFY_WITH_TIMEOUT(propertySeconds(engine, "time-pos") > 0, kEventTimeoutMs);
+                QTest::qWait(300);
+                AWAIT_OK(engine.play());
+            }
+            QTRY_VERIFY2_WITH_TIMEOUT(reports.ticks.last() > asked + 300ms, qPrintable(describe(reports.ticks)),
+                                      kEventTimeoutMs);
+            QCOMPARE(reports.ticks.first(), asked);
+            QVERIFY2(risesStrictly(reports.ticks), qPrintable(describe(reports.ticks)));
+            if (!playing) AWAIT_OK(engine.pause());
+        }
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void anEndFromBeforeASeekIsNotTold()
+    {
+        // A track restored at its end loads and ends at once; the seek asked
+        // while it opened follows on the load, before libmpv has answered it.
+        // The end libmpv tells meanwhile is that of the place left. Whether
+        // it comes before the answer is libmpv's race: a few rounds show it.
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        const Duration asked(300ms);
+        QList<Duration> ticksAtEnd;
+        engine.onLoaded = [&] {
+            ++reports.loads;
+            start(engine.seek(asked));
+        };
+        engine.onComplete = [&] {
+            ++reports.completions;
+            ticksAtEnd = reports.ticks;
+        };
+        for (int round = 1; round <= 6; ++round) {
+            reports.ticks.clear();
+            ticksAtEnd.clear();
+            AWAIT_OK(engine.open(streamOf(longWav_), true, Duration(1'500ms)));
+            QTRY_COMPARE_WITH_TIMEOUT(reports.completions, round, kEventTimeoutMs);
+            QCOMPARE(reports.loads, round);
+            // It played on from the place asked before it ended.
+            QVERIFY2(!ticksAtEnd.isEmpty() && ticksAtEnd.last() > asked, qPrintable(describe(ticksAtEnd)));
+        }
+        QVERIFY(reports.errors.isEmpty());
+    }
+
+    void aTrackSoughtBackFromItsEndPlaysOnFromThere()
+    {
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(longWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        reports.ticks.clear();
+        // The bar is clicked, then play, before libmpv has answered the seek:
+        // playing goes on from the click.
+        const auto sought = start(engine.seek(Duration(500ms)));
+        AWAIT_OK(engine.play());
+        QVERIFY(settles(sought) && sought->error.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, kEventTimeoutMs);
+        QVERIFY2(!reports.ticks.isEmpty() && reports.ticks.first() == Duration(500ms),
+                 qPrintable(describe(reports.ticks)));
+        for (const Duration tick : std::as_const(reports.ticks))
+            QVERIFY2(tick >= Duration(500ms), qPrintable(describe(reports.ticks)));
+    }
+
+    void filesBesideATrackAreNotOpened()
+    {
+        // libmpv would take a .lrc or .srt beside the track for a subtitle
+        // (a big one takes minutes to read), an image for its cover and an
+        // audio file of the same name for another audio track.
+        const QString folder = dir_.filePath(QStringLiteral("side-files"));
+        const QString track = folder + QStringLiteral("/song.mp3");
+        QVERIFY(fixture::writeFile(track, fixture::silentMp3(1000)));
+        QVERIFY(fixture::writeFile(folder + QStringLiteral("/song.lrc"), "[00:00.10]first\n[00:00.50]second\n"));
+        QVERIFY(fixture::writeFile(folder + QStringLiteral("/song.srt"), "1\n00:00:00,100 --> 00:00:00,900\nline\n"));
+        QVERIFY(writeWav(folder + QStringLiteral("/song.wav"), 300));
+        QVERIFY(fixture::writeFile(folder + QStringLiteral("/cover.png"), png(qRgb(200, 40, 40))));
+        QVERIFY(fixture::writeFile(folder + QStringLiteral("/song.png"), png(qRgb(40, 200, 40))));
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(track), false, std::nullopt));
+        QCOMPARE(engine.player()->propertyString("track-list/count"), QStringLiteral("1"));
+        QCOMPARE(engine.player()->propertyString("track-list/0/type"), QStringLiteral("audio"));
+        QCOMPARE(engine.player()->propertyString("track-list/0/external"), QStringLiteral("no"));
+    }
+
+    void libmpvBuffersStreamsInTheCacheFolderWithoutErrors()
+    {
+        const QString folder = dir_.filePath(QStringLiteral("cache/not-made-yet"));
+        AudioEngineOptions options;
+        options.cacheDir = folder;
+        AudioEngine engine(options);
+        LibmpvErrors errors;
+        errors.listenTo(engine);
+        Reports reports;
+        reports.listenTo(engine);
+        AWAIT_OK(engine.open(streamOf(shortWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        QCOMPARE(errors.lines, QStringList());
+        QCOMPARE(engine.player()->propertyString("cache-dir"), folder);
+        // libmpv removes its file as soon as it has made it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void noPositionFromBeforeASeekIsToldAfterIt()

@@ -421,7 +421,7 @@ private slots:
         QVERIFY(maxLuminance(shot, pane_->rowRect(60000).toAlignedRect().translated(pane_->pos())) > 200);
 
         // A line tapped below seeks to it.
-        QTRY_VERIFY(app()._engineOnTrack());
+        QTRY_VERIFY(internals(app()).player._engineOnTrack());
         const QPoint at = pane_->rowRect(60004).center().toPoint();
         QVERIFY(pane_->rect().contains(at));
         QTest::mouseClick(pane_, Qt::LeftButton, {}, at);
@@ -603,7 +603,7 @@ private slots:
     void tapOnADimLineSeeksAndFollowsAtOnce()
     {
         showLrcAt(lineStart(1));
-        QTRY_VERIFY(app()._engineOnTrack());
+        QTRY_VERIFY(internals(app()).player._engineOnTrack());
         wheel(-120);
         clock_.advance(theme::lyrics::manualEnterMs);
         settle();
@@ -632,7 +632,7 @@ private slots:
     void clicksBesideTheLinesDoNothing()
     {
         showLrcAt(lineStart(1));
-        QTRY_VERIFY(app()._engineOnTrack());
+        QTRY_VERIFY(internals(app()).player._engineOnTrack());
         const QRectF line = pane_->rowRect(3);
         // In the gap under a line, and right of the column.
         QTest::mouseClick(pane_, Qt::LeftButton, {}, QPoint(100, int(line.bottom() + 10)));

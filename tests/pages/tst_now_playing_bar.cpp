@@ -85,7 +85,7 @@ private:
     void playThree()
     {
         app().playList(player_->entries({"a", "b", "c"}));
-        QVERIFY(QTest::qWaitFor([&] { return app()._engineOnTrack(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return internals(app()).player._engineOnTrack(); }, 5000));
     }
 
     void settle()
@@ -157,7 +157,7 @@ private slots:
         QFETCH(QString, control);
         playThree();
         app().playQueueAt(1);
-        QTRY_VERIFY(app()._engineOnTrack());
+        QTRY_VERIFY(internals(app()).player._engineOnTrack());
         app().openNowPlaying();
         make();
         const bool shuffle = app().shuffle();
@@ -386,7 +386,7 @@ private slots:
     void zeroDurationShowsAnEmptyBar()
     {
         app().playList({player_->entry(QStringLiteral("z"), 0)});
-        QVERIFY(QTest::qWaitFor([&] { return app()._engineOnTrack(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return internals(app()).player._engineOnTrack(); }, 5000));
         app().setPosition(12);
         make();
         Progress* progress = bar_->progress();

@@ -59,7 +59,8 @@ private:
     void play(const QStringList& ids, qint64 start = 0)
     {
         app().playList(f_->fixture.entries(ids), QString(), QString(), std::nullopt, start);
-        QVERIFY(QTest::qWaitFor([&] { return app()._engineOnTrack() && !app().lyricsLoading(); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return internals(app()).player._engineOnTrack() && !app().lyricsLoading(); }, 5000));
     }
 
     void show()
@@ -336,7 +337,8 @@ private slots:
     {
         const QList<data::Track> tracks = f_->fixture.entries({kLrcTrack, kSameCover});
         app().playList(tracks, QStringLiteral("album:x"), QStringLiteral("Harbour Lights"));
-        QVERIFY(QTest::qWaitFor([&] { return app()._engineOnTrack() && !app().lyricsLoading(); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return internals(app()).player._engineOnTrack() && !app().lyricsLoading(); }, 5000));
         show();
         Link* from = page_->trackInfo()->from();
         QVERIFY(from);

@@ -128,7 +128,7 @@ private slots:
         AppState app;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: .*kept as"));
         internals(app).volume = 0.4;
-        app._writeVolume();
+        internals(app).player._writeVolume();
         QCOMPARE(dumped(AppState::_prefs()), QStringLiteral(R"({"volume":0.4,"muted":false})"));
         QVERIFY(home.prefsWritten());
         QCOMPARE(fileBytes(AppState::_prefsPath() + ".bad"), QByteArray("{\"volume\":0.5,"));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "music/mpv_player.h"
+#include "music/player.h"
 #include "state/app_state.h"
 #include "support/app_state_test_access.h"
 #include "support/event_recorder.h"
@@ -107,6 +108,46 @@ private slots:
             QVERIFY2(cached, qPrintable(key));
             QVERIFY(cached->url.startsWith(QLatin1String("file:")));
         }
+        app.dispose();
+    }
+
+    void aSeekWhileTheTrackOpensLands()
+    {
+        // The answer is held back, so the seek comes while libmpv opens the
+        // track, after the open took its start.
+        HttpTestServer server;
+        HttpTestResponse held = HttpTestResponse::ok(makeWav(3000, 44100, 1, 440.0), "audio/wav");
+        held.hold = true;
+        server.route("/three.wav", held);
+        TempHome home;
+        auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
+        AudioStream stream;
+        stream.url = server.url("/three.wav");
+        stream.type = QStringLiteral("wav");
+        source->streams.insert(QStringLiteral("three"), stream);
+        AppStateOptions options;
+        options.streamDelay = 0ms;
+        AppState app(options);
+        internals(app).sources.add(source);
+
+        app.playList({data::Track::of(source->track(QStringLiteral("three"), QStringLiteral("Three"), 3))});
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/three.wav") >= 1, 10000);
+        QVERIFY(!internals(app).player._engineOnTrack());
+        app.seek(0.5);
+        QCOMPARE(app.position(), 1.5);
+        QList<double> shown;
+        QObject::connect(&app.positionNotifier(), &DoubleNotifier::changed, &app,
+                         [&shown](double seconds) { shown << seconds; });
+        server.releaseHeld();
+
+        QTRY_VERIFY_WITH_TIMEOUT(internals(app).player._engineOnTrack(), 10000);
+        const auto* engine = dynamic_cast<const AudioEngine*>(internals(app).engine.get());
+        QVERIFY(engine);
+        // libmpv plays on from there; the bar never went back to the start.
+        QTRY_VERIFY_WITH_TIMEOUT(engine->player()->propertyString("time-pos").toDouble() >= 1.5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        for (const double seconds : std::as_const(shown))
+            QVERIFY2(seconds >= 1.5, qPrintable(QString::number(seconds)));
         app.dispose();
     }
 };

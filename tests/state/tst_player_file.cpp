@@ -59,7 +59,7 @@ private slots:
         internals(*p).name = QStringLiteral("Seven");
         internals(*p).shuffle = true;
         internals(*p).repeat = false;
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         const QString expected = R"({"tracks":[)" + dumped(p->queue().at(0).track->toJson()) + "," +
                                  dumped(p->queue().at(2).track->toJson()) +
                                  R"(],"index":1,"position":83.0,"from":"album:@demo/7","name":"Seven",)"
@@ -77,24 +77,24 @@ private slots:
         internals(*p).queue = {p.entry("a", 100), p.entry("b", 100)};
         internals(*p).index = 1;
         p->setPosition(12.5);
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         const QByteArray direct = fileBytes(AppState::_playerPath());
         QVERIFY(QFile::remove(AppState::_playerPath()));
         internals(*p).lastPlayerJson.clear();
-        p->_savePlayerAside();
+        internals(*p).player._savePlayerAside();
         QTRY_VERIFY(!internals(*p).playerSaving);
         QCOMPARE(fileBytes(AppState::_playerPath()), direct);
 
         p->setPosition(20);
-        p->_savePlayerAside();
+        internals(*p).player._savePlayerAside();
         p->clearQueue();
         QTRY_VERIFY(!internals(*p).playerSaving);
         QVERIFY(!QFile::exists(AppState::_playerPath()));
 
         internals(*p).queue = {p.entry("c", 100)};
-        p->_savePlayerAside();
+        internals(*p).player._savePlayerAside();
         internals(*p).queue = {p.entry("d", 100)};
-        p->_savePlayerAside();
+        internals(*p).player._savePlayerAside();
         QTRY_VERIFY(!internals(*p).playerSaving);
         const Json saved = json::parse(fileBytes(AppState::_playerPath()));
         QCOMPARE(saved["tracks"].size(), size_t(1));
@@ -106,7 +106,7 @@ private slots:
         PlayerFixture p;
         internals(*p).queue = {p.entry("a"), p.entry("b"), PlayerFixture::listedOnly("x")};
         internals(*p).index = 2;
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         const Json saved = json::parse(fileBytes(AppState::_playerPath()));
         QCOMPARE(saved["tracks"].size(), size_t(2));
         QCOMPARE(dumped(saved["index"]), QStringLiteral("0"));
@@ -116,18 +116,18 @@ private slots:
     {
         PlayerFixture p;
         internals(*p).queue = {PlayerFixture::listedOnly("x")};
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(!QFile::exists(AppState::_playerPath()));
 
         internals(*p).queue = {p.entry("a")};
         p->setPosition(10.2);
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(QFile::remove(AppState::_playerPath()));
         p->setPosition(10.7);  // the same whole second
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(!QFile::exists(AppState::_playerPath()));
         p->setPosition(11.1);
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(QFile::exists(AppState::_playerPath()));
     }
 
@@ -135,15 +135,15 @@ private slots:
     {
         PlayerFixture p;
         internals(*p).queue = {p.entry("a")};
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         const QByteArray first = fileBytes(AppState::_playerPath());
         p->clearQueue();
         QVERIFY(!QFile::exists(AppState::_playerPath()));
-        p->_savePlayer();  // an empty queue leaves no file
+        internals(*p).player._savePlayer();  // an empty queue leaves no file
         QVERIFY(!QFile::exists(AppState::_playerPath()));
 
         internals(*p).queue = {p.entry("a")};
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QCOMPARE(fileBytes(AppState::_playerPath()), first);
     }
 
@@ -309,9 +309,9 @@ private slots:
         QDir().mkpath(AppState::_playerPath());  // a folder where the file should be
         internals(*p).queue = {p.entry("a")};
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^player: "));
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(!internals(*p).lastPlayerJson.isEmpty());
-        p->_savePlayer();  // no second log line
+        internals(*p).player._savePlayer();  // no second log line
         QVERIFY(QDir().rmdir(AppState::_playerPath()));
     }
 };

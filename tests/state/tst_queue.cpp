@@ -17,7 +17,7 @@ namespace {
 // Waits until the engine has the current item open.
 bool settled(PlayerFixture& p)
 {
-    return QTest::qWaitFor([&] { return p->_engineOnTrack(); }, 5000);
+    return QTest::qWaitFor([&] { return internals(*p).player._engineOnTrack(); }, 5000);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ private slots:
         p->addNext(p.entry("b"));
         QCOMPARE(p.queueIds(), (QStringList{"a", "b", "c"}));
         QCOMPARE(p->index(), 0);
-        QCOMPARE(p->_nextTrack()->key(), p.entry("b").key());
+        QCOMPARE(internals(*p).player._nextTrack()->key(), p.entry("b").key());
 
         p->pause();
         internals(*p).preloadTimer.stop();  // a pending preload would find playback paused and do nothing
@@ -226,7 +226,7 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}), "library");
         QVERIFY(settled(p));
-        p->_savePlayer();
+        internals(*p).player._savePlayer();
         QVERIFY(QFile::exists(AppState::_playerPath()));
 
         p->removeQueueAt(0);
@@ -336,7 +336,7 @@ private slots:
         QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
         QCOMPARE(p.engine()->opens.size(), 1);
         QVERIFY(!internals(*p).preloadTimer.isActive());
-        QVERIFY(!p->_nextTrack());
+        QVERIFY(!internals(*p).player._nextTrack());
     }
 
     void prevRestartSeeksTheEngine()
@@ -469,7 +469,7 @@ private slots:
         p->toggleRepeat();
         QVERIFY(!p->repeat());
         QVERIFY(!internals(*p).preloadTimer.isActive());
-        QVERIFY(!p->_nextTrack());
+        QVERIFY(!internals(*p).player._nextTrack());
         p->toggleRepeat();
         QVERIFY(internals(*p).preloadTimer.isActive());
     }
@@ -618,7 +618,7 @@ private slots:
         QFETCH(double, expectedVolume);
         QFETCH(double, engineLevel);
         PlayerFixture p(playerOptions(0ms));
-        p->_eng();
+        internals(*p).player._eng();
         internals(*p).volume = volume;
         internals(*p).muted = muted;
         QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
@@ -642,7 +642,7 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         internals(*p).volume = 0.4;
         internals(*p).muted = true;
-        p->_eng();
+        internals(*p).player._eng();
         QCOMPARE(p.engine()->calls, QStringList{"volume 0"});
     }
 

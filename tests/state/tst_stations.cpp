@@ -57,7 +57,7 @@ private slots:
         batch["tracks"].push_back(RadioFixture::trackJson("u", true));
         f.fm->answers["station"] = batch;
 
-        f.p->_topUpStation();
+        internals(*f.p).player._topUpStation();
         QTRY_VERIFY(!f.p->stationLoading());
         QCOMPARE(f.p.queueIds(), expected);
         QCOMPARE(f.callsOf("station"), index == 3 ? QStringList{"s1 e"} : QStringList{});
@@ -72,8 +72,8 @@ private slots:
         f.setQueue({"a", "b"}, 1);
         f.fm->answers["station"] = RadioFixture::page({"c"});
         f.fm->hold();
-        f.p->_topUpStation();
-        f.p->_topUpStation();  // one at a time
+        internals(*f.p).player._topUpStation();
+        internals(*f.p).player._topUpStation();  // one at a time
         internals(*f.p).from = QStringLiteral("album:x");
         f.fm->release();
         QTRY_VERIFY(!f.p->stationLoading());
@@ -120,7 +120,7 @@ private slots:
         QTEST(f.p->playing(), "expectedPlaying");
         QTEST(int(f.p->queue().size()), "expectedLength");
         QVERIFY(!internals(*f.p).advanceAfterTopUp);
-        if (f.p->playing()) QTRY_VERIFY(f.p->_engineOnTrack());
+        if (f.p->playing()) QTRY_VERIFY(internals(*f.p).player._engineOnTrack());
     }
 
     void playStation_data()

@@ -75,9 +75,9 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         internals(*p).queue = p.entries({"a", "b"});
         p->playQueueAt(0);
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         p->next();
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(p.engine()->calls.mid(1), (QStringList{"open fake://a", "stop", "open fake://b"}));
     }
 
@@ -103,7 +103,7 @@ private slots:
         waitTask(internals(*p).audioCache->cache(audioKey, remote));
 
         p->playList({p.entry("a")});
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QVERIFY(p.engine()->opens.last().stream.url.startsWith("file:"));
         QVERIFY(p.source->streamRequests.isEmpty());
         QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=true"});
@@ -134,7 +134,7 @@ private slots:
             PreloadedStream{clock.now.addSecs(-ageSeconds), a.key(), QStringLiteral("demo"), early};
 
         p->playList({a});
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(p.engine()->opens.last().stream.url, used ? "fake://preloaded" : "fake://a");
         QCOMPARE(p.source->streamRequests.size(), used ? 0 : 1);
         QCOMPARE(played(events), QStringList{"play:music_source=demo,from_cache=false"});
@@ -147,7 +147,7 @@ private slots:
         const data::Track b = p.entry("b");
         internals(*p).preloaded =
             PreloadedStream{QDateTime::currentDateTimeUtc(), b.key(), QStringLiteral("demo"), AudioStream{}};
-        QVERIFY(!p->_takePreloadedStream(p.entry("a").key()));
+        QVERIFY(!internals(*p).player._takePreloadedStream(p.entry("a").key()));
         QVERIFY(internals(*p).preloaded);
     }
 
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(p->peekData(DataReq<>::lyrics("demo", "b")).has_value(), offersLyrics);
 
         internals(*p).preloaded.reset();
-        p->_schedulePreloadNext();
+        internals(*p).player._schedulePreloadNext();
         QTRY_VERIFY(internals(*p).preloaded);
         QCOMPARE(p.source->lyricsRequests, expected);  // answered from the cache
     }
@@ -241,7 +241,7 @@ private slots:
         p->playQueueAt(jumpTo);
         QCOMPARE(internals(*p).cachingKey, keptB ? std::optional<QString>("demo@guest/b") : std::nullopt);
         QVERIFY(!internals(*p).preloadCacheKey);
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         holding = false;
         server.releaseHeld();
         const QString c = internals(*p).audioCache->metaPath("demo@guest/c");
@@ -259,7 +259,7 @@ private slots:
         internals(*p).queue = p.entries({"a", "b", "c"});
         internals(*p).index = 1;
         p->prev();  // keeps playback off
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QVERIFY(!p.engine()->opens.last().play);
         QVERIFY(played(events).isEmpty());
         QVERIFY(!internals(*p).preloadTimer.isActive());
@@ -280,13 +280,13 @@ private slots:
         p->seek(0.5);
         QCOMPARE(p->position(), 100.0);
         p.source->streamGate.open();
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(p.engine()->opens.last().start, std::optional<AudioBackend::Duration>(100s));
         QVERIFY(p.engine()->callsOf("seek").isEmpty());
 
         p->playList(p.entries({"b"}));
         p->setPosition(0.5);  // not over half a second: from the start
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(p.engine()->opens.last().start, std::nullopt);
     }
 
@@ -322,7 +322,7 @@ private slots:
             p.slot.unavailable = QStringLiteral("libmpv is not available");
             QTest::ignoreMessage(QtDebugMsg, "play: libmpv is not available");
         } else {
-            p->_eng();
+            internals(*p).player._eng();
             p.engine()->openFailure = QStringLiteral("no such file");
             QTest::ignoreMessage(QtDebugMsg, "play: no such file");
         }
@@ -355,7 +355,7 @@ private slots:
         QTRY_COMPARE(p.source->streamGate.waiting(), 1);
         p->next();
         p.source->streamGate.open();
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(p->index(), 1);
         QVERIFY(p->playing());
         QCOMPARE(toasts.texts.size(), 0);
@@ -398,36 +398,95 @@ private slots:
         PlayerFixture p(playerOptions(0ms));
         ToastRecorder toasts;
         p->playList(p.entries({"a", "b"}));
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         p.engine()->reportError(QStringLiteral("tcp: Connection refused"));
         QCOMPARE(toasts.texts.size(), 1);
         QCOMPARE(toasts.texts.at(0), QStringLiteral("Playback error: tcp: Connection refused"));
         QVERIFY(p->playing());
-        QVERIFY(p->_engineOnTrack());
+        QVERIFY(internals(*p).player._engineOnTrack());
     }
 
-    void completionAdvancesOnlyWhileTheEngineHoldsTheCurrentTrack()
+    void completionAdvancesOnceTheEngineHasLoadedTheCurrentTrack()
     {
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b", "c"}));
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         p.engine()->reportCompletion();
         QCOMPARE(p->index(), 1);
 
-        // b is still being opened: the engine's end of a belongs to the past.
+        // b is still being opened: an end the engine tells now is of a.
         p.engine()->openGate.closed = true;
         QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
         p.engine()->reportCompletion();
         QCOMPARE(p->index(), 1);
+
+        // b opens near its end: the engine tells its load and its end in one
+        // pass, before b's open has resumed the synchronisation.
+        p.engine()->loadAndEnd();
+        QCOMPARE(p->index(), 2);
+        QVERIFY(p->playing());
         p.engine()->openGate.open();
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        QCOMPARE(internals(*p).engineKey, std::optional(p.entry("c").key()));
+        QCOMPARE(p.engine()->callsOf("open"), (QStringList{"open fake://a", "open fake://b", "open fake://c"}));
+    }
+
+    void aSeekWhileTheTrackOpensFollowsOnceItHasLoaded_data()
+    {
+        QTest::addColumn<QList<double>>("seeks");
+        QTest::addColumn<QStringList>("engineSeeks");
+        QTest::newRow("one") << QList<double>{0.5} << QStringList{"seek 100000"};
+        QTest::newRow("the last of several") << QList<double>{0.25, 0.75, 0.1} << QStringList{"seek 20000"};
+        QTest::newRow("back to the start") << QList<double>{0.0} << QStringList{"seek 0"};
+        QTest::newRow("none") << QList<double>{} << QStringList{};
+    }
+    void aSeekWhileTheTrackOpensFollowsOnceItHasLoaded()
+    {
+        QFETCH(QList<double>, seeks);
+        PlayerFixture p(playerOptions(0ms));
+        internals(*p).player._eng();
+        p.engine()->openGate.closed = true;
+        p->playList(p.entries({"a", "b"}));
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
+        for (const double f : std::as_const(seeks)) p->seek(f);
+        if (!seeks.isEmpty()) QCOMPARE(p->position(), seeks.last() * 200.0);
+        QVERIFY(p.engine()->callsOf("seek").isEmpty());
+
+        p.engine()->openGate.open();
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        QTEST(p.engine()->callsOf("seek"), "engineSeeks");
+        QCOMPARE(p.engine()->opens.last().start, std::nullopt);  // the open took its start before the seeks
+        QTRY_COMPARE(internals(*p).seeksInFlight, 0);
+        if (!seeks.isEmpty()) QCOMPARE(p->position(), seeks.last() * 200.0);
+
+        // The seek was the opening track's: the next track opens without one.
+        p->next();
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        QCOMPARE(p.engine()->callsOf("seek").size(), seeks.isEmpty() ? 0 : 1);
+    }
+
+    void aSeekOnATrackLeftWhileItOpenedIsDropped()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        internals(*p).player._eng();
+        p.engine()->openGate.closed = true;
+        p->playList(p.entries({"a", "b"}));
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
+        p->seek(0.5);
+        p->next();
+        QTRY_COMPARE(p.engine()->openGate.waiting(), 2);
+        QCOMPARE(p->position(), 0.0);
+        p.engine()->openGate.open();
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        QCOMPARE(p->index(), 1);
+        QVERIFY(p.engine()->callsOf("seek").isEmpty());
     }
 
     void anOpenOvertakenByTheUserCountsForNothing()
     {
         PlayerFixture p(playerOptions(0ms, 30ms));
         EventRecorder events;
-        p->_eng();
+        internals(*p).player._eng();
         p.engine()->openGate.closed = true;
         p->playList(p.entries({"a", "b"}));
         QTRY_COMPARE(p.engine()->openGate.waiting(), 1);
@@ -442,7 +501,7 @@ private slots:
         QVERIFY(!internals(*p).preloadTimer.isActive());
 
         p.source->streamGate.open();
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QCOMPARE(played(events).size(), 1);
     }
 
@@ -460,7 +519,7 @@ private slots:
         QFETCH(int, tickMs);
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a"}));
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         p->setPosition(10.0);
         QSignalSpy notified(p.app.get(), &AppState::anyAreaChanged);
         p.engine()->reportPosition(std::chrono::microseconds(qint64(tickMs) * 1000 + 999));
@@ -472,7 +531,7 @@ private slots:
     {
         PlayerFixture p(playerOptions(0ms));
         p->playList(p.entries({"a", "b"}));
-        QTRY_VERIFY(p->_engineOnTrack());
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         p.engine()->seekGate.closed = true;
         p->seek(0.5);
         p.engine()->reportPosition(3s);  // from before the seek

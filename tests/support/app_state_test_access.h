@@ -2,7 +2,8 @@
 
 #include "state/app_state.h"
 
-// The tests' one way into AppState's fields: fixtures that set a state up
+// The tests' one way into AppState's fields (the playback fields are its
+// player's): fixtures that set a state up
 // directly, and tests that look at the bookkeeping of an operation (timers,
 // keys of the track synchronisation, requests in flight). Views and the MCP
 // server read the public accessors and change the state through operations.
@@ -50,34 +51,37 @@ struct AppStateTestAccess {
           _released(app._released),
           searchQueries(app.searchQueries_),
           searchHits(app.searchHits_),
-          queue(app.queue_),
-          index(app.index_),
-          playing(app.playing_),
-          playerSaveTimer(app.playerSaveTimer_),
-          lastPlayerJson(app.lastPlayerJson_),
-          playerSaving(app.playerSaving_),
-          from(app.from_),
-          name(app.name_),
-          unshuffledOrder(app.unshuffledOrder_),
-          positionNotifier(app.positionNotifier_),
-          volume(app.volume_),
-          muted(app.muted_),
-          volumeSaveTimer(app.volumeSaveTimer_),
-          shuffle(app.shuffle_),
-          repeat(app.repeat_),
+          player(*app.player_),
+          queue(app.player_->queue_),
+          index(app.player_->index_),
+          playing(app.player_->playing_),
+          playerSaveTimer(app.player_->playerSaveTimer_),
+          lastPlayerJson(app.player_->lastPlayerJson_),
+          playerSaving(app.player_->playerSaving_),
+          from(app.player_->from_),
+          name(app.player_->name_),
+          unshuffledOrder(app.player_->unshuffledOrder_),
+          positionNotifier(app.player_->positionNotifier_),
+          volume(app.player_->volume_),
+          muted(app.player_->muted_),
+          volumeSaveTimer(app.player_->volumeSaveTimer_),
+          shuffle(app.player_->shuffle_),
+          repeat(app.player_->repeat_),
           liked(app.liked_),
-          engine(app.engine_),
-          syncKey(app.syncKey_),
-          engineKey(app.engineKey_),
-          cachingKey(app.cachingKey_),
-          preloadTimer(app.preloadTimer_),
-          preloadKey(app.preloadKey_),
-          preloadCacheKey(app.preloadCacheKey_),
-          preloaded(app.preloaded_),
-          scrubbing(app.scrubbing_),
-          seeksInFlight(app.seeksInFlight_),
-          stationLoading(app.stationLoading_),
-          advanceAfterTopUp(app.advanceAfterTopUp_),
+          engine(app.player_->engine_),
+          syncKey(app.player_->syncKey_),
+          engineKey(app.player_->engineKey_),
+          openingRun(app.player_->openingRun_),
+          seekOnLoad(app.player_->seekOnLoad_),
+          cachingKey(app.player_->cachingKey_),
+          preloadTimer(app.player_->preloadTimer_),
+          preloadKey(app.player_->preloadKey_),
+          preloadCacheKey(app.player_->preloadCacheKey_),
+          preloaded(app.player_->preloaded_),
+          scrubbing(app.player_->scrubbing_),
+          seeksInFlight(app.player_->seeksInFlight_),
+          stationLoading(app.player_->stationLoading_),
+          advanceAfterTopUp(app.player_->advanceAfterTopUp_),
           _editablePlaylists(app._editablePlaylists),
           _commentFeeds(app._commentFeeds),
           similarViews(app.similarViews_),
@@ -135,6 +139,8 @@ struct AppStateTestAccess {
     std::shared_ptr<QMap<QString, QString>>& _released;
     QStringList& searchQueries;
     QList<SearchHit>& searchHits;
+    // The playback core, for its helpers.
+    Player& player;
     QList<data::Track>& queue;
     qint64& index;
     bool& playing;
@@ -154,6 +160,8 @@ struct AppStateTestAccess {
     std::unique_ptr<AudioBackend>& engine;
     std::optional<QString>& syncKey;
     std::optional<QString>& engineKey;
+    std::optional<quint64>& openingRun;
+    std::optional<AudioBackend::Duration>& seekOnLoad;
     std::optional<QString>& cachingKey;
     QTimer& preloadTimer;
     std::optional<QString>& preloadKey;

@@ -6,8 +6,11 @@ QCoro::Task<void> EngineDouble::open(AudioStream stream, bool play, std::optiona
 {
     calls << QStringLiteral("open ") + stream.url;
     opens << Open{stream, play, start};
+    const int serial = ++opened_;
     co_await openGate.pass();
     if (!openFailure.isEmpty()) throw PlayerError(openFailure);
+    // Only the latest open loads; an earlier one was replaced.
+    if (serial == opened_ && loadedEarly_ != serial && onLoaded) onLoaded();
 }
 
 QCoro::Task<void> EngineDouble::play()

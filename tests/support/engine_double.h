@@ -13,6 +13,8 @@
 
 // An audio engine that plays nothing: it records what the application asked
 // of it, and the test reports position, completion and errors through it.
+// Like the real engine it reports the latest open's stream loaded just before
+// that open completes, unless the test reported it earlier (loadAndEnd).
 class EngineDouble : public AudioBackend {
 public:
     struct Open {
@@ -30,6 +32,16 @@ public:
     // Closed: open() and seek() wait until the test releases them.
     Gate openGate;
     Gate seekGate;
+
+    // Reports the stream of the latest open loaded and at its end in one
+    // pass, while that open still waits at the open gate: what libmpv does
+    // for a stream opened near its end, before the open's waiter resumes.
+    void loadAndEnd()
+    {
+        loadedEarly_ = opened_;
+        if (onLoaded) onLoaded();
+        reportCompletion();
+    }
 
     QCoro::Task<void> open(AudioStream stream, bool play, std::optional<Duration> start) override;
     QCoro::Task<void> play() override;
@@ -60,6 +72,10 @@ public:
     {
         if (onError) onError(message);
     }
+
+private:
+    int opened_ = 0;
+    int loadedEarly_ = 0;
 };
 
 // The options' engine factory hands its engine here, so the test can reach it.

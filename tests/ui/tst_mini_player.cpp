@@ -98,7 +98,7 @@ private:
     void playTwo()
     {
         app().playList(player_->entries({"a", "b"}));
-        QVERIFY(QTest::qWaitFor([&] { return app()._engineOnTrack(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return internals(app()).player._engineOnTrack(); }, 5000));
     }
 
     void setLyrics(const QList<std::pair<qint64, QString>>& lines)
