@@ -383,7 +383,8 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
         return failedPlayerTask(QStringLiteral("Cannot open the file: ") + mpvErrorText(error));
 
     latestLoadReply_ = replyId;
-    webEntriesOnly_ = settings.webEntriesOnly;
+    // A file queued to follow must not lift the limit of the one still playing.
+    webEntriesOnly_ = settings.webEntriesOnly || (follows && webEntriesOnly_);
     loads_.push_back(Load{replyId, -1, std::move(settings), follows, QPromise<QString>()});
     return awaitLoad(std::move(pauseSet), started(loads_.back().done));
 }

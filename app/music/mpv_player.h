@@ -148,7 +148,7 @@ private:
     bool fileReady_ = false;
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
-    bool webEntriesOnly_ = false;   // of the latest load
+    bool webEntriesOnly_ = false;   // of the latest load, or of the file it follows
     bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
     bool draining_ = false;
     // A released file sounds out; it is stopped when the timer fires first.

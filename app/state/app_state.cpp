@@ -217,4 +217,3 @@ void AppState::dispose()
 // ---- Settings ---------------------------------------------------------------
 
 QString AppState::supportDir() { return sys::supportDir(); }
-
