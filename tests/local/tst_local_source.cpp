@@ -5,16 +5,15 @@
 #include <QTest>
 #include <QThread>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 
-#include "core/step_probe.h"
 #include "l10n/l10n.h"
 #include "music/local/folder_scan.h"
 #include "music/local/library_paths.h"
 #include "music/local/local_source.h"
 #include "music/local/local_time.h"
 #include "music/local/text_forms.h"
+#include "support/step_recorder.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
 
@@ -453,24 +452,14 @@ private slots:
         QFETCH(int, records);
         LocalSource* source = bulkSource();
         QVERIFY(source);
-        static std::mutex mutex;
-        static QList<std::pair<QByteArray, QThread*>> steps;
-        steps.clear();
-        probe::setStepHook([](const char* step) {
-            const std::lock_guard lock(mutex);
-            steps.append({QByteArray(step), QThread::currentThread()});
-        });
-        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        StepRecorder recorder;
         const SearchResult found = waitTask(source->search(QStringLiteral("bulk"), SearchKind::tracks, offset));
-        probe::setStepHook(nullptr);
+        recorder.stop();
         QCOMPARE(found.tracks.size(), records);
 
-        const std::lock_guard lock(mutex);
-        QMap<QByteArray, int> counts;
-        for (const auto& [step, thread] : std::as_const(steps)) {
-            QVERIFY2(thread != QCoreApplication::instance()->thread(), step.constData());
-            ++counts[step];
-        }
+        QList<QByteArray> onMainThread;
+        const QMap<QByteArray, int> counts = recorder.counts(&onMainThread);
+        QVERIFY2(onMainThread.isEmpty(), onMainThread.join(", ").constData());
         QCOMPARE(counts.value("local search"), 1);
         QCOMPARE(counts.value("local search: track"), records);
     }

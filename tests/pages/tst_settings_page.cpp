@@ -8,6 +8,7 @@
 #include "core/external_opener.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "core/settings_file.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
@@ -184,6 +185,8 @@ private:
     // What the clearing must leave alone, with its bytes.
     QMap<QString, QByteArray> neighbours()
     {
+        // The settings the program saved at start reach the file first.
+        SettingsFile::at(support() + "/prefs.json").waitForWrites(std::chrono::seconds(10));
         return {{support() + "/prefs.json", fileBytes(support() + "/prefs.json")},
                 {support() + "/cache/notes.txt", "beside the caches"},
                 {support() + "/plugin-data/fixture/settings.json", "{}"}};

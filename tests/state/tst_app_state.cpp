@@ -164,7 +164,7 @@ private slots:
         for (const double volume : {0.3, 0.2}) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^prefs: cannot read .*; settings not written$"));
             internals(app).volume = volume;
-            app._writeVolume();
+            internals(app).player._writeVolume();
             QVERIFY(home.prefsWritten());
         }
         QTRY_COMPARE(toasts.texts, QStringList{l10n::L().toastSettingsNotSaved(path)});

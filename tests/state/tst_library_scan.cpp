@@ -2,10 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
-#include <mutex>
 
 #include "core/files.h"
-#include "core/step_probe.h"
 #include "covers/cover_color.h"
 #include "l10n/l10n.h"
 #include "music/local/local_source.h"
@@ -14,6 +12,7 @@
 #include "support/fake_sources.h"
 #include "support/gate.h"
 #include "support/json_text.h"
+#include "support/step_recorder.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
@@ -426,14 +425,7 @@ private slots:
         writeBytes(music + "/one/cover.png", png(0xFFFF0000));
         writeBytes(music + "/two/cover.png", png(0xFF0000FF));
         f.app = std::make_unique<AppState>();
-        static std::mutex mutex;
-        static QList<std::pair<QByteArray, QThread*>> steps;
-        steps.clear();
-        probe::setStepHook([](const char* step) {
-            const std::lock_guard lock(mutex);
-            steps.append({QByteArray(step), QThread::currentThread()});
-        });
-        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        StepRecorder recorder;
 
         waitTask(f.app->loadLibrary());
         // A changed file, so that the rescan makes its lists anew.
@@ -449,16 +441,11 @@ private slots:
         QCOMPARE(waitTask(scanAndDrop({music}, f.home.path() + QStringLiteral("/dropped-cache"))), 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThreadPool::globalInstance()->waitForDone();
-        probe::setStepHook(nullptr);
+        recorder.stop();
 
-        QMap<QByteArray, int> counts;
-        {
-            const std::lock_guard lock(mutex);
-            for (const auto& [step, thread] : std::as_const(steps)) {
-                QVERIFY2(thread != QCoreApplication::instance()->thread(), step.constData());
-                ++counts[step];
-            }
-        }
+        QList<QByteArray> onMainThread;
+        const QMap<QByteArray, int> counts = recorder.counts(&onMainThread);
+        QVERIFY2(onMainThread.isEmpty(), onMainThread.join(", ").constData());
         // Two palettes in the first load, none in the rescan; the first
         // load's index and the dropped source's are freed.
         const QMap<QByteArray, int> expected{{"local index", 3},

@@ -477,12 +477,14 @@ private slots:
         app.rememberHomeLayout("demo/discover", {});
         QCOMPARE(app.homeLayout("demo/home"), QStringList{"shelf:4"});
         QCOMPARE(app.savedHomeLayout("demo/discover"), std::optional<QStringList>(QStringList()));
+        QVERIFY(home.prefsWritten());
         QCOMPARE(fileBytes(AppState::_prefsPath()),
                  QByteArray(R"({"homeLayout":{"demo/home":["shelf:4"],"demo/discover":[]}})"));
         QCOMPARE(notifications.size(), 0);
 
         QFile::remove(AppState::_prefsPath());
         app.rememberHomeLayout("demo/home", {"shelf:4"});  // unchanged: nothing written
+        QVERIFY(home.prefsWritten());
         QVERIFY(!QFile::exists(AppState::_prefsPath()));
 
         app.rememberHomeLayout("demo/home", {"songs:3"});
@@ -499,6 +501,7 @@ private slots:
         AppState app;
         app.rememberHomeLayout("m/home", {"shelf:3"});
         app.rememberHomeLayout("a/home", {"shelf:4"});
+        QVERIFY(home.prefsWritten());
         QCOMPARE(fileBytes(AppState::_prefsPath()),
                  QByteArray(R"({"homeLayout":{"z/home":["songs:1"],"a/home":["shelf:4"],"m/home":["shelf:3"]}})"));
         app.dispose();

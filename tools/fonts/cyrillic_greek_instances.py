@@ -25,9 +25,10 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
 
+from archivo_instances import rename
+
 ROLES = ["Archivo", "ArchivoSemi", "ArchivoWide"]
 WEIGHTS = [400, 500, 600, 700, 800, 900]
-WEIGHT_NAMES = {400: "Regular", 500: "Medium", 600: "SemiBold", 700: "Bold", 800: "ExtraBold", 900: "Black"}
 # Greek, Greek Extended, Cyrillic, Cyrillic Supplement and Extended A to C.
 RANGES = [(0x0370, 0x03FF), (0x1F00, 0x1FFF), (0x0400, 0x052F), (0x1C80, 0x1C8F), (0x2DE0, 0x2DFF),
           (0xA640, 0xA69F)]
@@ -133,21 +134,6 @@ def fitted(static, archivo, scale, widen):
         for field in fields:
             setattr(static[table], field, getattr(archivo[table], field))
     return static
-
-
-def rename(font, family, weight):
-    style = WEIGHT_NAMES[weight]
-    names = font["name"]
-    names.names = []
-    for name_id, text in ((1, family), (2, style), (3, f"{family}-{style}"), (4, f"{family} {style}"),
-                          (6, f"{family}-{style}"), (16, family), (17, style)):
-        names.setName(text, name_id, 3, 1, 0x409)
-    os2 = font["OS/2"]
-    os2.usWeightClass = weight
-    os2.usWidthClass = 5
-    bold = weight >= 700
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b100000 if bold else 0b1000000)
-    font["head"].macStyle = 1 if bold else 0
 
 
 def cut_to(font, codes):
