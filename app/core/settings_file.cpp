@@ -15,12 +15,13 @@
 
 SettingsFile& SettingsFile::at(const QString& path)
 {
-    // Kept for the life of the program: a write may still be on its way.
-    static QHash<QString, SettingsFile*> files;
+    // Kept for the life of the program, past the static destructors: a write
+    // may still be on its way when the program ends.
+    static auto* const files = new QHash<QString, SettingsFile*>();
     const QString key = QDir::cleanPath(path);
-    const auto found = files.constFind(key);
-    if (found != files.constEnd()) return **found;
-    return **files.insert(key, new SettingsFile(path));
+    const auto found = files->constFind(key);
+    if (found != files->constEnd()) return **found;
+    return **files->insert(key, new SettingsFile(path));
 }
 
 SettingsFile::SettingsFile(QString path) : path_(std::move(path)), writer_(new QThreadPool(this))

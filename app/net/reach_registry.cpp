@@ -6,8 +6,9 @@ namespace net {
 
 ReachRegistry& ReachRegistry::instance()
 {
-    static ReachRegistry registry;
-    return registry;
+    // Outlives the static destructors: the stream gate may still ask it then.
+    static auto* const registry = new ReachRegistry();
+    return *registry;
 }
 
 void ReachRegistry::setReach(const QString& owner, ReachPtr reach)

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,18 +24,20 @@ QString newToken()
 
 namespace {
 
-QPointer<StreamGate>& programGate()
+StreamGate*& programGate()
 {
-    static QPointer<StreamGate> gate;
+    static StreamGate* gate = nullptr;
     return gate;
 }
 
 }  // namespace
 
+// The program's gate is made on first use and kept until the process ends:
+// libmpv may still open through it while the program shuts down.
 StreamGate& StreamGate::instance()
 {
-    QPointer<StreamGate>& gate = programGate();
-    if (!gate) gate = new StreamGate(systemProxy(), QCoreApplication::instance());
+    StreamGate*& gate = programGate();
+    if (!gate) gate = new StreamGate(systemProxy(), nullptr);
     return *gate;
 }
 
