@@ -169,10 +169,7 @@ int main(int argc, char** argv)
         argc, argv, "bench_library_rescan [file count ...]   (default: 10000 100000)", {10000, 100000}, 8);
     // The settings and caches of every run live in a temporary folder.
     QTemporaryDir home;
-    bench::prepareHeadlessRun(home.path());
-    // The program's reports and update checks go nowhere.
-    qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
-    qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");
+    bench::prepareLibraryRun(home.path());
     QApplication application(argc, argv);
     theme::loadFonts();
     bool complete = true;

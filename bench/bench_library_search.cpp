@@ -156,10 +156,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const long count = bench::counts(argc, argv, "bench_library_search [file count]   (default: 100000)", {100000})[0];
     QTemporaryDir home;
-    bench::prepareHeadlessRun(home.path());
-    // The program's reports and update checks go nowhere.
-    qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
-    qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");
+    bench::prepareLibraryRun(home.path());
     QApplication application(argc, argv);
     theme::loadFonts();
     return measure(int(count)) ? 0 : 1;

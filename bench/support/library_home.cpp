@@ -12,6 +12,13 @@
 
 namespace bench {
 
+void prepareLibraryRun(const QString& home)
+{
+    prepareHeadlessRun(home);
+    qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
+    qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");
+}
+
 QStringList prepareLibraryHome(const QString& home, int count, const char* shown)
 {
     prepareHeadlessRun(home);

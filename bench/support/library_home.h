@@ -7,6 +7,10 @@
 
 namespace bench {
 
+// A headless run in `home` (see prepareHeadlessRun) whose usage reports and
+// update checks go nowhere; before the application object is made.
+void prepareLibraryRun(const QString& home);
+
 // A headless run in `home` (see prepareHeadlessRun) with `count` generated
 // files with covers below <home>/Music, the program's music folder in its
 // settings. Prints how many files, where the window will be (`shown`) and how
