@@ -2,9 +2,12 @@
 // melvanto_gallery --list                 prints the page names
 // melvanto_gallery --shot <page> <file>   writes a PNG of the page and exits
 // melvanto_gallery route:<route>          shows the whole shell on a route (also with --shot)
+// melvanto_gallery --fit <messages> <pictures> <page>...
+//                                         checks that each page fits the smallest window
 // melvanto_gallery --help                 prints this and the pages
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTextStream>
 #include <QThreadPool>
@@ -103,13 +106,15 @@ void printHelp()
            "                                         source, e.g. route:/library/albums (also with --shot);\n"
            "                                         route:/settings#<tab> opens the settings on a tab\n"
            "                                         (general, shortcuts, plugins, mcp, about)\n"
-           "  melvanto_gallery --fit <page> <messages folder> [file.png]\n"
-           "                                         show the page at "
+           "  melvanto_gallery --fit <messages folder> <pictures folder> <page>...\n"
+           "                                         show each page in turn at "
         << gallery::kFitWidth << "x" << gallery::kFitHeight
-        << ", print every text of the\n"
-           "                                         interface's own that is cut, every control under\n"
-           "                                         the mini player and every widget its layout squeezes\n"
-           "                                         (exit 1 when there is one); the folder holds the\n"
+        << ", print every\n"
+           "                                         text of the interface's own that is cut, every control\n"
+           "                                         under the mini player and every widget its layout\n"
+           "                                         squeezes, or \"<page> [<language>] fits\"; a page with a\n"
+           "                                         fault leaves its picture in the pictures folder (exit 1\n"
+           "                                         when there is one); the messages folder holds the\n"
            "                                         message tables (app/l10n/messages)\n"
            "  melvanto_gallery --list                print the page names\n"
            "  melvanto_gallery --help                print this\n\n"
@@ -122,6 +127,84 @@ void printHelp()
     for (const auto& [name, page] : gallery::pages()) width = std::max(width, int(name.size()));
     for (const auto& [name, page] : gallery::pages())
         out << "  " << name.leftJustified(width + 2) << page.description << '\n';
+}
+
+// Runs the event loop until the page has settled: its hold over (delayShot)
+// and the pictures it decodes on the worker pool done (a busy machine may
+// still be decoding when the pages have settled), however long a hold lasts.
+void settle(QWidget* view)
+{
+    // MELVANTO_GALLERY_SETTLE_MS gives a busy machine longer to settle.
+    bool settleGiven = false;
+    const int settleMs = qEnvironmentVariableIntValue("MELVANTO_GALLERY_SETTLE_MS", &settleGiven);
+    QEventLoop loop;
+    QDeadlineTimer decodeDeadline(kDecodeWaitMs);
+    std::function<void()> look = [&] {
+        if (const qint64 hold = gallery::shotHold(view); hold > 0) {
+            // Looked at again soon: a page may end its hold early (its work done).
+            QTimer::singleShot(int(std::min<qint64>(hold, kHoldPollMs)), &loop, look);
+            return;
+        }
+        if (QThreadPool::globalInstance()->activeThreadCount() > 0 && !decodeDeadline.hasExpired()) {
+            QTimer::singleShot(kDecodePollMs, &loop, look);
+            return;
+        }
+        loop.quit();
+    };
+    QTimer::singleShot(settleGiven && settleMs > 0 ? settleMs : kShotDelayMs, &loop, look);
+    loop.exec();
+}
+
+QWidget* makeView(const QString& name)
+{
+    if (name.startsWith(QLatin1String(gallery::kRoutePrefix)))
+        return gallery::makeRoutePage(name.mid(int(qstrlen(gallery::kRoutePrefix))));
+    return gallery::pages().at(name).make();
+}
+
+QWidget* showView(const QString& name, QSize size)
+{
+    QWidget* view = makeView(name);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
+    view->resize(size);
+    view->show();
+    return view;
+}
+
+// A file name for the picture of a page ("route:/album/@a/b" -> "route__album__a_b").
+QString pictureName(const QString& name)
+{
+    QString file = name;
+    for (QChar& c : file)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_') c = u'_';
+    return file + QStringLiteral(".png");
+}
+
+// The fit check of several pages in one run: each is made, shown and checked
+// in turn, then closed before the next, so one start serves them all.
+int checkFit(const QString& messagesFolder, const QString& picturesFolder, const QStringList& names)
+{
+    // The message table of the language shown ("zh_Hant" is in "zh-Hant.json").
+    const QString table = messagesFolder + QStringLiteral("/") + QString(gallery::language()).replace(u'_', u'-') +
+                          QStringLiteral(".json");
+    int result = 0;
+    for (const QString& name : names) {
+        const QPointer<QWidget> view = showView(name, QSize(gallery::kFitWidth, gallery::kFitHeight));
+        settle(view);
+        const QStringList faults = gallery::fitFaults(view, table);
+        QTextStream out(stdout);
+        for (const QString& fault : faults) out << name << " [" << gallery::language() << "] " << fault << '\n';
+        if (faults.isEmpty()) {
+            out << name << " [" << gallery::language() << "] fits\n";
+        } else {
+            result = 1;
+            view->grab().save(picturesFolder + QStringLiteral("/") + pictureName(name), "PNG");
+        }
+        out.flush();
+        closePage(view, 0);
+    }
+    return result;
 }
 
 }  // namespace
@@ -145,16 +228,16 @@ int main(int argc, char** argv)
     if (first.startsWith(QLatin1Char('-')) && first != QLatin1String("--shot") && first != QLatin1String("--fit"))
         return fail(QStringLiteral("unknown option ") + first + QStringLiteral(" (see --help)"));
     const bool fit = first == QLatin1String("--fit");
-    const bool shot = first == QLatin1String("--shot") || fit;
-    if (fit && args.size() != 3 && args.size() != 4)
-        return fail(QStringLiteral("usage: melvanto_gallery --fit <page> <messages folder> [file.png]"));
-    if (!fit && shot && args.size() != 3)
-        return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
-    const QString name = shot ? args.value(1) : args.value(0, pages.begin()->first);
-    const bool routeMode = name.startsWith(QLatin1String(gallery::kRoutePrefix));
-    const auto page = pages.find(name);
-    if (!routeMode && page == pages.end())
-        return fail(QStringLiteral("no page named ") + name + QStringLiteral(" (see --list)"));
+    const bool shot = first == QLatin1String("--shot");
+    if (fit && args.size() < 4)
+        return fail(QStringLiteral("usage: melvanto_gallery --fit <messages folder> <pictures folder> <page>..."));
+    if (shot && args.size() != 3) return fail(QStringLiteral("usage: melvanto_gallery --shot <page> <file.png>"));
+    const QStringList names =
+        fit ? args.mid(3) : QStringList{shot ? args.value(1) : args.value(0, pages.begin()->first)};
+    for (const QString& name : names) {
+        if (!name.startsWith(QLatin1String(gallery::kRoutePrefix)) && !pages.contains(name))
+            return fail(QStringLiteral("no page named ") + name + QStringLiteral(" (see --list)"));
+    }
 
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -164,53 +247,12 @@ int main(int argc, char** argv)
     l10n::syncGlobalL10n(
         l10n::resolveAppLocale(QList<l10n::Locale>{chosen.value_or(l10n::Locale(QStringLiteral("en")))}));
 
-    QWidget* view =
-        routeMode ? gallery::makeRoutePage(name.mid(int(qstrlen(gallery::kRoutePrefix)))) : page->second.make();
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<QWidget> shown = view;
-    view->setWindowTitle(QStringLiteral("Melvanto gallery: ") + name);
-    if (fit)
-        view->resize(gallery::kFitWidth, gallery::kFitHeight);
-    else
-        view->resize(gallery::kWidth, gallery::kHeight);
-    view->show();
-    if (!shot) return closePage(shown, application.exec());
-
+    if (fit) return checkFit(args.value(1), args.value(2), names);
+    const QPointer<QWidget> view = showView(names.first(), QSize(gallery::kWidth, gallery::kHeight));
+    if (!shot) return closePage(view, application.exec());
+    settle(view);
     const QString file = args.value(2);
-    int result = 1;
-    // Pictures are decoded on the worker pool: on a busy machine they may
-    // still be on their way when the pages have settled.
-    QDeadlineTimer decodeDeadline(kDecodeWaitMs);
-    std::function<void()> take = [&] {
-        if (const qint64 hold = gallery::shotHold(view); hold > 0) {
-            // Looked at again soon: a page may end its hold early (its work done).
-            QTimer::singleShot(int(std::min<qint64>(hold, kHoldPollMs)), view, take);
-            return;
-        }
-        if (QThreadPool::globalInstance()->activeThreadCount() > 0 && !decodeDeadline.hasExpired()) {
-            QTimer::singleShot(kDecodePollMs, view, take);
-            return;
-        }
-        if (fit) {
-            // The message table of the language shown ("zh_Hant" is in "zh-Hant.json").
-            const QString table =
-                file + QStringLiteral("/") + QString(gallery::language()).replace(u'_', u'-') + QStringLiteral(".json");
-            const QStringList faults = gallery::fitFaults(view, table);
-            for (const QString& fault : faults)
-                QTextStream(stdout) << name << " [" << gallery::language() << "] " << fault << '\n';
-            result = faults.isEmpty() ? 0 : 1;
-            if (args.size() == 4) view->grab().save(args.value(3), "PNG");
-        } else {
-            result = view->grab().save(file, "PNG") ? 0 : 1;
-            if (result != 0) QTextStream(stderr) << "could not write " << file << '\n';
-        }
-        view->close();
-        application.quit();
-    };
-    // MELVANTO_GALLERY_SETTLE_MS gives a busy machine longer to settle.
-    bool settleGiven = false;
-    const int settleMs = qEnvironmentVariableIntValue("MELVANTO_GALLERY_SETTLE_MS", &settleGiven);
-    QTimer::singleShot(settleGiven && settleMs > 0 ? settleMs : kShotDelayMs, view, take);
-    application.exec();
-    return closePage(shown, result);
+    const bool saved = view->grab().save(file, "PNG");
+    if (!saved) QTextStream(stderr) << "could not write " << file << '\n';
+    return closePage(view, saved ? 0 : 1);
 }

@@ -55,6 +55,11 @@ public:
         // library, so that both ends of the shelf show.
         f->update([](SessionFields& session) { session.focusedAlbum = QStringLiteral("@fixture/al-low-tide"); });
         f->setLang(language());
+        // The pages remember their tab and query for the run: each route of a
+        // run that shows several starts from the same place.
+        settings::rememberTab(0);
+        search::_query().clear();
+        search::setRememberedTab(0);
         // "/settings#<tab>" opens that tab of the settings page.
         if (route == QLatin1String("/settings") && !view.isEmpty()) {
             for (int tab = 0; tab < SettingsPage::kTabs; ++tab)
