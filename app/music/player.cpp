@@ -81,7 +81,8 @@ QList<MpvPlayer::Option> playerOptions(const QString& cacheDir)
         // and the sound server's wake a few times a second rather than some
         // sixty; what they hold then is still played out well within the time
         // a finished track is given to sound out (MpvPlayer::release).
-        {"pulse-buffer", "250"},
+        {"audio-buffer", "0.1"},
+        {"pulse-buffer", "400"},
         {"ao-null-outburst", "4096"},
     };
     if (!cacheDir.isEmpty()) options.append({"cache-dir", QFile::encodeName(cacheDir)});
