@@ -83,7 +83,7 @@ QList<MpvPlayer::Option> playerOptions(const QString& cacheDir)
         // a finished track is given to sound out (MpvPlayer::release).
         {"audio-buffer", "0.1"},
         {"pulse-buffer", "400"},
-        {"ao-null-outburst", "4096"},
+        {"ao-null-outburst", "8192"},
     };
     if (!cacheDir.isEmpty()) options.append({"cache-dir", QFile::encodeName(cacheDir)});
     return options;
