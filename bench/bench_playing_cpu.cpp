@@ -1,30 +1,40 @@
 // Prints what the whole program spends while a track plays and while it rests:
 // the root view in a 1280 x 800 window over a local library of tagged files,
-// a 4-minute track with a timed lyric file beside it played through libmpv's
-// null output. For each state it prints the CPU time per second and the
-// wake-ups per second (voluntary context switches) of every thread, grouped by
-// thread name, and the window's paints per second:
+// a 4-minute 44.1 kHz stereo MP3 with a word-timed lyric file beside it,
+// played once through PulseAudio (the running server, else a daemon of the
+// bench's own with a null sink) and once through libmpv's null output, each
+// in a process of its own. For each state it prints the CPU time per second
+// and the wake-ups per second (voluntary and involuntary context switches) of
+// every thread, grouped by thread name, and the window's paints per second:
 //   playing on the library (albums tab), playing with the now-playing view
 //   open on its lyrics, playing with the window minimised (the mini player's
 //   lyric line), paused on the library, and idle on the albums tab after a
 //   return to it from the songs tab.
+// Through PulseAudio it first prints the time from Play to the first sound
+// heard on the sink's monitor (parec), over a few starts.
 // Usage: bench_playing_cpu [seconds per state, default 30]
+//        bench_playing_cpu --write-track <file.mp3>   writes the track played
+// bench/compare_playing_cpu.py runs it beside audacious on the same track.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cstdlib>
 
 #include "bench_args.h"
 #include "music/mpv_player.h"
 #include "shell/melvanto.h"
 #include "state/app_state.h"
 #include "support/playback_bench.h"
+#include "support/pulse_server.h"
 #include "support/tagged_audio.h"
 #include "support/task_wait.h"
-#include "support/wav_file.h"
+#include "support/tone_mp3.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -35,7 +45,7 @@ using bench::waitMs;
 constexpr int kAlbums = 24;
 constexpr int kTrackSeconds = 240;
 constexpr int kLyricLines = 60;
-constexpr int kRate = 8000;
+constexpr int kPlayStarts = 5;
 const QString kLongTitle = QStringLiteral("Long song");
 
 // What one thread has spent so far.
@@ -53,7 +63,8 @@ QByteArray readProcFile(const QString& path)
 }
 
 // Every thread of the process by its id: run time from schedstat (ns) and
-// voluntary context switches from status, each one a sleep that ended.
+// context switches from status: voluntary ones end a sleep, involuntary ones
+// a turn taken away, and both cost a switch.
 QMap<QString, ThreadUse> threadUse()
 {
     QMap<QString, ThreadUse> use;
@@ -64,7 +75,8 @@ QMap<QString, ThreadUse> threadUse()
         u.name = QString::fromUtf8(readProcFile(base + QStringLiteral("/comm")).trimmed());
         u.cpuMs = readProcFile(base + QStringLiteral("/schedstat")).split(' ').value(0).toDouble() / 1e6;
         for (const QByteArray& line : readProcFile(base + QStringLiteral("/status")).split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:")) u.wakeUps = line.mid(24).trimmed().toLongLong();
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                u.wakeUps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         use.insert(tid, u);
     }
     return use;
@@ -161,7 +173,8 @@ QString lrcStamp(qint64 ms)
         .arg(ms / 10 % 100, 2, 10, QLatin1Char('0'));
 }
 
-// A library of short tagged albums and one long track with its timed lyrics.
+// A library of short tagged albums and one long track with its word-timed
+// lyrics.
 bool writeLibrary(const QString& folder)
 {
     for (int a = 0; a < kAlbums; ++a)
@@ -176,34 +189,122 @@ bool writeLibrary(const QString& folder)
         }
     const QString base = folder + QStringLiteral("/Long/") + kLongTitle;
     QDir().mkpath(folder + QStringLiteral("/Long"));
-    if (!writeWav(base + QStringLiteral(".wav"), kTrackSeconds * 1000, kRate, 1, 220.0)) return false;
+    if (!bench::writeToneMp3(base + QStringLiteral(".mp3"), kTrackSeconds)) return false;
     QString lrc;
     const qint64 step = qint64(kTrackSeconds) * 1000 / kLyricLines;
-    for (int i = 0; i < kLyricLines; ++i)
-        lrc +=
-            lrcStamp(500 + i * step) + QStringLiteral("Line %1 of the long song, with a few more words in it\n").arg(i);
+    for (int i = 0; i < kLyricLines; ++i) {
+        const qint64 at = 500 + i * step;
+        const QStringList words =
+            QStringLiteral("Line %1 of the long song, with a few more words in it").arg(i).split(' ');
+        lrc += lrcStamp(at);
+        for (int w = 0; w < words.size(); ++w)
+            lrc += QStringLiteral("<%1>").arg(lrcStamp(at + w * 400).mid(1).chopped(1)) + words[w] + ' ';
+        lrc += '\n';
+    }
     return fixture::writeFile(base + QStringLiteral(".lrc"), lrc.toUtf8());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    const char* usage = "bench_playing_cpu [seconds per state, default 30]";
-    const int ms = int(bench::counts(argc, argv, usage, {30}).front()) * 1000;
-    QTemporaryDir dir;
-    bench::prepareHeadlessRun(dir.path());
-    qputenv("HOME", dir.path().toUtf8());
-    QApplication application(argc, argv);
-    MpvPlayer::prepareProcess();
-    theme::loadFonts();
-    QTextStream out(stdout);
-
-    const QString music = dir.filePath(QStringLiteral("Music"));
-    if (!writeLibrary(music)) {
-        out << "the library could not be written\n";
-        return 1;
+// The sink's monitor as parec records it: whether a sound above the noise
+// floor came since the last reset.
+class SinkMonitor {
+public:
+    bool start()
+    {
+        recorder_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&recorder_, &QProcess::readyReadStandardOutput, [this] { read(); });
+        recorder_.start(QStringLiteral("parec"), {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                                                  QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                                  QStringLiteral("--channels=2"), QStringLiteral("--latency-msec=5")});
+        return recorder_.waitForStarted(5000);
     }
+    ~SinkMonitor()
+    {
+        recorder_.kill();
+        recorder_.waitForFinished();
+    }
+    void reset() { heard_ = false; }
+    bool heard() const { return heard_; }
+
+private:
+    void read()
+    {
+        pending_ += recorder_.readAllStandardOutput();
+        const qsizetype whole = pending_.size() / 2 * 2;
+        const auto* samples = reinterpret_cast<const qint16*>(pending_.constData());
+        for (qsizetype i = 0; i < whole / 2 && !heard_; ++i) heard_ = std::abs(int(samples[i])) > 300;
+        pending_.remove(0, whole);
+    }
+
+    QProcess recorder_;
+    QByteArray pending_;
+    bool heard_ = false;
+};
+
+// Plays the track from its start a few times, each time opened afresh, and
+// prints the time from the Play to the first sound on the sink's monitor.
+void printPlayToSound(QTextStream& out, AppState& app, const data::Track& track)
+{
+    SinkMonitor monitor;
+    if (!monitor.start()) {
+        out << "play to sound: parec could not start (install pulseaudio-utils)\n";
+        return;
+    }
+    QList<qint64> times;
+    for (int round = 0; round < kPlayStarts; ++round) {
+        // Silence first: whatever the sink still played before is past.
+        waitMs(800);
+        monitor.reset();
+        QElapsedTimer clock;
+        clock.start();
+        app.playList({track});
+        if (!waitFor([&] { return monitor.heard(); }, 10000)) {
+            out << "play to sound: nothing was heard\n";
+            return;
+        }
+        times << clock.elapsed();
+        waitMs(700);
+        // The next start opens the file afresh.
+        app.clearQueue();
+    }
+    std::sort(times.begin(), times.end());
+    out << "play to sound: median " << times[times.size() / 2] << " ms (" << times.front() << "-" << times.back()
+        << " ms over " << times.size() << " starts)\n";
+}
+
+// The measured run of one output, in this process.
+int playThrough(const QString& output, const QString& music, int ms);
+
+// Runs playThrough for each output in a process of its own.
+int playThroughEach(const QString& music, int seconds)
+{
+    QTextStream out(stdout);
+    bench::PulseServer pulse;
+    QString error;
+    QStringList outputs;
+    if (pulse.reach(error)) {
+        outputs << QStringLiteral("pulse");
+        out << (pulse.own() ? "PulseAudio: a daemon of the bench's own with a null sink\n"
+                            : "PulseAudio: the server already running\n");
+    } else {
+        out << "PulseAudio skipped: " << error << '\n';
+    }
+    outputs << QStringLiteral("null");
+    out.flush();
+    int failures = 0;
+    for (const QString& output : outputs) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--through"), output, music, QString::number(seconds)});
+        if (!run.waitForStarted() || !run.waitForFinished(-1) || run.exitCode() != 0) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int playThrough(const QString& output, const QString& music, int ms)
+{
+    QTextStream out(stdout);
+    out << "\n== through " << (output == QLatin1String("null") ? "libmpv's null output" : "PulseAudio") << " ==\n";
     auto* root = new Melvanto;
     root->resize(1280, 800);
     root->show();
@@ -215,7 +316,7 @@ int main(int argc, char** argv)
     }
     app.go(QStringLiteral("/library/albums"));
     WindowPaints paints(root);
-    application.installEventFilter(&paints);
+    QCoreApplication::instance()->installEventFilter(&paints);
 
     // Idle first, as a person finds it after a start.
     waitMs(2000);
@@ -224,6 +325,7 @@ int main(int argc, char** argv)
     data::Track longTrack;
     for (const data::Track& t : *app.library()->tracks)
         if (t.name == kLongTitle) longTrack = t;
+    if (output == QLatin1String("pulse")) printPlayToSound(out, app, longTrack);
     app.playList({longTrack});
     if (!waitFor([&] { return app.playing() && app.position() > 0.3 && app.lyricLines().size() == kLyricLines; },
                  15000)) {
@@ -254,10 +356,42 @@ int main(int argc, char** argv)
     app.go(QStringLiteral("/library/albums"));
     waitMs(2000);
     measure(out, QStringLiteral("idle on the albums tab after a return from the songs tab"), ms, paints);
-    out << "goals: now-playing view <= 20 ms CPU/s and <= 300 wake-ups/s; library <= 120 wake-ups/s; "
-           "idle 0 paints/s and < 1 ms CPU/s\n";
-    application.removeEventFilter(&paints);
+    out << "goals: at or below audacious playing the same track (bench/compare_playing_cpu.py); now-playing view "
+           "<= 20 ms CPU/s; idle 0 paints/s and < 1 ms CPU/s\n";
+    QCoreApplication::instance()->removeEventFilter(&paints);
     root->dispose();
     delete root;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* usage = "bench_playing_cpu [seconds per state, default 30] | --write-track <file.mp3>";
+    if (argc == 3 && qstrcmp(argv[1], "--write-track") == 0)
+        return bench::writeToneMp3(QString::fromLocal8Bit(argv[2]), kTrackSeconds) ? 0 : 1;
+    // A run through one output, started by the run below.
+    if (argc == 5 && qstrcmp(argv[1], "--through") == 0) {
+        const QString output = QString::fromLocal8Bit(argv[2]);
+        const QString music = QString::fromLocal8Bit(argv[3]);
+        const int ms = QByteArray(argv[4]).toInt() * 1000;
+        QTemporaryDir dir;
+        bench::prepareHeadlessRun(dir.path());
+        qputenv("MELVANTO_AUDIO_OUTPUT", output.toUtf8());
+        qputenv("HOME", dir.path().toUtf8());
+        QApplication application(argc, argv);
+        MpvPlayer::prepareProcess();
+        theme::loadFonts();
+        return playThrough(output, music, ms);
+    }
+    const int seconds = int(bench::counts(argc, argv, usage, {30}).front());
+    QTemporaryDir dir;
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    if (!writeLibrary(music)) {
+        QTextStream(stdout) << "the library could not be written\n";
+        return 1;
+    }
+    QCoreApplication application(argc, argv);
+    return playThroughEach(music, seconds);
 }

@@ -77,6 +77,13 @@ QList<MpvPlayer::Option> playerOptions(const QString& cacheDir)
         {"cover-art-auto", "no"},
         {"sid", "no"},
         {"secondary-sid", "no"},
+        // The outputs take the sound in larger portions, so libmpv's threads
+        // and the sound server's wake a few times a second rather than some
+        // sixty; what they hold then is still played out well within the time
+        // a finished track is given to sound out (MpvPlayer::release).
+        {"audio-buffer", "0.1"},
+        {"pulse-buffer", "400"},
+        {"ao-null-outburst", "8192"},
     };
     if (!cacheDir.isEmpty()) options.append({"cache-dir", QFile::encodeName(cacheDir)});
     return options;
@@ -100,9 +107,16 @@ void report(const Callback& callback, Args&&... args)
 AudioEngine::AudioEngine(const AudioEngineOptions& options) : streamProxy_(options.streamProxy)
 {
     MpvPlayer::Setup setup;
-    // No video decoding, and never hand a stream that fails to open to an
-    // external downloader program.
-    setup.creationOptions = {{"vid", "no"}, {"ytdl", "no"}};
+    // No video decoding, never hand a stream that fails to open to an
+    // external downloader program, and none of libmpv's own scripts (its
+    // statistics overlay, console and profile switcher): each would run a Lua
+    // thread of its own for a player that shows none of them.
+    setup.creationOptions = {{"vid", "no"},
+                             {"ytdl", "no"},
+                             {"load-scripts", "no"},
+                             {"load-stats-overlay", "no"},
+                             {"load-osd-console", "no"},
+                             {"load-auto-profiles", "no"}};
     const QString audioOutput =
         options.audioOutput.isEmpty() ? qEnvironmentVariable(kAudioOutputVariable) : options.audioOutput;
     if (!audioOutput.isEmpty()) setup.creationOptions.append({"ao", audioOutput.toUtf8()});

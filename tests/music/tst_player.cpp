@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -265,6 +266,23 @@ private slots:
         // libmpv 0.35 has no subtitle fallback option; every other name must be known.
         skippedOptions.removeAll(QStringLiteral("subs-fallback"));
         QCOMPARE(skippedOptions, QStringList());
+    }
+
+    void libmpvRunsNoScriptOfItsOwn()
+    {
+        AudioEngine engine;
+        AWAIT_OK(engine.open(streamOf(longWav_), false, std::nullopt));
+        // libmpv has started every script it loads, each on a thread of its
+        // own, by the time its handle is ready.
+        QStringList scripts;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+            const QString name =
+                comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
+            if (name.contains(QLatin1String("lua"))) scripts << name;
+        }
+        QCOMPARE(scripts, QStringList());
     }
 
     void openedPausedStaysSilentUntilPlay()
