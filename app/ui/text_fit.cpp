@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/text_cut.h"
+#include "ui/font_coverage.h"
 #include "ui/laid_text_cache.h"
 #include "ui/text_limits.h"
 
@@ -162,16 +163,23 @@ QString cutCharacters(const QString& text, double budget, double em)
 
 }  // namespace
 
+// What is kept shows as it would uncut, but for the characters of a script
+// no installed font shapes: they come as the boxes they would be drawn as,
+// and so never set the text engine searching every font (ui/font_coverage.h).
 QString boxCut(const QString& text, const QFont& font, double width, std::optional<int> lines)
 {
     if (!lines) return boundCharacters(text_cut::cut(text, kMaxFreeChars));
     if (text.isEmpty()) return text;
     const double em = emOf(font);
     const int most = std::clamp(*lines, 1, int(kMaxFreeChars / kMaxLineChars));
-    return cutCharacters(text_cut::cut(text, most * kMaxLineChars), most * std::max(width, 0.0) + kSlackEm * em, em);
+    return cutCharacters(withShapeableCharacters(text_cut::cut(text, most * kMaxLineChars)),
+                         most * std::max(width, 0.0) + kSlackEm * em, em);
 }
 
-QString boundCharacters(const QString& text) { return cutCharacters(text, std::numeric_limits<double>::infinity(), 1); }
+QString boundCharacters(const QString& text)
+{
+    return cutCharacters(withShapeableCharacters(text), std::numeric_limits<double>::infinity(), 1);
+}
 
 bool overfills(const QString& text, const QFont& font, double width, int lines)
 {
