@@ -7,6 +7,8 @@
 #include <bitset>
 #include <optional>
 
+#include "ui/code_points.h"
+
 namespace theme {
 
 namespace {
@@ -19,13 +21,13 @@ struct TabledScript {
 };
 
 constexpr TabledScript kTabledScripts[] = {
-    {QChar::Script_Syriac, {"syrc", nullptr}},     {QChar::Script_Thaana, {"thaa", nullptr}},
-    {QChar::Script_Devanagari, {"deva", "dev2"}},  {QChar::Script_Bengali, {"beng", "bng2"}},
-    {QChar::Script_Gurmukhi, {"guru", "gur2"}},    {QChar::Script_Gujarati, {"gujr", "gjr2"}},
-    {QChar::Script_Oriya, {"orya", "ory2"}},       {QChar::Script_Tamil, {"taml", "tml2"}},
-    {QChar::Script_Telugu, {"telu", "tel2"}},      {QChar::Script_Kannada, {"knda", "knd2"}},
-    {QChar::Script_Malayalam, {"mlym", "mlm2"}},   {QChar::Script_Sinhala, {"sinh", nullptr}},
-    {QChar::Script_Khmer, {"khmr", nullptr}},      {QChar::Script_Nko, {"nko", nullptr}},
+    {QChar::Script_Syriac, {"syrc", nullptr}},    {QChar::Script_Thaana, {"thaa", nullptr}},
+    {QChar::Script_Devanagari, {"deva", "dev2"}}, {QChar::Script_Bengali, {"beng", "bng2"}},
+    {QChar::Script_Gurmukhi, {"guru", "gur2"}},   {QChar::Script_Gujarati, {"gujr", "gjr2"}},
+    {QChar::Script_Oriya, {"orya", "ory2"}},      {QChar::Script_Tamil, {"taml", "tml2"}},
+    {QChar::Script_Telugu, {"telu", "tel2"}},     {QChar::Script_Kannada, {"knda", "knd2"}},
+    {QChar::Script_Malayalam, {"mlym", "mlm2"}},  {QChar::Script_Sinhala, {"sinh", nullptr}},
+    {QChar::Script_Khmer, {"khmr", nullptr}},     {QChar::Script_Nko, {"nko", nullptr}},
 };
 
 using Scripts = std::bitset<QChar::ScriptCount>;
@@ -68,14 +70,6 @@ Scripts uncovered()
     return *uncoveredScripts;
 }
 
-char32_t codePointAt(const QString& text, qsizetype at)
-{
-    const QChar high = text.at(at);
-    if (high.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(high, text.at(at + 1));
-    return high.unicode();
-}
-
 }  // namespace
 
 bool shapeable(QChar::Script script) { return !uncovered().test(script); }
@@ -88,7 +82,7 @@ QString withShapeableCharacters(const QString& text)
     bool changed = false;
     for (qsizetype at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
-        const qsizetype units = QChar::requiresSurrogates(c) ? 2 : 1;
+        const qsizetype units = unitsOf(c);
         if (none.test(QChar::script(c))) {
             if (!changed) out = text.left(at);
             changed = true;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/text_cut.h"
+#include "ui/code_points.h"
 #include "ui/font_coverage.h"
 #include "ui/laid_text_cache.h"
 #include "ui/text_limits.h"
@@ -40,16 +41,6 @@ bool isWide(char32_t c)
            (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F680 && c <= 0x1F6FF) || (c >= 0x1F900 && c <= 0x1F9FF) ||
            (c >= 0x1FA70 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
-
-char32_t codePointAt(const QString& text, qsizetype at)
-{
-    const QChar high = text.at(at);
-    if (high.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(high, text.at(at + 1));
-    return high.unicode();
-}
-
-qsizetype unitsOf(char32_t c) { return QChar::requiresSurrogates(c) ? 2 : 1; }
 
 bool isMark(char32_t c)
 {
