@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/files.h"
+#include "core/settings_limits.h"
 #include "core/settings_text.h"
 #include "core/step_probe.h"
 
@@ -23,7 +24,7 @@ Content readText(const QString& path, QByteArray* out)
     probe::step("prefs: read");
     if (!QFileInfo::exists(path)) return Content::Missing;
     try {
-        *out = files::readAll(path);
+        *out = files::readAll(path, files::kSettingsReadLimit);
     } catch (const files::FileError&) {
         return Content::Unreadable;
     }
@@ -48,11 +49,17 @@ QString asidePath(const QString& path)
 
 }  // namespace
 
-Json read(const QString& path)
+Json read(const QString& path) { return readFile(path).values; }
+
+Read readFile(const QString& path)
 {
     QByteArray text;
-    if (readText(path, &text) != Content::Text) return Json::object();
-    return settings_text::keptOfText(text).value_or(Json::object());
+    switch (readText(path, &text)) {
+        case Content::Missing: return {};
+        case Content::Unreadable: return {.unreadable = true};
+        case Content::Text: break;
+    }
+    return {settings_text::keptOfText(text).value_or(Json::object())};
 }
 
 void save(const QString& path, const Json& changes) { write(path, changes); }

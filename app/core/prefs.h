@@ -12,8 +12,17 @@ namespace prefs {
 
 // The file's object as the program keeps it (settings_text: members of a
 // setting's size); an empty object when it is missing, unreadable, invalid
-// or not an object.
+// or not an object. A file larger than files::kSettingsReadLimit is
+// unreadable, as is a pipe, a device or a folder in its place.
 Json read(const QString& path);
+
+struct Read {
+    Json values = Json::object();
+    // The file is there but cannot be read: no save will replace it.
+    bool unreadable = false;
+};
+// read(), telling also whether the file is there but cannot be read.
+Read readFile(const QString& path);
 
 // Merges changes into the file: existing keys keep their place, new keys are
 // appended, keys the program does not know survive. The file is replaced

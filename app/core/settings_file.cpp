@@ -40,8 +40,21 @@ SettingsFile::Stamp SettingsFile::stampOf(const QString& path)
 void SettingsFile::read()
 {
     stamp_ = stampOf(path_);
-    values_ = prefs::read(path_);
+    prefs::Read read = prefs::readFile(path_);
+    values_ = std::move(read.values);
     read_ = true;
+    // No save will reach such a file: told now, before a change is lost.
+    if (read.unreadable) tellFailure();
+}
+
+void SettingsFile::tellFailure()
+{
+    if (toldFailure_) return;
+    toldFailure_ = true;
+    // From the event loop: the first read comes at the start, before there
+    // is a window to tell it in.
+    QMetaObject::invokeMethod(
+        this, [this] { emit failed(path_); }, Qt::QueuedConnection);
 }
 
 const Json& SettingsFile::values()
@@ -96,10 +109,9 @@ void SettingsFile::written(bool ok, Json values, Stamp stamp)
         // the changes asked meanwhile.
         for (auto it = queued_.begin(); it != queued_.end(); ++it) values[it.key()] = it.value();
         values_ = std::move(values);
-    } else if (!toldFailure_) {
+    } else {
         // The kept object keeps the changes for this run.
-        toldFailure_ = true;
-        emit failed(path_);
+        tellFailure();
     }
     if (!queued_.empty())
         writeNext();

@@ -17,9 +17,12 @@ class QThreadPool;
 // read-merge-write cycles (prefs::write) done one after another in the order
 // asked, the changes asked while one runs merged into the next. So a
 // settings file of any size holds up no frame after the first read, and the
-// readers see every change at once. The file is read up to files::kReadLimit;
-// a larger one, a pipe or a folder in its place is left alone, and that a
-// save failed is told once per file and run (failed()). Main thread only.
+// readers see every change at once. The file is read up to
+// files::kSettingsReadLimit, so even the first read, at the start, holds
+// nothing up for long; a larger one, a pipe or a folder in its place is
+// left alone (the defaults hold), and that the changes will not be saved is
+// told once per file and run (failed()), at the read that finds it so or
+// at the first failed save. Main thread only.
 class SettingsFile : public QObject {
     Q_OBJECT
 
@@ -39,7 +42,8 @@ public:
     bool waitForWrites(std::chrono::milliseconds bound);
 
 signals:
-    // The first save of this run that could not be written.
+    // The first read or save of this run that found the file cannot be
+    // written.
     void failed(const QString& path);
     // Every save asked so far has reached the file or failed.
     void idle();
@@ -57,6 +61,7 @@ private:
     };
     static Stamp stampOf(const QString& path);
     void read();
+    void tellFailure();
     void writeNext();
     void written(bool ok, Json values, Stamp stamp);
     QCoro::Task<void> untilIdle();

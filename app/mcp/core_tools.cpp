@@ -17,6 +17,7 @@ namespace {
 using tools_core::_bool;
 using tools_core::_double;
 using tools_core::_int;
+using tools_core::_name;
 using tools_core::_str;
 using tools_core::resolveSource;
 using tools_core::serializeModelTrack;
@@ -46,11 +47,11 @@ data::Track trackFromArguments(const Json& arguments, const QString& id, const Q
 {
     Track track;
     track.id = id;
-    track.name = _str(arguments, "title", id);
+    track.name = _name(arguments, "title", id);
     track.source = sourceId;
-    const QString artist = _str(arguments, "artist");
+    const QString artist = _name(arguments, "artist");
     if (!artist.isEmpty()) track.artists = {Artist{QString(), artist, QString(), false}};
-    track.album.name = _str(arguments, "album");
+    track.album.name = _name(arguments, "album");
     track.duration = _int(arguments, "duration", 0) * 1000;
     return data::Track::of(track);
 }

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/lenient.h"
+#include "core/text_cut.h"
 #include "l10n/l10n.h"
 #include "music/source.h"
 #include "state/app_state.h"
@@ -33,6 +34,11 @@ QString _str(const Json& arguments, const char* key, const QString& fallback)
     const Json& value = models::field(arguments, key);
     if (!value.is_string()) return fallback;
     return json::toQString(value.get_ref<const std::string&>()).trimmed();
+}
+
+QString _name(const Json& arguments, const char* key, const QString& fallback)
+{
+    return text_cut::cut(_str(arguments, key, fallback), kMaxNameChars);
 }
 
 qint64 _int(const Json& arguments, const char* key, qint64 fallback)

@@ -20,6 +20,12 @@ namespace mcp::tools_core {
 
 // The value trimmed when it is a text, else the fallback; blanks give "".
 QString _str(const Json& arguments, const char* key, const QString& fallback = {});
+// What a client may give of a name the program keeps and shows (a title, an
+// artist): as much as a view's longest line, as for the names of files and
+// plug-ins.
+inline constexpr qsizetype kMaxNameChars = 1024;
+// _str(), cut to kMaxNameChars at a whole character.
+QString _name(const Json& arguments, const char* key, const QString& fallback = {});
 // A number truncated toward zero, or a text that spells an integer; else the fallback.
 qint64 _int(const Json& arguments, const char* key, qint64 fallback);
 // A truth value, or the texts "true" and "false" in any letter case; else none.

@@ -1,8 +1,11 @@
 #include <QStringDecoder>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/async.h"
+#include "core/future_result.h"
 #include "core/lifetime.h"
+#include "core/step_probe.h"
 #include "mcp/http_listener.h"
 #include "mcp/json_rpc.h"
 #include "mcp/mcp_server.h"
@@ -92,6 +95,37 @@ void send(const QPointer<Connection>& connection, const Response& response)
 
 QByteArray dumped(const Json& value) { return QByteArray::fromStdString(json::dump(value)); }
 
+// Bodies from this size on are read aside: a body of megabytes (a client's
+// track title of a million characters) would hold the main loop as long as
+// its check and parse take.
+constexpr qsizetype kReadAsideFrom = 256 * 1024;
+
+// A request body read as a JSON-RPC message, or why it cannot be.
+struct ReadBody {
+    Json message;
+    bool notUtf8 = false;
+    QString error;  // of a body that is UTF-8 but no JSON
+};
+
+ReadBody readBody(const QByteArray& body)
+{
+    probe::step("mcp: read body");
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)decoder.decode(body);
+    ReadBody read;
+    if (decoder.hasError()) {
+        read.notUtf8 = true;
+        return read;
+    }
+    try {
+        if (!json::nestingWithin(body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
+        read.message = json::parse(body);
+    } catch (const std::exception& e) {
+        read.error = QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what());
+    }
+    return read;
+}
+
 }  // namespace
 
 bool McpServer::tokenMatches(const QByteArray& authorization) const
@@ -152,22 +186,23 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
         send(connection, rpcError(415, mcp::kInvalidRequest, "Content-Type must be application/json"));
         co_return;
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(request.body);
-    if (decoder.hasError()) {
+    const lifetime::Guard alive(this);
+    ReadBody read;
+    if (request.body.size() < kReadAsideFrom) {
+        read = readBody(request.body);
+    } else {
+        read = co_await async::takeResult(QtConcurrent::run(readBody, request.body));
+        co_await alive;
+    }
+    if (read.notUtf8) {
         send(connection, rpcError(400, mcp::kParseError, "Request body is not valid UTF-8"));
         co_return;
     }
-    Json message;
-    try {
-        if (!json::nestingWithin(request.body, kMaxJsonDepth)) throw std::runtime_error("nesting too deep");
-        message = json::parse(request.body);
-    } catch (const std::exception& e) {
-        send(connection,
-             jsonResponse(400, mcp::jsonRpcError(Json(), mcp::kParseError,
-                                                 QStringLiteral("Invalid JSON: ") + QString::fromUtf8(e.what()))));
+    if (!read.error.isEmpty()) {
+        send(connection, jsonResponse(400, mcp::jsonRpcError(Json(), mcp::kParseError, read.error)));
         co_return;
     }
+    Json message = std::move(read.message);
 
     if (message.is_array() && qsizetype(message.size()) > options_.maxBatchLength) {
         send(connection, rpcError(400, mcp::kInvalidRequest,
@@ -188,7 +223,6 @@ QCoro::Task<void> McpServer::handlePost(QPointer<Connection> connection, Request
     mcp::http::Headers headers;
     if (this->session(session->id)) headers.append({"Mcp-Session-Id", session->id.toLatin1()});
 
-    const lifetime::Guard alive(this);
     const qsizetype maxAnswer = options_.maxAnswerBytes;
     const QString tooLarge = mcp::answerTooLargeText(maxAnswer);
     if (message.is_array()) {

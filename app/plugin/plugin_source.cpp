@@ -16,6 +16,7 @@
 #include "core/async.h"
 #include "core/files.h"
 #include "core/lenient.h"
+#include "core/settings_limits.h"
 #include "core/system.h"
 #include "core/version.h"
 #include "l10n/l10n.h"
@@ -130,7 +131,7 @@ QCoro::Task<std::shared_ptr<PluginSource>> PluginSource::start(QString folder, b
             settings.insert(declared.key, declared.defaultValue);
     }
     try {
-        const Json saved = files::readJson(dataDir + QStringLiteral("/settings.json"));
+        const Json saved = files::readJson(dataDir + QStringLiteral("/settings.json"), files::kSettingsReadLimit);
         const QMap<QString, QString> values = models::textMap(saved);
         for (auto it = values.begin(); it != values.end(); ++it) settings.insert(it.key(), it.value());
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include "core/checked_members.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/settings_limits.h"
 #include "state/app_state.h"
 
 // The recent queries and opened hits, kept in <support>/search_history.json.
@@ -25,7 +26,7 @@ void AppState::_loadSearchHistory()
     const QString path = _historyPath();
     if (!QFile::exists(path)) return;
     try {
-        const Json history = files::readJson(path);
+        const Json history = files::readJson(path, files::kSettingsReadLimit);
         if (!history.is_object()) throw ArgumentError(QStringLiteral("the file does not hold a JSON object"));
 
         QStringList queries;

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/lifetime.h"
+#include "core/settings_limits.h"
 #include "core/system.h"
 #include "core/version.h"
 #include "net/http_client.h"
@@ -199,7 +200,7 @@ QCoro::Task<void> Analytics::start(SnapshotProvider snapshot)
 {
     snapshot_ = std::move(snapshot);
     try {
-        const Json saved = files::readJson(filePath());
+        const Json saved = files::readJson(filePath(), files::kSettingsReadLimit);
         if (saved.is_object()) {
             const auto enabled = saved.find("enabled");
             if (enabled != saved.end() && enabled->is_boolean()) enabled_ = enabled->get<bool>();

@@ -4,6 +4,7 @@
 
 #include "core/files.h"
 #include "core/json.h"
+#include "core/settings_limits.h"
 #include "core/system.h"
 #include "l10n/app_localizations.h"
 #include "telemetry/service_settings.h"
@@ -48,7 +49,7 @@ void Updater::setComponent(std::unique_ptr<platform::AutoUpdater> component)
 QCoro::Task<void> Updater::start()
 {
     try {
-        const Json saved = files::readJson(filePath());
+        const Json saved = files::readJson(filePath(), files::kSettingsReadLimit);
         if (saved.is_object()) {
             const auto it = saved.find("autoCheck");
             if (it != saved.end() && it->is_boolean()) autoCheck_ = it->get<bool>();

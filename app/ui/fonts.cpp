@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/log.h"
+#include "ui/font_coverage.h"
 #include "ui/theme.h"
 
 namespace theme {
@@ -48,6 +49,7 @@ void reloadFonts()
     FcInitBringUptoDate();
     QFontDatabase::removeAllApplicationFonts();
     loadFonts();
+    forgetFontCoverage();
     QPixmapCache::clear();
     for (QWidget* widget : QApplication::allWidgets()) widget->update();
 }

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "core/text_cut.h"
+#include "ui/code_points.h"
+#include "ui/font_coverage.h"
 #include "ui/laid_text_cache.h"
 #include "ui/text_limits.h"
 
@@ -39,16 +41,6 @@ bool isWide(char32_t c)
            (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F680 && c <= 0x1F6FF) || (c >= 0x1F900 && c <= 0x1F9FF) ||
            (c >= 0x1FA70 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
-
-char32_t codePointAt(const QString& text, qsizetype at)
-{
-    const QChar high = text.at(at);
-    if (high.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        return QChar::surrogateToUcs4(high, text.at(at + 1));
-    return high.unicode();
-}
-
-qsizetype unitsOf(char32_t c) { return QChar::requiresSurrogates(c) ? 2 : 1; }
 
 bool isMark(char32_t c)
 {
@@ -162,16 +154,23 @@ QString cutCharacters(const QString& text, double budget, double em)
 
 }  // namespace
 
+// What is kept shows as it would uncut, but for the characters of a script
+// no installed font shapes: they come as the boxes they would be drawn as,
+// and so never set the text engine searching every font (ui/font_coverage.h).
 QString boxCut(const QString& text, const QFont& font, double width, std::optional<int> lines)
 {
     if (!lines) return boundCharacters(text_cut::cut(text, kMaxFreeChars));
     if (text.isEmpty()) return text;
     const double em = emOf(font);
     const int most = std::clamp(*lines, 1, int(kMaxFreeChars / kMaxLineChars));
-    return cutCharacters(text_cut::cut(text, most * kMaxLineChars), most * std::max(width, 0.0) + kSlackEm * em, em);
+    return cutCharacters(withShapeableCharacters(text_cut::cut(text, most * kMaxLineChars)),
+                         most * std::max(width, 0.0) + kSlackEm * em, em);
 }
 
-QString boundCharacters(const QString& text) { return cutCharacters(text, std::numeric_limits<double>::infinity(), 1); }
+QString boundCharacters(const QString& text)
+{
+    return cutCharacters(withShapeableCharacters(text), std::numeric_limits<double>::infinity(), 1);
+}
 
 bool overfills(const QString& text, const QFont& font, double width, int lines)
 {

@@ -1,6 +1,6 @@
 // The settings file as the program uses it: read once and kept, written off
-// the main loop in the order asked, and a file that cannot be written told
-// once.
+// the main loop in the order asked, and a file that cannot be read or
+// written told once.
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -15,6 +15,7 @@
 
 #include "core/files.h"
 #include "core/settings_file.h"
+#include "core/settings_limits.h"
 #include "core/step_probe.h"
 #include "support/json_text.h"
 #include "support/test_files.h"
@@ -100,6 +101,7 @@ private slots:
         QTest::newRow("a pipe") << "pipe";
         QTest::newRow("a folder") << "folder";
         QTest::newRow("larger than the program reads") << "large";
+        QTest::newRow("larger than a settings file") << "over settings bound";
     }
     void aFileThatCannotBeWrittenIsToldOnce()
     {
@@ -114,12 +116,19 @@ private slots:
             writeBytes(path, "{}");
             QCOMPARE(::truncate(native.constData(), files::kReadLimit + 1), 0);
         }
+        if (kind == "over settings bound") {
+            // Parsed, it would hold up the start: a setting at each end.
+            writeBytes(path,
+                       R"({"lang":"ja","x":")" + QByteArray(files::kSettingsReadLimit, 'x') + R"(","muted":true})");
+        }
         struct stat before {};
         QCOMPARE(::stat(native.constData(), &before), 0);
 
         SettingsFile& file = SettingsFile::at(path);
         QSignalSpy failed(&file, &SettingsFile::failed);
         QCOMPARE(dumped(file.values()), QStringLiteral("{}"));
+        // Told at the read, before any change is made that would be lost.
+        QTRY_COMPARE(failed.size(), 1);
         QTest::ignoreMessage(QtWarningMsg, qPrintable("prefs: cannot read " + path + "; settings not written"));
         QTest::ignoreMessage(QtWarningMsg, qPrintable("prefs: cannot read " + path + "; settings not written"));
         file.save(Json{{"lang", "de"}});

@@ -1,8 +1,12 @@
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
+#include "core/step_probe.h"
 #include "endpoint_client.h"
 #include "support/app_state_test_access.h"
 #include "support/json_text.h"
@@ -114,6 +118,45 @@ private slots:
         QCOMPARE(deep.status, 400);
         const HttpAnswer huge = r.post(QByteArray(5 * 1024 * 1024, ' '));
         QCOMPARE(huge.status, 413);
+    }
+
+    // A body of megabytes (a track title of a million characters) is
+    // checked and parsed beside the main loop, and answered as any other.
+    void largeBodiesAreReadAside_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("aside");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        const QByteArray pad(300 * 1024, 'x');
+        QTest::newRow("small") << QByteArray(R"({"jsonrpc":"2.0","id":5,"method":"ping"})") << false << 200 << 0;
+        const QByteArray ping("{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"ping\",\"params\":{\"pad\":\"");
+        const QByteArray end("\"}}");
+        QTest::newRow("large") << ping + pad + end << true << 200 << 0;
+        QTest::newRow("large, no JSON") << ping + pad << true << 400 << -32700;
+        QTest::newRow("large, not UTF-8") << ping + pad + char(0xff) + end << true << 400 << -32700;
+    }
+    void largeBodiesAreReadAside()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, aside);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        static std::atomic<QThread*> reader;
+        reader = nullptr;
+        probe::setStepHook([](const char* step) {
+            if (qstrcmp(step, "mcp: read body") == 0) reader = QThread::currentThread();
+        });
+        const auto unhook = qScopeGuard([] { probe::setStepHook(nullptr); });
+        Running r;
+        const HttpAnswer got = r.post(body);
+        QCOMPARE(got.status, status);
+        if (code == 0)
+            QCOMPARE(got.body, QByteArray(R"({"jsonrpc":"2.0","id":5,"result":{}})"));
+        else
+            QCOMPARE(got.json()["error"]["code"].get<int>(), code);
+        QVERIFY(reader.load());
+        QCOMPARE(reader.load() != QThread::currentThread(), aside);
     }
 
     void sessionsAndMethods()

@@ -156,16 +156,27 @@ private slots:
     }
 
     // A title of ten thousand characters added to the queue over MCP: the
-    // queue's rows shape only what a row shows of it.
+    // queue keeps as much of it as a view's longest line, and the queue's
+    // rows shape only what a row shows of it.
     void aTitleAddedOverMcpShowsCutInTheQueue()
     {
         McpFixture f;
         const QString title = longName(QStringLiteral("emoji"));
-        const McpFixture::ToolAnswer added = f.tool(
-            QStringLiteral("manage_queue"), Json{{"action", "add_end"}, {"id", "x"}, {"title", json::toStd(title)}});
+        const QString artist = longName(QStringLiteral("mixed"));
+        const McpFixture::ToolAnswer added =
+            f.tool(QStringLiteral("manage_queue"), Json{{"action", "add_end"},
+                                                        {"id", "x"},
+                                                        {"title", json::toStd(title)},
+                                                        {"artist", json::toStd(artist)},
+                                                        {"album", json::toStd(artist)}});
         QVERIFY(!added.isError);
         QCOMPARE(f.app->queue().size(), 1);
-        QCOMPARE(f.app->queue().first().name.size(), title.size());
+        const data::Track& queued = f.app->queue().first();
+        for (const QString& kept : {queued.name, queued.artists, queued.album}) {
+            QVERIFY2(kept.size() <= 1024, qPrintable(QString::number(kept.size())));
+            QVERIFY(kept.size() > 900);
+            QVERIFY(title.startsWith(kept.chopped(1)) || artist.startsWith(kept.chopped(1)));
+        }
 
         theme::resetLayoutCounts();
         now_playing::NpList list(*f.app, QStringLiteral("Up next"), QString(), f.app->queue(), true, {});

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include "ui/font_coverage.h"
 #include "ui/fonts.h"
 #include "ui/text_fit.h"
 #include "ui/theme.h"
@@ -65,13 +66,15 @@ private slots:
     }
 
     // The part kept reaches past everything the box can show, and one line
-    // is elided exactly where the whole text would be.
+    // is elided exactly where the whole text would be. (A script no font
+    // here shapes shows as boxes, cut or not.)
     void ordinaryTextsShowAsTheyWouldUncut()
     {
         QFETCH(QString, text);
         QFETCH(double, size);
         QFETCH(double, width);
         QFETCH(int, lines);
+        text = theme::withShapeableCharacters(text);
         const QFont font = theme::ts(size, Ts().w(700)).font;
         const QFontMetricsF metrics(font);
         const QString cut = theme::boxCut(text, font, width, lines);
@@ -162,6 +165,40 @@ private slots:
         QFETCH(QString, kept);
         QCOMPARE(theme::boundCharacters(text), kept);
         QCOMPARE(theme::boxCut(text, theme::ts(14).font, 1000, std::nullopt), kept);
+    }
+
+    // Characters of a script that no installed font shapes reach no shaping:
+    // the text engine would try every font for each size and weight before
+    // it drew the boxes it draws for them. Scripts a font here shapes, and
+    // the words around, stay as they are.
+    void scriptsNoFontShapesShowAsBoxes_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("boxed");
+        const QString box(QChar(theme::kNoFontBox));
+        QTest::newRow("Devanagari") << int(QChar::Script_Devanagari) << QStringLiteral("Raag क्ष night")
+                                    << QStringLiteral("Raag ") + box.repeated(3) + QStringLiteral(" night");
+        QTest::newRow("Tamil") << int(QChar::Script_Tamil) << QStringLiteral("தமிழ்") << box.repeated(5);
+        QTest::newRow("Khmer") << int(QChar::Script_Khmer) << QStringLiteral("ខ្មែរ ☺")
+                               << box.repeated(5) + QStringLiteral(" ☺");
+    }
+    void scriptsNoFontShapesShowAsBoxes()
+    {
+        QFETCH(int, script);
+        QFETCH(QString, text);
+        QFETCH(QString, boxed);
+        if (theme::shapeable(QChar::Script(script))) QSKIP("a font installed here shapes the script");
+        const QFont font = theme::ts(14).font;
+        QCOMPARE(theme::boxCut(text, font, 400, 1), boxed);
+        QCOMPARE(theme::boxCut(text, font, 400, std::nullopt), boxed);
+        QCOMPARE(theme::boundCharacters(text), boxed);
+        QCOMPARE(theme::shownLine(text, font, 400), boxed);
+        // Scripts the fonts here shape are left alone.
+        QVERIFY(theme::shapeable(QChar::Script_Latin));
+        QVERIFY(theme::shapeable(QChar::Script_Arabic));
+        QVERIFY(theme::shapeable(QChar::Script_Thai));
+        QCOMPARE(theme::boxCut(QStringLiteral("مرحبا 中"), font, 400, 1), QStringLiteral("مرحبا 中"));
     }
 
     // Texts a box may show whole come back as they are; a box of no width

@@ -8,6 +8,7 @@
 #include "core/async.h"
 #include "core/files.h"
 #include "core/json.h"
+#include "core/settings_limits.h"
 #include "core/system.h"
 #include "core/toast.h"
 #include "l10n/app_localizations.h"
@@ -148,7 +149,7 @@ SavedValues PluginSettingsState::_readSaved() const
         return saved;
     }
     try {
-        const Json file = files::readJson(_dataFile());
+        const Json file = files::readJson(_dataFile(), files::kSettingsReadLimit);
         if (!file.is_object()) return saved;
         for (auto it = file.begin(); it != file.end(); ++it)
             saved.append({json::toQString(it.key()), textOf(it.value())});
