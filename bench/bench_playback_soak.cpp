@@ -207,9 +207,20 @@ public:
         totals.worstErrorMs = std::max(totals.worstErrorMs, worstError);
         if (stuck) {
             ++totals.stuck;
-            QTextStream(stderr) << "stuck: run " << totals.runs << " restored at " << position << " of "
-                                << first.seconds << " s, index " << app.index() << ", position " << app.position()
-                                << "\n";
+            QTextStream err(stderr);
+            err << "stuck: run " << totals.runs << " restored at " << position << " of " << first.seconds
+                << " s, index " << app.index() << ", position " << app.position() << "; did";
+            for (const Action& action : std::as_const(actions))
+                err << " " << action.at << "ms:"
+                    << "PTSN"[action.kind] << (action.kind == 2 ? action.share : 0.0);
+            // What libmpv says it is doing.
+            if (const auto* engine = dynamic_cast<const AudioEngine*>(internals(app).engine.get());
+                engine && engine->player()) {
+                for (const char* name : {"path", "time-pos", "duration", "eof-reached", "pause", "core-idle",
+                                         "idle-active", "playlist-count", "playlist-pos"})
+                    err << "; " << name << " " << engine->player()->propertyString(name);
+            }
+            err << "\n";
         }
         if (!toasts.texts.isEmpty()) {
             ++totals.failed;
