@@ -44,6 +44,10 @@ constexpr qint64 kLandWithinMs = 2500;
 // How far libmpv's own position may lie from the place asked and still count
 // as there (it tells a paused position less what it has buffered).
 constexpr double kLandedSlack = 0.25;
+// libmpv tells the end of a track once it has decoded the last of it, while
+// the output still holds up to this much of it to be heard: an end told that
+// much sooner than playing from the place asked takes is no lost seek.
+constexpr double kOutputLead = 0.6;
 constexpr qint64 kRunLimitMs = 30'000;
 
 struct GeneratedTrack {
@@ -171,9 +175,11 @@ public:
                     case 0: app.play(); break;
                     case 1: app.togglePlay(); break;
                     case 2:
-                        seeks << WatchedSeek{action.share * double(app.track().seconds), app.track().entry, {}, true};
+                        seeks << WatchedSeek{action.share * double(app.track().seconds), 0, {}, true};
                         seeks.last().since.start();
                         app.seek(action.share);
+                        // The seek gives the entries of a restored queue their identities.
+                        seeks.last().entry = app.track().entry;
                         break;
                     default: app.next(); break;
                 }
@@ -201,9 +207,20 @@ public:
         totals.worstErrorMs = std::max(totals.worstErrorMs, worstError);
         if (stuck) {
             ++totals.stuck;
-            QTextStream(stderr) << "stuck: run " << totals.runs << " restored at " << position << " of "
-                                << first.seconds << " s, index " << app.index() << ", position " << app.position()
-                                << "\n";
+            QTextStream err(stderr);
+            err << "stuck: run " << totals.runs << " restored at " << position << " of " << first.seconds
+                << " s, index " << app.index() << ", position " << app.position() << "; did";
+            for (const Action& action : std::as_const(actions))
+                err << " " << action.at << "ms:"
+                    << "PTSN"[action.kind] << (action.kind == 2 ? action.share : 0.0);
+            // What libmpv says it is doing.
+            if (const auto* engine = dynamic_cast<const AudioEngine*>(internals(app).engine.get());
+                engine && engine->player()) {
+                for (const char* name : {"path", "time-pos", "duration", "eof-reached", "pause", "core-idle",
+                                         "idle-active", "playlist-count", "playlist-pos"})
+                    err << "; " << name << " " << engine->player()->propertyString(name);
+            }
+            err << "\n";
         }
         if (!toasts.texts.isEmpty()) {
             ++totals.failed;
@@ -275,7 +292,7 @@ private:
         seek.open = false;
         const double length = realSeconds(queueEntry(app, seek.entry));
         const double elapsed = double(seek.since.elapsed()) / 1000.0;
-        if (length > 0 && elapsed < length - seek.asked - kLandedSlack) lose(seek, "ended early", totals);
+        if (length > 0 && elapsed < length - seek.asked - kOutputLead) lose(seek, "ended early", totals);
     }
 
     static data::Track queueEntry(AppState& app, quint64 entry)

@@ -185,6 +185,9 @@ void MpvPlayer::handleEvent(const mpv_event& event)
                 // in this pass (a file opened near its end may end at once)
                 // already belongs to the loaded file.
                 if (fileReady_) emit loaded();
+                // libmpv may tell the end of a file opened at its very end
+                // before it tells the file loaded.
+                if (fileReady_ && !seekUnanswered() && !awaitingRestart_) tellEndHeldBack();
             }
             break;
         case MPV_EVENT_END_FILE: {
@@ -305,8 +308,13 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
         if (property->format != MPV_FORMAT_DOUBLE || !fileReady_ || seekUnanswered() || awaitingRestart_) return;
         emit positionChanged(*static_cast<const double*>(property->data));
     } else if (qstrcmp(property->name, kEofReached) == 0) {
-        if (!fileReady_) return;
         const bool reached = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+        // An end told between the start of the latest file and its load is
+        // that file's: told once it has loaded.
+        if (!fileReady_) {
+            if (reached && currentEntry_ >= 0 && loadByEntry(currentEntry_)) endHeldBack_ = true;
+            return;
+        }
         // An end told while a seek is under way is that of the place before
         // the seek; whether the file still stands at its end is known once
         // the seek has landed.

@@ -209,6 +209,10 @@ private:
     // ---- Queue ----
     void notify(StateAreas areas) { emit changed(areas); }
     void startSync();
+    // The engine holds the current item, or is bringing it: it is opened
+    // again from its start (after the last sound of the round before, when
+    // that has played to its end).
+    void reopenCurrent();
     // Queue entries are told apart by identity, not by value.
     data::Track newQueueEntry(data::Track t);
     // Gives an identity to every queue item that has none yet (items put
@@ -282,6 +286,11 @@ private:
     std::optional<QString> engineKey_;
     // The last seek asked while the engine opens the current item.
     std::optional<AudioBackend::Duration> seekOnLoad_;
+    // The queue entry a seek was asked on before the engine opened it: its
+    // open starts at the place asked, however near the beginning.
+    std::optional<quint64> startAskedOn_;
+    // The stream the engine was last given, for opening its track again.
+    std::optional<PreloadedStream> heldStream_;
     std::optional<QString> cachingKey_;
     QTimer preloadTimer_;
     // The stream delay: its waits end when the player is disposed.

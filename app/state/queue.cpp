@@ -251,8 +251,18 @@ void Player::next()
         playing_ = false;
     }
     setPosition(0);
+    // A one-item queue on repeat (or a track queued twice in a row) starts
+    // over by opening the track again, not by a rewind, which would drop
+    // what the output still holds of its end.
+    if (playing_ && syncKey_ == track().key()) reopenCurrent();
     notify(StateArea::queue | StateArea::playback);
     startSync();
+}
+
+void Player::reopenCurrent()
+{
+    if (heldStream_ && heldStream_->trackKey == syncKey_) preloaded_ = heldStream_;
+    syncKey_.reset();
 }
 
 void Player::prev()
@@ -314,8 +324,12 @@ void Player::seek(double f)
         seekEngineTo(engineTime(seconds));
     } else if (openingRun_ == syncRun_ && syncKey_ == track().key()) {
         // The open took its start before this seek; the seek follows once
-        // the track has loaded. Before the open, the start takes the position.
+        // the track has loaded.
         seekOnLoad_ = engineTime(seconds);
+    } else if (_real()) {
+        // Before the open, the start takes the position.
+        identifyQueueEntries();
+        startAskedOn_ = track().entry;
     }
 }
 

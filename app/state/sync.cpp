@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr double kMinStartOffset = 0.5;  // seconds; below this a track opens at its start
+// Seconds; a remembered position below this opens the track at its start,
+// while a place the user asked for is always where it starts.
+constexpr double kMinStartOffset = 0.5;
 
 }  // namespace
 
@@ -131,7 +133,9 @@ QCoro::Task<void> Player::_sync()
         }
         AudioBackend& eng = *made;
         std::optional<AudioBackend::Duration> start;
-        if (position() > kMinStartOffset) start = engineTime(position());
+        const bool startAsked = std::exchange(startAskedOn_, std::nullopt) == track().entry;
+        if (position() > (startAsked ? 0.0 : kMinStartOffset)) start = engineTime(position());
+        heldStream_ = PreloadedStream{now(), key, sourceId, stream};
         // The engine reports the load (handleEngineLoaded) in the turn it
         // learns of it, which may come before this run resumes.
         openingRun_ = run;

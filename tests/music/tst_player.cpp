@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -441,40 +442,37 @@ private slots:
     {
         // libmpv tells the end of a track once it has decoded the last of
         // it, while the output still holds some tenths of a second to be
-        // heard. The next track, opened at once as the queue does, starts
-        // only after them: from playing the first track to hearing the second
-        // takes no less than the first one's length (a busy machine only
-        // makes it longer).
+        // heard. The next track, opened at once as the queue does, is queued
+        // behind the first one in libmpv's playlist, which then moves on as
+        // at the end of any file, rather than replacing it.
         const QString first = dir_.filePath(QStringLiteral("two-seconds.mp3"));
         QVERIFY(fixture::writeFile(first, fixture::silentMp3(2000)));
         AudioEngine engine;
         Reports reports;
         reports.listenTo(engine);
         AWAIT_OK(engine.open(streamOf(first), false, std::nullopt));
-        const Duration length(std::llround(propertySeconds(engine, "duration") * 1e6));
-        QVERIFY(length > 1900ms);
 
         std::shared_ptr<Outcome> stopped;
         std::shared_ptr<Outcome> next;
+        QStringList playlistThen;
         engine.onComplete = [&] {
             ++reports.completions;
             if (reports.completions > 1) return;
             stopped = start(engine.stop());
             next = start(engine.open(streamOf(playingMp3_), true, std::nullopt));
+            // The entry libmpv leaves is cleared only once the next one has
+            // loaded, which this thread is told of after it has returned: until
+            // then libmpv's playlist shows whether the next track was queued.
+            QDeadlineTimer deadline(5000);
+            while (engine.player()->propertyString("playlist-count") != QStringLiteral("2") && !deadline.hasExpired())
+                QThread::msleep(1);
+            for (const char* entry : {"playlist/0/filename", "playlist/1/filename"})
+                playlistThen << engine.player()->propertyString(entry);
         };
-        QElapsedTimer playing;
-        engine.onPosition = [&](Duration position) {
-            if (next) reports.ticks << Duration(playing.nsecsElapsed() / 1000);
-            Q_UNUSED(position);
-        };
-        playing.start();
         AWAIT_OK(engine.play());
-        QTRY_VERIFY_WITH_TIMEOUT(next && !reports.ticks.isEmpty(), kEventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(next, kEventTimeoutMs);
+        QCOMPARE(playlistThen, (QStringList{first, playingMp3_}));
         QVERIFY(settles(next) && next->error.isEmpty() && stopped->error.isEmpty());
-        QVERIFY2(
-            reports.ticks.first() >= length - 10ms,
-            qPrintable(
-                QStringLiteral("heard after %1 µs of %2 µs").arg(reports.ticks.first().count()).arg(length.count())));
         QCOMPARE(engine.player()->propertyString("path"), playingMp3_);
         QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("playlist-count"), QStringLiteral("1"),
                                   kEventTimeoutMs);

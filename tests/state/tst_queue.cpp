@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -333,10 +334,44 @@ private slots:
         QVERIFY(settled(p));
         p->next();
         QCOMPARE(p->index(), 0);
-        QTRY_COMPARE(p.engine()->calls.last(), QStringLiteral("play"));
-        QCOMPARE(p.engine()->opens.size(), 1);
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
         QVERIFY(!internals(*p).preloadTimer.isActive());
         QVERIFY(!internals(*p).player._nextTrack());
+    }
+
+    void theSameTrackNextIsOpenedAgainFromItsStart_data()
+    {
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<bool>("atItsEnd");
+        QTest::addColumn<qint64>("expectedIndex");
+        QTest::newRow("one item on repeat, at its end") << QStringList{"a"} << true << qint64(0);
+        QTest::newRow("one item on repeat, skipped") << QStringList{"a"} << false << qint64(0);
+        QTest::newRow("queued twice in a row, at its end") << QStringList{"a", "a"} << true << qint64(1);
+    }
+    void theSameTrackNextIsOpenedAgainFromItsStart()
+    {
+        // A rewind would drop what the output still holds of the track's
+        // end; a new open follows it. The stream it plays is not asked again.
+        QFETCH(QStringList, queue);
+        QFETCH(bool, atItsEnd);
+        PlayerFixture p(playerOptions(0ms));
+        p->playList(p.entries(queue));
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        p->setPosition(150);
+        if (atItsEnd)
+            p.engine()->reportCompletion();
+        else
+            p->next();
+        QTEST(p->index(), "expectedIndex");
+        QVERIFY(p->playing());
+        QCOMPARE(p->position(), 0.0);
+        QTRY_COMPARE(p.engine()->opens.size(), 2);
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        QCOMPARE(p.engine()->calls.filter(QRegularExpression("^(open|stop|seek)")),
+                 (QStringList{"open fake://a", "stop", "open fake://a"}));
+        QCOMPARE(p.engine()->opens.last().start, std::nullopt);
+        QVERIFY(p.engine()->opens.last().play);
+        QCOMPARE(p.source->streamRequests, QStringList{"a"});
     }
 
     void prevRestartSeeksTheEngine()

@@ -290,6 +290,40 @@ private slots:
         QCOMPARE(p.engine()->opens.last().start, std::nullopt);
     }
 
+    void aPlaceAskedBeforeTheOpenIsWhereTheTrackStarts_data()
+    {
+        QTest::addColumn<bool>("whilePaused");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<qint64>("startMs");  // -1: from the start
+        // A 200 s track: 0.001 of it is 0.2 s.
+        QTest::newRow("near the start, during the stream request") << false << 0.001 << qint64(200);
+        QTest::newRow("the start, during the stream request") << false << 0.0 << qint64(-1);
+        QTest::newRow("near the start, paused before the first play") << true << 0.002 << qint64(400);
+    }
+    void aPlaceAskedBeforeTheOpenIsWhereTheTrackStarts()
+    {
+        QFETCH(bool, whilePaused);
+        QFETCH(double, share);
+        QFETCH(qint64, startMs);
+        PlayerFixture p(playerOptions(0ms));
+        if (whilePaused) {
+            internals(*p).queue = p.entries({"a"});
+            p->seek(share);
+            p->play();
+        } else {
+            p.source->streamGate.closed = true;
+            p->playList(p.entries({"a"}));
+            QTRY_COMPARE(p.source->streamGate.waiting(), 1);
+            p->seek(share);
+            p.source->streamGate.open();
+        }
+        QTRY_VERIFY(internals(*p).player._engineOnTrack());
+        const std::optional<AudioBackend::Duration> start = p.engine()->opens.last().start;
+        QCOMPARE(start ? std::chrono::duration_cast<std::chrono::milliseconds>(*start).count() : -1, startMs);
+        QVERIFY(p.engine()->callsOf("seek").isEmpty());
+        QCOMPARE(p->position(), share * 200.0);
+    }
+
     void failuresStopOnTheTrackWithAToast_data()
     {
         // "source:<message>", "engine", "no engine" or "unregistered"
