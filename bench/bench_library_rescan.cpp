@@ -5,7 +5,8 @@
 // window shows (its start done) until a second after the albums tab shows
 // the library; then three rescans of the unchanged files with the
 // albums tab shown, then two each with the songs and the artists tab; then
-// one on each tab after one file changed. For each: the time until the
+// one on each tab after one file changed, and three on the albums tab after
+// every file changed. For each: the time until the
 // page shows the new library, the longest stall of the main loop from the
 // start of the rescan until a second after that (a 1 ms timer on the loop
 // notes its lateness; "busy" is the main thread's own CPU time within the
@@ -111,26 +112,38 @@ bool measure(int count)
         "use %.1f MiB)\n",
         residentMiB(true), residentMiB(false), atStart, heapInUseMiB());
 
+    // Which files' modification times move before each rescan of a round.
+    enum class Changed { none, one, all };
     struct Round {
         const char* tab;
         int rescans;
-        bool oneChanged = false;  // a file's modification time moves before each rescan
+        Changed changed = Changed::none;
     };
+    constexpr const char* kChangedText[] = {"", ", one file changed", ", every file changed"};
     bool complete = true;
     int number = 0;
     int touches = 0;
-    const QList<Round> rounds{{"albums", 3},       {"songs", 2},       {"artists", 2},
-                              {"albums", 1, true}, {"songs", 1, true}, {"artists", 1, true}};
+    const QList<Round> rounds{{"albums", 3},
+                              {"songs", 2},
+                              {"artists", 2},
+                              {"albums", 1, Changed::one},
+                              {"songs", 1, Changed::one},
+                              {"artists", 1, Changed::one},
+                              {"albums", 3, Changed::all}};
     for (const Round& round : rounds) {
         app.go(QStringLiteral("/library/") + QLatin1String(round.tab));
         waitMs(2 * kSettleMs);
         for (int i = 0; i < round.rescans; ++i) {
-            if (round.oneChanged) {
-                QFile file(paths.first());
-                if (!file.open(QIODevice::ReadWrite) ||
-                    !file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ++touches),
-                                      QFileDevice::FileModificationTime))
-                    std::fprintf(stderr, "could not change a file\n");
+            if (round.changed != Changed::none) {
+                const QDateTime time = QDateTime::currentDateTime().addSecs(-60 * ++touches);
+                for (const QString& path : round.changed == Changed::one ? paths.mid(0, 1) : paths) {
+                    QFile file(path);
+                    if (!file.open(QIODevice::ReadWrite) ||
+                        !file.setFileTime(time, QFileDevice::FileModificationTime)) {
+                        std::fprintf(stderr, "could not change a file\n");
+                        break;
+                    }
+                }
             }
             bool done = false;
             StallMeter stalls;
@@ -145,8 +158,8 @@ bool measure(int count)
             std::printf(
                 "  rescan %d, %-7s tab%s %6.2f s   longest stall %6.1f ms (busy %5.1f ms; longest busy gap "
                 "%5.1f ms)   resident %7.1f MiB (%.1f MiB as left; heap in use %.1f MiB)\n",
-                ++number, round.tab, round.oneChanged ? ", one file changed" : "", seconds, longest,
-                stalls.busyInLongestMs(), stalls.longestBusyMs(), residentMiB(true), asLeft, heapInUseMiB());
+                ++number, round.tab, kChangedText[int(round.changed)], seconds, longest, stalls.busyInLongestMs(),
+                stalls.longestBusyMs(), residentMiB(true), asLeft, heapInUseMiB());
             std::fflush(stdout);
             if (!shown) {
                 std::fprintf(stderr, "the rescan did not reach the page\n");

@@ -1,9 +1,11 @@
 // Time from starting the program to its window being mapped and painted, and
 // the processor time all its threads took until it was painted, the median of
 // several runs, next to the floor: a minimal Qt Widgets program
-// (startup_floor) that shows one window of the same size. Every run starts
-// with a fresh home. Five seconds after the last run's window is mapped, the
-// idle memory of both is read: resident (RSS), unique to the process (USS:
+// (startup_floor) that shows one window of the same size, and to audacious, a
+// small native player, when it is installed. The programs start in turn,
+// round after round, so load on the machine weighs on each alike. Every run
+// starts with a fresh home. Five seconds after the last run's window is
+// mapped, the idle memory of each is read: resident (RSS), unique to the process (USS:
 // its private pages) and proportional (PSS, which depends on what else runs
 // and shares the libraries).
 //
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -263,23 +266,41 @@ struct Summary {
     Memory memory;
 };
 
-std::optional<Summary> measure(const Screen& screen, const QString& program, const QByteArray& instance, int runs)
-{
+// A program measured, with what its runs gave so far.
+struct Contender {
+    Contender(QString label, QString program, QByteArray instance)
+        : label(std::move(label)), program(std::move(program)), instance(std::move(instance))
+    {}
+
+    QString label;
+    QString program;
+    QByteArray instance;
     QList<double> mapped;
     QList<double> painted;
     QList<double> cpu;
     Memory memory;
-    // One unmeasured run first: the files come into the page cache.
-    if (!runOnce(screen, program, instance, false)) return std::nullopt;
+
+    Summary summary() const { return {median(mapped), median(painted), median(cpu), memory}; }
+};
+
+// Runs every program once per round, in turn, so that whatever else the
+// machine does meanwhile weighs on all of them alike.
+bool measure(const Screen& screen, QList<Contender>& contenders, int runs)
+{
+    // One unmeasured run of each first: the files come into the page cache.
+    for (const Contender& contender : contenders)
+        if (!runOnce(screen, contender.program, contender.instance, false)) return false;
     for (int i = 0; i < runs; ++i) {
-        const std::optional<Run> run = runOnce(screen, program, instance, i == runs - 1);
-        if (!run) return std::nullopt;
-        mapped.append(run->mappedMs);
-        painted.append(run->paintedMs);
-        cpu.append(run->cpuMs);
-        if (run->memory) memory = *run->memory;
+        for (Contender& contender : contenders) {
+            const std::optional<Run> run = runOnce(screen, contender.program, contender.instance, i == runs - 1);
+            if (!run) return false;
+            contender.mapped.append(run->mappedMs);
+            contender.painted.append(run->paintedMs);
+            contender.cpu.append(run->cpuMs);
+            if (run->memory) contender.memory = *run->memory;
+        }
     }
-    return Summary{median(mapped), median(painted), median(cpu), memory};
+    return true;
 }
 
 // Starts an X server of its own when there is no display to use.
@@ -348,26 +369,43 @@ int main(int argc, char** argv)
     }
     const Screen screen(connection);
 
-    const std::optional<Summary> floor =
-        measure(screen, dir + QStringLiteral("/startup_floor"), QByteArrayLiteral("startup_floor"), runs);
-    const std::optional<Summary> player = measure(screen, program, QByteArrayLiteral("melvanto"), runs);
+    QList<Contender> contenders{{QStringLiteral("floor: minimal Qt Widgets window"),
+                                 dir + QStringLiteral("/startup_floor"), QByteArrayLiteral("startup_floor")},
+                                {QStringLiteral("melvanto"), program, QByteArrayLiteral("melvanto")}};
+    // A small native player, for comparison, when it is installed.
+    const QString audacious = QStandardPaths::findExecutable(QStringLiteral("audacious"));
+    if (!audacious.isEmpty())
+        contenders.append({QStringLiteral("audacious"), audacious, QByteArrayLiteral("audacious")});
+    const bool measured = measure(screen, contenders, runs);
     xcb_disconnect(connection);
     if (xvfb.state() == QProcess::Running) {
         xvfb.terminate();
         xvfb.waitForFinished();
     }
-    if (!floor || !player) return 1;
+    if (!measured) return 1;
 
     std::printf(
-        "median of %d starts, fresh home         mapped      painted  CPU to paint    idle RSS    idle USS    "
+        "median of %d starts, fresh home, in turn   mapped      painted  CPU to paint    idle RSS    idle USS    "
         "idle PSS\n",
         runs);
-    for (const auto& [name, summary] : {std::pair{"floor: minimal Qt Widgets window", *floor}, {"melvanto", *player}}) {
-        std::printf("%-32s   %8.1f ms  %8.1f ms  %9.1f ms  %6.1f MiB  %6.1f MiB  %6.1f MiB\n", name, summary.mappedMs,
-                    summary.paintedMs, summary.cpuMs, summary.memory.rssKiB / 1024, summary.memory.ussKiB / 1024,
-                    summary.memory.pssKiB / 1024);
+    for (const Contender& contender : contenders) {
+        const Summary summary = contender.summary();
+        std::printf("%-32s   %8.1f ms  %8.1f ms  %9.1f ms  %6.1f MiB  %6.1f MiB  %6.1f MiB\n",
+                    qPrintable(contender.label), summary.mappedMs, summary.paintedMs, summary.cpuMs,
+                    summary.memory.rssKiB / 1024, summary.memory.ussKiB / 1024, summary.memory.pssKiB / 1024);
     }
-    std::printf("melvanto / floor                   %8.2f     %8.2f     %8.2f\n", player->mappedMs / floor->mappedMs,
-                player->paintedMs / floor->paintedMs, player->cpuMs / floor->cpuMs);
+    const Summary player = contenders[1].summary();
+    for (qsizetype i = 0; i < contenders.size(); ++i) {
+        if (i == 1) continue;
+        const Summary other = contenders[i].summary();
+        std::printf("melvanto / %-23s %8.2f     %8.2f     %8.2f                 %8.2f\n",
+                    qPrintable(contenders[i].label.section(QLatin1Char(':'), 0, 0)), player.mappedMs / other.mappedMs,
+                    player.paintedMs / other.paintedMs, player.cpuMs / other.cpuMs,
+                    other.memory.ussKiB > 0 ? player.memory.ussKiB / other.memory.ussKiB : 0.0);
+    }
+    if (audacious.isEmpty())
+        std::printf("audacious is not installed: no comparison with it\n");
+    else
+        std::printf("goals: painted <= 0.5 x audacious's; idle USS below audacious's\n");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "descriptor_limit.h"
 #include "engine_window.h"
 #include "entrypoint_args.h"
+#include "platform/heap_arenas.h"
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
 #include "plugin/plugin_source.h"
@@ -21,6 +22,7 @@ constexpr std::chrono::milliseconds kDrainMargin{1000};
 
 int main(int argc, char** argv)
 {
+    platform::limitHeapArenas();
     // Before anything that takes time: a stop request during the start waits
     // for the main loop and then closes the window like any other.
     platform::catchTerminationRequests();

@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "core/json.h"
+#include "platform/heap_arenas.h"
 #include "state/app_state.h"
 #include "support/generated_library.h"
 #include "support/playback_bench.h"
@@ -14,6 +15,8 @@ namespace bench {
 
 void prepareLibraryRun(const QString& home)
 {
+    // The heap as the program sets it up.
+    platform::limitHeapArenas();
     prepareHeadlessRun(home);
     qputenv("MELVANTO_ANALYTICS_HOST", "127.0.0.1:9");
     qputenv("MELVANTO_UPDATE_HOST", "127.0.0.1:9");

@@ -8,7 +8,8 @@
 namespace bench {
 
 // A headless run in `home` (see prepareHeadlessRun) whose usage reports and
-// update checks go nowhere; before the application object is made.
+// update checks go nowhere, with the program's heap arenas; before the
+// application object is made.
 void prepareLibraryRun(const QString& home);
 
 // A headless run in `home` (see prepareHeadlessRun) with `count` generated
