@@ -4,7 +4,7 @@
 #include "pages/remote/notice.h"
 #include "pages/remote/source_helpers.h"
 #include "pages/source/browse_sections.h"
-#include "pages/source/generic_section.h"
+#include "pages/source/track_list.h"
 #include "state/app_state.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"

@@ -7,8 +7,8 @@
 #include "pages/home/layout_spec.h"
 #include "pages/remote/notice.h"
 #include "pages/source/browse_bounds.h"
-#include "pages/source/generic_section.h"
 #include "pages/source/remote_home_page.h"
+#include "pages/source/track_list.h"
 
 namespace remote {
 

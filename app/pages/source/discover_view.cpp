@@ -18,7 +18,7 @@
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/source/browse_bounds.h"
 #include "pages/source/discover_bars.h"
-#include "pages/source/generic_section.h"
+#include "pages/source/track_list.h"
 #include "state/app_state.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/overhang.h"

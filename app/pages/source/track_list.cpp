@@ -1,4 +1,4 @@
-#include "pages/source/generic_section.h"
+#include "pages/source/track_list.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
