@@ -27,6 +27,7 @@
 #include "pages/search/search_page.h"
 #include "pages/settings/plugins_tab.h"
 #include "pages/sign_in/sign_in_prompt_layer.h"
+#include "pages/source/source_card.h"
 #include "pages/source/track_list.h"
 #include "pages/source_switcher/source_switcher.h"
 #include "platform/folder_picker.h"

@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "l10n/l10n.h"
+#include "pages/common/art.h"
 #include "pages/common/theme_page_tokens.h"
-#include "pages/remote/art.h"
-#include "pages/remote/source_helpers.h"
 #include "pages/source/theme_source_tokens.h"
 #include "state/app_state.h"
-#include "ui/cover.h"
-#include "ui/icons.h"
 #include "ui/link_text.h"
 #include "ui/links.h"
 #include "ui/menu.h"
-#include "ui/overhang.h"
 #include "ui/squircle.h"
 #include "ui/state_binding.h"
 #include "ui/text.h"
@@ -31,14 +26,6 @@ constexpr double genericArtistsSize = 12;
 constexpr double genericDurationSize = 13;
 constexpr double genericNameGap = 2;
 constexpr double genericRowRadius = 10;
-constexpr double genericCardTitleSize = 14;
-constexpr double genericCardSubtitleSize = 13;
-constexpr int genericTracksGap = 20;
-
-theme::Tx genericHeadingText(const QString& title)
-{
-    return theme::tx(title, SectionHeading::kSize, theme::Ts().w(700).f(theme::F::semi));
-}
 
 theme::Tx genericNameText(const QString& name, bool current)
 {
@@ -53,51 +40,7 @@ double genericArtistsHeight()
     return theme::tx(QStringLiteral("A"), genericArtistsSize, genericArtistsStyle()).lineHeight();
 }
 
-Qt::Alignment genericCardAlign(bool circular) { return circular ? Qt::AlignHCenter : Qt::AlignLeft; }
-
-theme::Tx genericCardTitle(const QString& title, bool circular, bool hovered)
-{
-    const QColor color = hovered ? theme::accent : QColor::fromRgba(theme::P.text);
-    return theme::tx(title, genericCardTitleSize, theme::Ts().w(700).c(color),
-                     {Card::kTitleLines, genericCardAlign(circular)});
-}
-
-theme::Tx genericCardSubtitle(const QString& subtitle, bool circular)
-{
-    return theme::tx(subtitle, genericCardSubtitleSize, theme::Ts().w(500).c(theme::source_card::subtitle),
-                     {1, genericCardAlign(circular)});
-}
-
-QWidget* genericGap(int height)
-{
-    auto* box = new QWidget;
-    box->setFixedHeight(height);
-    return box;
-}
-
 }  // namespace
-
-// ---- SectionHeading --------------------------------------------------------
-
-SectionHeading::SectionHeading(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(sizeHint().height());
-}
-
-QSize SectionHeading::sizeHint() const
-{
-    return QSize(200, kAbove + int(std::ceil(genericHeadingText(title_).lineHeight())) + kBelow);
-}
-
-void SectionHeading::paintEvent(QPaintEvent*)
-{
-    if (width() < 1) return;
-    QPainter painter(this);
-    const theme::Tx text = genericHeadingText(title_);
-    text.paint(painter, QRectF(0, kAbove, width(), text.lineHeight()));
-}
 
 // ---- TrackRow --------------------------------------------------------------
 
@@ -258,150 +201,6 @@ void TrackList::resizeEvent(QResizeEvent*)
         rows_[i]->setGeometry(int(std::round(left)), top, int(std::round(left + columnWidth)) - int(std::round(left)),
                               TrackRow::kHeight);
     }
-}
-
-// ---- Card ------------------------------------------------------------------
-
-Card::Card(QString image, QString title, QString subtitle, std::function<void()> onTap, bool circular, QWidget* parent)
-    : Tap(parent),
-      image_(std::move(image)),
-      title_(std::move(title)),
-      subtitle_(std::move(subtitle)),
-      circular_(circular),
-      cover_(std::make_unique<CoverArt>(this)),
-      scale_(this, 1.0)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(title_);
-    setOnTap(std::move(onTap));
-    cover_->setUrl(image_);
-    setFixedSize(sizeHint());
-}
-
-Card::~Card() = default;
-
-static_assert(Card::kRoom >= Card::kWidth * (theme::source_card::hoverScale - 1) / 2);
-
-QRect Card::cardRect() const { return rect().marginsRemoved(QMargins(kRoom, kRoom, kRoom, kRoom)); }
-
-QRectF Card::pictureRect() const { return QRectF(kRoom, kRoom, kWidth, kWidth); }
-
-QRectF Card::titleRect() const
-{
-    return QRectF(kRoom, pictureRect().bottom() + kTitleGap, kWidth,
-                  genericCardTitle(title_, circular_, false).heightFor(kWidth));
-}
-
-QSize Card::sizeHint() const
-{
-    // The wrap asks on every layout pass; the texts never change.
-    if (hint_) return *hint_;
-    double h = titleRect().bottom() - kRoom;
-    if (!subtitle_.isEmpty()) h += kSubtitleGap + genericCardSubtitle(subtitle_, circular_).lineHeight();
-    hint_ = QSize(int(std::ceil(kWidth)), int(std::ceil(h))) + QSize(2 * kRoom, 2 * kRoom);
-    return *hint_;
-}
-
-void Card::onStatesChanged()
-{
-    scale_.animateTo(hovered() ? theme::source_card::hoverScale : 1.0, theme::source_card::hoverMs,
-                     motion::Curve::easeOutCubic());
-    update();
-}
-
-void Card::paintContent(QPainter& painter, const QRectF&, bool hovered, bool)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF picture = pictureRect();
-    const double radius = Art::radiusFor(kWidth, circular_);
-    painter.save();
-    const double s = scale_.value();
-    painter.translate(picture.center());
-    painter.scale(s, s);
-    painter.translate(-picture.center());
-    if (image_.isEmpty()) {
-        theme::squircle(radius).fill(theme::art::placeholder).paint(painter, picture);
-        Ico(Art::glyphFor(circular_), kWidth / 4, theme::art::glyph).paintCentered(painter, picture);
-    } else {
-        cover_->paint(painter, picture, radius);
-    }
-    painter.restore();
-    const QRectF title = titleRect();
-    genericCardTitle(title_, circular_, hovered).paint(painter, title);
-    if (subtitle_.isEmpty()) return;
-    const theme::Tx sub = genericCardSubtitle(subtitle_, circular_);
-    sub.paint(painter, QRectF(title.left(), title.bottom() + kSubtitleGap, kWidth, sub.lineHeight()));
-}
-
-// ---- CardWrap --------------------------------------------------------------
-
-CardWrap::CardWrap(QList<Card*> cards, QWidget* parent) : QWidget(parent), cards_(std::move(cards))
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    overhang::set(this, kRoom);
-    for (Card* card : cards_) card->setParent(this);
-}
-
-QRect CardWrap::rowsRect() const { return rect().marginsRemoved(QMargins(kRoom, kRoom, kRoom, kRoom)); }
-
-int CardWrap::layoutFor(int width, bool place) const
-{
-    width = std::max(1, width);
-    int x = 0;
-    int top = 0;
-    int rowBottom = 0;
-    for (Card* card : cards_) {
-        const QSize size = card->sizeHint() - QSize(2 * Card::kRoom, 2 * Card::kRoom);
-        if (x > 0 && x + size.width() > width) {
-            x = 0;
-            top = rowBottom + kDown;
-        }
-        // The card's room and the wrap's are the same.
-        if (place) card->move(x, top);
-        rowBottom = std::max(rowBottom, top + size.height());
-        x += size.width() + kAcross;
-    }
-    return rowBottom;
-}
-
-int CardWrap::heightForWidth(int width) const { return layoutFor(width - 2 * kRoom, false) + 2 * kRoom; }
-
-QSize CardWrap::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 1000;
-    return QSize(w, heightForWidth(w));
-}
-
-void CardWrap::resizeEvent(QResizeEvent*) { layoutFor(width() - 2 * kRoom, true); }
-
-// ---- the section -----------------------------------------------------------
-
-QList<QWidget*> _section(AppState& app, const QString& sourceId, const Section& section)
-{
-    QList<QWidget*> views;
-    if (!section.title.isEmpty()) views << new SectionHeading(section.title);
-    if (!section.tracks.isEmpty()) views << new TrackList(app, _tracks(section.tracks, sourceId), section.title);
-    if (section.albums.isEmpty() && section.playlists.isEmpty() && section.artists.isEmpty()) return views;
-    if (!section.tracks.isEmpty()) views << genericGap(genericTracksGap);
-    AppState* state = &app;
-    const auto go = [state, sourceId](const char* kind, const QString& id) {
-        const QString route = AppState::remoteRoute(QLatin1String(kind), sourceId, id);
-        return [state, route] { state->go(route); };
-    };
-    QList<Card*> cards;
-    for (const Album& a : section.albums) {
-        QStringList names;
-        for (const Artist& artist : a.artists) names << artist.name;
-        cards << new Card(a.imageUrl, a.name, names.join(QStringLiteral(", ")), go("album", a.id), false);
-    }
-    for (const Playlist& p : section.playlists) {
-        const QString subtitle =
-            !p.owner.isEmpty() ? p.owner : (p.trackCount >= 1 ? l10n::L().countTracks(p.trackCount) : QString());
-        cards << new Card(p.imageUrl, p.name, subtitle, go("playlist", p.id), false);
-    }
-    for (const Artist& a : section.artists) cards << new Card(a.imageUrl, a.name, QString(), go("artist", a.id), true);
-    views << new CardWrap(cards);
-    return views;
 }
 
 }  // namespace remote

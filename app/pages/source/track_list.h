@@ -1,50 +1,21 @@
 #pragma once
 
-// The section of a source's home or discover page that no home-section view
-// draws: its title as a heading, its tracks as a list of rows in one or two
-// columns, then its albums, playlists and artists as one wrap of cards.
+// The tracks of a source's section as a list of rows in one or two columns.
 
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <functional>
-#include <memory>
-#include <optional>
 
-#include "music/models.h"
 #include "state/data.h"
-#include "ui/motion.h"
 #include "ui/state_fill.h"
 #include "ui/tap.h"
 
 class AppState;
 class Art;
-class CoverArt;
 class LinkText;
 class StateBinding;
 
 namespace remote {
-
-// The heading of a section: its title 36 px below what precedes it, 14 px
-// above what follows.
-class SectionHeading : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int kAbove = 36;
-    static constexpr int kBelow = 14;
-    static constexpr double kSize = 20;
-
-    explicit SectionHeading(QString title, QWidget* parent = nullptr);
-    const QString& title() const { return title_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString title_;
-};
 
 // One track of a list: artwork, name (in the accent colour while it is the
 // current track), artist links and length. A double click plays the list
@@ -131,87 +102,5 @@ private:
     QString name_;
     QList<TrackRow*> rows_;
 };
-
-// A card: the picture (round when circular) that grows a little under the
-// pointer, the title of up to two lines that takes the accent colour then,
-// and the subtitle when there is one. The widget holds room around the card
-// on every side, so the grown picture keeps its round corners.
-class Card : public Tap {
-    Q_OBJECT
-
-public:
-    static constexpr double kWidth = 168;
-    static constexpr double kTitleGap = 10;
-    static constexpr double kSubtitleGap = 2;
-    static constexpr int kTitleLines = 2;
-    // Half of what the picture grows by, rounded up.
-    static constexpr int kRoom = 3;
-
-    Card(QString image, QString title, QString subtitle, std::function<void()> onTap, bool circular,
-         QWidget* parent = nullptr);
-    ~Card() override;
-
-    const QString& image() const { return image_; }
-    const QString& title() const { return title_; }
-    const QString& subtitle() const { return subtitle_; }
-    bool circular() const { return circular_; }
-    double pictureScale() const { return scale_.value(); }
-    // The card inside the widget's room; the picture and title in the widget.
-    QRect cardRect() const;
-    QRectF pictureRect() const;
-    QRectF titleRect() const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
-    void onStatesChanged() override;
-
-private:
-    QString image_;
-    QString title_;
-    QString subtitle_;
-    bool circular_;
-    std::unique_ptr<CoverArt> cover_;
-    motion::AnimatedValue<double> scale_;
-    mutable std::optional<QSize> hint_;
-};
-
-// Cards in rows, 20 px apart across and 24 px between rows. The widget holds
-// the cards' room around the rows (an overhang for the column it stands in).
-class CardWrap : public QWidget {
-    Q_OBJECT
-
-public:
-    static constexpr int kAcross = 20;
-    static constexpr int kDown = 24;
-    static constexpr int kRoom = Card::kRoom;
-
-    // Takes the cards.
-    explicit CardWrap(QList<Card*> cards, QWidget* parent = nullptr);
-
-    const QList<Card*>& cards() const { return cards_; }
-    // The rows inside the widget's room.
-    QRect rowsRect() const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    // Places the cards (when asked) and returns the height the rows take at
-    // the width of the rows.
-    int layoutFor(int width, bool place) const;
-
-    QList<Card*> cards_;
-};
-
-// The views of the section, top to bottom: the heading when it has a title,
-// the track list, a 20 px gap after the tracks, and the wrap of album,
-// playlist and artist cards.
-QList<QWidget*> _section(AppState& app, const QString& sourceId, const Section& section);
 
 }  // namespace remote

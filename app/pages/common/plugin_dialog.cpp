@@ -1,4 +1,4 @@
-#include "pages/plugins/plugin_dialog.h"
+#include "pages/common/plugin_dialog.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
-#include "pages/plugins/theme_plugin_dialog_tokens.h"
+#include "pages/common/theme_plugin_dialog_tokens.h"
 #include "ui/entrance_effect.h"
 #include "ui/overlay_host.h"
 #include "ui/squircle.h"
