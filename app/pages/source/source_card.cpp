@@ -23,7 +23,8 @@ Qt::Alignment sourceCardAlign(bool circular) { return circular ? Qt::AlignHCente
 theme::Tx sourceCardTitle(const QString& title, bool circular, bool hovered)
 {
     const QColor color = hovered ? theme::accent : QColor::fromRgba(theme::P.text);
-    return theme::tx(title, sourceCardTitleSize, theme::Ts().w(700).c(color), {Card::kTitleLines, sourceCardAlign(circular)});
+    return theme::tx(title, sourceCardTitleSize, theme::Ts().w(700).c(color),
+                     {Card::kTitleLines, sourceCardAlign(circular)});
 }
 
 theme::Tx sourceCardSubtitle(const QString& subtitle, bool circular)
