@@ -1,7 +1,6 @@
 #include "ui/dialog_card.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <cmath>
 
@@ -192,21 +191,12 @@ void Layer::resizeEvent(QResizeEvent*) { layoutCard(); }
 Close showDialogCard(QWidget* context, const Builder& builder, const QString& title, int width)
 {
     auto* layer = new Layer(width, title);
-    Close close = [mine = QPointer<Layer>(layer)] {
-        if (mine && mine->isOpen()) mine->close();
-    };
-    layer->setOnBarrierTap(close);
+    const Close close = layer->closeAction();
     auto* closeButton = new IconBtn(QStringLiteral("close"), BtnSize::s);
     closeButton->setTooltip(AppLocalizations::of(context).actionClose());
     closeButton->setOnTap(close);
     layer->card()->setCloseButton(closeButton);
-
-    OverlayHost::Options options;
-    options.barrier = true;
-    options.eatOutsidePress = true;
-    options.focus = true;
-    options.escape = true;
-    layer->showIn(context, options);
+    layer->showClosable(context);
     if (builder) layer->setContent(builder(close));
     return close;
 }

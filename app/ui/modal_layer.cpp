@@ -17,13 +17,10 @@ QPointer<ModalLayer>& openSlot(OverlayHost::Kind kind)
 }  // namespace
 
 ModalLayer::ModalLayer(OverlayHost::Kind kind, ModalLook look)
-    : kind_(kind),
-      look_(std::move(look)),
-      entrance_(this, 0.0,
-                [this] {
-                    if (card_) entrance::applyTo(card_, entrance_.value());
-                    update();
-                })
+    : kind_(kind), look_(std::move(look)), entrance_(this, 0.0, [this] {
+          if (card_) entrance::applyTo(card_, entrance_.value());
+          update();
+      })
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -52,6 +49,24 @@ void ModalLayer::showIn(QWidget* context, OverlayHost::Options options)
         if (onClosed) onClosed();
     };
     OverlayHost::of(context)->showEntry(kind_, this, std::move(options));
+}
+
+void ModalLayer::showClosable(QWidget* context)
+{
+    setOnBarrierTap(closeAction());
+    OverlayHost::Options options;
+    options.barrier = true;
+    options.eatOutsidePress = true;
+    options.focus = true;
+    options.escape = true;
+    showIn(context, std::move(options));
+}
+
+std::function<void()> ModalLayer::closeAction()
+{
+    return [mine = QPointer<ModalLayer>(this)] {
+        if (mine && mine->isOpen()) mine->close();
+    };
 }
 
 void ModalLayer::close()

@@ -38,10 +38,16 @@ public:
     // (which hears replaced()). The options' onClosed runs once the overlay
     // removed the layer (closed, replaced, Escape).
     void showIn(QWidget* context, OverlayHost::Options options);
+    // Shows the layer as above, taking the keyboard and the presses around
+    // it; a tap on the barrier and Escape close it.
+    void showClosable(QWidget* context);
     // Whether this is the open layer of its kind.
     bool isOpen() const;
     // Removes the layer at once.
     void close();
+    // Closes the layer while it is the open one of its kind; nothing once it
+    // was closed or replaced.
+    std::function<void()> closeAction();
 
     void setOnBarrierTap(std::function<void()> onTap) { onBarrierTap_ = std::move(onTap); }
     // The entrance's progress, 0..1.

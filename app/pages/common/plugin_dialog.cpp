@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include "pages/common/theme_plugin_dialog_tokens.h"
 #include "ui/overlay_host.h"
@@ -106,17 +105,8 @@ void PluginDialogLayer::resizeEvent(QResizeEvent*) { relayout(false); }
 CloseDialog showPluginDialog(QWidget* context, const DialogBuilder& builder, std::optional<int> width)
 {
     auto* layer = new PluginDialogLayer(width);
-    CloseDialog close = [mine = QPointer<PluginDialogLayer>(layer)] {
-        if (mine && mine->isOpen()) mine->close();
-    };
-    layer->setOnBarrierTap(close);
-
-    OverlayHost::Options options;
-    options.barrier = true;
-    options.eatOutsidePress = true;
-    options.focus = true;
-    options.escape = true;
-    layer->showIn(context, options);
+    const CloseDialog close = layer->closeAction();
+    layer->showClosable(context);
     if (builder) layer->setContent(builder(close));
     return close;
 }
