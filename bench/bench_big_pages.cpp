@@ -17,7 +17,7 @@
 #include "bench_args.h"
 #include "core/async.h"
 #include "l10n/l10n.h"
-#include "pages/remote/loaded.h"
+#include "pages/common/loaded.h"
 #include "pages/remote/remote_album_page.h"
 #include "pages/remote/remote_artist_page.h"
 #include "pages/remote/remote_playlist_page.h"

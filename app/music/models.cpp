@@ -14,6 +14,7 @@ using models::_map;
 using models::_s;
 using models::field;
 using models::member;
+using models::whole;
 
 // ---- Artist, Album, Track --------------------------------------------------
 
@@ -100,125 +101,164 @@ Track Track::withSource(const QString& sourceId) const
 
 // ---- Collections -------------------------------------------------------------
 
-Playlist Playlist::fromJson(const Json& map)
-{
-    Playlist p;
-    p.id = _s(field(map, "id"));
-    p.name = _s(field(map, "name"));
-    p.imageUrl = _s(field(map, "imageUrl"));
-    p.description = _s(field(map, "description"));
-    p.owner = _s(field(map, "owner"));
-    p.plays = _i(field(map, "plays"));
-    p.subtitle = _s(field(map, "subtitle"));
-    p.trackCount = _i(field(map, "trackCount"));
-    p.mine = _b(field(map, "mine"));
-    p.fixed = _b(field(map, "fixed"));
-    p.tracks = _list<Track>(field(map, "tracks"));
-    return p;
-}
+namespace {
 
-AlbumPage AlbumPage::fromJson(const Json& map)
-{
-    return {Album::fromJson(_map(field(map, "album"))), _list<Track>(field(map, "tracks"))};
-}
+constexpr models::FieldTable kPlaylistFields{
+    member("id", &Playlist::id),
+    member("name", &Playlist::name),
+    member("imageUrl", &Playlist::imageUrl),
+    member("description", &Playlist::description),
+    member("owner", &Playlist::owner),
+    member("plays", &Playlist::plays),
+    member("subtitle", &Playlist::subtitle),
+    member("trackCount", &Playlist::trackCount),
+    member("mine", &Playlist::mine),
+    member("fixed", &Playlist::fixed),
+    member("tracks", &Playlist::tracks),
+};
 
-ArtistPage ArtistPage::fromJson(const Json& map)
-{
-    return {Artist::fromJson(_map(field(map, "artist"))), _list<Track>(field(map, "tracks")),
-            _list<Album>(field(map, "albums")), _list<Artist>(field(map, "related"))};
-}
+constexpr models::FieldTable kAlbumPageFields{
+    member("album", &AlbumPage::album),
+    member("tracks", &AlbumPage::tracks),
+};
 
-Account Account::fromJson(const Json& map)
-{
-    return {_s(field(map, "id")), _s(field(map, "name")), _s(field(map, "imageUrl"))};
-}
+constexpr models::FieldTable kArtistPageFields{
+    member("artist", &ArtistPage::artist),
+    member("tracks", &ArtistPage::tracks),
+    member("albums", &ArtistPage::albums),
+    member("related", &ArtistPage::related),
+};
 
-SearchResult SearchResult::fromJson(const Json& map)
-{
-    SearchResult r;
-    r.tracks = _list<Track>(field(map, "tracks"));
-    r.albums = _list<Album>(field(map, "albums"));
-    r.artists = _list<Artist>(field(map, "artists"));
-    r.playlists = _list<Playlist>(field(map, "playlists"));
-    r.more = _b(field(map, "more"));
-    r.total = _i(field(map, "total"));
-    return r;
-}
+constexpr models::FieldTable kAccountFields{
+    member("id", &Account::id),
+    member("name", &Account::name),
+    member("imageUrl", &Account::imageUrl),
+};
 
-TrackPage TrackPage::fromJson(const Json& map) { return {_list<Track>(field(map, "tracks")), _b(field(map, "more"))}; }
+constexpr models::FieldTable kSearchResultFields{
+    member("tracks", &SearchResult::tracks),   member("albums", &SearchResult::albums),
+    member("artists", &SearchResult::artists), member("playlists", &SearchResult::playlists),
+    member("more", &SearchResult::more),       member("total", &SearchResult::total),
+};
+
+constexpr models::FieldTable kTrackPageFields{
+    member("tracks", &TrackPage::tracks),
+    member("more", &TrackPage::more),
+};
+
+}  // namespace
+
+Playlist Playlist::fromJson(const Json& map) { return kPlaylistFields.read(map); }
+
+AlbumPage AlbumPage::fromJson(const Json& map) { return kAlbumPageFields.read(map); }
+
+ArtistPage ArtistPage::fromJson(const Json& map) { return kArtistPageFields.read(map); }
+
+Account Account::fromJson(const Json& map) { return kAccountFields.read(map); }
+
+SearchResult SearchResult::fromJson(const Json& map) { return kSearchResultFields.read(map); }
+
+TrackPage TrackPage::fromJson(const Json& map) { return kTrackPageFields.read(map); }
 
 // ---- Profile -------------------------------------------------------------------
 
-ProfileStat ProfileStat::fromJson(const Json& map)
+namespace {
+
+constexpr models::FieldTable kProfileStatFields{
+    member("label", &ProfileStat::label),
+    member("unit", &ProfileStat::unit),
+    member("value", &ProfileStat::value),
+    member("link", &ProfileStat::link),
+};
+
+constexpr models::FieldTable kProfileFactFields{
+    member("label", &ProfileFact::label),
+    member("value", &ProfileFact::value),
+};
+
+constexpr models::FieldTable kProfileTopArtistFields{
+    member("artist", &ProfileTopArtist::artist),
+    member("plays", &ProfileTopArtist::plays),
+};
+
+// A top track is the track's own object with its play count beside its fields.
+constexpr models::FieldTable kProfileTopTrackFields{
+    member("plays", &ProfileTopTrack::plays),
+    whole(&ProfileTopTrack::track),
+};
+
+// The text form of every element but the empty ones.
+QList<QString> profileBadges(const Json& badges)
 {
-    return {_s(field(map, "label")), _s(field(map, "unit")), _i(field(map, "value")), _s(field(map, "link"))};
+    QList<QString> out;
+    if (!badges.is_array()) return out;
+    for (const auto& badge : badges) {
+        const QString text = models::textForm(badge);
+        if (!text.isEmpty()) out.append(text);
+    }
+    return out;
 }
 
-Profile Profile::fromJson(const Json& map)
-{
-    Profile p;
-    p.name = _s(field(map, "name"));
-    p.imageUrl = _s(field(map, "imageUrl"));
-    p.signature = _s(field(map, "signature"));
-    const Json& badges = field(map, "badges");
-    if (badges.is_array()) {
-        for (const auto& badge : badges) {
-            const QString text = models::textForm(badge);
-            if (!text.isEmpty()) p.badges.append(text);
-        }
-    }
-    const Json& facts = field(map, "facts");
-    if (facts.is_array()) {
-        for (const auto& fact : facts) {
-            if (fact.is_object()) p.facts.append({_s(field(fact, "label")), _s(field(fact, "value"))});
-        }
-    }
-    p.stats = _list<ProfileStat>(field(map, "stats"));
-    const Json& topArtists = field(map, "topArtists");
-    if (topArtists.is_array()) {
-        for (const auto& entry : topArtists) {
-            if (entry.is_object())
-                p.topArtists.append({Artist::fromJson(_map(field(entry, "artist"))), _i(field(entry, "plays"))});
-        }
-    }
-    const Json& topTracks = field(map, "topTracks");
-    if (topTracks.is_object()) {
-        p.topTracksTitle = _s(field(topTracks, "title"));
-        const Json& tracks = field(topTracks, "tracks");
-        if (tracks.is_array()) {
-            for (const auto& entry : tracks) {
-                if (entry.is_object()) p.topTracks.append({_i(field(entry, "plays")), Track::fromJson(entry)});
-            }
-        }
-    }
-    p.playlists = _list<Playlist>(field(map, "playlists"));
-    return p;
-}
+// The top tracks come as {"title": ..., "tracks": [...]}.
+constexpr models::FieldTable kProfileFields{
+    member("name", &Profile::name),
+    member("imageUrl", &Profile::imageUrl),
+    member("signature", &Profile::signature),
+    member("badges", &Profile::badges, profileBadges),
+    member("facts", &Profile::facts, [](const Json& v) { return kProfileFactFields.readList(v); }),
+    member("stats", &Profile::stats),
+    member("topArtists", &Profile::topArtists, [](const Json& v) { return kProfileTopArtistFields.readList(v); }),
+    member("topTracks", &Profile::topTracksTitle, [](const Json& v) { return _s(field(v, "title")); }),
+    member("topTracks", &Profile::topTracks,
+           [](const Json& v) { return kProfileTopTrackFields.readList(field(v, "tracks")); }),
+    member("playlists", &Profile::playlists),
+};
+
+}  // namespace
+
+ProfileStat ProfileStat::fromJson(const Json& map) { return kProfileStatFields.read(map); }
+
+Profile Profile::fromJson(const Json& map) { return kProfileFields.read(map); }
 
 // ---- Comments --------------------------------------------------------------------
 
-CommentQuote CommentQuote::fromJson(const Json& map)
+namespace {
+
+// The name of the quoted user, else the name given beside the quote.
+QString quotedName(const Json& map)
 {
     const Json& userName = field(_map(field(map, "user")), "name");
-    return {_s(userName.is_null() ? field(map, "userName") : userName), _s(field(map, "text"))};
+    return _s(userName.is_null() ? field(map, "userName") : userName);
 }
 
-Comment Comment::fromJson(const Json& map)
-{
-    Comment c;
-    const Json& user = _map(field(map, "user"));
-    c.id = _s(field(map, "id"));
-    c.text = _s(field(map, "text"));
-    c.userId = _s(field(user, "id"));
-    c.userName = _s(field(user, "name"));
-    c.userImageUrl = _s(field(user, "imageUrl"));
-    c.time = _i(field(map, "time"));
-    c.likes = _i(field(map, "likes"));
-    c.liked = _b(field(map, "liked"));
-    const Json& replyTo = field(map, "replyTo");
-    if (replyTo.is_object()) c.replyTo = CommentQuote::fromJson(replyTo);
-    return c;
-}
+constexpr models::FieldTable kCommentQuoteFields{
+    whole(&CommentQuote::name, quotedName),
+    member("text", &CommentQuote::text),
+};
+
+constexpr models::FieldTable kCommentFields{
+    member("id", &Comment::id),
+    member("text", &Comment::text),
+    member("user", &Comment::userId, [](const Json& user) { return _s(field(user, "id")); }),
+    member("user", &Comment::userName, [](const Json& user) { return _s(field(user, "name")); }),
+    member("user", &Comment::userImageUrl, [](const Json& user) { return _s(field(user, "imageUrl")); }),
+    member("time", &Comment::time),
+    member("likes", &Comment::likes),
+    member("liked", &Comment::liked),
+    member("replyTo", &Comment::replyTo),
+};
+
+constexpr models::FieldTable kCommentPageFields{
+    member("comments", &CommentPage::comments),
+    member("total", &CommentPage::total),
+    member("more", &CommentPage::more),
+};
+
+}  // namespace
+
+CommentQuote CommentQuote::fromJson(const Json& map) { return kCommentQuoteFields.read(map); }
+
+Comment Comment::fromJson(const Json& map) { return kCommentFields.read(map); }
 
 Comment Comment::copyWith(bool liked, qint64 likes) const
 {
@@ -228,148 +268,206 @@ Comment Comment::copyWith(bool liked, qint64 likes) const
     return copy;
 }
 
-CommentPage CommentPage::fromJson(const Json& map)
-{
-    return {_list<Comment>(field(map, "comments")), _i(field(map, "total")), _b(field(map, "more"))};
-}
+CommentPage CommentPage::fromJson(const Json& map) { return kCommentPageFields.read(map); }
 
 // ---- Browse pages ----------------------------------------------------------------
 
-Choice Choice::fromJson(const Json& map)
+namespace {
+
+constexpr models::FieldTable kChoiceFields{
+    member("title", &Choice::title),
+    member("page", &Choice::page),
+    member("selected", &Choice::selected),
+    member("groups", &Choice::groups),
+};
+
+constexpr models::FieldTable kChoiceGroupFields{
+    member("title", &ChoiceGroup::title),
+    member("options", &ChoiceGroup::options),
+};
+
+constexpr models::FieldTable kModeFields{
+    member("title", &Mode::title),       member("subtitle", &Mode::subtitle), member("note", &Mode::note),
+    member("imageUrl", &Mode::imageUrl), member("tracks", &Mode::tracks),     member("playlist", &Mode::playlist),
+    member("station", &Mode::station),
+};
+
+constexpr models::FieldTable kSectionFields{
+    member("title", &Section::title),         member("style", &Section::style),
+    member("modes", &Section::modes),         member("tracks", &Section::tracks),
+    member("albums", &Section::albums),       member("artists", &Section::artists),
+    member("playlists", &Section::playlists), member("subtitle", &Section::subtitle),
+};
+
+// Rows of choices: the elements that are lists.
+QList<QList<Choice>> browseFilters(const Json& filters)
 {
-    Choice c;
-    c.title = _s(field(map, "title"));
-    c.page = _s(field(map, "page"));
-    c.selected = _b(field(map, "selected"));
-    c.groups = _list<ChoiceGroup>(field(map, "groups"));
-    return c;
+    QList<QList<Choice>> out;
+    if (!filters.is_array()) return out;
+    for (const auto& row : filters) {
+        if (row.is_array()) out.append(_list<Choice>(row));
+    }
+    return out;
 }
+
+constexpr models::FieldTable kBrowseFields{
+    member("title", &Browse::title),
+    member("sections", &Browse::sections),
+    member("tabs", &Browse::tabs),
+    member("filters", &Browse::filters, browseFilters),
+};
+
+}  // namespace
+
+Choice Choice::fromJson(const Json& map) { return kChoiceFields.read(map); }
 
 bool Choice::operator==(const Choice&) const = default;
 
-ChoiceGroup ChoiceGroup::fromJson(const Json& map)
-{
-    return {_s(field(map, "title")), _list<Choice>(field(map, "options"))};
-}
+ChoiceGroup ChoiceGroup::fromJson(const Json& map) { return kChoiceGroupFields.read(map); }
 
-Mode Mode::fromJson(const Json& map)
-{
-    Mode m;
-    m.title = _s(field(map, "title"));
-    m.subtitle = _s(field(map, "subtitle"));
-    m.note = _s(field(map, "note"));
-    m.imageUrl = _s(field(map, "imageUrl"));
-    m.tracks = _list<Track>(field(map, "tracks"));
-    m.playlist = _s(field(map, "playlist"));
-    m.station = _s(field(map, "station"));
-    return m;
-}
+Mode Mode::fromJson(const Json& map) { return kModeFields.read(map); }
 
-Section Section::fromJson(const Json& map)
-{
-    Section s;
-    s.title = _s(field(map, "title"));
-    s.style = _s(field(map, "style"));
-    s.modes = _list<Mode>(field(map, "modes"));
-    s.tracks = _list<Track>(field(map, "tracks"));
-    s.albums = _list<Album>(field(map, "albums"));
-    s.artists = _list<Artist>(field(map, "artists"));
-    s.playlists = _list<Playlist>(field(map, "playlists"));
-    s.subtitle = _s(field(map, "subtitle"));
-    return s;
-}
+Section Section::fromJson(const Json& map) { return kSectionFields.read(map); }
 
-Browse Browse::fromJson(const Json& map)
-{
-    Browse b;
-    b.title = _s(field(map, "title"));
-    b.sections = _list<Section>(field(map, "sections"));
-    b.tabs = _list<Choice>(field(map, "tabs"));
-    const Json& filters = field(map, "filters");
-    if (filters.is_array()) {
-        for (const auto& row : filters) {
-            if (row.is_array()) b.filters.append(_list<Choice>(row));
-        }
-    }
-    return b;
-}
+Browse Browse::fromJson(const Json& map) { return kBrowseFields.read(map); }
 
 // ---- Playback --------------------------------------------------------------------
 
-AudioStream AudioStream::fromJson(const Json& map)
-{
-    AudioStream s;
-    s.url = _s(field(map, "url"));
-    s.type = _s(field(map, "type"));
-    s.quality = _s(field(map, "quality"));
-    s.bitRate = _i(field(map, "bitRate"));
-    s.peak = _d(field(map, "peak"));
-    s.gain = _d(field(map, "gain"));
-    const Json& headers = field(map, "headers");
-    if (headers.is_object()) {
-        for (auto it = headers.begin(); it != headers.end(); ++it)
-            s.headers.insert(json::toQString(it.key()), models::textForm(it.value()));
-    }
-    return s;
-}
+namespace {
 
-LyricWord LyricWord::fromJson(const Json& map)
-{
-    return {_i(field(map, "start")), _i(field(map, "end")), _s(field(map, "text"))};
-}
+constexpr models::FieldTable kAudioStreamFields{
+    member("url", &AudioStream::url),         member("type", &AudioStream::type),
+    member("quality", &AudioStream::quality), member("bitRate", &AudioStream::bitRate),
+    member("peak", &AudioStream::peak),       member("gain", &AudioStream::gain),
+    member("headers", &AudioStream::headers),
+};
+
+constexpr models::FieldTable kLyricWordFields{
+    member("start", &LyricWord::start),
+    member("end", &LyricWord::end),
+    member("text", &LyricWord::text),
+};
+
+constexpr models::FieldTable kLyricLineFields{
+    member("start", &LyricLine::start),
+    member("words", &LyricLine::words),
+    member("text", &LyricLine::text),
+    member("translation", &LyricLine::translation),
+};
+
+constexpr models::FieldTable kLyricsFields{
+    member("lrc", &Lyrics::lrc),
+    member("translation", &Lyrics::translation),
+    member("lines", &Lyrics::lines),
+};
+
+}  // namespace
+
+AudioStream AudioStream::fromJson(const Json& map) { return kAudioStreamFields.read(map); }
+
+LyricWord LyricWord::fromJson(const Json& map) { return kLyricWordFields.read(map); }
 
 LyricLine LyricLine::fromJson(const Json& map)
 {
-    LyricLine l;
-    l.start = _i(field(map, "start"));
-    l.words = _list<LyricWord>(field(map, "words"));
-    l.text = _s(field(map, "text"));
+    LyricLine l = kLyricLineFields.read(map);
+    // A line given only as timed words reads as their text.
     if (l.text.isEmpty()) {
         for (const auto& word : l.words) l.text += word.text;
     }
-    l.translation = _s(field(map, "translation"));
     return l;
 }
 
-Lyrics Lyrics::fromJson(const Json& map)
-{
-    return {_s(field(map, "lrc")), _s(field(map, "translation")), _list<LyricLine>(field(map, "lines"))};
-}
+Lyrics Lyrics::fromJson(const Json& map) { return kLyricsFields.read(map); }
 
 // ---- Source descriptions -----------------------------------------------------------
 
-SettingOption SettingOption::fromJson(const Json& map) { return {_s(field(map, "value")), _s(field(map, "label"))}; }
+namespace {
 
-Setting Setting::fromJson(const Json& map)
+constexpr models::FieldTable kSettingOptionFields{
+    member("value", &SettingOption::value),
+    member("label", &SettingOption::label),
+};
+
+// A setting without a type is a text setting.
+QString settingType(const Json& type) { return type.is_null() ? QStringLiteral("text") : _s(type); }
+
+// A boolean default reads as "true" or "false".
+QString settingDefault(const Json& value)
 {
-    Setting s;
-    s.key = _s(field(map, "key"));
-    s.label = _s(field(map, "label"));
-    s.help = _s(field(map, "help"));
-    s.link = _s(field(map, "link"));
-    const Json& type = field(map, "type");
-    s.type = type.is_null() ? QStringLiteral("text") : _s(type);
-    const Json& def = field(map, "default");
-    s.defaultValue = def.is_boolean() && def.get<bool>() ? QStringLiteral("true") : _s(def);
-    s.op = _s(field(map, "op"));
-    s.options = _list<SettingOption>(field(map, "options"));
-    return s;
+    return value.is_boolean() && value.get<bool>() ? QStringLiteral("true") : _s(value);
 }
 
-NavItem NavItem::fromJson(const Json& map) { return {_s(field(map, "title")), _s(field(map, "builtin"))}; }
+constexpr models::FieldTable kSettingFields{
+    member("key", &Setting::key),
+    member("label", &Setting::label),
+    member("help", &Setting::help),
+    member("link", &Setting::link),
+    member("type", &Setting::type, settingType),
+    member("default", &Setting::defaultValue, settingDefault),
+    member("op", &Setting::op),
+    member("options", &Setting::options),
+};
 
-SourceInfo SourceInfo::fromJson(const Json& map)
-{
-    SourceInfo info;
-    info.id = _s(field(map, "id"));
-    info.name = _s(field(map, "name"));
-    info.version = _s(field(map, "version"));
-    info.settings = _list<Setting>(field(map, "settings"));
-    info.navigation = _list<NavItem>(field(map, "navigation"));
-    return info;
-}
+constexpr models::FieldTable kNavItemFields{
+    member("title", &NavItem::title),
+    member("builtin", &NavItem::builtin),
+};
+
+constexpr models::FieldTable kSourceInfoFields{
+    member("id", &SourceInfo::id),
+    member("name", &SourceInfo::name),
+    member("version", &SourceInfo::version),
+    member("settings", &SourceInfo::settings),
+    member("navigation", &SourceInfo::navigation),
+};
+
+}  // namespace
+
+SettingOption SettingOption::fromJson(const Json& map) { return kSettingOptionFields.read(map); }
+
+Setting Setting::fromJson(const Json& map) { return kSettingFields.read(map); }
+
+NavItem NavItem::fromJson(const Json& map) { return kNavItemFields.read(map); }
+
+SourceInfo SourceInfo::fromJson(const Json& map) { return kSourceInfoFields.read(map); }
 
 // ---- Source menus and hot searches ---------------------------------------------------
+
+namespace {
+
+constexpr models::FieldTable kMenuEntryFields{
+    member("id", &MenuEntry::id),
+    member("title", &MenuEntry::title),
+    member("icon", &MenuEntry::icon),
+    member("danger", &MenuEntry::danger),
+};
+
+// The text form of every element.
+QSet<QString> menuHidden(const Json& ids)
+{
+    QSet<QString> out;
+    if (!ids.is_array()) return out;
+    for (const auto& id : ids) out.insert(models::textForm(id));
+    return out;
+}
+
+constexpr models::FieldTable kTrackMenuFields{
+    member("items", &TrackMenu::items),
+    member("hide", &TrackMenu::hide, menuHidden),
+};
+
+constexpr models::FieldTable kMenuResultFields{
+    member("toast", &MenuResult::toast),
+    member("copy", &MenuResult::copy),
+    member("open", &MenuResult::openKind, [](const Json& open) { return _s(field(open, "kind")); }),
+    member("open", &MenuResult::openId, [](const Json& open) { return _s(field(open, "id")); }),
+    member("tracks", &MenuResult::tracks),
+    member("name", &MenuResult::name),
+    member("station", &MenuResult::stationId, [](const Json& station) { return _s(field(station, "id")); }),
+    member("station", &MenuResult::stationSeed, [](const Json& station) { return _s(field(station, "seed")); }),
+};
+
+}  // namespace
 
 QList<HotSearch> HotSearch::listFrom(const Json& value)
 {
@@ -386,39 +484,14 @@ QList<HotSearch> HotSearch::listFrom(const Json& value)
     return out;
 }
 
-MenuEntry MenuEntry::fromJson(const Json& map)
-{
-    return {_s(field(map, "id")), _s(field(map, "title")), _s(field(map, "icon")), _b(field(map, "danger"))};
-}
+MenuEntry MenuEntry::fromJson(const Json& map) { return kMenuEntryFields.read(map); }
 
+// A menu is its list of entries, or an object of the entries and the ids of
+// the built-in entries to hide.
 TrackMenu TrackMenu::fromJson(const Json& value)
 {
-    TrackMenu menu;
-    if (value.is_array()) {
-        menu.items = _list<MenuEntry>(value);
-    } else if (value.is_object()) {
-        menu.items = _list<MenuEntry>(field(value, "items"));
-        const Json& hide = field(value, "hide");
-        if (hide.is_array()) {
-            for (const auto& id : hide) menu.hide.insert(models::textForm(id));
-        }
-    }
-    return menu;
+    if (value.is_array()) return {kMenuEntryFields.readList(value), {}};
+    return kTrackMenuFields.read(value);
 }
 
-MenuResult MenuResult::fromJson(const Json& value)
-{
-    MenuResult r;
-    if (!value.is_object()) return r;
-    const Json& open = _map(field(value, "open"));
-    const Json& station = _map(field(value, "station"));
-    r.toast = _s(field(value, "toast"));
-    r.copy = _s(field(value, "copy"));
-    r.openKind = _s(field(open, "kind"));
-    r.openId = _s(field(open, "id"));
-    r.tracks = _list<Track>(field(value, "tracks"));
-    r.name = _s(field(value, "name"));
-    r.stationId = _s(field(station, "id"));
-    r.stationSeed = _s(field(station, "seed"));
-    return r;
-}
+MenuResult MenuResult::fromJson(const Json& value) { return kMenuResultFields.read(value); }

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "pages/plugins/source_icon.h"
+#include "pages/common/source_icon.h"
 #include "ui/cover.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -13,11 +12,9 @@
 #include "music/source.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
-#include "ui/entrance_effect.h"
 #include "ui/icons.h"
 #include "ui/name_field.h"
 #include "ui/overlay_host.h"
-#include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -51,12 +48,6 @@ constexpr double kMessageGap = 10;
 constexpr double kContentGap = 24;
 constexpr double kButtonsGap = 32;
 constexpr double kButtonSpacing = 8;
-
-QPointer<ActionDialog>& openEntry()
-{
-    static QPointer<ActionDialog> entry;
-    return entry;
-}
 
 theme::Tx titleText(const QString& title)
 {
@@ -174,16 +165,7 @@ void ActionDialog::State::close()
 {
     if (closed) return;
     closed = true;
-    if (openEntry() == entry) openEntry() = nullptr;
-    ActionDialog* widget = entry;
-    if (!widget) return;
-    auto* host = qobject_cast<OverlayHost*>(widget->parentWidget());
-    if (host && host->entry(OverlayHost::Kind::action) == widget) {
-        host->closeEntry(OverlayHost::Kind::action);
-    } else if (widget->isVisible()) {
-        widget->hide();
-        widget->deleteLater();
-    }
+    if (entry) entry->close();
 }
 
 void ActionDialog::State::cancelNow()
@@ -204,7 +186,6 @@ void ActionDialog::State::dismissed(bool later)
 {
     if (closed) return;
     closed = true;
-    if (openEntry() == entry) openEntry() = nullptr;
     if (!onCancel) return;
     if (later)
         QTimer::singleShot(0, qApp, onCancel);
@@ -214,11 +195,12 @@ void ActionDialog::State::dismissed(bool later)
 
 ActionDialog::ActionDialog(std::shared_ptr<State> state, const QString& actionLabel, const QString& cancelLabel,
                            const QString& icon, const QString& title, const ActionDialogExtras& extras)
-    : state_(std::move(state)), v_(this, 0.0, [this] { applyEntrance(); })
+    : ModalLayer(OverlayHost::Kind::action, {theme::action_dialog::barrier, theme::action_dialog::radius,
+                                             theme::action_dialog::shadows, theme::action_dialog::entranceMs}),
+      state_(std::move(state))
 {
     setObjectName(QStringLiteral("action_dialog"));
     setAccessibleName(title);
-    setFocusPolicy(Qt::StrongFocus);
     auto* card = new Card(icon, title, extras.message, extras.danger, this);
     card_ = card;
     cancel_ = new Btn(cancelLabel, BtnSize::l, BtnKind::secondary);
@@ -240,7 +222,10 @@ ActionDialog::ActionDialog(std::shared_ptr<State> state, const QString& actionLa
     card->setParts(extras.content, cancel_, submit_);
     card->setFixedHeight(card->naturalHeight());
     card->layoutParts();
-    card_->setGraphicsEffect(new EntranceEffect(card_));
+    setCard(card_);
+    setOnBarrierTap([weak] {
+        if (auto s = weak.lock()) s->cancelNow();
+    });
 }
 
 ActionDialog::~ActionDialog()
@@ -262,23 +247,10 @@ void ActionDialog::layoutCard()
 
 void ActionDialog::resizeEvent(QResizeEvent*) { layoutCard(); }
 
-void ActionDialog::showEvent(QShowEvent*)
+void ActionDialog::replaced()
 {
-    if (v_.value() == 0 && !v_.running())
-        v_.animateTo(1.0, theme::action_dialog::entranceMs, motion::Curve::easeOutCubic());
-}
-
-void ActionDialog::applyEntrance()
-{
-    entrance::applyTo(card_, v_.value());
-    update();
-}
-
-void ActionDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), theme::action_dialog::barrier, card_->geometry(),
-                            theme::action_dialog::radius, theme::action_dialog::shadows, v_.value());
+    // Its caller hears "cancelled" on the next turn.
+    if (state_) state_->dismissed(true);
 }
 
 void ActionDialog::keyPressEvent(QKeyEvent* event)
@@ -293,23 +265,10 @@ void ActionDialog::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void ActionDialog::mousePressEvent(QMouseEvent* event)
+ActionDialog* openActionDialog()
 {
-    event->accept();
-    pressedOnBackdrop_ = !card_->geometry().contains(event->position().toPoint());
+    return static_cast<ActionDialog*>(ModalLayer::openLayer(OverlayHost::Kind::action));
 }
-
-void ActionDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    const bool tap = pressedOnBackdrop_ && !card_->geometry().contains(event->position().toPoint());
-    pressedOnBackdrop_ = false;
-    if (tap && state_) state_->cancelNow();
-}
-
-void ActionDialog::wheelEvent(QWheelEvent* event) { event->accept(); }
-
-ActionDialog* openActionDialog() { return openEntry(); }
 
 void _openActionDialog(QWidget* context, const QString& actionLabel,
                        const std::function<void(CloseDialog close)>& registerClose, const QString& icon,
@@ -317,19 +276,6 @@ void _openActionDialog(QWidget* context, const QString& actionLabel,
                        ActionDialogExtras extras)
 {
     const QString cancelLabel = AppLocalizations::of(context).actionCancel();
-    if (ActionDialog* open = openEntry()) {
-        // The open one goes at once; its caller hears "cancelled" on the next turn.
-        openEntry() = nullptr;
-        std::shared_ptr<ActionDialog::State> old = open->state();
-        if (old) old->dismissed(true);
-        if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget());
-            host && host->entry(OverlayHost::Kind::action) == open) {
-            host->closeEntry(OverlayHost::Kind::action);
-        } else {
-            open->hide();
-            open->deleteLater();
-        }
-    }
     auto state = std::make_shared<ActionDialog::State>();
     state->onCancel = std::move(onCancel);
     state->onSubmit = std::move(onSubmit);
@@ -343,16 +289,15 @@ void _openActionDialog(QWidget* context, const QString& actionLabel,
 
     auto* entry = new ActionDialog(state, actionLabel, cancelLabel, icon, title, extras);
     state->entry = entry;
-    openEntry() = entry;
     OverlayHost::Options options;
     options.focus = true;
     options.escape = true;
-    options.place = [](QWidget* widget) { widget->setGeometry(widget->parentWidget()->rect()); };
     // Escape (the overlay removes the topmost entry) cancels.
     options.onClosed = [weak] {
         if (auto s = weak.lock()) s->dismissed(false);
     };
-    OverlayHost::of(context)->showEntry(OverlayHost::Kind::action, entry, std::move(options));
+    // The open one goes at once; its caller hears "cancelled" on the next turn.
+    entry->showIn(context, std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> askName(QWidget* context, QString actionLabel, QString placeholder, QString title)

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "core/value_notifier.h"
-#include "ui/motion.h"
+#include "ui/modal_layer.h"
 
 class AppState;
 class Btn;
@@ -61,7 +61,7 @@ QCoro::Task<bool> confirmAction(QWidget* context, QString actionLabel, QString i
 QCoro::Task<bool> confirmSignOut(QWidget* context, AppState& app, std::shared_ptr<Source> source);
 
 // The whole-window entry of an open action dialog: the backdrop and the card.
-class ActionDialog : public QWidget {
+class ActionDialog : public ModalLayer {
     Q_OBJECT
 
 public:
@@ -81,28 +81,20 @@ public:
     QWidget* content() const;
     Btn* cancelButton() const { return cancel_; }
     Btn* submitButton() const { return submit_; }
-    double entrance() const { return v_.value(); }
     const std::shared_ptr<State>& state() const { return state_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void replaced() override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void layoutCard();
-    void applyEntrance();
 
     std::shared_ptr<State> state_;
     QWidget* card_;
     Btn* cancel_;
     Btn* submit_;
-    bool pressedOnBackdrop_ = false;
-    motion::AnimatedValue<double> v_;
 };
 
 // The open action dialog, or null.

@@ -1,18 +1,13 @@
 #include "ui/dialog_card.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "l10n/app_localizations.h"
 #include "ui/buttons.h"
-#include "ui/entrance_effect.h"
 #include "ui/no_bars.h"
 #include "ui/overlay_host.h"
-#include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -88,12 +83,6 @@ public:
 private:
     TextBlock* block_;
 };
-
-QPointer<Layer>& openLayer()
-{
-    static QPointer<Layer> layer;
-    return layer;
-}
 
 }  // namespace
 
@@ -174,12 +163,15 @@ void Card::paintEvent(QPaintEvent*)
                             QRectF(kInsetLeft, kInsetTop, std::max(1, innerWidth() - buttonWidth), headerHeight()));
 }
 
-Layer::Layer(int width, QString title) : card_(nullptr), v_(this, 0.0, [this] { applyEntrance(); })
+Layer::Layer(int width, QString title)
+    : ModalLayer(OverlayHost::Kind::dialog, {dialog_card_look::barrier,
+                                             dialog_card_look::radius,
+                                             {dialog_card_look::shadow},
+                                             dialog_card_look::entranceMs}),
+      card_(new Card(std::max(1, width), std::move(title), this))
 {
-    card_ = new Card(std::max(1, width), std::move(title), this);
     card_->setFixedWidth(std::max(1, width));
-    card_->setGraphicsEffect(new EntranceEffect(card_));
-    setFocusPolicy(Qt::StrongFocus);
+    setCard(card_);
 }
 
 void Layer::setContent(QWidget* content)
@@ -196,64 +188,15 @@ void Layer::layoutCard()
 
 void Layer::resizeEvent(QResizeEvent*) { layoutCard(); }
 
-void Layer::showEvent(QShowEvent*)
-{
-    if (v_.value() == 0 && !v_.running())
-        v_.animateTo(1.0, dialog_card_look::entranceMs, motion::Curve::easeOutCubic());
-}
-
-void Layer::applyEntrance()
-{
-    entrance::applyTo(card_, v_.value());
-    update();
-}
-
-void Layer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), dialog_card_look::barrier, card_->geometry(), dialog_card_look::radius,
-                            {dialog_card_look::shadow}, v_.value());
-}
-
-void Layer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }
-
-void Layer::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (barrierTap_.release(event, card_->geometry()) && onDismiss_) onDismiss_();
-}
-
-void Layer::wheelEvent(QWheelEvent* event) { event->accept(); }
-
 Close showDialogCard(QWidget* context, const Builder& builder, const QString& title, int width)
 {
-    if (Layer* open = openLayer()) {
-        openLayer() = nullptr;
-        if (auto* host = qobject_cast<OverlayHost*>(open->parentWidget())) host->closeEntry(OverlayHost::Kind::dialog);
-    }
     auto* layer = new Layer(width, title);
-    QPointer<Layer> mine(layer);
-    openLayer() = layer;
-    Close close = [mine] {
-        if (!mine || openLayer() != mine) return;
-        openLayer() = nullptr;
-        if (auto* host = qobject_cast<OverlayHost*>(mine->parentWidget())) host->closeEntry(OverlayHost::Kind::dialog);
-    };
-    layer->setOnDismiss(close);
+    const Close close = layer->closeAction();
     auto* closeButton = new IconBtn(QStringLiteral("close"), BtnSize::s);
     closeButton->setTooltip(AppLocalizations::of(context).actionClose());
     closeButton->setOnTap(close);
     layer->card()->setCloseButton(closeButton);
-
-    OverlayHost::Options options;
-    options.barrier = true;
-    options.eatOutsidePress = true;
-    options.focus = true;
-    options.escape = true;
-    options.place = [](QWidget* entry) { entry->setGeometry(entry->parentWidget()->rect()); };
-    options.onClosed = [mine] {
-        if (openLayer() == mine) openLayer() = nullptr;
-    };
-    OverlayHost::of(context)->showEntry(OverlayHost::Kind::dialog, layer, options);
+    layer->showClosable(context);
     if (builder) layer->setContent(builder(close));
     return close;
 }

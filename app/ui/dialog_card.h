@@ -7,8 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/entrance_effect.h"
-#include "ui/motion.h"
+#include "ui/modal_layer.h"
 
 namespace dialog {
 
@@ -35,7 +34,7 @@ Close showTextDialog(QWidget* context, const QString& title, const QString& text
 class Card;
 
 // The whole-window entry of an open card: the barrier and the card in its middle.
-class Layer : public QWidget {
+class Layer : public ModalLayer {
     Q_OBJECT
 
 public:
@@ -43,26 +42,14 @@ public:
 
     Card* card() const { return card_; }
     void setContent(QWidget* content);
-    void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
-    // The entrance's progress, 0..1.
-    double entrance() const { return v_.value(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void layoutCard();
-    void applyEntrance();
 
     Card* card_;
-    std::function<void()> onDismiss_;
-    entrance::BarrierTap barrierTap_;
-    motion::AnimatedValue<double> v_;
 };
 
 // The card: its title row, then the content, which shrinks so the card stays

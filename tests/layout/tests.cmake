@@ -1,10 +1,13 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Checks of the source tree itself: no include cycle between the folders of
-# app/, every C++ file formatted as .clang-format says, and no colour literal
-# in the views (app/ui, app/pages, app/shell) or the program outside the theme
-# files (the checker first checks itself).
+# app/ nor between the page folders of app/pages/, every C++ file formatted as
+# .clang-format says, and no colour literal in the views (app/ui, app/pages,
+# app/shell) or the program outside the theme files (the checker first checks
+# itself).
 add_test(NAME layout_include_cycles
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/include_cycles.py ${CMAKE_SOURCE_DIR}/app)
+add_test(NAME layout_page_folder_cycles
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/include_cycles.py ${CMAKE_SOURCE_DIR}/app/pages pages)
 add_test(NAME layout_format COMMAND ${CMAKE_SOURCE_DIR}/tools/checks/format.sh)
 add_test(NAME layout_colour_literals_self_test
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/checks/colour_literals.py --self-test)
@@ -34,7 +37,7 @@ add_test(NAME layout_wrong_way_does_not_link
 add_test(NAME layout_worker_gui_free
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gui_free.sh $<TARGET_FILE:melvanto-plugin> $<TARGET_FILE:mlv_core>)
 
-set_tests_properties(layout_include_cycles layout_format layout_colour_literals_self_test layout_colour_literals
-  layout_colour_literals_pages layout_colour_literals_shell layout_colour_literals_runner
+set_tests_properties(layout_include_cycles layout_page_folder_cycles layout_format layout_colour_literals_self_test
+  layout_colour_literals layout_colour_literals_pages layout_colour_literals_shell layout_colour_literals_runner
   layout_wrong_way_does_not_link layout_worker_gui_free
   PROPERTIES LABELS layout)

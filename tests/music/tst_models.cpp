@@ -1,4 +1,5 @@
 #include <QTest>
+#include <functional>
 
 #include "music/models.h"
 #include "support/json_text.h"
@@ -10,7 +11,25 @@ using models::_s;
 
 namespace {
 Json j(const char* text) { return Json::parse(text); }
+
+Track trackWithId(const char* id)
+{
+    Track t;
+    t.id = id;
+    return t;
+}
+
+// Whether a record read from its JSON text equals the one expected.
+using RecordCheck = std::function<bool()>;
+
+template <typename Record>
+RecordCheck reads(const char* text, Record expected)
+{
+    return [text, expected] { return Record::fromJson(Json::parse(text)) == expected; };
+}
 }  // namespace
+
+Q_DECLARE_METATYPE(RecordCheck)
 
 class TestModels : public QObject {
     Q_OBJECT
@@ -153,6 +172,85 @@ private slots:
         QTEST(int(t.artists.size()), "artistCount");
         QTEST(t.unavailable, "unavailable");
         QTEST(t.album.name, "albumName");
+    }
+
+// The expected records name only the members a row sets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+    // Every record takes its members leniently: numbers and texts for one
+    // another, a mistyped list or record as empty, elements that are not
+    // objects left out, a missing member as the empty value.
+    void recordReading_data()
+    {
+        QTest::addColumn<RecordCheck>("check");
+        QTest::newRow("playlist") << reads(
+            R"({"id":7,"name":"N","plays":"12","trackCount":3.9,"mine":true,"fixed":"true","owner":null,
+                "tracks":[{"id":"t"},"x"]})",
+            Playlist{.id = "7", .name = "N", .plays = 12, .trackCount = 3, .mine = true, .tracks = {trackWithId("t")}});
+        QTest::newRow("album page with a text for its album")
+            << reads(R"({"album":"x","tracks":[{"id":"1"},[]]})", AlbumPage{.album = {}, .tracks = {trackWithId("1")}});
+        QTest::newRow("artist page") << reads(
+            R"({"artist":{"name":"A","following":1},"albums":[{"id":"b"}],"related":{"id":"x"},"tracks":"t"})",
+            ArtistPage{.artist = {.name = "A"}, .albums = {Album{.id = "b"}}});
+        QTest::newRow("account") << reads(R"({"id":3,"name":["x"],"imageUrl":"u"})",
+                                          Account{.id = "3", .name = R"(["x"])", .imageUrl = "u"});
+        QTest::newRow("search result") << reads(
+            R"({"more":true,"total":"7","playlists":[{"id":"p"}],"artists":[{"name":"A"}],"albums":{}})",
+            SearchResult{
+                .artists = {Artist{.name = "A"}}, .playlists = {Playlist{.id = "p"}}, .more = true, .total = 7});
+        QTest::newRow("track page") << reads(R"({"tracks":[{"id":"1"}],"more":"yes"})",
+                                             TrackPage{.tracks = {trackWithId("1")}});
+        QTest::newRow("comment with a text for its user")
+            << reads(R"({"id":"c","user":"u","time":1.9,"likes":"3","liked":true})",
+                     Comment{.id = "c", .time = 1, .likes = 3, .liked = true});
+        QTest::newRow("comment page") << reads(
+            R"({"comments":[{"id":"c","time":"5"},1],"total":2.5,"more":true})",
+            CommentPage{.comments = {Comment{.id = "c", .time = 5}}, .total = 2, .more = true});
+        QTest::newRow("choice group") << reads(
+            R"({"title":"g","options":[{"title":"o","page":"p","groups":[{"title":"inner"}]},"o2"]})",
+            ChoiceGroup{.title = "g",
+                        .options = {Choice{.title = "o", .page = "p", .groups = {ChoiceGroup{.title = "inner"}}}}});
+        QTest::newRow("mode") << reads(
+            R"({"title":"M","tracks":[{"id":"1"}],"playlist":5,"station":"s","note":"n"})",
+            Mode{.title = "M", .note = "n", .tracks = {trackWithId("1")}, .playlist = "5", .station = "s"});
+        QTest::newRow("section") << reads(
+            R"({"title":"S","subtitle":2,"modes":[{"title":"M"}],"artists":"a","style":"grid"})",
+            Section{.title = "S", .style = "grid", .modes = {Mode{.title = "M"}}, .subtitle = "2"});
+        QTest::newRow("lyrics") << reads(
+            R"({"lrc":"[00:01]a","lines":[{"start":"1000","text":"a","translation":"A",
+                "words":[{"start":1,"end":2.9,"text":"a"},"b"]}]})",
+            Lyrics{.lrc = "[00:01]a",
+                   .lines = {LyricLine{.start = 1000,
+                                       .text = "a",
+                                       .translation = "A",
+                                       .words = {LyricWord{.start = 1, .end = 2, .text = "a"}}}}});
+        QTest::newRow("source info") << reads(
+            R"({"id":"s","version":1.5,"settings":[{"key":"k","options":[{"value":1,"label":"One"}]}],
+                "navigation":[{"title":"T","builtin":"home"},"x"]})",
+            SourceInfo{.id = "s",
+                       .version = "1.5",
+                       .settings = {Setting{.key = "k", .options = {SettingOption{.value = "1", .label = "One"}}}},
+                       .navigation = {NavItem{.title = "T", .builtin = "home"}}});
+        QTest::newRow("menu entry") << reads(R"({"id":"a","title":"A","icon":"i","danger":"true"})",
+                                             MenuEntry{.id = "a", .title = "A", .icon = "i"});
+        QTest::newRow("menu result") << reads(
+            R"({"station":{"id":"s","seed":3},"open":{"kind":"album"},"copy":"c","name":"n","tracks":[{"id":"1"}]})",
+            MenuResult{.copy = "c",
+                       .openKind = "album",
+                       .tracks = {trackWithId("1")},
+                       .name = "n",
+                       .stationId = "s",
+                       .stationSeed = "3"});
+        QTest::newRow("audio stream") << reads(
+            R"({"url":"u","type":"hls","quality":320,"bitRate":"320","gain":"-1.5","peak":true,"headers":{"a":1}})",
+            AudioStream{
+                .url = "u", .type = "hls", .quality = "320", .bitRate = 320, .gain = -1.5, .headers = {{"a", "1"}}});
+    }
+#pragma GCC diagnostic pop
+    void recordReading()
+    {
+        QFETCH(RecordCheck, check);
+        QVERIFY(check());
     }
 
     void writersKeepKeyOrderAndOmitEmptyValues()

@@ -1,8 +1,8 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
+#include "pages/common/notice.h"
 #include "pages/library/empty_state.h"
-#include "pages/remote/notice.h"
 #include "state/source_library.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"

@@ -12,7 +12,7 @@
 #include "pages/library/spine_picture.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/playlist/playlist_page.h"
-#include "pages/source/generic_section.h"
+#include "pages/source/section_views.h"
 #include "support/hostile_names.h"
 #include "support/mcp_fixture.h"
 #include "support/view_fixture.h"

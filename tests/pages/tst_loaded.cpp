@@ -6,9 +6,9 @@
 #include <atomic>
 
 #include "l10n/l10n.h"
-#include "pages/remote/error_text.h"
-#include "pages/remote/loaded.h"
-#include "pages/remote/notice.h"
+#include "pages/common/error_text.h"
+#include "pages/common/loaded.h"
+#include "pages/common/notice.h"
 #include "support/app_state_test_access.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"

@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
+#include "pages/common/loaded.h"
+#include "pages/common/notice.h"
 #include "pages/profile/profile_header.h"
 #include "pages/profile/profile_numbers.h"
 #include "pages/profile/profile_page.h"
@@ -11,8 +13,6 @@
 #include "pages/profile/profile_stats.h"
 #include "pages/profile/stat_card.h"
 #include "pages/profile/top_songs.h"
-#include "pages/remote/loaded.h"
-#include "pages/remote/notice.h"
 #include "pages/settings/settings_tab.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"

@@ -3,9 +3,9 @@
 
 #include "l10n/l10n.h"
 #include "pages/album/album_page.h"
-#include "pages/remote/loaded.h"
+#include "pages/common/loaded.h"
+#include "pages/common/notice.h"
 #include "pages/remote/missing_source.h"
-#include "pages/remote/notice.h"
 #include "pages/remote/remote_album_page.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "plugin/plugin_language.h"

@@ -7,7 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
 #include "music/mpv_player.h"
-#include "pages/remote/notice.h"
+#include "pages/common/notice.h"
 #include "pages/search/result_songs.h"
 #include "pages/search/search_idle.h"
 #include "pages/search/search_memory.h"

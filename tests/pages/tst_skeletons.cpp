@@ -1,13 +1,13 @@
 #include <QDir>
 #include <QTest>
 
+#include "pages/common/loaded.h"
 #include "pages/home/card_grid.h"
 #include "pages/home/chart_cards.h"
 #include "pages/home/layout_spec.h"
 #include "pages/home/modes_section.h"
 #include "pages/home/shelf.h"
 #include "pages/home/song_grid.h"
-#include "pages/remote/loaded.h"
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "pages/skeletons/shine.h"

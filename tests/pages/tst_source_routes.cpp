@@ -1,9 +1,9 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
-#include "pages/remote/loaded_view.h"
+#include "pages/common/loaded_view.h"
+#include "pages/common/notice.h"
 #include "pages/remote/missing_source.h"
-#include "pages/remote/notice.h"
 #include "shell/page_host.h"
 #include "state/app_state.h"
 #include "support/app_state_test_access.h"

@@ -1,10 +1,14 @@
 #include <QTest>
 
 #include "l10n/l10n.h"
-#include "pages/remote/notice.h"
-#include "pages/remote/source_helpers.h"
+#include "pages/common/notice.h"
+#include "pages/common/source_helpers.h"
 #include "pages/source/browse_sections.h"
-#include "pages/source/generic_section.h"
+#include "pages/source/card_wrap.h"
+#include "pages/source/section_heading.h"
+#include "pages/source/section_views.h"
+#include "pages/source/source_card.h"
+#include "pages/source/track_list.h"
 #include "state/app_state.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"

@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
-"""Fails when the folders of app/ include each other in a cycle.
+"""Fails when the folders of a source folder include each other in a cycle.
 
-Every `#include "area/..."` line of a file in app/<area>/ is an edge from its
-area to the included one. A cycle between areas (two folders that include each
-other, or a longer loop) is printed with one include line per edge.
+    include_cycles.py app              the libraries: folders of app/
+    include_cycles.py app/pages pages  the page folders of app/pages/
+
+Every `#include "<prefix>/area/..."` line of a file in <folder>/<area>/ is an
+edge from its area to the included one (includes are written from app/, so
+the page folders are reached through "pages/"). A cycle between areas (two
+folders that include each other, or a longer loop) is printed with one include
+line per edge.
 """
 import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+
+def include_pattern(prefix: str):
+    lead = re.escape(prefix + "/") if prefix else ""
+    return re.compile(r'^\s*#\s*include\s+"' + lead + r'([^"/]+)/[^"]+"', re.M)
 
 
-def area_edges(app: pathlib.Path):
+def area_edges(app: pathlib.Path, prefix: str):
+    include = include_pattern(prefix)
     areas = {p.name for p in app.iterdir() if p.is_dir()}
     edges = {}  # (from, to) -> an example "file: include" line
     for path in sorted(app.rglob("*")):
@@ -22,7 +31,7 @@ def area_edges(app: pathlib.Path):
         if source_area not in areas:
             continue
         text = path.read_text(encoding="utf-8", errors="replace")
-        for match in INCLUDE.finditer(text):
+        for match in include.finditer(text):
             target = match.group(1)
             if target in areas and target != source_area:
                 edges.setdefault((source_area, target), f"{path.relative_to(app.parent)}: {match.group(0).strip()}")
@@ -64,16 +73,20 @@ def find_cycles(areas, edges):
 
 def main():
     app = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "app").resolve()
-    areas, edges = area_edges(app)
+    prefix = sys.argv[2] if len(sys.argv) > 2 else ""
+    areas, edges = area_edges(app, prefix)
     cycles = find_cycles(areas, edges)
+    parts = app.parts
+    # Named from app/ on, as the includes are.
+    where = "/".join(parts[len(parts) - 1 - parts[::-1].index("app"):] if "app" in parts else parts[-1:]) + "/"
     for component in cycles:
-        print("Folders of app/ that include each other: " + ", ".join(component))
+        print(f"Folders of {where} that include each other: " + ", ".join(component))
         for (a, b), example in sorted(edges.items()):
             if a in component and b in component:
                 print(f"  {a} -> {b}   ({example})")
     if cycles:
         return 1
-    print("No include cycle between the folders of app/.")
+    print(f"No include cycle between the folders of {where}")
     return 0
 
 

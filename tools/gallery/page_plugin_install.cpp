@@ -9,8 +9,8 @@
 
 #include "core/async.h"
 #include "gallery.h"
+#include "pages/common/plugin_dialog.h"
 #include "pages/plugin_install/install_plugin.h"
-#include "pages/plugins/plugin_dialog.h"
 #include "shell/shell.h"
 #include "support/plugin_fixture.h"
 #include "support/view_fixture.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/common/art.h"
 #include "pages/common/theme_page_tokens.h"
 #include "pages/home/chart_card_rows.h"
 #include "pages/home/section_parts.h"
 #include "pages/home/theme_home_tokens.h"
-#include "pages/remote/art.h"
 #include "state/app_state.h"
 #include "state/data.h"
 #include "ui/cover.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/common/art.h"
 #include "pages/common/theme_page_tokens.h"
 #include "pages/home/section_parts.h"
 #include "pages/home/theme_home_tokens.h"
-#include "pages/remote/art.h"
 #include "ui/cover.h"
 #include "ui/icons.h"
 #include "ui/squircle.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "l10n/l10n.h"
-#include "pages/remote/error_text.h"
-#include "pages/remote/notice.h"
+#include "pages/common/error_text.h"
+#include "pages/common/notice.h"
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "state/source_library.h"

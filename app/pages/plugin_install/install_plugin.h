@@ -14,8 +14,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "pages/common/plugin_dialog.h"
 #include "pages/plugin_install/install_steps.h"
-#include "pages/plugins/plugin_dialog.h"
 #include "plugin/plugin_package.h"
 
 class AppLocalizations;

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "pages/common/dialog_parts.h"
+#include "pages/common/plugin_texts.h"
+#include "pages/common/theme_plugin_dialog_tokens.h"
 #include "pages/plugin_install/theme_install_tokens.h"
 #include "pages/plugin_settings/setting_views.h"
-#include "pages/plugins/dialog_parts.h"
-#include "pages/plugins/plugin_texts.h"
-#include "pages/plugins/theme_plugin_dialog_tokens.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"
 #include "ui/input_box.h"

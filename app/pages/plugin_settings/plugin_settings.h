@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "music/models.h"
-#include "pages/plugins/plugin_dialog.h"
+#include "pages/common/plugin_dialog.h"
 #include "plugin/plugin_manifest.h"
 
 class AppState;

@@ -6,7 +6,7 @@
 
 #include "core/async.h"
 #include "l10n/app_localizations.h"
-#include "pages/plugins/theme_plugin_dialog_tokens.h"
+#include "pages/common/theme_plugin_dialog_tokens.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"
 #include "ui/action_dialogs.h"

@@ -10,7 +10,7 @@
 #include "core/system.h"
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
-#include "pages/plugins/dialog_parts.h"
+#include "pages/common/dialog_parts.h"
 #include "pages/plugins/plugin_actions.h"
 #include "pages/plugins/theme_plugin_card_tokens.h"
 #include "state/app_state.h"

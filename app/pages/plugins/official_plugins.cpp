@@ -7,8 +7,8 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
+#include "pages/common/plugin_icon.h"
 #include "pages/plugin_install/install_plugin.h"
-#include "pages/plugins/plugin_icon.h"
 #include "pages/plugins/theme_plugin_card_tokens.h"
 #include "plugin/plugin_source.h"
 #include "state/app_state.h"

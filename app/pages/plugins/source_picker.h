@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "pages/common/source_icon.h"
 #include "pages/plugins/music_sources.h"
-#include "pages/plugins/source_icon.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
 #include "ui/state_fill.h"

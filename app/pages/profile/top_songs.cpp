@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "l10n/l10n.h"
+#include "pages/common/source_helpers.h"
 #include "pages/profile/profile_numbers.h"
 #include "pages/profile/theme_profile_tokens.h"
-#include "pages/remote/source_helpers.h"
 #include "state/app_state.h"
 #include "ui/cover.h"
 #include "ui/menu.h"

@@ -9,7 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/l10n.h"
 #include "music/source.h"
-#include "pages/remote/source_helpers.h"
+#include "pages/common/source_helpers.h"
 #include "state/app_state.h"
 
 namespace remote {

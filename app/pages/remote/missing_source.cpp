@@ -1,7 +1,7 @@
 #include "pages/remote/missing_source.h"
 
-#include "pages/remote/notice.h"
-#include "pages/remote/source_helpers.h"
+#include "pages/common/notice.h"
+#include "pages/common/source_helpers.h"
 #include "state/app_state.h"
 #include "ui/buttons.h"
 

@@ -4,7 +4,7 @@
 // and, below it, the notice that the plug-in is not loaded. The album,
 // artist and playlist routes all show it.
 
-#include "pages/remote/page_scroll.h"
+#include "pages/common/page_scroll.h"
 
 class AppState;
 class BackBtn;

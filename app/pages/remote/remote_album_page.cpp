@@ -1,9 +1,9 @@
 #include "pages/remote/remote_album_page.h"
 
 #include "pages/album/album_page.h"
-#include "pages/remote/loaded.h"
+#include "pages/common/loaded.h"
+#include "pages/common/source_helpers.h"
 #include "pages/remote/missing_source.h"
-#include "pages/remote/source_helpers.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "state/app_state.h"
 #include "ui/state_binding.h"

@@ -1,11 +1,11 @@
 #include "pages/remote/remote_playlist_page.h"
 
 #include "l10n/l10n.h"
+#include "pages/common/loaded.h"
+#include "pages/common/source_helpers.h"
 #include "pages/library/added_text.h"
 #include "pages/playlist/playlist_page.h"
-#include "pages/remote/loaded.h"
 #include "pages/remote/missing_source.h"
-#include "pages/remote/source_helpers.h"
 #include "pages/skeletons/page_skeletons.h"
 #include "state/app_state.h"
 #include "ui/state_binding.h"

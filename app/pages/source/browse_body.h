@@ -1,7 +1,7 @@
 #pragma once
 
 #include "music/models.h"
-#include "pages/remote/page_scroll.h"
+#include "pages/common/page_scroll.h"
 #include "pages/source/browse_sections.h"
 
 class AppState;

@@ -3,12 +3,12 @@
 #include <QWidget>
 
 #include "l10n/l10n.h"
+#include "pages/common/notice.h"
 #include "pages/home/home_section.h"
 #include "pages/home/layout_spec.h"
-#include "pages/remote/notice.h"
 #include "pages/source/browse_bounds.h"
-#include "pages/source/generic_section.h"
 #include "pages/source/remote_home_page.h"
+#include "pages/source/section_views.h"
 
 namespace remote {
 

@@ -18,7 +18,7 @@
 #include <QCoroTask>
 
 #include "music/models.h"
-#include "pages/remote/notice.h"
+#include "pages/common/notice.h"
 #include "pages/source/browse_sections.h"
 #include "pages/source/discover_bars.h"
 #include "state/requests.h"

@@ -4,10 +4,10 @@
 
 #include "l10n/l10n.h"
 #include "music/source.h"
+#include "pages/common/loaded.h"
+#include "pages/common/notice.h"
+#include "pages/common/source_helpers.h"
 #include "pages/home/layout_spec.h"
-#include "pages/remote/loaded.h"
-#include "pages/remote/notice.h"
-#include "pages/remote/source_helpers.h"
 #include "pages/skeletons/home_skeleton.h"
 #include "pages/source/browse_body.h"
 #include "pages/source/discover_view.h"

@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "music/models.h"
+#include "pages/common/loaded_view.h"
+#include "pages/common/notice.h"
 #include "pages/page_route.h"
-#include "pages/remote/loaded_view.h"
-#include "pages/remote/notice.h"
 
 class AppState;
 class DiscoverBars;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "pages/plugins/source_icon.h"
+#include "pages/common/source_icon.h"
 #include "ui/motion.h"
 #include "ui/state_fill.h"
 #include "ui/tap.h"

@@ -1,4 +1,4 @@
-#include "pages/plugins/plugin_icon.h"
+#include "pages/common/plugin_icon.h"
 
 #include <QFile>
 #include <QFileInfo>

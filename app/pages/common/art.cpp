@@ -1,4 +1,4 @@
-#include "pages/remote/art.h"
+#include "pages/common/art.h"
 
 #include <QPainter>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 // The part of Loaded that does not depend on the value's type: the display
 // state, the load in flight, the error, and the cross-fade between waiting,
-// data and error. Loaded<T> (pages/remote/loaded.h) is what pages use.
+// data and error. Loaded<T> (pages/common/loaded.h) is what pages use.
 
 #include <QPointer>
 #include <QWidget>

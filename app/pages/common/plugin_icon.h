@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "pages/plugins/source_icon.h"
+#include "pages/common/source_icon.h"
 
 class AppState;
 

@@ -1,4 +1,4 @@
-#include "pages/remote/error_text.h"
+#include "pages/common/error_text.h"
 
 #include "core/errors.h"
 #include "l10n/l10n.h"

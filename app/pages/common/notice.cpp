@@ -1,4 +1,4 @@
-#include "pages/remote/notice.h"
+#include "pages/common/notice.h"
 
 #include <QPainter>
 #include <algorithm>

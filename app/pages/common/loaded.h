@@ -23,8 +23,8 @@
 
 #include "core/async.h"
 #include "core/lifetime.h"
-#include "pages/remote/loaded_view.h"
-#include "pages/remote/notice.h"
+#include "pages/common/loaded_view.h"
+#include "pages/common/notice.h"
 #include "state/app_state.h"
 #include "state/requests.h"
 

@@ -1,11 +1,11 @@
-#include "pages/remote/loaded_view.h"
+#include "pages/common/loaded_view.h"
 
 #include <QScopeGuard>
 
 #include "l10n/l10n.h"
+#include "pages/common/error_text.h"
+#include "pages/common/notice.h"
 #include "pages/common/theme_page_tokens.h"
-#include "pages/remote/error_text.h"
-#include "pages/remote/notice.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/state_binding.h"
 

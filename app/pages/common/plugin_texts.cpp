@@ -1,4 +1,4 @@
-#include "pages/plugins/plugin_texts.h"
+#include "pages/common/plugin_texts.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "pages/plugins/dialog_parts.h"
+#include "pages/common/dialog_parts.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
-#include "pages/plugins/plugin_icon.h"
-#include "pages/plugins/plugin_texts.h"
-#include "pages/plugins/theme_plugin_dialog_tokens.h"
+#include "pages/common/plugin_icon.h"
+#include "pages/common/plugin_texts.h"
+#include "pages/common/theme_plugin_dialog_tokens.h"
 #include "plugin/plugin_manifest.h"
 #include "ui/buttons.h"
 #include "ui/icons.h"

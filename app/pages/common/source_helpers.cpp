@@ -1,7 +1,7 @@
-#include "pages/remote/source_helpers.h"
+#include "pages/common/source_helpers.h"
 
 #include "l10n/l10n.h"
-#include "pages/remote/notice.h"
+#include "pages/common/notice.h"
 #include "state/app_state.h"
 
 namespace remote {

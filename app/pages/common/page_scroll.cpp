@@ -1,4 +1,4 @@
-#include "pages/remote/page_scroll.h"
+#include "pages/common/page_scroll.h"
 
 #include <QVBoxLayout>
 

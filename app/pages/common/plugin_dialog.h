@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/entrance_effect.h"
+#include "ui/modal_layer.h"
 #include "ui/motion.h"
 
 namespace plugin_ui {
@@ -49,7 +49,7 @@ private:
 };
 
 // The whole-window overlay entry: the barrier and the card in its middle.
-class PluginDialogLayer : public QWidget {
+class PluginDialogLayer : public ModalLayer {
     Q_OBJECT
 
 public:
@@ -57,9 +57,6 @@ public:
 
     PluginDialogCard* card() const { return card_; }
     void setContent(QWidget* content);
-    void setOnDismiss(std::function<void()> onDismiss) { onDismiss_ = std::move(onDismiss); }
-    // The entrance's progress, 0..1.
-    double entrance() const { return entrance_.value(); }
     // The card's height now and the one it moves to.
     double cardHeight() const { return height_.value(); }
     double targetHeight() const { return height_.target(); }
@@ -67,12 +64,7 @@ public:
     void relayout(bool animate);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int cardWidth() const;
@@ -80,10 +72,7 @@ private:
 
     std::optional<int> width_;
     PluginDialogCard* card_;
-    std::function<void()> onDismiss_;
-    entrance::BarrierTap barrierTap_;
     bool measured_ = false;
-    motion::AnimatedValue<double> entrance_;
     motion::AnimatedValue<double> height_;
 };
 

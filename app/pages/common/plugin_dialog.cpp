@@ -1,13 +1,9 @@
-#include "pages/plugins/plugin_dialog.h"
+#include "pages/common/plugin_dialog.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QWheelEvent>
 
-#include "pages/plugins/theme_plugin_dialog_tokens.h"
-#include "ui/entrance_effect.h"
+#include "pages/common/theme_plugin_dialog_tokens.h"
 #include "ui/overlay_host.h"
 #include "ui/squircle.h"
 
@@ -15,23 +11,10 @@ namespace plugin_ui {
 
 namespace plugin_dialog_look = theme::plugin_dialog;
 
-namespace {
-
-QPointer<PluginDialogLayer>& openLayer()
+PluginDialogLayer* shownPluginDialog()
 {
-    static QPointer<PluginDialogLayer> layer;
-    return layer;
+    return static_cast<PluginDialogLayer*>(ModalLayer::openLayer(OverlayHost::Kind::pluginDialog));
 }
-
-void removeLayer(PluginDialogLayer* layer)
-{
-    if (auto* host = qobject_cast<OverlayHost*>(layer->parentWidget()))
-        if (host->entry(OverlayHost::Kind::pluginDialog) == layer) host->closeEntry(OverlayHost::Kind::pluginDialog);
-}
-
-}  // namespace
-
-PluginDialogLayer* shownPluginDialog() { return openLayer(); }
 
 PluginDialogCard::PluginDialogCard(QWidget* parent) : QWidget(parent) {}
 
@@ -72,17 +55,15 @@ void PluginDialogCard::paintEvent(QPaintEvent*)
 }
 
 PluginDialogLayer::PluginDialogLayer(std::optional<int> width)
-    : width_(width),
+    : ModalLayer(OverlayHost::Kind::pluginDialog, {plugin_dialog_look::barrier,
+                                                   plugin_dialog_look::radius,
+                                                   {plugin_dialog_look::shadow},
+                                                   plugin_dialog_look::entranceMs}),
+      width_(width),
       card_(new PluginDialogCard(this)),
-      entrance_(this, 0.0,
-                [this] {
-                    entrance::applyTo(card_, entrance_.value());
-                    update();
-                }),
       height_(this, 1.0, [this] { placeCard(); })
 {
-    card_->setGraphicsEffect(new EntranceEffect(card_));
-    setFocusPolicy(Qt::StrongFocus);
+    setCard(card_);
 }
 
 void PluginDialogLayer::setContent(QWidget* content)
@@ -121,59 +102,11 @@ void PluginDialogLayer::placeCard()
 
 void PluginDialogLayer::resizeEvent(QResizeEvent*) { relayout(false); }
 
-void PluginDialogLayer::showEvent(QShowEvent*)
-{
-    if (entrance_.value() == 0 && !entrance_.running())
-        entrance_.animateTo(1.0, plugin_dialog_look::entranceMs, motion::Curve::easeOutCubic());
-}
-
-void PluginDialogLayer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    entrance::paintBackdrop(painter, rect(), plugin_dialog_look::barrier, card_->geometry(), plugin_dialog_look::radius,
-                            {plugin_dialog_look::shadow}, entrance_.value());
-}
-
-void PluginDialogLayer::mousePressEvent(QMouseEvent* event) { barrierTap_.press(event, card_->geometry()); }
-
-void PluginDialogLayer::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (barrierTap_.release(event, card_->geometry()) && onDismiss_) onDismiss_();
-}
-
-void PluginDialogLayer::wheelEvent(QWheelEvent* event) { event->accept(); }
-
 CloseDialog showPluginDialog(QWidget* context, const DialogBuilder& builder, std::optional<int> width)
 {
-    if (PluginDialogLayer* open = openLayer()) {
-        openLayer() = nullptr;
-        removeLayer(open);
-    }
     auto* layer = new PluginDialogLayer(width);
-    const QPointer<PluginDialogLayer> mine(layer);
-    // Set once the dialog closed by any road; a later close does nothing.
-    const auto closed = std::make_shared<bool>(false);
-    openLayer() = layer;
-    CloseDialog close = [mine, closed] {
-        if (*closed) return;
-        *closed = true;
-        if (openLayer() == mine) openLayer() = nullptr;
-        if (mine) removeLayer(mine);
-    };
-    layer->setOnDismiss(close);
-
-    OverlayHost::Options options;
-    options.barrier = true;
-    options.eatOutsidePress = true;
-    options.focus = true;
-    options.escape = true;
-    options.place = [](QWidget* entry) { entry->setGeometry(entry->parentWidget()->rect()); };
-    // Escape and a replacement remove the entry without the close action.
-    options.onClosed = [mine, closed] {
-        *closed = true;
-        if (openLayer() == mine) openLayer() = nullptr;
-    };
-    OverlayHost::of(context)->showEntry(OverlayHost::Kind::pluginDialog, layer, options);
+    const CloseDialog close = layer->closeAction();
+    layer->showClosable(context);
     if (builder) layer->setContent(builder(close));
     return close;
 }

@@ -1,4 +1,4 @@
-#include "pages/plugins/source_icon.h"
+#include "pages/common/source_icon.h"
 
 #include <QFileInfo>
 #include <QPainter>
