@@ -6,6 +6,7 @@
 #include "pages/source/browse_sections.h"
 #include "pages/source/generic_section.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"
 
@@ -261,7 +262,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(84, 84));
-        QCOMPARE(app().path(), AppState::remoteRoute(kind, fixture().sourceId(), QStringLiteral("p-1")));
+        QCOMPARE(app().path(), Route::remoteNamed(kind, fixture().sourceId(), QStringLiteral("p-1")).text());
         delete views[0];
     }
 

@@ -11,6 +11,8 @@
 #include "pages/remote/source_helpers.h"
 #include "pages/source/theme_source_tokens.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
+#include "state/routes.h"
 #include "ui/cover.h"
 #include "ui/icons.h"
 #include "ui/link_text.h"
@@ -133,29 +135,9 @@ TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QStr
 
 TrackRow::~TrackRow() = default;
 
-bool TrackRow::unavailable() const
-{
-    const data::Track& t = track();
-    return t.track && t.track->unavailable;
-}
+bool TrackRow::unavailable() const { return play_from_list::unavailable(track()); }
 
-void TrackRow::play()
-{
-    if (unavailable()) return;
-    if (current_) {
-        app_.togglePlay();
-        return;
-    }
-    QList<data::Track> available;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < list_.size(); ++i) {
-        const data::Track& t = list_[i];
-        if (t.track && t.track->unavailable) continue;
-        if (i == index_) start = available.size();
-        available << t;
-    }
-    app_.playList(available, {}, name_, std::nullopt, start);
-}
+void TrackRow::play() { play_from_list::play(app_, list_, index_, name_); }
 
 void TrackRow::refresh()
 {
@@ -384,22 +366,24 @@ QList<QWidget*> _section(AppState& app, const QString& sourceId, const Section& 
     if (section.albums.isEmpty() && section.playlists.isEmpty() && section.artists.isEmpty()) return views;
     if (!section.tracks.isEmpty()) views << genericGap(genericTracksGap);
     AppState* state = &app;
-    const auto go = [state, sourceId](const char* kind, const QString& id) {
-        const QString route = AppState::remoteRoute(QLatin1String(kind), sourceId, id);
+    const auto go = [state, sourceId](Route::Kind kind, const QString& id) {
+        const QString route = Route::remote(kind, sourceId, id).text();
         return [state, route] { state->go(route); };
     };
     QList<Card*> cards;
     for (const Album& a : section.albums) {
         QStringList names;
         for (const Artist& artist : a.artists) names << artist.name;
-        cards << new Card(a.imageUrl, a.name, names.join(QStringLiteral(", ")), go("album", a.id), false);
+        cards << new Card(a.imageUrl, a.name, names.join(QStringLiteral(", ")), go(Route::Kind::remoteAlbum, a.id),
+                          false);
     }
     for (const Playlist& p : section.playlists) {
         const QString subtitle =
             !p.owner.isEmpty() ? p.owner : (p.trackCount >= 1 ? l10n::L().countTracks(p.trackCount) : QString());
-        cards << new Card(p.imageUrl, p.name, subtitle, go("playlist", p.id), false);
+        cards << new Card(p.imageUrl, p.name, subtitle, go(Route::Kind::remotePlaylist, p.id), false);
     }
-    for (const Artist& a : section.artists) cards << new Card(a.imageUrl, a.name, QString(), go("artist", a.id), true);
+    for (const Artist& a : section.artists)
+        cards << new Card(a.imageUrl, a.name, QString(), go(Route::Kind::remoteArtist, a.id), true);
     views << new CardWrap(cards);
     return views;
 }
