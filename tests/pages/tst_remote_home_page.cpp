@@ -462,10 +462,10 @@ private slots:
         app().notifyListeners(StateArea::accounts);
         QTRY_COMPARE(header->headline(), l10n::L().greetingEvening());
 
-        Route r = route(true);
-        RemoteHomePage discover(app(), r);
+        // The discover page is headed by its name in the current language.
+        RemoteHomePage discover(app(), route(true));
         QVERIFY(discover.header());
-        QCOMPARE(discover.header()->headline(), QStringLiteral("Explore"));
+        QCOMPARE(discover.header()->headline(), l10n::L().navDiscover());
         QVERIFY(discover.header()->dateText().isEmpty());
     }
 
