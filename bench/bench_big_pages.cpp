@@ -24,6 +24,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/plugin_fixture.h"
 #include "support/stall_meter.h"
@@ -133,10 +134,10 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::printf("pages of %ld tracks from a plug-in\n", count);
-    openTwice<RemoteAlbumPage>(*app, window, "album", AppState::remoteRoute(QStringLiteral("album"), kSource, "a1"));
+    openTwice<RemoteAlbumPage>(*app, window, "album", Route::remote(Route::Kind::remoteAlbum, kSource, "a1").text());
     openTwice<RemotePlaylistPage>(*app, window, "playlist",
-                                  AppState::remoteRoute(QStringLiteral("playlist"), kSource, "p1"));
-    openTwice<RemoteArtistPage>(*app, window, "artist", AppState::remoteRoute(QStringLiteral("artist"), kSource, "r1"));
+                                  Route::remote(Route::Kind::remotePlaylist, kSource, "p1").text());
+    openTwice<RemoteArtistPage>(*app, window, "artist", Route::remote(Route::Kind::remoteArtist, kSource, "r1").text());
 
     const Figures station = measure(
         [&] {

@@ -82,10 +82,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    PageRoute route;
-    route.kind = PageKind::coverflow;
-    route.tab = QStringLiteral("albums");
-    auto* page = new CoverflowPage(*f, route, &window);
+    auto* page = new CoverflowPage(*f, Route::coverflow(QStringLiteral("albums")), &window);
     page->setGeometry(window.rect());
     page->show();
     paintFrame();

@@ -150,10 +150,7 @@ int main(int argc, char** argv)
         app->notifyListeners(StateArea::sources);
         QApplication::processEvents();
 
-        PageRoute route;
-        route.kind = PageKind::remoteHome;
-        route.sourceId = id;
-        route.home = true;
+        const Route route = Route::home().withSource(id);
         std::unique_ptr<RemoteHomePage> page;
         window.resize(1280, 800);
         const Figures open = measure(

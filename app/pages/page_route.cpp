@@ -1,18 +1,20 @@
 #include "pages/page_route.h"
 
-QString pageName(PageKind kind)
+QString pageName(Route::Kind kind)
 {
     switch (kind) {
-        case PageKind::remoteAlbum: return QStringLiteral("RemoteAlbumPage");
-        case PageKind::remoteArtist: return QStringLiteral("RemoteArtistPage");
-        case PageKind::remotePlaylist: return QStringLiteral("RemotePlaylistPage");
-        case PageKind::remoteHome: return QStringLiteral("RemoteHomePage");
-        case PageKind::remoteSearch: return QStringLiteral("RemoteSearchPage");
-        case PageKind::album: return QStringLiteral("AlbumPage");
-        case PageKind::library: return QStringLiteral("LibraryPage");
-        case PageKind::coverflow: return QStringLiteral("CoverflowPage");
-        case PageKind::settings: return QStringLiteral("SettingsPage");
-        case PageKind::profile: return QStringLiteral("ProfilePage");
+        case Route::Kind::remoteAlbum: return QStringLiteral("RemoteAlbumPage");
+        case Route::Kind::remoteArtist: return QStringLiteral("RemoteArtistPage");
+        case Route::Kind::remotePlaylist: return QStringLiteral("RemotePlaylistPage");
+        case Route::Kind::home:
+        case Route::Kind::discover: return QStringLiteral("RemoteHomePage");
+        case Route::Kind::search: return QStringLiteral("RemoteSearchPage");
+        case Route::Kind::album: return QStringLiteral("AlbumPage");
+        case Route::Kind::library:
+        case Route::Kind::unknown: return QStringLiteral("LibraryPage");
+        case Route::Kind::coverflow: return QStringLiteral("CoverflowPage");
+        case Route::Kind::settings: return QStringLiteral("SettingsPage");
+        case Route::Kind::profile: return QStringLiteral("ProfilePage");
     }
     return {};
 }

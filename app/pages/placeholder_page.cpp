@@ -11,26 +11,24 @@ constexpr double kInset = 48;
 constexpr double kTitleTop = 56;
 constexpr double kLineGap = 8;
 
-QStringList detailsOf(const PageRoute& route)
+QStringList detailsOf(const Route& route)
 {
     QStringList lines;
     const auto add = [&](const QString& name, const QString& value) {
         if (!value.isEmpty()) lines << name + QStringLiteral(": ") + value;
     };
-    add(QStringLiteral("source"), route.sourceId);
-    add(QStringLiteral("item"), route.itemId);
-    add(QStringLiteral("album"), route.albumKey);
-    if (route.kind == PageKind::library || route.kind == PageKind::coverflow) add(QStringLiteral("tab"), route.tab);
-    if (route.home) lines << QStringLiteral("home");
-    if (route.discover) lines << QStringLiteral("discover");
-    add(QStringLiteral("title"), route.title);
+    add(QStringLiteral("source"), route.sourceId());
+    add(route.kind() == Route::Kind::album ? QStringLiteral("album") : QStringLiteral("item"), route.id());
+    add(QStringLiteral("tab"), route.tab());
+    if (route.kind() == Route::Kind::home) lines << QStringLiteral("home");
+    if (route.kind() == Route::Kind::discover) lines << QStringLiteral("discover");
     return lines;
 }
 
 }  // namespace
 
-PlaceholderPage::PlaceholderPage(const PageRoute& route, QWidget* parent)
-    : QWidget(parent), route_(route), name_(pageName(route.kind)), details_(detailsOf(route))
+PlaceholderPage::PlaceholderPage(const Route& route, QWidget* parent)
+    : QWidget(parent), route_(route), name_(pageName(route.kind())), details_(detailsOf(route))
 {
     setObjectName(QStringLiteral("placeholder_page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -44,12 +42,12 @@ PlaceholderPage::PlaceholderPage(QString name, QStringList details, bool opaque,
     if (opaque_) setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PlaceholderPage::showRoute(const PageRoute& route)
+void PlaceholderPage::showRoute(const Route& route)
 {
     ++routesShown_;
     if (route == route_) return;
     route_ = route;
-    name_ = pageName(route.kind);
+    name_ = pageName(route.kind());
     details_ = detailsOf(route);
     update();
 }

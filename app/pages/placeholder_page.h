@@ -14,24 +14,24 @@ class PlaceholderPage : public QWidget, public RoutedPage {
 
 public:
     // A page of a route.
-    explicit PlaceholderPage(const PageRoute& route, QWidget* parent = nullptr);
+    explicit PlaceholderPage(const Route& route, QWidget* parent = nullptr);
     // Any other view: a name and lines below it; an opaque one paints the
     // window's background under them (a layer that covers the pages).
     PlaceholderPage(QString name, QStringList details, bool opaque, QWidget* parent = nullptr);
 
     const QString& name() const { return name_; }
     const QStringList& details() const { return details_; }
-    const PageRoute& route() const { return route_; }
+    const Route& route() const { return route_; }
     // How often the host handed it a new route.
     int routesShown() const { return routesShown_; }
 
-    void showRoute(const PageRoute& route) override;
+    void showRoute(const Route& route) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PageRoute route_;
+    Route route_;
     QString name_;
     QStringList details_;
     bool opaque_ = false;

@@ -1,6 +1,5 @@
 #include "shell/page_host.h"
 
-#include "l10n/l10n.h"
 #include "music/source.h"
 #include "pages/album/album_page.h"
 #include "pages/coverflow/coverflow_page.h"
@@ -31,32 +30,8 @@ QString pageSource(const AppState& app)
     return app.savedSourceId();
 }
 
-PageRoute remote(PageKind kind, QString sourceId, QString itemId)
-{
-    PageRoute page;
-    page.kind = kind;
-    page.sourceId = std::move(sourceId);
-    page.itemId = std::move(itemId);
-    page.tab.clear();
-    return page;
-}
-
-// The library and cover-flow pages open on the albums tab when the route names none.
-PageRoute withTab(PageKind kind, const QString& tab)
-{
-    PageRoute page;
-    page.kind = kind;
-    if (!tab.isEmpty()) page.tab = tab;
-    return page;
-}
-
-PageRoute plain(PageKind kind)
-{
-    PageRoute page;
-    page.kind = kind;
-    page.tab.clear();
-    return page;
-}
+// The albums tab where a library or cover-flow route names none.
+QString tabOrAlbums(const QString& tab) { return tab.isEmpty() ? QStringLiteral("albums") : tab; }
 
 }  // namespace
 
@@ -75,83 +50,74 @@ PageHost::PageHost(AppState& app, QWidget* parent)
     binding_->refreshNow();
 }
 
-PageRoute PageHost::routeOf(const AppState& app, const QString& text)
+Route PageHost::routeOf(const AppState& app, const Route& route)
 {
-    const Route route = Route::parse(text);
     switch (route.kind()) {
-        case Route::Kind::remoteAlbum: return remote(PageKind::remoteAlbum, route.sourceId(), route.id());
-        case Route::Kind::remoteArtist: return remote(PageKind::remoteArtist, route.sourceId(), route.id());
-        case Route::Kind::remotePlaylist: return remote(PageKind::remotePlaylist, route.sourceId(), route.id());
+        case Route::Kind::remoteAlbum:
+        case Route::Kind::remoteArtist:
+        case Route::Kind::remotePlaylist:
+        case Route::Kind::album:
+        case Route::Kind::settings:
+        case Route::Kind::profile: return route;
         case Route::Kind::home:
         case Route::Kind::discover: {
             const bool home = route.kind() == Route::Kind::home;
-            if (home ? !app.hasHome() : !app.hasDiscover()) return PageRoute::libraryAlbums();
-            PageRoute page = plain(PageKind::remoteHome);
-            page.sourceId = pageSource(app);
-            page.home = home;
-            page.discover = !home;
-            if (page.discover) page.title = l10n::L().navDiscover();
-            return page;
+            if (home ? !app.hasHome() : !app.hasDiscover()) break;
+            return (home ? Route::home() : Route::discover()).withSource(pageSource(app));
         }
-        case Route::Kind::library: return withTab(PageKind::library, route.tab());
-        case Route::Kind::coverflow: return withTab(PageKind::coverflow, route.tab());
-        case Route::Kind::album: {
-            PageRoute page = plain(PageKind::album);
-            page.albumKey = route.id();
-            return page;
-        }
-        case Route::Kind::settings: return plain(PageKind::settings);
-        case Route::Kind::profile: return plain(PageKind::profile);
-        case Route::Kind::search: {
-            PageRoute page = plain(PageKind::remoteSearch);
-            page.sourceId = app.sourceId();
-            return page;
-        }
+        case Route::Kind::library: return Route::library(tabOrAlbums(route.tab()));
+        case Route::Kind::coverflow: return Route::coverflow(tabOrAlbums(route.tab()));
+        case Route::Kind::search: return Route::search().withSource(app.sourceId());
         case Route::Kind::unknown: break;
     }
-    return PageRoute::libraryAlbums();
+    return Route::library(QStringLiteral("albums"));
 }
 
-QWidget* PageHost::makePage(AppState& app, const PageRoute& route)
+QWidget* PageHost::makePage(AppState& app, const Route& route)
 {
     // Each page replaces its stand-in here once it is built.
-    switch (route.kind) {
-        case PageKind::library: return new LibraryPage(app, route);
-        case PageKind::remoteAlbum: return new RemoteAlbumPage(app, route.sourceId, route.itemId);
-        case PageKind::remoteArtist: {
-            auto* page = new RemoteArtistPage(app, route.sourceId, route.itemId);
+    switch (route.kind()) {
+        case Route::Kind::library: return new LibraryPage(app, route);
+        case Route::Kind::remoteAlbum: return new RemoteAlbumPage(app, route.sourceId(), route.id());
+        case Route::Kind::remoteArtist: {
+            auto* page = new RemoteArtistPage(app, route.sourceId(), route.id());
             page->setDragStrip([] { return new DragWindow; });
             return page;
         }
-        case PageKind::remotePlaylist: return new RemotePlaylistPage(app, route.sourceId, route.itemId);
-        case PageKind::profile: return new ProfilePage(app);
-        case PageKind::album: return new album::AlbumPage(app, route.albumKey);
-        case PageKind::coverflow: {
+        case Route::Kind::remotePlaylist: return new RemotePlaylistPage(app, route.sourceId(), route.id());
+        case Route::Kind::profile: return new ProfilePage(app);
+        case Route::Kind::album: return new album::AlbumPage(app, route.id());
+        case Route::Kind::coverflow: {
             auto* page = new CoverflowPage(app, route);
             page->setDragStrip(new DragWindow);
             return page;
         }
-        case PageKind::settings: return new SettingsPage(app);
-        case PageKind::remoteHome: return new RemoteHomePage(app, route);
-        case PageKind::remoteSearch: return new RemoteSearchPage(app, route.sourceId);
+        case Route::Kind::settings: return new SettingsPage(app);
+        case Route::Kind::home:
+        case Route::Kind::discover: return new RemoteHomePage(app, route);
+        case Route::Kind::search: return new RemoteSearchPage(app, route.sourceId());
+        case Route::Kind::unknown: break;
     }
     return new PlaceholderPage(route);
 }
 
-QWidget* PageHost::_page(AppState& app, const QString& route) { return makePage(app, routeOf(app, route)); }
+QWidget* PageHost::_page(AppState& app, const QString& route)
+{
+    return makePage(app, routeOf(app, Route::parse(route)));
+}
 
-QString PageHost::switchKey(const QString& route, const QString& sourceId)
+QString PageHost::switchKey(const Route& route, const QString& sourceId)
 {
     // The library's tabs share one page; the pages that show the current
     // source are made anew for another source.
-    switch (Route::parse(route).kind()) {
+    switch (route.kind()) {
         case Route::Kind::library: return Route::library({}).text() + u'#' + sourceId;
         case Route::Kind::coverflow:
         case Route::Kind::home:
         case Route::Kind::discover:
         case Route::Kind::search:
-        case Route::Kind::profile: return route + u'#' + sourceId;
-        default: return route;
+        case Route::Kind::profile: return route.text() + u'#' + sourceId;
+        default: return route.text();
     }
 }
 
@@ -170,11 +136,11 @@ void PageHost::refresh()
         switcher_->setTransition(motion::switch_transition::fadeSlide(QPointF(way * theme::page_host::slide, 0)));
     }
 
-    const QString path = app_.path();
-    const QString key = switchKey(path, app_.sourceId());
-    const PageRoute route = routeOf(app_, path);
+    const Route shown = Route::parse(app_.path());
+    const QString key = switchKey(shown, app_.sourceId());
+    const Route route = routeOf(app_, shown);
     const bool sameKey = currentPage() && key == currentKey();
-    if (sameKey && route.kind == route_.kind) {
+    if (sameKey && route.kind() == route_.kind()) {
         route_ = route;
         if (auto* routed = dynamic_cast<RoutedPage*>(currentPage())) routed->showRoute(route);
         return;

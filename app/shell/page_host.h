@@ -22,18 +22,21 @@ class PageHost : public QWidget {
 public:
     explicit PageHost(AppState& app, QWidget* parent = nullptr);
 
-    // The page of a route and its arguments, by the rules of the route table.
-    static PageRoute routeOf(const AppState& app, const QString& route);
-    // The page view of a route.
+    // The route whose page shows for a route, by the rules of the route
+    // table: a route without a page of its own shows the library's albums
+    // tab, a library or cover-flow route without a tab the albums tab, and
+    // the home, discover and search routes carry the source they show.
+    static Route routeOf(const AppState& app, const Route& route);
+    // The page view of a route text.
     static QWidget* _page(AppState& app, const QString& route);
     // The view of a page: the one place that names the page classes.
-    static QWidget* makePage(AppState& app, const PageRoute& route);
+    static QWidget* makePage(AppState& app, const Route& route);
     // Routes with the same key share one page instance.
-    static QString switchKey(const QString& route, const QString& sourceId);
+    static QString switchKey(const Route& route, const QString& sourceId);
 
     QWidget* currentPage() const;
     QString currentKey() const;
-    const PageRoute& currentRoute() const { return route_; }
+    const Route& currentRoute() const { return route_; }
     KeyedWidgetSwitcher* switcher() const { return switcher_; }
     // Page instances made so far.
     int pagesMade() const { return pagesMade_; }
@@ -47,7 +50,7 @@ private:
     AppState& app_;
     KeyedWidgetSwitcher* switcher_;
     StateBinding* binding_;
-    PageRoute route_;
+    Route route_;
     // The way pages slide in: 1 forwards, -1 going back.
     double way_ = 1.0;
     int pagesMade_ = 0;

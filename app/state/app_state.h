@@ -270,8 +270,6 @@ public:
     static constexpr int kLibraryTab = 2;
     static constexpr int kSearchTab = 3;
 
-    // "/<kind>/@<sourceId>/<encoded id>" for the kinds album, artist and playlist.
-    static QString remoteRoute(const QString& kind, const QString& sourceId, const QString& id);
     // "@<sourceId>/<album id>" (the "/" at index 2 or later) gives the remote
     // album route; any other key "/album/<encoded key>".
     static QString albumRoute(const QString& key);

@@ -3,6 +3,7 @@
 
 #include "core/background_release.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 // View albums of other sources' albums, the album store with the track lists
 // known for each album, and the artists derived for a library snapshot.
@@ -29,7 +30,7 @@ data::Album sourceViewAlbum(const QString& sourceId, const Album& album)
     view.imageUrl = album.imageUrl;
     view.year = album.year().value_or(0);
     if (!album.artists.isEmpty() && !album.artists.first().id.isEmpty())
-        view.artistRoute = AppState::remoteRoute(QStringLiteral("artist"), sourceId, album.artists.first().id);
+        view.artistRoute = Route::remote(Route::Kind::remoteArtist, sourceId, album.artists.first().id).text();
     view.released = data::parseTime(album.released);
     view.copyright = album.copyright;
     return view;
@@ -162,7 +163,8 @@ QList<LibraryArtist> AppState::_libraryArtists(const QString& sourceId, const QL
             artist.imageUrl = candidate.imageUrl;
         else
             artist.imageUrl = trackImages.value(key, albumImages.value(lower));
-        if (!candidate.id.isEmpty()) artist.route = remoteRoute(QStringLiteral("artist"), sourceId, candidate.id);
+        if (!candidate.id.isEmpty())
+            artist.route = Route::remote(Route::Kind::remoteArtist, sourceId, candidate.id).text();
         artist.count = counts.contains(key) ? counts.value(key) : counts.value(lower);
         artists << artist;
     }

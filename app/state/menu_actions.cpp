@@ -5,6 +5,7 @@
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 // A source's own track-menu entries: the source runs the entry and its result
 // asks for a copy, a toast, a page, a queue or a station, all of which happen.
@@ -28,7 +29,7 @@ QCoro::Task<void> AppState::runMenuAction(MenuEntry entry, data::Track t, QStrin
         else if (!result.copy.isEmpty())
             misc::showToast(l10n::L().stateCopied());
         if (!result.openKind.isEmpty() && !result.openId.isEmpty())
-            open(remoteRoute(result.openKind, sourceId, result.openId));
+            open(Route::remoteNamed(result.openKind, sourceId, result.openId).text());
         if (!result.tracks.isEmpty()) {
             QList<data::Track> tracks;
             for (const Track& track : result.tracks) {

@@ -25,11 +25,6 @@ const QStringList kHomeLayout = {QStringLiteral("modes:5"), QStringLiteral("shel
 
 // ---- Routes -------------------------------------------------------------------
 
-QString AppState::remoteRoute(const QString& kind, const QString& sourceId, const QString& id)
-{
-    return Route::remote(kind, sourceId, id).text();
-}
-
 QString AppState::albumRoute(const QString& key) { return Route::album(key).text(); }
 
 QString AppState::queueName() const { return from() == QLatin1String("library") ? l10n::L().navLibrary() : name(); }
@@ -43,7 +38,7 @@ std::optional<QString> AppState::queueFromRoute() const
     if (origin.startsWith(playlist)) {
         const QString rest = origin.mid(playlist.size());
         const qsizetype slash = rest.indexOf(u'/');
-        if (slash >= 1) return remoteRoute(QStringLiteral("playlist"), rest.left(slash), rest.mid(slash + 1));
+        if (slash >= 1) return Route::remote(Route::Kind::remotePlaylist, rest.left(slash), rest.mid(slash + 1)).text();
     }
     return std::nullopt;
 }
@@ -54,7 +49,7 @@ std::optional<QString> AppState::artistRouteFor(const QString& sourceId, const Q
 {
     const std::shared_ptr<Source> source = sources_.get(sourceId);
     if (id.isEmpty() || !source || !source->can(QStringLiteral("artist"))) return std::nullopt;
-    return Route::remote(QStringLiteral("artist"), sourceId, id).text();
+    return Route::remote(Route::Kind::remoteArtist, sourceId, id).text();
 }
 
 std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
@@ -62,7 +57,7 @@ std::optional<QString> AppState::albumRouteOf(const data::Track& entry) const
     if (!entry.track || entry.track->album.id.isEmpty()) return std::nullopt;
     const std::shared_ptr<Source> source = sources_.get(entry.track->source);
     if (!source || !source->can(QStringLiteral("album"))) return std::nullopt;
-    return Route::remote(QStringLiteral("album"), entry.track->source, entry.track->album.id).text();
+    return Route::remote(Route::Kind::remoteAlbum, entry.track->source, entry.track->album.id).text();
 }
 
 // ---- Moving -------------------------------------------------------------------

@@ -110,24 +110,33 @@ Route Route::coverflow(const QString& tab)
 Route Route::album(const QString& key)
 {
     const qsizetype slash = key.indexOf(u'/');
-    if (key.startsWith(u'@') && slash >= 2)
-        return remote(QStringLiteral("album"), key.mid(1, slash - 1), key.mid(slash + 1));
+    if (key.startsWith(u'@') && slash >= 2) return remote(Kind::remoteAlbum, key.mid(1, slash - 1), key.mid(slash + 1));
     Route route(Kind::album);
     route.id_ = key;
     return route;
 }
 
-Route Route::remote(const QString& kind, const QString& sourceId, const QString& id)
+Route Route::remote(Kind kind, const QString& sourceId, const QString& id)
 {
-    const std::optional<Kind> remoteKind = kindNamed(kRemoteKinds, kind);
-    if (!remoteKind) {
-        Route unknown;
-        unknown.text_ = u'/' + kind + QStringLiteral("/@") + sourceId + u'/' + routes::encodeComponent(id);
-        return unknown;
-    }
-    Route route(*remoteKind);
+    Route route(kind);
+    if (!route.isRemoteItem()) return {};
     route.sourceId_ = sourceId;
     route.id_ = id;
+    return route;
+}
+
+Route Route::remoteNamed(const QString& kindName, const QString& sourceId, const QString& id)
+{
+    if (const std::optional<Kind> kind = kindNamed(kRemoteKinds, kindName)) return remote(*kind, sourceId, id);
+    Route unknown;
+    unknown.text_ = u'/' + kindName + QStringLiteral("/@") + sourceId + u'/' + routes::encodeComponent(id);
+    return unknown;
+}
+
+Route Route::withSource(const QString& sourceId) const
+{
+    Route route = *this;
+    route.sourceId_ = sourceId;
     return route;
 }
 

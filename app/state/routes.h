@@ -60,9 +60,13 @@ public:
     // index 2 or later) is the source's album, any other key a stored or
     // local album.
     static Route album(const QString& key);
-    // The item of a source; `kind` names it ("album", "artist" or
-    // "playlist"). Another kind name gives an unknown route.
-    static Route remote(const QString& kind, const QString& sourceId, const QString& id);
+    // The item of a source; `kind` is remoteAlbum, remoteArtist or
+    // remotePlaylist (another kind gives an unknown route with no text).
+    static Route remote(Kind kind, const QString& sourceId, const QString& id);
+    // The same for a kind named from outside (a plug-in's menu result, a
+    // search hit): "album", "artist" or "playlist". Another name gives an
+    // unknown route that keeps the text such a route would have.
+    static Route remoteNamed(const QString& kindName, const QString& sourceId, const QString& id);
 
     // What a route text names, by the rules of the page host's route table:
     // split at "/", the kind is the second part. The item form needs at
@@ -74,9 +78,13 @@ public:
     QString text() const;
 
     Kind kind() const { return kind_; }
+    // The home, discover and search pages show a source their text does not
+    // name: the page host gives it to the route it hands them (their text stays).
+    Route withSource(const QString& sourceId) const;
+
     // The library or cover-flow tab, empty when the route names none.
     const QString& tab() const { return tab_; }
-    // The source of an item route.
+    // The source of an item route, or the one given with withSource.
     const QString& sourceId() const { return sourceId_; }
     // The decoded id of an item route, or the decoded key of an album route.
     const QString& id() const { return id_; }

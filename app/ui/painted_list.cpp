@@ -115,6 +115,11 @@ void PaintedList::setOnLinkTap(std::function<void(int, const QString&)> onLinkTa
     onLinkTap_ = std::move(onLinkTap);
 }
 
+void PaintedList::setOnRowAction(std::function<void(int, RowAction)> onRowAction)
+{
+    onRowAction_ = std::move(onRowAction);
+}
+
 void PaintedList::setFadeIn(bool enabled, double dy, int stepMs)
 {
     fadeEnabled_ = enabled;
@@ -511,7 +516,7 @@ int PaintedList::linkAt(int row, QPoint viewportPos) const
     const QPointF inRow = QPointF(viewportPos) - rowRect(row).topLeft();
     const QList<LinkSpan>& links = (*it)->links;
     for (int i = 0; i < links.size(); ++i)
-        if (links[i].segment.isLink() && links[i].rect.contains(inRow)) return i;
+        if (links[i].taps() && links[i].rect.contains(inRow)) return i;
     return -1;
 }
 
@@ -578,10 +583,13 @@ bool PaintedList::viewportEvent(QEvent* event)
                 updateRow(wasPressed);
                 if (row < 0 || row != wasPressed) return true;
                 const int link = linkAt(row, at);
-                if (link >= 0 && onLinkTap_) {
-                    const QString route = layouts_.value(row)->links.value(link).segment.route.value_or(QString());
+                const LinkSpan span = link >= 0 ? layouts_.value(row)->links.value(link) : LinkSpan();
+                if (span.action != RowAction::none && onRowAction_) {
+                    auto call = onRowAction_;
+                    call(row, span.action);
+                } else if (span.segment.isLink() && onLinkTap_) {
                     auto call = onLinkTap_;
-                    call(row, route);
+                    call(row, *span.segment.route);
                 } else if (onTap_) {
                     auto call = onTap_;
                     call(row);

@@ -104,6 +104,8 @@ public:
     // Receives the pointer's window position.
     void setOnSecondaryTap(std::function<void(int index, QPoint windowPos)> onSecondaryTap);
     void setOnLinkTap(std::function<void(int index, const QString& route)> onLinkTap);
+    // A tap on a control of the row (its play button, its heart).
+    void setOnRowAction(std::function<void(int index, RowAction action)> onRowAction);
     // Whether the rows in view rise in, how far, and the delay between two
     // rows' entrances (capped at the longest delay below).
     void setFadeIn(bool enabled, double dy = FadeIn::kDy, int stepMs = -1);
@@ -192,6 +194,7 @@ private:
     std::function<void(int)> onDoubleTap_;
     std::function<void(int, QPoint)> onSecondaryTap_;
     std::function<void(int, const QString&)> onLinkTap_;
+    std::function<void(int, RowAction)> onRowAction_;
 
     std::optional<QPoint> pointer_;
     int hovered_ = -1;

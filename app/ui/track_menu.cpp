@@ -10,6 +10,7 @@
 #include "core/toast.h"
 #include "l10n/app_localizations.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/action_dialogs.h"
 
 namespace menus {
@@ -164,7 +165,7 @@ MenuSpec trackMenu(QWidget* context, AppState& app, const data::Track& track, co
         for (const Artist& artist : model.artists)
             if (!artist.id.isEmpty())
                 artistLinks << std::pair(artist.name,
-                                         AppState::remoteRoute(QStringLiteral("artist"), sourceId, artist.id));
+                                         Route::remote(Route::Kind::remoteArtist, sourceId, artist.id).text());
     }
     const auto open = [state](const QString& route) {
         return [state, route] {

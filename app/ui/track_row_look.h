@@ -110,9 +110,10 @@ struct Look {
     // A liked heart pops as its row first shows.
     bool popLikedOnShow = false;
 
-    // The routes the play and like spans carry.
-    QString playRoute;
-    QString likeRoute;
+    // Whether the play and like spans are controls of their own (a tap on
+    // one that is not is the row's).
+    bool playTaps = false;
+    bool likeTaps = false;
 };
 
 }  // namespace track_row

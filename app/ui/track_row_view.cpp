@@ -416,7 +416,7 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
         const QRectF playBox = look.coverPlays ? layout->coverBox : layout->indexBox;
         if (!playBox.isEmpty()) {
             layout->playSpan = int(layout->links.size());
-            layout->links << LinkSpan{playBox, {look.playRoute, QString()}, -1};
+            layout->links << LinkSpan{playBox, {}, -1, look.playTaps ? RowAction::play : RowAction::none};
         }
     }
     layout->artistSpans = int(layout->links.size());
@@ -426,7 +426,7 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
     layout->albumEnd = int(layout->links.size());
     if (!layout->heartBox.isEmpty() && !(layout->unavailable && look.unavailableHidesHeart)) {
         layout->heartSpan = int(layout->links.size());
-        layout->links << LinkSpan{layout->heartBox, {look.likeRoute, QString()}, -1};
+        layout->links << LinkSpan{layout->heartBox, {}, -1, look.likeTaps ? RowAction::like : RowAction::none};
     }
     layout->cover.setUrl(item.cover);
     return layout;

@@ -14,13 +14,13 @@ bool openLibraryTab(JourneyWindow& run, int index)
     const QString key = library::libraryTabs().value(index).key;
     for (int attempt = 0; attempt < 5; ++attempt) {
         auto* page = run.page<LibraryPage>();
-        if (page && page->route().tab == key) return true;
+        if (page && page->route().tab() == key) return true;
         const QList<LineTab*> tabs = page ? page->header()->tabs()->tabs() : QList<LineTab*>{};
         if (index < tabs.size()) clickOn(tabs[index]);
         if (QTest::qWaitFor(
                 [&] {
                     auto* shown = run.page<LibraryPage>();
-                    return shown && shown->route().tab == key;
+                    return shown && shown->route().tab() == key;
                 },
                 4000))
             return true;

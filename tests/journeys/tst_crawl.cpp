@@ -396,7 +396,7 @@ private slots:
         QVERIFY(crawl.expect<RemoteArtistPage>(QStringLiteral("plugin-back-to-the-artist")));
         journey::pressKey(window, Qt::Key_BracketRight, Qt::ControlModifier);
         QVERIFY(crawl.expect<RemoteAlbumPage>(QStringLiteral("plugin-forward-to-the-album")));
-        const QString playlistRoute = Route::remote(QStringLiteral("playlist"), "shoreline", "pl-1").text();
+        const QString playlistRoute = Route::remote(Route::Kind::remotePlaylist, "shoreline", "pl-1").text();
         QVERIFY(assistant.callTool(QStringLiteral("navigate_to"), Json{{"route", json::toStd(playlistRoute)}}));
         QVERIFY(crawl.expect<RemotePlaylistPage>(QStringLiteral("plugin-playlist-from-mcp")));
 

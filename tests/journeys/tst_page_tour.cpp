@@ -165,10 +165,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(app.sourceId(), QStringLiteral("shoreline"), kTourWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(journey::clickRail(window, QStringLiteral("compass")), kTourWaitMs);
         RemoteHomePage* discover = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((discover = run.page<RemoteHomePage>()) && discover->route().discover &&
-                                     discover->body() == RemoteHomePage::Body::discover &&
-                                     discover->genericViews().size() >= 3,
-                                 kTourWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (discover = run.page<RemoteHomePage>()) && discover->route().kind() == Route::Kind::discover &&
+                discover->body() == RemoteHomePage::Body::discover && discover->genericViews().size() >= 3,
+            kTourWaitMs);
         QVERIFY(!shots.take(QStringLiteral("plugin-discover")).isEmpty());
 
         // ---- The plug-in's playlists in the library, and one of them opened.

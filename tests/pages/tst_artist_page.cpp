@@ -23,6 +23,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/gate.h"
 #include "support/plugin_fixture.h"
@@ -510,7 +511,7 @@ private slots:
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 
-        app().go(AppState::remoteRoute(QStringLiteral("artist"), fixture().sourceId(), QStringLiteral("ar-mira")));
+        app().go(Route::remote(Route::Kind::remoteArtist, fixture().sourceId(), QStringLiteral("ar-mira")).text());
         QTRY_VERIFY(qobject_cast<RemoteArtistPage*>(host.currentPage()));
         auto* route = qobject_cast<RemoteArtistPage*>(host.currentPage());
         QCOMPARE(route->id(), QStringLiteral("ar-mira"));
@@ -525,7 +526,7 @@ private slots:
         QVERIFY(page->compactBar()->dragStrip());
         QVERIFY(page->actions()->followButton());
 
-        app().go(AppState::remoteRoute(QStringLiteral("artist"), QStringLiteral("gone"), QStringLiteral("a/b@c")));
+        app().go(Route::remote(Route::Kind::remoteArtist, QStringLiteral("gone"), QStringLiteral("a/b@c")).text());
         QTRY_VERIFY(qobject_cast<RemoteArtistPage*>(host.currentPage()) &&
                     qobject_cast<RemoteArtistPage*>(host.currentPage())->id() == QStringLiteral("a/b@c"));
         route = qobject_cast<RemoteArtistPage*>(host.currentPage());

@@ -124,10 +124,7 @@ struct Flow {
     CoverflowPage* open()
     {
         f->go(QStringLiteral("/coverflow/") + tabName);
-        PageRoute route;
-        route.kind = PageKind::coverflow;
-        route.tab = tabName;
-        page = new CoverflowPage(*f, route, &window);
+        page = new CoverflowPage(*f, Route::coverflow(tabName), &window);
         page->setGeometry(QRect(QPoint(), window.size()));
         window.show();
         return page;

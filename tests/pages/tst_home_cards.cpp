@@ -14,6 +14,7 @@
 #include "pages/home/shelf.h"
 #include "pages/home/theme_home_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/fixture_pages.h"
 #include "support/fixture_view_test.h"
 #include "support/view_fixture.h"
@@ -132,7 +133,7 @@ private slots:
         // A tap opens the playlist.
         click(charts->cards()[1]);
         QCOMPARE(app().path(),
-                 AppState::remoteRoute(QStringLiteral("playlist"), fixture().sourceId(), section.playlists[1].id));
+                 Route::remote(Route::Kind::remotePlaylist, fixture().sourceId(), section.playlists[1].id).text());
     }
 
     void aChartCardRanksItsFirstThreeTracks_data()
@@ -319,7 +320,7 @@ private slots:
 
         click(grid->cards()[6]);
         QCOMPARE(app().path(),
-                 AppState::remoteRoute(QStringLiteral("artist"), fixture().sourceId(), section.artists[0].id));
+                 Route::remote(Route::Kind::remoteArtist, fixture().sourceId(), section.artists[0].id).text());
     }
 
     void anUntitledGridHasNoHeading()

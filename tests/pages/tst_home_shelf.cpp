@@ -6,6 +6,7 @@
 #include "l10n/l10n.h"
 #include "pages/home/section_parts.h"
 #include "pages/home/shelf.h"
+#include "state/routes.h"
 #include "support/fixture_pages.h"
 #include "support/fixture_view_test.h"
 #include "support/view_fixture.h"
@@ -334,12 +335,12 @@ private slots:
         const QString source = fixture().sourceId();
 
         click(cards[0]);
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("playlist"), source, section.playlists[0].id));
+        QCOMPARE(app().path(), Route::remote(Route::Kind::remotePlaylist, source, section.playlists[0].id).text());
         click(cards[section.playlists.size()]);
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("album"), source, section.albums[0].id));
+        QCOMPARE(app().path(), Route::remote(Route::Kind::remoteAlbum, source, section.albums[0].id).text());
         ShelfCard* firstArtist = cards[cards.size() - section.artists.size()];
         click(firstArtist);
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("artist"), source, section.artists[0].id));
+        QCOMPARE(app().path(), Route::remote(Route::Kind::remoteArtist, source, section.artists[0].id).text());
 
         // A track plays the section's tracks from itself.
         const qsizetype firstTrack = section.playlists.size() + section.albums.size();

@@ -550,7 +550,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.scanning(), 10000);
         QCOMPARE(app.musicFolders(), QStringList{folder});
         QTRY_VERIFY(qobject_cast<library::AlbumsBody*>(page->body()));
-        QCOMPARE(page->route().tab, QStringLiteral("albums"));
+        QCOMPARE(page->route().tab(), QStringLiteral("albums"));
         QTRY_COMPARE_WITH_TIMEOUT(countsOf(*page->header()).mid(0, 3), (QStringList{"9", "3", "0"}), 10000);
         QCOMPARE(page->header()->tabs()->selected(), 1);
         auto* albums = qobject_cast<library::AlbumsBody*>(page->body());

@@ -10,6 +10,7 @@
 #include "pages/home/station_hero.h"
 #include "pages/home/station_preview.h"
 #include "pages/home/theme_home_tokens.h"
+#include "state/routes.h"
 #include "support/fixture_pages.h"
 #include "support/fixture_view_test.h"
 #include "support/view_fixture.h"
@@ -191,7 +192,7 @@ private slots:
         // A tap on the card, away from the pill.
         const QString before = app().path();
         QTest::mouseClick(hero, Qt::LeftButton, {}, QPoint(450, 20));
-        QCOMPARE(app().path(), opens ? AppState::remoteRoute(QStringLiteral("playlist"), source, m.playlist) : before);
+        QCOMPARE(app().path(), opens ? Route::remote(Route::Kind::remotePlaylist, source, m.playlist).text() : before);
 
         PlayPill* pill = hero->playButton();
         QCOMPARE(pill->icon(), std::optional<QString>(QStringLiteral("play")));
@@ -203,7 +204,7 @@ private slots:
             QCOMPARE(app().queueName(), m.title);
         } else if (plays == QLatin1String("playlist")) {
             QTRY_COMPARE(app().queueFromRoute(),
-                         std::optional<QString>(AppState::remoteRoute(QStringLiteral("playlist"), source, m.playlist)));
+                         std::optional<QString>(Route::remote(Route::Kind::remotePlaylist, source, m.playlist).text()));
             QVERIFY(!app().queue().isEmpty());
         } else {
             QTest::qWait(50);
@@ -259,7 +260,7 @@ private slots:
         QFETCH(QString, button);
         const Mode m = fixtureModes(fixture()).value(mode);
         const QString source = fixture().sourceId();
-        const QString playlistRoute = AppState::remoteRoute(QStringLiteral("playlist"), source, m.playlist);
+        const QString playlistRoute = Route::remote(Route::Kind::remotePlaylist, source, m.playlist).text();
         const QString start = app().path();
         auto* tile = show(new ModeRow(app(), source, m), 400, 80);
         QCOMPARE(tile->cursor().shape(), Qt::PointingHandCursor);

@@ -19,6 +19,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/menu_pick.h"
 #include "support/plugin_fixture.h"
@@ -650,8 +651,9 @@ private slots:
             QVERIFY(scroll->findChild<BackBtn*>());
         }
         // The page host shows the route page for a playlist route, the id decoded.
-        const PageRoute route = PageHost::routeOf(*f, AppState::remoteRoute("playlist", "waves", "own"));
-        QCOMPARE(route.kind, PageKind::remotePlaylist);
+        const Route route =
+            PageHost::routeOf(*f, Route::parse(Route::remote(Route::Kind::remotePlaylist, "waves", "own").text()));
+        QCOMPARE(route.kind(), Route::Kind::remotePlaylist);
         std::unique_ptr<QWidget> made(PageHost::makePage(*f, route));
         auto* routed = qobject_cast<RemotePlaylistPage*>(made.get());
         QVERIFY(routed);

@@ -6,6 +6,7 @@
 #include "pages/library/playlist_filter.h"
 #include "pages/library/playlist_tabs.h"
 #include "pages/library/playlists_body.h"
+#include "state/routes.h"
 #include "state/source_library.h"
 #include "support/view_fixture.h"
 #include "ui/empty_message.h"
@@ -233,7 +234,7 @@ private slots:
         // A tap opens the playlist.
         const PlaylistCard first = cards[0]->card();
         QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(30, 60));
-        QCOMPARE(f->path(), AppState::remoteRoute(QStringLiteral("playlist"), f->sourceId(), first.id));
+        QCOMPARE(f->path(), Route::remote(Route::Kind::remotePlaylist, f->sourceId(), first.id).text());
         QVERIFY(f->path().startsWith(QStringLiteral("/playlist/@fixture/")));
 
         // Its play button plays it and opens nothing.

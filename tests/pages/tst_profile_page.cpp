@@ -17,6 +17,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/menu_pick.h"
 #include "support/plugin_fixture.h"
@@ -484,10 +485,10 @@ private slots:
         QCOMPARE(app().path(), QStringLiteral("/library/songs"));
         click(stats->artistCard());
         QCOMPARE(app().path(),
-                 AppState::remoteRoute(QStringLiteral("artist"), kProfileSource, QStringLiteral("ar-sine")));
+                 Route::remote(Route::Kind::remoteArtist, kProfileSource, QStringLiteral("ar-sine")).text());
         click(playlists->tiles()[2]);
         QCOMPARE(app().path(),
-                 AppState::remoteRoute(QStringLiteral("playlist"), kProfileSource, QStringLiteral("pl-3")));
+                 Route::remote(Route::Kind::remotePlaylist, kProfileSource, QStringLiteral("pl-3")).text());
         click(playlists->title()->link());
         QCOMPARE(app().path(), QStringLiteral("/library/playlists"));
     }

@@ -11,6 +11,7 @@
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/plugin_fixture.h"
 #include "support/task_wait.h"
@@ -114,7 +115,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, key);
         startTunes();
-        const QString route = AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, id);
+        const QString route = Route::remote(Route::Kind::remoteAlbum, kAlbumRouteSource, id).text();
         QVERIFY(!route.contains(QStringLiteral("/set@")));
         std::unique_ptr<RemoteAlbumPage> page(pageOf(PageHost::_page(app(), route)));
         QVERIFY(page);
@@ -156,7 +157,7 @@ private slots:
         PageHost host(app());
         host.resize(1280, 900);
         host.show();
-        app().go(AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, QStringLiteral("a/b")));
+        app().go(Route::remote(Route::Kind::remoteAlbum, kAlbumRouteSource, QStringLiteral("a/b")).text());
         QTRY_VERIFY(qobject_cast<RemoteAlbumPage*>(host.currentPage()));
         auto* page = qobject_cast<RemoteAlbumPage*>(host.currentPage());
         QCOMPARE(page->id(), QStringLiteral("a/b"));
@@ -195,7 +196,7 @@ private slots:
     void aMissingSourceShowsBackAndTheNotice()
     {
         app().go(QStringLiteral("/library/songs"));
-        const QString route = AppState::remoteRoute(QStringLiteral("album"), kAlbumRouteSource, QStringLiteral("al-1"));
+        const QString route = Route::remote(Route::Kind::remoteAlbum, kAlbumRouteSource, QStringLiteral("al-1")).text();
         app().go(route);
         RemoteAlbumPage page(app(), kAlbumRouteSource, QStringLiteral("al-1"));
         page.resize(1200, 800);

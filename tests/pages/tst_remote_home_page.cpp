@@ -32,6 +32,7 @@
 #include "pages/source/track_list.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/fixture_pages.h"
 #include "support/gate.h"
@@ -174,14 +175,9 @@ private:
     AppState& app() { return **app_; }
     const ViewFixture& fixture() { return app_->fixture; }
 
-    PageRoute route(bool discover)
+    Route route(bool discover)
     {
-        PageRoute r;
-        r.kind = PageKind::remoteHome;
-        r.sourceId = fixture().sourceId();
-        r.home = !discover;
-        r.discover = discover;
-        return r;
+        return (discover ? Route::discover() : Route::home()).withSource(fixture().sourceId());
     }
 
 private slots:
@@ -469,11 +465,10 @@ private slots:
         app().notifyListeners(StateArea::accounts);
         QTRY_COMPARE(header->headline(), l10n::L().greetingEvening());
 
-        PageRoute r = route(true);
-        r.title = QStringLiteral("Explore");
-        RemoteHomePage discover(app(), r);
+        // The discover page is headed by its name in the current language.
+        RemoteHomePage discover(app(), route(true));
         QVERIFY(discover.header());
-        QCOMPARE(discover.header()->headline(), QStringLiteral("Explore"));
+        QCOMPARE(discover.header()->headline(), l10n::L().navDiscover());
         QVERIFY(discover.header()->dateText().isEmpty());
     }
 
@@ -511,8 +506,9 @@ private slots:
 
         // An album card opens the album's page.
         QTest::mouseClick(wrap->cards().first(), Qt::LeftButton, {}, QPoint(80, 80));
-        QCOMPARE(app().path(), AppState::remoteRoute(QStringLiteral("album"), fixture().sourceId(),
-                                                     QStringLiteral("al-first-light")));
+        QCOMPARE(
+            app().path(),
+            Route::remote(Route::Kind::remoteAlbum, fixture().sourceId(), QStringLiteral("al-first-light")).text());
     }
 
     void aFailedLoadShowsTheNoticeWithRetry_data()
@@ -692,8 +688,7 @@ private slots:
         // A source without the page's operation.
         const QSet<QString> ops{QStringLiteral("search")};
         state.sources.add(std::make_shared<FakeSource>(QStringLiteral("plain"), ops));
-        PageRoute plain = route(discover);
-        plain.sourceId = QStringLiteral("plain");
+        Route plain = route(discover).withSource(QStringLiteral("plain"));
         page.showRoute(plain);
         QCOMPARE(page.body(), RemoteHomePage::Body::noPage);
         QVERIFY(page.notice());
@@ -715,8 +710,7 @@ private slots:
             waitTask(plugin::PluginSource::start(folder, false, app_->home.supportDir() + "/plugin-data"));
         AppStateTestAccess(app()).sources.add(source);
         app().notifyListeners(StateArea::sources);
-        PageRoute home = route(false);
-        home.sourceId = QStringLiteral("tunes");
+        Route home = route(false).withSource(QStringLiteral("tunes"));
 
         {
             // The home: its placeholder first, then its sections in order.
@@ -744,8 +738,7 @@ private slots:
         }
 
         // The discover page switches categories through the worker.
-        PageRoute explore = route(true);
-        explore.sourceId = QStringLiteral("tunes");
+        Route explore = route(true).withSource(QStringLiteral("tunes"));
         RemoteHomePage page(app(), explore);
         page.resize(1200, 900);
         page.show();
@@ -783,8 +776,7 @@ private slots:
         app().notifyListeners(StateArea::sources);
 
         for (const bool discover : {false, true}) {
-            PageRoute shown = route(discover);
-            shown.sourceId = QStringLiteral("huge");
+            Route shown = route(discover).withSource(QStringLiteral("huge"));
             RemoteHomePage page(app(), shown);
             page.resize(1200, 900);
             page.show();
@@ -919,8 +911,7 @@ private slots:
     void aCategoryChangeFadesOnlyTheBody()
     {
         SteppedClock clock;
-        PageRoute explore = route(true);
-        explore.title = l10n::L().navDiscover();
+        Route explore = route(true);
         RemoteHomePage page(app(), explore);
         page.resize(1200, 900);
         page.show();
@@ -930,7 +921,7 @@ private slots:
         Discover* discover = page.discover();
         PageHeader* header = page.header();
         QVERIFY(header && page.bars());
-        QCOMPARE(header->headline(), explore.title);
+        QCOMPARE(header->headline(), l10n::L().navDiscover());
         const QRect heading(header->mapTo(&page, QPoint()), header->size());
         const QImage before = page.grab(heading).toImage();
         const QPoint barsAt = page.bars()->mapTo(&page, QPoint());

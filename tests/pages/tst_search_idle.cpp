@@ -5,6 +5,7 @@
 #include "l10n/l10n.h"
 #include "pages/search/search_idle.h"
 #include "pages/search/theme_search_tokens.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/pointer.h"
 #include "support/view_fixture.h"
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(!rowOf(QStringLiteral("s1"))->badge());
         QTest::mouseClick(rowOf(QStringLiteral("s1")), Qt::LeftButton, {}, QPoint(200, 20));
         QCOMPARE((*app)->path(),
-                 AppState::remoteRoute(QStringLiteral("show"), QStringLiteral("idle"), QStringLiteral("s1")));
+                 Route::remoteNamed(QStringLiteral("show"), QStringLiteral("idle"), QStringLiteral("s1")).text());
         QCOMPARE((*app)->searchHits().first(), odd);
 
         // A track plays.

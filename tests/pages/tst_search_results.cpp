@@ -11,6 +11,7 @@
 #include "pages/search/result_songs.h"
 #include "pages/search/search_memory.h"
 #include "pages/search/search_results.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
@@ -474,7 +475,7 @@ private slots:
         QVERIFY(!hit.track);
         if (kind == QLatin1String("album")) QCOMPARE(hit.sub, QString());
         if (kind == QLatin1String("playlist")) QCOMPARE(hit.sub, QStringLiteral("Owner"));
-        QCOMPARE(r.f->path(), AppState::remoteRoute(kind, QStringLiteral("plans"), hit.id));
+        QCOMPARE(r.f->path(), Route::remoteNamed(kind, QStringLiteral("plans"), hit.id).text());
     }
 
     // Double-clicking a song plays all loaded available results from it; an

@@ -120,14 +120,9 @@ private:
 
     AppState& app() { return **app_; }
 
-    PageRoute route(bool discover)
+    Route route(bool discover)
     {
-        PageRoute r;
-        r.kind = PageKind::remoteHome;
-        r.sourceId = app_->fixture.sourceId();
-        r.home = !discover;
-        r.discover = discover;
-        return r;
+        return (discover ? Route::discover() : Route::home()).withSource(app_->fixture.sourceId());
     }
 
 private slots:

@@ -6,6 +6,7 @@
 #include "pages/remote/missing_source.h"
 #include "shell/page_host.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
@@ -47,7 +48,7 @@ private slots:
 
         QWidget window;
         window.resize(1280, 800);
-        auto* page = PageHost::makePage(*f, PageHost::routeOf(*f, AppState::remoteRoute(kind, later.sourceId(), id)));
+        auto* page = PageHost::makePage(*f, PageHost::routeOf(*f, Route::remoteNamed(kind, later.sourceId(), id)));
         page->setParent(&window);
         page->setGeometry(window.rect());
         window.show();

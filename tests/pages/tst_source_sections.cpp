@@ -10,6 +10,7 @@
 #include "pages/source/source_card.h"
 #include "pages/source/track_list.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"
 
@@ -265,7 +266,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(84, 84));
-        QCOMPARE(app().path(), AppState::remoteRoute(kind, fixture().sourceId(), QStringLiteral("p-1")));
+        QCOMPARE(app().path(), Route::remoteNamed(kind, fixture().sourceId(), QStringLiteral("p-1")).text());
         delete views[0];
     }
 

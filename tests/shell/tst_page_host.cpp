@@ -5,12 +5,13 @@
 #include "pages/library/library_page.h"
 #include "pages/placeholder_page.h"
 #include "shell/page_host.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/view_fixture.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/motion.h"
 
-Q_DECLARE_METATYPE(PageKind)
+Q_DECLARE_METATYPE(Route::Kind)
 
 // The route table, the switch key and the page switch, over a state whose
 // current source is the view fixture's (it has a home and a discover page).
@@ -60,25 +61,25 @@ private slots:
     void routeTable_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::addColumn<PageKind>("kind");
+        QTest::addColumn<Route::Kind>("kind");
         QTest::addColumn<QString>("sourceId");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("tab");
 
-        const PageKind library = PageKind::library;
-        QTest::newRow("remote album, encoded id") << "/album/@src/a%2Fb" << PageKind::remoteAlbum << "src"
+        const Route::Kind library = Route::Kind::library;
+        QTest::newRow("remote album, encoded id") << "/album/@src/a%2Fb" << Route::Kind::remoteAlbum << "src"
                                                   << "a/b"
                                                   << "";
         QTest::newRow("remote artist, parts after the id ignored")
-            << "/artist/@src/x/more" << PageKind::remoteArtist << "src"
+            << "/artist/@src/x/more" << Route::Kind::remoteArtist << "src"
             << "x"
             << "";
         QTest::newRow("remote playlist, CJK id")
-            << "/playlist/@src/%E6%AD%8C" << PageKind::remotePlaylist << "src" << QStringLiteral("歌") << "";
-        QTest::newRow("stored album") << "/album/xyz" << PageKind::album << ""
+            << "/playlist/@src/%E6%AD%8C" << Route::Kind::remotePlaylist << "src" << QStringLiteral("歌") << "";
+        QTest::newRow("stored album") << "/album/xyz" << Route::Kind::album << ""
                                       << "xyz"
                                       << "";
-        QTest::newRow("stored album, encoded key") << "/album/%40k%2F1" << PageKind::album << ""
+        QTest::newRow("stored album, encoded key") << "/album/%40k%2F1" << Route::Kind::album << ""
                                                    << "@k/1"
                                                    << "";
         QTest::newRow("album without a key") << "/album" << library << ""
@@ -90,7 +91,7 @@ private slots:
         QTest::newRow("playlist without @") << "/playlist/p1" << library << ""
                                             << ""
                                             << "albums";
-        QTest::newRow("@ route of another kind") << "/home/@src/x" << PageKind::remoteHome << "fixture"
+        QTest::newRow("@ route of another kind") << "/home/@src/x" << Route::Kind::home << "fixture"
                                                  << ""
                                                  << "";
         QTest::newRow("library tab") << "/library/songs" << library << ""
@@ -99,25 +100,25 @@ private slots:
         QTest::newRow("library alone") << "/library" << library << ""
                                        << ""
                                        << "albums";
-        QTest::newRow("cover flow tab") << "/coverflow/artists" << PageKind::coverflow << ""
+        QTest::newRow("cover flow tab") << "/coverflow/artists" << Route::Kind::coverflow << ""
                                         << ""
                                         << "artists";
-        QTest::newRow("cover flow alone") << "/coverflow" << PageKind::coverflow << ""
+        QTest::newRow("cover flow alone") << "/coverflow" << Route::Kind::coverflow << ""
                                           << ""
                                           << "albums";
-        QTest::newRow("settings") << "/settings" << PageKind::settings << ""
+        QTest::newRow("settings") << "/settings" << Route::Kind::settings << ""
                                   << ""
                                   << "";
-        QTest::newRow("profile") << "/profile" << PageKind::profile << ""
+        QTest::newRow("profile") << "/profile" << Route::Kind::profile << ""
                                  << ""
                                  << "";
-        QTest::newRow("search") << "/search" << PageKind::remoteSearch << "fixture"
+        QTest::newRow("search") << "/search" << Route::Kind::search << "fixture"
                                 << ""
                                 << "";
-        QTest::newRow("home") << "/home" << PageKind::remoteHome << "fixture"
+        QTest::newRow("home") << "/home" << Route::Kind::home << "fixture"
                               << ""
                               << "";
-        QTest::newRow("discover") << "/discover" << PageKind::remoteHome << "fixture"
+        QTest::newRow("discover") << "/discover" << Route::Kind::discover << "fixture"
                                   << ""
                                   << "";
         // Routes the table does not know show the library's albums tab.
@@ -153,20 +154,15 @@ private slots:
     void routeTable()
     {
         QFETCH(QString, route);
-        QFETCH(PageKind, kind);
+        QFETCH(Route::Kind, kind);
         QFETCH(QString, sourceId);
         QFETCH(QString, item);
         QFETCH(QString, tab);
-        const PageRoute page = PageHost::routeOf(app(), route);
-        QCOMPARE(page.kind, kind);
-        QCOMPARE(page.sourceId, sourceId);
-        QCOMPARE(kind == PageKind::album ? page.albumKey : page.itemId, item);
-        QCOMPARE(page.tab, tab);
-        if (route == QLatin1String("/discover")) {
-            QVERIFY(page.discover && !page.home);
-            QCOMPARE(page.title, QStringLiteral("Explore"));
-        }
-        if (route == QLatin1String("/home")) QVERIFY(page.home && !page.discover && page.title.isEmpty());
+        const Route page = PageHost::routeOf(app(), Route::parse(route));
+        QCOMPARE(page.kind(), kind);
+        QCOMPARE(page.sourceId(), sourceId);
+        QCOMPARE(page.id(), item);
+        QCOMPARE(page.tab(), tab);
         // Every route gives a page view; none throws.
         std::unique_ptr<QWidget> view(PageHost::_page(app(), route));
         QVERIFY(view);
@@ -176,8 +172,8 @@ private slots:
     {
         // The local source has neither a home nor a discover page.
         app().setSource(QStringLiteral("local"));
-        QCOMPARE(PageHost::routeOf(app(), QStringLiteral("/home")), PageRoute::libraryAlbums());
-        QCOMPARE(PageHost::routeOf(app(), QStringLiteral("/discover")), PageRoute::libraryAlbums());
+        QCOMPARE(PageHost::routeOf(app(), Route::home()), Route::library(QStringLiteral("albums")));
+        QCOMPARE(PageHost::routeOf(app(), Route::discover()), Route::library(QStringLiteral("albums")));
     }
 
     void homeOfASourceStillLoading()
@@ -188,10 +184,10 @@ private slots:
         state.pluginsLoaded = false;
         state._sourceId = QStringLiteral("later");
         QCOMPARE(app().sourceId(), QStringLiteral("local"));
-        const PageRoute home = PageHost::routeOf(app(), QStringLiteral("/home"));
-        QCOMPARE(home.kind, PageKind::remoteHome);
-        QCOMPARE(home.sourceId, QStringLiteral("later"));
-        QCOMPARE(PageHost::routeOf(app(), QStringLiteral("/search")).sourceId, QStringLiteral("local"));
+        const Route home = PageHost::routeOf(app(), Route::home());
+        QCOMPARE(home.kind(), Route::Kind::home);
+        QCOMPARE(home.sourceId(), QStringLiteral("later"));
+        QCOMPARE(PageHost::routeOf(app(), Route::search()).sourceId(), QStringLiteral("local"));
     }
 
     void switchKey_data()
@@ -227,7 +223,7 @@ private slots:
     {
         QFETCH(QString, route);
         QFETCH(QString, key);
-        QCOMPARE(PageHost::switchKey(route, QStringLiteral("s1")), key);
+        QCOMPARE(PageHost::switchKey(Route::parse(route), QStringLiteral("s1")), key);
     }
 
     void libraryTabsShareOneInstance()
@@ -236,7 +232,7 @@ private slots:
         makeHost();
         auto* page = qobject_cast<LibraryPage*>(host_->currentPage());
         QVERIFY(page);
-        QCOMPARE(page->route().tab, QStringLiteral("albums"));
+        QCOMPARE(page->route().tab(), QStringLiteral("albums"));
         const QPointer<QWidget> albums = page->body();
         const int made = host_->pagesMade();
 
@@ -244,7 +240,7 @@ private slots:
         settle();
         QCOMPARE(host_->currentPage(), page);
         QCOMPARE(host_->pagesMade(), made);
-        QCOMPARE(page->route().tab, QStringLiteral("songs"));
+        QCOMPARE(page->route().tab(), QStringLiteral("songs"));
         // The tab's body is swapped, the albums' one is gone (once its
         // picture has taken its place).
         QTRY_VERIFY(albums.isNull());
@@ -365,7 +361,7 @@ private slots:
         settle();
         auto* page = qobject_cast<LibraryPage*>(host_->currentPage());
         QVERIFY(page);
-        QCOMPARE(page->route(), PageRoute::libraryAlbums());
+        QCOMPARE(page->route(), Route::library(QStringLiteral("albums")));
         // The page fills the host.
         step(400);
         QCOMPARE(page->geometry(), host_->rect());

@@ -16,6 +16,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(Route)
+Q_DECLARE_METATYPE(Route::Kind)
 
 namespace {
 
@@ -184,10 +185,12 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("remote artist") << AppState::remoteRoute("artist", "demo", "a 1") << "/artist/@demo/a%201";
+        QTest::newRow("remote artist") << Route::remote(Route::Kind::remoteArtist, "demo", "a 1").text()
+                                       << "/artist/@demo/a%201";
         QTest::newRow("unreserved characters stay")
-            << AppState::remoteRoute("playlist", "d", "a-_.!~*'()z") << "/playlist/@d/a-_.!~*'()z";
-        QTest::newRow("non-ASCII as UTF-8") << AppState::remoteRoute("album", "d", "中") << "/album/@d/%E4%B8%AD";
+            << Route::remote(Route::Kind::remotePlaylist, "d", "a-_.!~*'()z").text() << "/playlist/@d/a-_.!~*'()z";
+        QTest::newRow("non-ASCII as UTF-8")
+            << Route::remote(Route::Kind::remoteAlbum, "d", "中").text() << "/album/@d/%E4%B8%AD";
         QTest::newRow("album key with a slash in its id") << AppState::albumRoute("@demo/x/y") << "/album/@demo/x%2Fy";
         QTest::newRow("slash right after the at sign") << AppState::albumRoute("@/x") << "/album/%40%2Fx";
         QTest::newRow("at sign without a slash") << AppState::albumRoute("@demo") << "/album/%40demo";
@@ -269,14 +272,40 @@ private slots:
         QTest::newRow("cover flow tab") << Route::coverflow("artists") << "/coverflow/artists";
         QTest::newRow("local album") << Route::album("Blue/Ann") << "/album/Blue%2FAnn";
         QTest::newRow("source album by key") << Route::album("@demo/x/y") << "/album/@demo/x%2Fy";
-        QTest::newRow("source artist") << Route::remote("artist", "demo", "a@b c") << "/artist/@demo/a%40b%20c";
-        QTest::newRow("source playlist") << Route::remote("playlist", "demo", "中") << "/playlist/@demo/%E4%B8%AD";
+        QTest::newRow("source artist") << Route::remote(Route::Kind::remoteArtist, "demo", "a@b c")
+                                       << "/artist/@demo/a%40b%20c";
+        QTest::newRow("source playlist") << Route::remote(Route::Kind::remotePlaylist, "demo", "中")
+                                         << "/playlist/@demo/%E4%B8%AD";
     }
     void routesReadBackAsMade()
     {
         QFETCH(Route, route);
         QTEST(route.text(), "text");
         QCOMPARE(Route::parse(route.text()), route);
+    }
+
+    // Kind names from outside (plug-in menu results, search hits) make the
+    // typed route of a source's item; another name keeps its text and shows
+    // no page of its own.
+    void sourceRoutesByKindName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Route::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("album") << "album" << Route::Kind::remoteAlbum << "/album/@s/a%2Fb";
+        QTest::newRow("artist") << "artist" << Route::Kind::remoteArtist << "/artist/@s/a%2Fb";
+        QTest::newRow("playlist") << "playlist" << Route::Kind::remotePlaylist << "/playlist/@s/a%2Fb";
+        QTest::newRow("another kind") << "show" << Route::Kind::unknown << "/show/@s/a%2Fb";
+        QTest::newRow("a page without items") << "home" << Route::Kind::unknown << "/home/@s/a%2Fb";
+    }
+    void sourceRoutesByKindName()
+    {
+        QFETCH(QString, name);
+        QFETCH(Route::Kind, kind);
+        const Route made = Route::remoteNamed(name, QStringLiteral("s"), QStringLiteral("a/b"));
+        QCOMPARE(made.kind(), kind);
+        QTEST(made.text(), "text");
+        if (made.isRemoteItem()) QCOMPARE(made, Route::remote(kind, QStringLiteral("s"), QStringLiteral("a/b")));
     }
 
     void encodedComponentsDecodeBack()

@@ -7,6 +7,7 @@
 
 #include "l10n/l10n.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
 #include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
@@ -62,6 +63,61 @@ private slots:
         QVERIFY(settled(p));
         QCOMPARE(p.engine()->opens.last().stream.url, "fake://" + played);
         QVERIFY(p.engine()->opens.last().play);
+    }
+
+    // A list's row plays the list's playable tracks from its own place among
+    // them; an unavailable row plays nothing, the current track toggles.
+    void playFromListSkipsUnavailableTracks_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QStringList>("unavailable");
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<QStringList>("expectedQueue");
+        QTest::addColumn<qint64>("expectedIndex");
+        const QStringList list{"a", "b", "c", "d"};
+        QTest::newRow("all playable") << list << QStringList{} << qint64(2) << list << qint64(2);
+        QTest::newRow("an unavailable one before the row")
+            << list << QStringList{"a"} << qint64(2) << QStringList{"b", "c", "d"} << qint64(1);
+        QTest::newRow("unavailable ones around the row")
+            << list << QStringList{"b", "d"} << qint64(2) << QStringList{"a", "c"} << qint64(1);
+        QTest::newRow("the row unavailable")
+            << list << QStringList{"c"} << qint64(2) << QStringList{"old"} << qint64(0);
+        QTest::newRow("past the list") << list << QStringList{} << qint64(4) << QStringList{"old"} << qint64(0);
+    }
+    void playFromListSkipsUnavailableTracks()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, unavailable);
+        QFETCH(qint64, row);
+        PlayerFixture p(playerOptions(0ms));
+        internals(*p).queue = p.entries({"old"});
+        QList<data::Track> tracks = p.entries(list);
+        for (data::Track& track : tracks) track.track->unavailable = unavailable.contains(track.track->id);
+
+        play_from_list::play(*p, tracks, row, QStringLiteral("Top"));
+        QTEST(p.queueIds(), "expectedQueue");
+        QTEST(p->index(), "expectedIndex");
+        if (p.queueIds() != QStringList{"old"}) {
+            QCOMPARE(p->name(), QStringLiteral("Top"));
+            QCOMPARE(p->from(), QString());
+            QVERIFY(p->playing());
+        }
+    }
+
+    void playFromListTogglesTheCurrentTrack()
+    {
+        PlayerFixture p(playerOptions(0ms));
+        const QList<data::Track> tracks = p.entries({"a", "b"});
+        play_from_list::play(*p, tracks, 1, QStringLiteral("Top"));
+        QVERIFY(p->playing());
+        QVERIFY(settled(p));
+        // The playing track's row pauses it and keeps the queue.
+        play_from_list::play(*p, tracks, 1, QStringLiteral("Other"));
+        QVERIFY(!p->playing());
+        QCOMPARE(p.queueIds(), (QStringList{"a", "b"}));
+        QCOMPARE(p->name(), QStringLiteral("Top"));
+        play_from_list::play(*p, tracks, 1, QStringLiteral("Other"));
+        QVERIFY(p->playing());
     }
 
     void playListReplacesTheQueue()

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "l10n/app_localizations.h"
+#include "state/routes.h"
 #include "support/app_state_test_access.h"
 #include "support/fake_sources.h"
 #include "support/player_fixture.h"
@@ -233,7 +234,7 @@ private slots:
             QVERIFY(!artist.children);
             artist.onTap();
             QCOMPARE(app->path(),
-                     AppState::remoteRoute(QStringLiteral("artist"), QStringLiteral("plug"), QStringLiteral("a1")));
+                     Route::remote(Route::Kind::remoteArtist, QStringLiteral("plug"), QStringLiteral("a1")).text());
             return;
         }
         QVERIFY(!artist.onTap);
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(labels, children);
         artist.children->at(1).onTap();
         QCOMPARE(app->path(),
-                 AppState::remoteRoute(QStringLiteral("artist"), QStringLiteral("plug"), QStringLiteral("b1")));
+                 Route::remote(Route::Kind::remoteArtist, QStringLiteral("plug"), QStringLiteral("b1")).text());
     }
 
     void dislikeOnlyDuringAStationOfTheSameSource_data()

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/link_text.h"
 #include "ui/links.h"
@@ -42,8 +43,8 @@ data::Track entry(const QString& source, QList<Artist> artists, const QString& a
 LinkSegment linked(const QString& route, const QString& text) { return LinkSegment{route, text}; }
 LinkSegment plain(const QString& text) { return LinkSegment{std::nullopt, text}; }
 
-QString artistRoute(const QString& id) { return AppState::remoteRoute(QStringLiteral("artist"), kSource, id); }
-QString albumRoute(const QString& id) { return AppState::remoteRoute(QStringLiteral("album"), kSource, id); }
+QString artistRoute(const QString& id) { return Route::remote(Route::Kind::remoteArtist, kSource, id).text(); }
+QString albumRoute(const QString& id) { return Route::remote(Route::Kind::remoteAlbum, kSource, id).text(); }
 
 // Pixels of the grab within the rectangle close to the colour.
 int pixelsNear(const QImage& image, const QRect& rect, QColor colour, int tolerance = 24)

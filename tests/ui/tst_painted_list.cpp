@@ -34,6 +34,10 @@ public:
                                   {QStringLiteral("artist/%1").arg(index), QStringLiteral("A")}};
         layout->links << LinkSpan{QRectF(200, 10, 60, 20),
                                   {QStringLiteral("album/%1").arg(index), QStringLiteral("B")}};
+        // The row's own controls, and a span that is neither link nor control.
+        layout->links << LinkSpan{QRectF(300, 10, 30, 20), {}, -1, RowAction::play};
+        layout->links << LinkSpan{QRectF(340, 10, 30, 20), {}, -1, RowAction::like};
+        layout->links << LinkSpan{QRectF(380, 10, 30, 20), {}, -1, RowAction::none};
         return layout;
     }
     void paintRow(QPainter& painter, const RowPaint& row) override
@@ -315,6 +319,38 @@ private slots:
         QCOMPARE(events, (QStringList{QStringLiteral("link 1 artist/1"), QStringLiteral("link 1 album/1"),
                                       QStringLiteral("tap 1"), QStringLiteral("double 3"),
                                       QStringLiteral("link 500 artist/500")}));
+    }
+
+    // A control of a row reports its action, never a route, and is hovered
+    // as a link is; a span that is neither is part of the row.
+    void rowControlsActApartFromLinks_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("hoveredLink");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("play") << QPoint(310, 60) << 2 << "action 1 play";
+        QTest::newRow("like") << QPoint(350, 60) << 3 << "action 1 like";
+        QTest::newRow("link") << QPoint(120, 60) << 0 << "link 1 artist/1";
+        QTest::newRow("inert span") << QPoint(390, 60) << -1 << "tap 1";
+    }
+    void rowControlsActApartFromLinks()
+    {
+        QFETCH(QPoint, at);
+        ListFixture f(10);
+        QStringList events;
+        f.list->setOnTap([&](int i) { events << QStringLiteral("tap %1").arg(i); });
+        f.list->setOnLinkTap([&](int i, const QString& route) { events << QStringLiteral("link %1 ").arg(i) + route; });
+        f.list->setOnRowAction([&](int i, RowAction action) {
+            events << QStringLiteral("action %1 ").arg(i) + (action == RowAction::play ? "play" : "like");
+        });
+        QVERIFY(f.show());
+        QWidget* viewport = f.list->viewport();
+        f.paint();
+        moveTo(viewport, at);
+        QTEST(f.list->hoveredLink(), "hoveredLink");
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QFETCH(QString, event);
+        QCOMPARE(events, QStringList{event});
     }
 
     // A right click reports the row and window position; the row stays hovered while its menu is open.

@@ -8,6 +8,7 @@
 
 #include "gallery.h"
 #include "shell/shell.h"
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/theme.h"
@@ -26,7 +27,7 @@ public:
         app_ = std::make_unique<FixtureApp>();
         FixtureApp& f = *app_;
         f->setLang(gallery::language());
-        f->go(AppState::remoteRoute(QStringLiteral("album"), sourceId, QStringLiteral("al-harbour")));
+        f->go(Route::remote(Route::Kind::remoteAlbum, sourceId, QStringLiteral("al-harbour")).text());
         shell_ = new Shell(*f, this);
         gallery::delayShot(this, kAlbumRouteSettleMs);
     }

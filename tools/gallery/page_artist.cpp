@@ -15,6 +15,7 @@
 #include "pages/artist/artist_page.h"
 #include "shell/shell.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/task_wait.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
@@ -43,7 +44,7 @@ public:
             f->playList(top, QString(), QString(), std::nullopt, 1);
             f->pause();
         }
-        f->go(AppState::remoteRoute(QStringLiteral("artist"), f.fixture.sourceId(), QStringLiteral("ar-mira")));
+        f->go(Route::remote(Route::Kind::remoteArtist, f.fixture.sourceId(), QStringLiteral("ar-mira")).text());
         shell_ = new Shell(*f, this);
         if (compact) QTimer::singleShot(kArtistScrollAfterMs, this, [this] { scrollDown(); });
         gallery::delayShot(this, kArtistSettleMs);

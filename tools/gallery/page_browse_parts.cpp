@@ -16,6 +16,7 @@
 #include "pages/library/empty_state.h"
 #include "pages/library/timeline.h"
 #include "pages/library/year_scrubber.h"
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
 #include "ui/empty_message.h"
@@ -120,7 +121,7 @@ public:
             ->setGeometry(40, artTop + 166, 400, 24);
         QList<LinkSegment> many;
         for (const QString& id : c.artistIds())
-            many << LinkSegment{AppState::remoteRoute(QStringLiteral("artist"), c.sourceId, id),
+            many << LinkSegment{Route::remote(Route::Kind::remoteArtist, c.sourceId, id).text(),
                                 app_.fixture.artist(id).name};
         (new LinkText(app, links::joinLinks({many}), line, std::nullopt, this))->setGeometry(40, artTop + 196, 340, 24);
 

@@ -30,10 +30,7 @@ public:
                     QStringLiteral("album:@fixture/") + album, QStringLiteral("Low Tide Letters"));
         f->pause();
         f->go(QStringLiteral("/coverflow/") + tab);
-        PageRoute route;
-        route.kind = PageKind::coverflow;
-        route.tab = tab;
-        page_ = new CoverflowPage(*f, route, this);
+        page_ = new CoverflowPage(*f, Route::coverflow(tab), this);
         if (tab == QLatin1String("artists")) {
             // The pointer comes to rest on the front cover once the stage stands.
             QTimer::singleShot(kHoverAfterMs, this, [this] {

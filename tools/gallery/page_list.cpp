@@ -29,8 +29,6 @@ using theme::Ts;
 constexpr int kRows = 10000;
 constexpr double kRowHeight = 56;
 constexpr double kIndexWidth = 48;
-const QString kPlayRoute = QStringLiteral("action:play");
-
 QString pick(const QStringList& words, int seed) { return words[seed % words.size()]; }
 
 struct Song {
@@ -118,7 +116,7 @@ public:
         layout->album.layout(std::max(1.0, width - albumLeft - 90));
         layout->albumAt = QPointF(albumLeft, (kRowHeight - layout->album.height()) / 2);
         layout->links << layout->album.spans(layout->albumAt);
-        layout->links << LinkSpan{QRectF(8, 0, kIndexWidth - 8, kRowHeight), {kPlayRoute, QString()}};
+        layout->links << LinkSpan{QRectF(8, 0, kIndexWidth - 8, kRowHeight), {}, -1, RowAction::play};
         layout->duration = song.duration;
         return layout;
     }
@@ -174,14 +172,13 @@ public:
             songs_->sync(now);
         });
         list_->setOnDoubleTap([this](int index) { play(index); });
-        list_->setOnLinkTap([this](int index, const QString& route) {
-            if (route == kPlayRoute) {
-                if (index == songs_->current)
-                    setPlaying(!songs_->playing);
-                else
-                    play(index);
-                return;
-            }
+        list_->setOnRowAction([this](int index, RowAction) {
+            if (index == songs_->current)
+                setPlaying(!songs_->playing);
+            else
+                play(index);
+        });
+        list_->setOnLinkTap([this](int, const QString& route) {
             status_ = QStringLiteral("Opened ") + route;
             update();
         });

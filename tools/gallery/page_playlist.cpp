@@ -16,6 +16,7 @@
 #include "pages/remote/remote_playlist_page.h"
 #include "shell/shell.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/painted_list.h"
@@ -48,7 +49,7 @@ public:
             f->pause();
         }
         if (data.rows.size() > 1) f->toggleLike(data.rows[1].track);
-        f->go(AppState::remoteRoute(QStringLiteral("playlist"), f.fixture.sourceId(), kPlaylistShown));
+        f->go(Route::remote(Route::Kind::remotePlaylist, f.fixture.sourceId(), kPlaylistShown).text());
         shell_ = new Shell(*f, this);
         QTimer::singleShot(kPlaylistHoverAfterMs, this, [this] { hoverRow(); });
         gallery::delayShot(this, kPlaylistSettleMs);

@@ -111,11 +111,11 @@ AlbumPage::AlbumPage(AppState& app, QString key, QWidget* parent) : QWidget(pare
     connect(list_, &PaintedList::hoveredRowChanged, this,
             [this](int previous, int now) { tracks_->setHovered(previous, now); });
     list_->setOnDoubleTap([this](int index) { _playRow(index); });
-    list_->setOnLinkTap([this](int index, const QString& route) {
+    list_->setOnRowAction([this](int index, RowAction action) {
         if (index < 0 || index >= tracks_->tracks().size()) return;
-        if (route == AlbumRowLook::kPlayRoute)
+        if (action == RowAction::play)
             _playRow(index);
-        else if (route == AlbumRowLook::kLikeRoute)
+        else
             app_.toggleLike(tracks_->tracks()[index]);
     });
     list_->setOnSecondaryTap([this](int index, QPoint at) {

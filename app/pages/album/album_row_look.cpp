@@ -5,9 +5,6 @@
 
 namespace album {
 
-const QString AlbumRowLook::kPlayRoute = QStringLiteral("album-row:play");
-const QString AlbumRowLook::kLikeRoute = QStringLiteral("album-row:like");
-
 track_row::Look AlbumRowLook::look()
 {
     using theme::Ts;
@@ -33,8 +30,8 @@ track_row::Look AlbumRowLook::look()
     look.muted = look.names;
     look.digits = theme::ts(13, Ts().w(500).c(theme::album::_faint).tnum());
     look.heartIdle = theme::album::_faint;
-    look.playRoute = kPlayRoute;
-    look.likeRoute = kLikeRoute;
+    look.playTaps = true;
+    look.likeTaps = true;
     return look;
 }
 

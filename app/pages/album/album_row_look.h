@@ -20,10 +20,6 @@ struct AlbumRowLook {
     static constexpr double kDurationWidth = 40;
     static constexpr double kTrailingGap = 8;
 
-    // The spans of the number cell and the heart carry these routes.
-    static const QString kPlayRoute;
-    static const QString kLikeRoute;
-
     static track_row::Look look();
 };
 

@@ -65,10 +65,10 @@ int sign(int x) { return (x > 0) - (x < 0); }
 
 }  // namespace
 
-CoverflowPage::CoverflowPage(AppState& app, const PageRoute& route, QWidget* parent)
+CoverflowPage::CoverflowPage(AppState& app, const Route& route, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      tabName_(route.tab.isEmpty() ? QStringLiteral("albums") : route.tab),
+      tabName_(route.tab().isEmpty() ? QStringLiteral("albums") : route.tab()),
       move_(this, 0.0, [this] { stage_->setPosition(move_.value()); }),
       tone_(new CoverTone(QString(), this)),
       stage_(nullptr),

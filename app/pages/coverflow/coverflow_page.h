@@ -50,7 +50,7 @@ public:
     // The share of a release's travel in one second that a fling adds.
     static constexpr double kFling = 0.15;
 
-    CoverflowPage(AppState& app, const PageRoute& route, QWidget* parent = nullptr);
+    CoverflowPage(AppState& app, const Route& route, QWidget* parent = nullptr);
     ~CoverflowPage() override;
 
     // The window drag strip along the top (the shell makes it).

@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 #include "pages/coverflow/labels.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "state/source_library.h"
 
 namespace coverflow {
@@ -60,7 +61,7 @@ QList<Item> playlistItems(AppState& state, const QList<Playlist>& playlists)
                         : p.trackCount >= 1 ? l10n::L().countTracks(p.trackCount)
                                             : QString();
         item.imageUrl = p.imageUrl;
-        item.route = AppState::remoteRoute(QStringLiteral("playlist"), source, p.id);
+        item.route = Route::remote(Route::Kind::remotePlaylist, source, p.id).text();
         item.originKey = QStringLiteral("playlist:") + source + QLatin1Char('/') + p.id;
         const QString id = p.id;
         item.play = [&state, source, id] {

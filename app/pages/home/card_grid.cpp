@@ -7,6 +7,7 @@
 #include "pages/home/section_parts.h"
 #include "pages/home/shelf.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/overhang.h"
 
 namespace grid_layout {
@@ -79,26 +80,27 @@ QList<ShelfCardData> CardGrid::_cards(double width) const
 {
     QList<ShelfCardData> out;
     const auto card = [&](bool circular, const QString& image, const QString& title, const QString& subtitle,
-                          const char* kind, const QString& id) {
+                          Route::Kind kind, const QString& id) {
         ShelfCardData data;
         data.width = width;
         data.circular = circular;
         data.imageUrl = image;
         data.title = title;
         data.subtitle = subtitle;
-        const QString route = AppState::remoteRoute(QLatin1String(kind), sourceId_, id);
+        const QString route = Route::remote(kind, sourceId_, id).text();
         AppState* app = &app_;
         data.onTap = [app, route] { app->go(route); };
         return data;
     };
     for (const Playlist& p : section_.playlists) {
-        ShelfCardData data = card(false, p.imageUrl, p.name, playlistSubtitle(p), "playlist", p.id);
+        ShelfCardData data = card(false, p.imageUrl, p.name, playlistSubtitle(p), Route::Kind::remotePlaylist, p.id);
         data.plays = p.plays;
         out << data;
     }
     for (const Album& a : section_.albums)
-        out << card(false, a.imageUrl, a.name, joinedArtists(a.artists), "album", a.id);
-    for (const Artist& a : section_.artists) out << card(true, a.imageUrl, a.name, QString(), "artist", a.id);
+        out << card(false, a.imageUrl, a.name, joinedArtists(a.artists), Route::Kind::remoteAlbum, a.id);
+    for (const Artist& a : section_.artists)
+        out << card(true, a.imageUrl, a.name, QString(), Route::Kind::remoteArtist, a.id);
     return out;
 }
 

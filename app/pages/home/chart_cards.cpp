@@ -11,6 +11,7 @@
 #include "pages/home/theme_home_tokens.h"
 #include "state/app_state.h"
 #include "state/data.h"
+#include "state/routes.h"
 #include "ui/cover.h"
 #include "ui/icons.h"
 #include "ui/painted_list.h"
@@ -145,7 +146,7 @@ ChartCards::ChartCards(AppState& app, QString sourceId, Section section, QWidget
     head_ = new Head(section_.title, section_.subtitle, {}, this);
     for (int k = 0; k < std::min<qsizetype>(kCards, section_.playlists.size()); ++k) {
         const Playlist& playlist = section_.playlists[k];
-        const QString route = AppState::remoteRoute(QStringLiteral("playlist"), sourceId_, playlist.id);
+        const QString route = Route::remote(Route::Kind::remotePlaylist, sourceId_, playlist.id).text();
         cards_ << new home_sections::ChartCard(
             app_, playlist, sourceId_, [this, route] { app_.go(route); }, this);
     }

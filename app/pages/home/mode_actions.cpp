@@ -5,6 +5,8 @@
 #include "core/async.h"
 #include "pages/home/station_preview.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
+#include "state/routes.h"
 
 namespace home_sections {
 
@@ -24,10 +26,7 @@ QList<data::Track> modeTracks(const QString& sourceId, const Mode& mode)
 
 QList<data::Track> playableTracks(const QString& sourceId, const Mode& mode)
 {
-    QList<data::Track> out;
-    for (const data::Track& t : modeTracks(sourceId, mode))
-        if (!t.track || !t.track->unavailable) out.append(t);
-    return out;
+    return play_from_list::playable(modeTracks(sourceId, mode));
 }
 
 QStringList heroCovers(const QString& sourceId, const Mode& mode)
@@ -73,7 +72,7 @@ void playMode(AppState& app, const QString& sourceId, const Mode& mode)
 void openMode(AppState& app, const QString& sourceId, const Mode& mode)
 {
     if (!mode.playlist.isEmpty())
-        app.go(AppState::remoteRoute(QStringLiteral("playlist"), sourceId, mode.playlist));
+        app.go(Route::remote(Route::Kind::remotePlaylist, sourceId, mode.playlist).text());
     else
         playMode(app, sourceId, mode);
 }

@@ -12,6 +12,7 @@
 #include "pages/home/section_parts.h"
 #include "pages/home/theme_home_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/buttons.h"
 #include "ui/menu.h"
 #include "ui/overhang.h"
@@ -113,13 +114,13 @@ QList<ShelfCardData> Shelf::_cards(double width)
         QString subtitle = p.subtitle;
         if (subtitle.isEmpty()) subtitle = p.trackCount >= 1 ? l.countTracks(p.trackCount) : p.owner;
         ShelfCardData data = card(false, p.imageUrl, p.name, subtitle);
-        data.onTap = goTo(AppState::remoteRoute(QStringLiteral("playlist"), sourceId_, p.id));
+        data.onTap = goTo(Route::remote(Route::Kind::remotePlaylist, sourceId_, p.id).text());
         data.plays = p.plays;
         out << data;
     }
     for (const Album& a : section_.albums) {
         ShelfCardData data = card(false, a.imageUrl, a.name, shelfArtistsText(a.artists));
-        data.onTap = goTo(AppState::remoteRoute(QStringLiteral("album"), sourceId_, a.id));
+        data.onTap = goTo(Route::remote(Route::Kind::remoteAlbum, sourceId_, a.id).text());
         out << data;
     }
     QList<data::Track> tracks;
@@ -135,7 +136,7 @@ QList<ShelfCardData> Shelf::_cards(double width)
     }
     for (const Artist& a : section_.artists) {
         ShelfCardData data = card(true, a.imageUrl, a.name, QString());
-        data.onTap = goTo(AppState::remoteRoute(QStringLiteral("artist"), sourceId_, a.id));
+        data.onTap = goTo(Route::remote(Route::Kind::remoteArtist, sourceId_, a.id).text());
         out << data;
     }
     return out;

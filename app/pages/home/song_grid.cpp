@@ -9,6 +9,7 @@
 #include "pages/home/song_cell.h"
 #include "pages/home/theme_home_tokens.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
 #include "ui/buttons.h"
 
 using home_sections::SongCell;
@@ -27,10 +28,9 @@ SongGrid::SongGrid(AppState& app, QString sourceId, Section section, QWidget* pa
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const Track& t : section_.tracks) {
-        data::Track track = data::Track::of(t.withSource(sourceId_));
-        if (!(track.track && track.track->unavailable)) playable_ << track;
-        tracks_ << std::move(track);
+        tracks_ << data::Track::of(t.withSource(sourceId_));
     }
+    playable_ = play_from_list::playable(tracks_);
 
     playAll_ = new Btn(l10n::L().actionPlayAll(), BtnSize::s, BtnKind::secondary, this);
     playAll_->setIcon(QStringLiteral("play"));
@@ -81,12 +81,7 @@ QPoint SongGrid::cellPlace(int indexOnPage, int tracksOnPage)
 
 void SongGrid::play(const data::Track& track)
 {
-    if (app_.track().key() == track.key()) {
-        app_.togglePlay();
-        return;
-    }
-    const qsizetype at = playable_.indexOf(track);
-    app_.playList(playable_, {}, section_.title, std::nullopt, std::max<qsizetype>(at, 0));
+    play_from_list::play(app_, tracks_, tracks_.indexOf(track), section_.title);
 }
 
 void SongGrid::_go(int page)

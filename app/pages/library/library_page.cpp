@@ -9,7 +9,7 @@
 #include "ui/keyed_widget_switcher.h"
 #include "ui/state_binding.h"
 
-LibraryPage::LibraryPage(AppState& app, const PageRoute& route, QWidget* parent)
+LibraryPage::LibraryPage(AppState& app, const Route& route, QWidget* parent)
     : QWidget(parent),
       app_(app),
       route_(route),
@@ -32,7 +32,7 @@ LibraryPage::LibraryPage(AppState& app, const PageRoute& route, QWidget* parent)
 
 QWidget* LibraryPage::body() const { return switcher_->currentWidget(); }
 
-void LibraryPage::showRoute(const PageRoute& route)
+void LibraryPage::showRoute(const Route& route)
 {
     ++routesShown_;
     route_ = route;
@@ -42,14 +42,14 @@ void LibraryPage::showRoute(const PageRoute& route)
 void LibraryPage::refresh()
 {
     const std::shared_ptr<SourceLibrary> library = app_.library();
-    header_->showFor(route_.tab, library.get());
+    header_->showFor(route_.tab(), library.get());
     const bool hasLibrary = library != nullptr;
-    const bool otherTab = switcher_->currentKey() != route_.tab;
+    const bool otherTab = switcher_->currentKey() != route_.tab();
     if (body() && !otherTab && hasLibrary == tabBodyShown_) return;
     tabBodyShown_ = hasLibrary;
-    QWidget* next = hasLibrary ? library::makeTabBody(app_, route_.tab, nullptr) : new library::LibraryEmpty(app_);
+    QWidget* next = hasLibrary ? library::makeTabBody(app_, route_.tab(), nullptr) : new library::LibraryEmpty(app_);
     // A new tab rises in; the same tab's library arriving or going swaps at once.
-    switcher_->showWidget(route_.tab, next, otherTab);
+    switcher_->showWidget(route_.tab(), next, otherTab);
 }
 
 void LibraryPage::resizeEvent(QResizeEvent*)

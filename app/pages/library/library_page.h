@@ -25,9 +25,9 @@ public:
     // Where the incoming body starts, as a share of its height below its place.
     static constexpr double kBodyRise = 0.015;
 
-    LibraryPage(AppState& app, const PageRoute& route, QWidget* parent = nullptr);
+    LibraryPage(AppState& app, const Route& route, QWidget* parent = nullptr);
 
-    const PageRoute& route() const { return route_; }
+    const Route& route() const { return route_; }
     // The view of the shown tab, or the view without a library.
     QWidget* body() const;
     library::LibraryHeader* header() const { return header_; }
@@ -35,7 +35,7 @@ public:
     // How often the host handed it a new route.
     int routesShown() const { return routesShown_; }
 
-    void showRoute(const PageRoute& route) override;
+    void showRoute(const Route& route) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -44,7 +44,7 @@ private:
     void refresh();
 
     AppState& app_;
-    PageRoute route_;
+    Route route_;
     library::LibraryHeader* header_;
     KeyedWidgetSwitcher* switcher_;
     StateBinding* binding_;

@@ -9,6 +9,7 @@
 #include "pages/library/playlist_filter.h"
 #include "pages/library/theme_library_tokens.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "state/source_library.h"
 #include "ui/fade_in.h"
 #include "ui/keyed_widget_switcher.h"
@@ -63,7 +64,7 @@ PlaylistGrid::PlaylistGrid(AppState& app, const QList<PlaylistCard>& cards, cons
     AppState* state = &app;
     for (int i = 0; i < cards.size(); ++i) {
         const PlaylistCard& card = cards[i];
-        const QString route = AppState::remoteRoute(QStringLiteral("playlist"), sourceId, card.id);
+        const QString route = Route::remote(Route::Kind::remotePlaylist, sourceId, card.id).text();
         PlaylistCardView::PlayAction play = [state, sourceId, id = card.id] {
             return state->playPlaylist(sourceId, id);
         };

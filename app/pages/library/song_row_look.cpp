@@ -5,9 +5,6 @@
 
 namespace library {
 
-const QString SongRowLook::kPlayRoute = QStringLiteral("row:play");
-const QString SongRowLook::kLikeRoute = QStringLiteral("row:like");
-
 track_row::Look SongRowLook::look()
 {
     using theme::Ts;
@@ -34,8 +31,8 @@ track_row::Look SongRowLook::look()
     made.muted = theme::ts(13, Ts().w(500).c(theme::songs::muted));
     made.digits = theme::ts(13, Ts().w(500).c(theme::songs::muted).tnum());
     made.popLikedOnShow = true;
-    made.playRoute = kPlayRoute;
-    made.likeRoute = kLikeRoute;
+    made.playTaps = true;
+    made.likeTaps = true;
     return made;
 }
 

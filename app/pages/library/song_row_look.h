@@ -25,10 +25,6 @@ struct SongRowLook {
     static constexpr double kColumnGap = 12;
     static constexpr double kTrailingGap = 8;
 
-    // The spans of the number cell and the heart carry these routes.
-    static const QString kPlayRoute;
-    static const QString kLikeRoute;
-
     static track_row::Look look();
 };
 

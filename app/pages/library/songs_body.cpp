@@ -76,15 +76,15 @@ SongsBody::SongsBody(AppState& app, QWidget* parent)
     list_->setOnDoubleTap([this, playAt](int entry) {
         if (!model_->entries[entry].heading()) playAt(entry);
     });
-    list_->setOnLinkTap([this, playAt](int entry, const QString& route) {
+    list_->setOnRowAction([this, playAt](int entry, RowAction action) {
         if (model_->entries[entry].heading()) return;
-        if (route == SongRowLook::kPlayRoute) {
+        if (action == RowAction::play)
             playAt(entry);
-        } else if (route == SongRowLook::kLikeRoute) {
+        else
             app_.toggleLike(model_->sortedAt(model_->trackOf(model_->entries[entry])));
-        } else {
-            app_.open(route);
-        }
+    });
+    list_->setOnLinkTap([this](int entry, const QString& route) {
+        if (!model_->entries[entry].heading()) app_.open(route);
     });
     list_->setOnSecondaryTap([this](int entry, QPoint at) {
         if (model_->entries[entry].heading()) return;

@@ -64,7 +64,7 @@ track_row::Look NpList::rowLook(bool showDuration)
     look.titleBaseline = kNameBaseline;
     look.namesTop = kArtistsTop;
     look.durationBelowMiddle = kDurationBelowMiddle;
-    look.playRoute = kPlayRoute;
+    look.playTaps = true;
     return look;
 }
 
@@ -110,13 +110,10 @@ NpList::NpList(AppState& app, QString title, QString emptyText, QList<data::Trac
     list_->setOnDoubleTap([this](int index) {
         if (action_) action_(index);
     });
-    list_->setOnLinkTap([this](int index, const QString& route) {
-        if (route == kPlayRoute) {
-            if (action_) action_(index);
-            return;
-        }
-        app_.open(route);
+    list_->setOnRowAction([this](int index, RowAction action) {
+        if (action == RowAction::play && action_) action_(index);
     });
+    list_->setOnLinkTap([this](int, const QString& route) { app_.open(route); });
     AppState* state = &app_;
     list_->setOnSecondaryTap([this, state](int index, QPoint at) {
         menu::showMenu(this, at, menus::trackMenu(this, *state, items_.at(index)));

@@ -35,8 +35,6 @@ public:
     static constexpr double kOpaqueDown = 0.85;
     // The entrance delay grows by 30 ms a row up to the ninth.
     static constexpr int kMaxFadeRows = 8;
-    // The route the play plate's span carries.
-    static inline const QString kPlayRoute = QStringLiteral("np-list:play");
 
     NpList(AppState& app, QString title, QString emptyText, QList<data::Track> items, bool showDuration,
            std::function<void(int index)> action, QWidget* parent = nullptr);

@@ -5,9 +5,6 @@
 
 namespace playlist {
 
-const QString PlRowLook::kPlayRoute = QStringLiteral("playlist-row:play");
-const QString PlRowLook::kLikeRoute = QStringLiteral("playlist-row:like");
-
 track_row::Look PlRowLook::look()
 {
     using theme::Ts;
@@ -41,8 +38,8 @@ track_row::Look PlRowLook::look()
     look.names = theme::ts(13, Ts().w(500).c(tokens::names));
     look.muted = theme::ts(13, Ts().w(500).c(tokens::muted));
     look.digits = theme::ts(13, Ts().w(500).c(tokens::muted).tnum());
-    look.playRoute = kPlayRoute;
-    look.likeRoute = kLikeRoute;
+    look.playTaps = true;
+    look.likeTaps = true;
     return look;
 }
 

@@ -32,9 +32,6 @@ struct PlRowLook {
     // The artists end this far before the album column.
     static constexpr double kColumnGap = 12;
 
-    static const QString kPlayRoute;
-    static const QString kLikeRoute;
-
     static track_row::Look look();
 };
 

@@ -69,14 +69,15 @@ PlaylistPage::PlaylistPage(AppState& app, PlaylistData data, QString key, std::s
     connect(list_, &PaintedList::hoveredRowChanged, this,
             [this](int previous, int now) { table_->setHovered(previous, now); });
     list_->setOnDoubleTap([this](int index) { _playRow(index); });
-    list_->setOnLinkTap([this](int index, const QString& route) {
+    list_->setOnRowAction([this](int index, RowAction action) {
         if (index < 0 || index >= table_->shownCount()) return;
-        if (route == PlRowLook::kPlayRoute)
+        if (action == RowAction::play)
             _playRow(index);
-        else if (route == PlRowLook::kLikeRoute)
-            app_.toggleLike(table_->row(index).track);
         else
-            app_.open(route);
+            app_.toggleLike(table_->row(index).track);
+    });
+    list_->setOnLinkTap([this](int index, const QString& route) {
+        if (index >= 0 && index < table_->shownCount()) app_.open(route);
     });
     list_->setOnSecondaryTap([this](int index, QPoint at) { openMenu(index, at); });
 

@@ -37,7 +37,7 @@ PlaylistTile::PlaylistTile(AppState& app, const QString& sourceId, Playlist play
     cover_ = new CoverArt(this);
     cover_->setUrl(playlist_.imageUrl);
     const QString id = playlist_.id;
-    setOnTap([&app, sourceId, id] { app.go(AppState::remoteRoute(QStringLiteral("playlist"), sourceId, id)); });
+    setOnTap([&app, sourceId, id] { app.go(Route::remote(Route::Kind::remotePlaylist, sourceId, id).text()); });
     setOnSecondaryTap([this, &app, sourceId, id](QPoint windowPos) {
         const QString subtitle = playlist_.trackCount >= 1 ? l10n::L().countTracks(playlist_.trackCount) : QString();
         menus::PlayAction play = [&app, sourceId, id] { return app.playPlaylist(sourceId, id); };

@@ -8,6 +8,7 @@
 #include "pages/profile/profile_numbers.h"
 #include "pages/profile/theme_profile_tokens.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
 #include "ui/cover.h"
 #include "ui/menu.h"
 #include "ui/row_index.h"
@@ -78,33 +79,11 @@ TopSongRow::TopSongRow(AppState& app, QList<data::Track> items, qsizetype index,
 
 TopSongRow::~TopSongRow() { delete cover_; }
 
-bool TopSongRow::unavailable() const
-{
-    const data::Track& t = item();
-    return t.track && t.track->unavailable;
-}
+bool TopSongRow::unavailable() const { return play_from_list::unavailable(item()); }
 
 QString TopSongRow::playsText() const { return plays_ > 0 ? l10n::L().countPlays(_num(plays_)) : QString(); }
 
-void TopSongRow::play()
-{
-    if (unavailable()) return;
-    if (current_) {
-        app_.togglePlay();
-        return;
-    }
-    // The queue holds the available tracks only; the start is this one's
-    // place among them.
-    QList<data::Track> available;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < items_.size(); ++i) {
-        const data::Track& t = items_[i];
-        if (t.track && t.track->unavailable) continue;
-        if (i == index_) start = available.size();
-        available << t;
-    }
-    app_.playList(available, {}, name_, std::nullopt, start);
-}
+void TopSongRow::play() { play_from_list::play(app_, items_, index_, name_); }
 
 void TopSongRow::refresh()
 {

@@ -11,6 +11,7 @@
 #include "music/source.h"
 #include "pages/common/source_helpers.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 namespace remote {
 
@@ -70,7 +71,7 @@ artist::ArtistDisc _discCard(const AppLocalizations& l10n, const std::shared_ptr
     disc.imageUrl = album.imageUrl;
     const std::optional<qint64> year = album.year();
     disc.year = year ? QString::number(*year) : QString();
-    disc.route = AppState::remoteRoute(QStringLiteral("album"), sourceId, album.id);
+    disc.route = Route::remote(Route::Kind::remoteAlbum, sourceId, album.id).text();
     disc.kind = _discKind(l10n, album.kind);
     disc.date = _localDate(l10n, album.released);
     disc.count = album.trackCount >= 1 ? l10n.countTracks(album.trackCount) : QString();
@@ -113,7 +114,7 @@ artist::ArtistData _artistData(const AppLocalizations& l10n, const std::shared_p
     for (const Artist& related : page.related)
         data.related << artist::ArtistRelated{
             related.imageUrl, related.name,
-            related.id.isEmpty() ? QString() : AppState::remoteRoute(QStringLiteral("artist"), sourceId, related.id)};
+            related.id.isEmpty() ? QString() : Route::remote(Route::Kind::remoteArtist, sourceId, related.id).text()};
     return data;
 }
 

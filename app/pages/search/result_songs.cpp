@@ -5,6 +5,7 @@
 
 #include "pages/search/theme_search_tokens.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
 #include "ui/heart_small.h"
 #include "ui/menu.h"
 #include "ui/state_binding.h"
@@ -50,13 +51,10 @@ track_row::Look SongList::look()
     // An unavailable song is faded and offers no play overlay and no heart.
     look.unavailableOpacity = 0.4;
     look.unavailableHidesHeart = true;
-    look.playRoute = kPlayRoute;
-    look.likeRoute = kLikeRoute;
+    look.playTaps = true;
+    look.likeTaps = true;
     return look;
 }
-
-const QString SongList::kPlayRoute = QStringLiteral("row:play");
-const QString SongList::kLikeRoute = QStringLiteral("row:like");
 
 class SongList::Delegate : public TrackRows {
 public:
@@ -105,15 +103,13 @@ SongList::SongList(AppState& app, QList<data::Track> tracks, int n, QString queu
     connect(this, &PaintedList::hoveredRowChanged, this,
             [this](int previous, int now) { delegate_->setHovered(previous, now); });
     setOnDoubleTap([this](int index) { play(index); });
-    setOnLinkTap([this](int index, const QString& route) {
-        if (route == kPlayRoute) {
+    setOnRowAction([this](int index, RowAction action) {
+        if (action == RowAction::play)
             play(index);
-        } else if (route == kLikeRoute) {
+        else
             app_.toggleLike(delegate_->rows[index].track);
-        } else {
-            app_.open(route);
-        }
     });
+    setOnLinkTap([this](int, const QString& route) { app_.open(route); });
     setOnSecondaryTap([this](int index, QPoint at) {
         menu::showMenu(this, at, menus::trackMenu(this, app_, delegate_->rows[index].track));
     });
@@ -149,25 +145,10 @@ void SongList::play(int index)
 {
     if (index < 0 || index >= delegate_->rows.size() || delegate_->unavailable(index)) return;
     const SongRow row = delegate_->rows[index];
-    if (row.track.key() == app_.track().key()) {
-        app_.togglePlay();
-        return;
-    }
-    QList<data::Track> available;
-    qint64 start = 0;
-    const QString key = row.track.key();
-    for (const data::Track& track : *row.list) {
-        if (track.track && track.track->unavailable) continue;
-        available.append(track);
-    }
-    for (qsizetype i = 0; i < available.size(); ++i) {
-        if (available[i].key() == key) {
-            start = i;
-            break;
-        }
-    }
-    app_.playList(available, {}, row.queueName, std::nullopt, start);
-    if (row.onHit) row.onHit();
+    const bool current = row.track.key() == app_.track().key();
+    // Row i shows the list's track i.
+    play_from_list::play(app_, *row.list, index, row.queueName);
+    if (!current && row.onHit) row.onHit();
 }
 
 }  // namespace search_results

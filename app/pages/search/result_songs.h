@@ -42,8 +42,6 @@ public:
     static constexpr double kDurationCell = 40;
     static constexpr double kTrail = 2;
 
-    static const QString kPlayRoute;
-    static const QString kLikeRoute;
     // How a row looks.
     static track_row::Look look();
 

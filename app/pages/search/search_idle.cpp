@@ -13,6 +13,7 @@
 #include "pages/search/theme_search_tokens.h"
 #include "pages/search/wrap_box.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/icons.h"
 #include "ui/no_bars.h"
 #include "ui/squircle.h"
@@ -136,7 +137,7 @@ void HitRow::open()
     const SearchHit hit = hit_;
     app.rememberHit(hit);
     if (!hit.track)
-        app.go(AppState::remoteRoute(hit.kind, hit.source, hit.id));
+        app.go(Route::remoteNamed(hit.kind, hit.source, hit.id).text());
     else
         app.playTrack(data::Track::of(*hit.track));
 }

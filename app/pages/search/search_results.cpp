@@ -21,6 +21,7 @@
 #include "pages/search/theme_search_tokens.h"
 #include "pages/search/wrap_box.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 #include "ui/buttons.h"
 #include "ui/fade_in.h"
 #include "ui/icons.h"
@@ -632,7 +633,7 @@ QWidget* SearchResults::_albums(const QList<Album>& albums, int n, bool strip)
             SearchHit hit{QStringLiteral("album"),          sourceId_,      album.id,    album.name,
                           names.join(QStringLiteral(", ")), album.imageUrl, std::nullopt};
             AppState& app = app_;
-            const QString route = AppState::remoteRoute(QStringLiteral("album"), sourceId_, album.id);
+            const QString route = Route::remote(Route::Kind::remoteAlbum, sourceId_, album.id).text();
             if (onHit_) onHit_(hit);
             app.go(route);
         });
@@ -659,7 +660,7 @@ QWidget* SearchResults::_artists(const QList<Artist>& artists, int n)
                 SearchHit hit{QStringLiteral("artist"), sourceId_,   artist.id, artist.name, QString(),
                               artist.imageUrl,          std::nullopt};
                 AppState& app = app_;
-                const QString route = AppState::remoteRoute(QStringLiteral("artist"), sourceId_, artist.id);
+                const QString route = Route::remote(Route::Kind::remoteArtist, sourceId_, artist.id).text();
                 if (onHit_) onHit_(hit);
                 app.go(route);
             },
@@ -680,7 +681,7 @@ QWidget* SearchResults::_playlists(const QList<Playlist>& playlists, int n)
             SearchHit hit{QStringLiteral("playlist"), sourceId_,   playlist.id, playlist.name, playlist.owner,
                           playlist.imageUrl,          std::nullopt};
             AppState& app = app_;
-            const QString route = AppState::remoteRoute(QStringLiteral("playlist"), sourceId_, playlist.id);
+            const QString route = Route::remote(Route::Kind::remotePlaylist, sourceId_, playlist.id).text();
             if (onHit_) onHit_(hit);
             app.go(route);
         });

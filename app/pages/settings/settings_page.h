@@ -24,7 +24,7 @@ public:
 
     explicit SettingsPage(AppState& app, QWidget* parent = nullptr);
 
-    void showRoute(const PageRoute&) override {}
+    void showRoute(const Route&) override {}
 
     // The tab shown: the remembered tab read clamped to 0..4.
     static int selectedTab();

@@ -27,7 +27,13 @@ BrowseBody::BrowseBody(AppState& app, const QString& sourceId, const QString& ke
         overhang::insert(layout, at++, part);
 }
 
-RemoteHomePage::RemoteHomePage(AppState& app, const PageRoute& route, QWidget* parent)
+namespace {
+
+bool isDiscover(const Route& route) { return route.kind() == Route::Kind::discover; }
+
+}  // namespace
+
+RemoteHomePage::RemoteHomePage(AppState& app, const Route& route, QWidget* parent)
     : QWidget(parent), app_(app), route_(route)
 {
     // The registry decides which body shows: a plug-in that arrives replaces
@@ -36,21 +42,21 @@ RemoteHomePage::RemoteHomePage(AppState& app, const PageRoute& route, QWidget* p
     binding_->refreshNow();
 }
 
-QString RemoteHomePage::_key(const PageRoute& route)
+QString RemoteHomePage::_key(const Route& route)
 {
-    return route.discover ? home_layout::discoverKey(route.sourceId) : home_layout::homeKey(route.sourceId);
+    return isDiscover(route) ? home_layout::discoverKey(route.sourceId()) : home_layout::homeKey(route.sourceId());
 }
 
 std::optional<QString> RemoteHomePage::_spec(const Section& section) { return home_layout::entryOf(section); }
 
-void RemoteHomePage::showRoute(const PageRoute& route)
+void RemoteHomePage::showRoute(const Route& route)
 {
     if (route == route_) return;
-    const bool sameKind = route.discover == route_.discover && route.title == route_.title;
-    const bool sameSource = route.sourceId == route_.sourceId;
+    const bool sameKind = route.kind() == route_.kind();
+    const bool sameSource = route.sourceId() == route_.sourceId();
     route_ = route;
     if (sameKind && body_ == Body::discover && discover_ && bodyFor() == Body::discover) {
-        discover_->setSource(route_.sourceId);
+        discover_->setSource(route_.sourceId());
         return;
     }
     if (sameKind && sameSource) return;
@@ -60,15 +66,17 @@ void RemoteHomePage::showRoute(const PageRoute& route)
 
 RemoteHomePage::Body RemoteHomePage::bodyFor() const
 {
-    const std::shared_ptr<Source> source = remote::_src(app_, route_.sourceId);
+    const std::shared_ptr<Source> source = remote::_src(app_, route_.sourceId());
     if (!source) return app_.pluginsLoaded() ? Body::missing : Body::awaitingPlugin;
-    if (!source->can(route_.discover ? QStringLiteral("browse") : QStringLiteral("home"))) return Body::noPage;
-    return route_.discover ? Body::discover : Body::home;
+    if (!source->can(isDiscover(route_) ? QStringLiteral("browse") : QStringLiteral("home"))) return Body::noPage;
+    return isDiscover(route_) ? Body::discover : Body::home;
 }
 
 QList<QWidget*> RemoteHomePage::makeHeader()
 {
-    return {new PageHeader(app_, route_.sourceId, !route_.discover, route_.title)};
+    // The home greets; the discover page is headed by its name.
+    const QString title = isDiscover(route_) ? l10n::L().navDiscover() : QString();
+    return {new PageHeader(app_, route_.sourceId(), !isDiscover(route_), title)};
 }
 
 void RemoteHomePage::refresh()
@@ -85,18 +93,18 @@ void RemoteHomePage::refresh()
         case Body::awaitingPlugin:
             content_ = new home_skeleton::HomeSkeleton(makeHeader(), app_.homeLayout(key));
             break;
-        case Body::missing: content_ = new remote::Scroll(makeHeader() << remote::_missing(route_.sourceId)); break;
+        case Body::missing: content_ = new remote::Scroll(makeHeader() << remote::_missing(route_.sourceId())); break;
         case Body::noPage: {
-            const QString text = route_.discover ? l10n::L().remoteNoDiscover() : l10n::L().remoteNoHome();
+            const QString text = isDiscover(route_) ? l10n::L().remoteNoDiscover() : l10n::L().remoteNoHome();
             content_ = new remote::Scroll(makeHeader() << new Notice(text));
             break;
         }
         case Body::discover:
-            discover_ = new Discover(app_, route_.sourceId, [this] { return makeHeader(); });
+            discover_ = new Discover(app_, route_.sourceId(), [this] { return makeHeader(); });
             content_ = discover_;
             break;
         case Body::home: {
-            const QString source = route_.sourceId;
+            const QString source = route_.sourceId();
             loaded_ = new Loaded<Browse>(
                 app_, DataReq<>::home(source),
                 [this, source, key](const Browse& browse) {

@@ -40,14 +40,14 @@ public:
         discover,
     };
 
-    RemoteHomePage(AppState& app, const PageRoute& route, QWidget* parent = nullptr);
+    RemoteHomePage(AppState& app, const Route& route, QWidget* parent = nullptr);
 
-    void showRoute(const PageRoute& route) override;
+    void showRoute(const Route& route) override;
 
-    const PageRoute& route() const { return route_; }
+    const Route& route() const { return route_; }
     // The key the page remembers its layout under: the source id, followed by
     // "/discover" for the discover page.
-    static QString _key(const PageRoute& route);
+    static QString _key(const Route& route);
     // The layout entry of a section a home-section view draws.
     static std::optional<QString> _spec(const Section& section);
 
@@ -86,7 +86,7 @@ private:
     QList<QWidget*> makeHeader();
 
     AppState& app_;
-    PageRoute route_;
+    Route route_;
     Body body_ = Body::awaitingPlugin;
     bool built_ = false;
     QWidget* content_ = nullptr;

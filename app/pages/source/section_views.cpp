@@ -9,6 +9,7 @@
 #include "pages/source/section_heading.h"
 #include "pages/source/track_list.h"
 #include "state/app_state.h"
+#include "state/routes.h"
 
 namespace remote {
 
@@ -33,22 +34,24 @@ QList<QWidget*> _section(AppState& app, const QString& sourceId, const Section& 
     if (section.albums.isEmpty() && section.playlists.isEmpty() && section.artists.isEmpty()) return views;
     if (!section.tracks.isEmpty()) views << sectionGap(sectionTracksGap);
     AppState* state = &app;
-    const auto go = [state, sourceId](const char* kind, const QString& id) {
-        const QString route = AppState::remoteRoute(QLatin1String(kind), sourceId, id);
+    const auto go = [state, sourceId](Route::Kind kind, const QString& id) {
+        const QString route = Route::remote(kind, sourceId, id).text();
         return [state, route] { state->go(route); };
     };
     QList<Card*> cards;
     for (const Album& a : section.albums) {
         QStringList names;
         for (const Artist& artist : a.artists) names << artist.name;
-        cards << new Card(a.imageUrl, a.name, names.join(QStringLiteral(", ")), go("album", a.id), false);
+        cards << new Card(a.imageUrl, a.name, names.join(QStringLiteral(", ")), go(Route::Kind::remoteAlbum, a.id),
+                          false);
     }
     for (const Playlist& p : section.playlists) {
         const QString subtitle =
             !p.owner.isEmpty() ? p.owner : (p.trackCount >= 1 ? l10n::L().countTracks(p.trackCount) : QString());
-        cards << new Card(p.imageUrl, p.name, subtitle, go("playlist", p.id), false);
+        cards << new Card(p.imageUrl, p.name, subtitle, go(Route::Kind::remotePlaylist, p.id), false);
     }
-    for (const Artist& a : section.artists) cards << new Card(a.imageUrl, a.name, QString(), go("artist", a.id), true);
+    for (const Artist& a : section.artists)
+        cards << new Card(a.imageUrl, a.name, QString(), go(Route::Kind::remoteArtist, a.id), true);
     views << new CardWrap(cards);
     return views;
 }

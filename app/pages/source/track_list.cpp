@@ -9,6 +9,7 @@
 #include "pages/common/theme_page_tokens.h"
 #include "pages/source/theme_source_tokens.h"
 #include "state/app_state.h"
+#include "state/play_from_list.h"
 #include "ui/link_text.h"
 #include "ui/links.h"
 #include "ui/menu.h"
@@ -76,29 +77,9 @@ TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QStr
 
 TrackRow::~TrackRow() = default;
 
-bool TrackRow::unavailable() const
-{
-    const data::Track& t = track();
-    return t.track && t.track->unavailable;
-}
+bool TrackRow::unavailable() const { return play_from_list::unavailable(track()); }
 
-void TrackRow::play()
-{
-    if (unavailable()) return;
-    if (current_) {
-        app_.togglePlay();
-        return;
-    }
-    QList<data::Track> available;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < list_.size(); ++i) {
-        const data::Track& t = list_[i];
-        if (t.track && t.track->unavailable) continue;
-        if (i == index_) start = available.size();
-        available << t;
-    }
-    app_.playList(available, {}, name_, std::nullopt, start);
-}
+void TrackRow::play() { play_from_list::play(app_, list_, index_, name_); }
 
 void TrackRow::refresh()
 {
