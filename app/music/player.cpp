@@ -77,13 +77,14 @@ QList<MpvPlayer::Option> playerOptions(const QString& cacheDir)
         {"cover-art-auto", "no"},
         {"sid", "no"},
         {"secondary-sid", "no"},
-        // The outputs take the sound in larger portions, so libmpv's threads
+        // PulseAudio takes the sound in larger portions, so libmpv's threads
         // and the sound server's wake a few times a second rather than some
         // sixty; what they hold then is still played out well within the time
-        // a finished track is given to sound out (MpvPlayer::release).
+        // a finished track is given to sound out (MpvPlayer::release). The
+        // null output keeps its own portions: one larger than the fifth of a
+        // second it holds is never played, and at 8 kHz that is 1,600 samples.
         {"audio-buffer", "0.1"},
         {"pulse-buffer", "400"},
-        {"ao-null-outburst", "8192"},
     };
     if (!cacheDir.isEmpty()) options.append({"cache-dir", QFile::encodeName(cacheDir)});
     return options;
