@@ -236,6 +236,7 @@ void MpvPlayer::settleReply(const mpv_event& event)
     for (auto it = replies_.begin(); it != replies_.end(); ++it) {
         if (it->replyId != event.reply_userdata) continue;
         const bool refusedSeek = it->seek && event.error < 0;
+        const bool resumed = it->resumes && event.error >= 0;
         if (it->seek && event.error >= 0) awaitingRestart_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
@@ -243,6 +244,10 @@ void MpvPlayer::settleReply(const mpv_event& event)
             emit seekRefused();
             if (!seekUnanswered() && !awaitingRestart_) tellEndHeldBack();
         }
+        // libmpv tells a change of the end only while playing: a file that
+        // took in its last audio while paused (opened near its end, paused as
+        // it loaded) stands at its end untold, and stays so once resumed.
+        if (resumed && !seekUnanswered() && !awaitingRestart_) tellUntoldEnd();
         return;
     }
 }
@@ -330,10 +335,14 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
 
 void MpvPlayer::tellEndHeldBack()
 {
-    if (!std::exchange(endHeldBack_, false) || !fileReady_ || eofReached_) return;
     // libmpv tells a change of the end only once: it may not tell again an
     // end that lasted through the seek.
-    if (propertyString("eof-reached") != QLatin1String("yes")) return;
+    if (std::exchange(endHeldBack_, false)) tellUntoldEnd();
+}
+
+void MpvPlayer::tellUntoldEnd()
+{
+    if (!fileReady_ || eofReached_ || propertyString("eof-reached") != QLatin1String("yes")) return;
     eofReached_ = true;
     emit eofReachedChanged(true);
 }
@@ -452,8 +461,10 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
     if (!handle_) return failedPlayerTask(kDisposed);
     int flag = value ? 1 : 0;
     const quint64 replyId = nextReplyId();
-    return sendAsync(api_.setPropertyAsync(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag), replyId,
-                     "set " + name);
+    const int error = api_.setPropertyAsync(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag);
+    QCoro::Task<void> answered = sendAsync(error, replyId, "set " + name);
+    if (error >= 0 && name == "pause" && !value) replies_.back().resumes = true;
+    return answered;
 }
 
 QCoro::Task<void> MpvPlayer::sendAsync(int error, quint64 replyId, QByteArray what, bool seek)

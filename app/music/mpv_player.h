@@ -113,6 +113,7 @@ private:
         quint64 replyId = 0;
         QPromise<QString> done;
         bool seek = false;
+        bool resumes = false;  // lifts the pause
     };
 
     static void wakeUp(void* context);
@@ -133,6 +134,9 @@ private:
     // Tells the end held back while a seek was under way, if the file still
     // stands at its end now that the seek has landed (or was refused).
     void tellEndHeldBack();
+    // Tells the end of the loaded file if libmpv stands there and has not
+    // told it.
+    void tellUntoldEnd();
     Load* loadByReply(quint64 replyId);
     Load* loadByEntry(qint64 entryId);
     void finishLoad(Load* load, const QString& error);

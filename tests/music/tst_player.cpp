@@ -515,6 +515,34 @@ private slots:
         QCOMPARE(reports.completions, 1);
     }
 
+    void aTrackPausedAsItOpensNearItsEndEndsOncePlayed()
+    {
+        // Opened playing a few hundredths of a second before its end and
+        // paused before it has loaded (play, pause, play in quick clicks on a
+        // restored track), libmpv takes in the rest and stands at the end
+        // while paused. It tells that end neither then nor when playing goes
+        // on; the track must still end once played.
+        const QString path = dir_.filePath(QStringLiteral("near-end.mp3"));
+        const QByteArray bytes = fixture::silentMp3(900);
+        QVERIFY(fixture::writeFile(path, bytes));
+        // 417-byte frames of 1152 samples at 44.1 kHz.
+        const Duration length(qint64(bytes.size() / 417) * 1152 * 1'000'000 / 44100);
+        AudioEngine engine;
+        Reports reports;
+        reports.listenTo(engine);
+        const auto opened = start(engine.open(streamOf(path), true, length - 37ms));
+        const auto paused = start(engine.pause());
+        QVERIFY(settles(opened) && settles(paused));
+        QVERIFY2(opened->error.isEmpty() && paused->error.isEmpty(), qPrintable(opened->error + paused->error));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.player()->propertyString("eof-reached"), QStringLiteral("yes"),
+                                  kEventTimeoutMs);
+        QCOMPARE(engine.player()->propertyString("pause"), QStringLiteral("yes"));
+
+        AWAIT_OK(engine.play());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        QVERIFY(reports.errors.isEmpty());
+    }
+
     void aSeekTellsNoPositionBeforeTheOneAsked_data()
     {
         QTest::addColumn<bool>("playing");
