@@ -6,7 +6,10 @@
 // characters of one shape. For each shape: the longest stall of the main
 // loop from the open until the page shows and has painted, then while the
 // window is resized, the page scrolled to its end and its cards hovered, and
-// the most processor time the main thread spent in one such gap.
+// the most processor time the main thread spent in one such gap. Then the
+// album, playlist and artist pages of a plug-in whose artist is named by a
+// million characters of the shape. Each shape's worst stall is printed, and
+// the worst of all.
 // Usage: bench_hostile_names [shape ...]
 #include <QApplication>
 #include <QCursor>
@@ -23,11 +26,15 @@
 #include "core/json.h"
 #include "l10n/l10n.h"
 #include "pages/common/loaded.h"
+#include "pages/remote/remote_album_page.h"
+#include "pages/remote/remote_artist_page.h"
+#include "pages/remote/remote_playlist_page.h"
 #include "pages/source/card_wrap.h"
 #include "pages/source/remote_home_page.h"
 #include "pages/source/source_card.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
+#include "shell/page_host.h"
 #include "support/app_state_test_access.h"
 #include "support/hostile_names.h"
 #include "support/plugin_fixture.h"
@@ -55,7 +62,21 @@ export const home = async () => {
   }));
   return { sections };
 };
+// The pages of one artist and the tracks by it.
+const by = () => ({ id: 'ar-1', name: globalThis.__name });
+const tracks = (prefix) => Array.from({ length: 10 }, (_, i) => ({
+  id: prefix + i, name: 'Tide Clock ' + i, artists: [by()], album: { id: 'al-1', name: 'Harbour Lights' },
+  duration: 180 }));
+export const album = async ({ id }) => ({
+  album: { id, name: 'Harbour Lights', artists: [by()], year: 2021 }, tracks: tracks('t-al-') });
+export const playlist = async ({ id }) => ({ id, name: 'Harbour Lights', owner: globalThis.__name,
+  tracks: tracks('t-pl-') });
+export const artist = async ({ id }) => ({ artist: { ...by(), id }, tracks: tracks('t-ar-'),
+  albums: [{ id: 'al-1', name: 'Harbour Lights', artists: [by()] }] });
 )js";
+
+// The characters of the artist on the pages.
+constexpr qsizetype kPageNameUnits = 1024 * 1024;
 
 using Figures = bench::StepFigures;
 
@@ -93,6 +114,34 @@ void print(const char* shape, const char* what, const Figures& figures)
     std::fflush(stdout);
 }
 
+template <typename Page>
+bool showsData(Page* page)
+{
+    return page && page->loaded() && page->loaded()->display() == LoadedView::Display::data;
+}
+
+// Opens the route's page in the window, prints its figures and returns its
+// longest stall.
+template <typename Page>
+double openPage(AppState& app, QWidget& window, const char* shape, const char* what, const QString& route)
+{
+    std::unique_ptr<QWidget> made;
+    Page* page = nullptr;
+    const Figures figures = measure(
+        [&] {
+            made.reset(PageHost::_page(app, route));
+            page = qobject_cast<Page*>(made.get());
+            made->setParent(&window);
+            made->setGeometry(window.rect());
+            made->show();
+        },
+        [&] { return showsData(page); });
+    print(shape, what, figures);
+    made.reset();
+    QApplication::processEvents();
+    return figures.stallMs;
+}
+
 // The shapes named on the command line, else all of them.
 QStringList chosenShapes(int argc, char** argv)
 {
@@ -127,7 +176,9 @@ int main(int argc, char** argv)
     window.show();
     QApplication::processEvents();
 
-    std::printf("a plug-in's home of 30 sections x 40 cards, every name 1,023 characters of one shape\n");
+    std::printf(
+        "a plug-in's home of 30 sections x 40 cards, every name 1,023 characters of one shape;\n"
+        "its album, playlist and artist pages of 10 tracks by an artist of 1,048,576 characters\n");
     double worst = 0;
     // First homes of ordinary names: what any page costs the first times
     // (fonts, icons, the plug-in's first calls) is not set down to a shape.
@@ -188,10 +239,21 @@ int main(int argc, char** argv)
             return false;
         });
         print(shape, "hover", hover);
-        if (!ordinary)
-            for (const Figures& figures : {open, resize, scroll, hover}) worst = std::max(worst, figures.stallMs);
         page.reset();
         QApplication::processEvents();
+        double shapeWorst = 0;
+        for (const Figures& figures : {open, resize, scroll, hover}) shapeWorst = std::max(shapeWorst, figures.stallMs);
+        if (!ordinary) {
+            waitTask(source->invoke(QStringLiteral("setName"),
+                                    Json{{"name", json::toStd(hostile_names::name(shapeName, kPageNameUnits))}}));
+            const auto routeOf = [&](Route::Kind kind) { return Route::remote(kind, id, QStringLiteral("x1")).text(); };
+            shapeWorst = std::max(
+                {shapeWorst, openPage<RemoteAlbumPage>(*app, window, shape, "album", routeOf(Route::Kind::remoteAlbum)),
+                 openPage<RemotePlaylistPage>(*app, window, shape, "playlist", routeOf(Route::Kind::remotePlaylist)),
+                 openPage<RemoteArtistPage>(*app, window, shape, "artist", routeOf(Route::Kind::remoteArtist))});
+            std::printf("%-10s worst main-loop stall %.1f ms\n", shape, shapeWorst);
+            worst = std::max(worst, shapeWorst);
+        }
         waitTask(source->close());
     }
     std::printf("worst main-loop stall over the shapes: %.1f ms\n", worst);

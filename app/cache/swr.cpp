@@ -1,5 +1,6 @@
 #include "cache/swr.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDebug>
@@ -30,8 +31,9 @@ void logFailure(const QString& prefix, const std::exception& error)
 }  // namespace
 
 SwrStore::SwrStore(QString root, cache::Clock clock, SwrLimits limits, QObject* parent)
-    : QObject(parent), root_(std::move(root)), clock_(std::move(clock)), limits_(limits)
+    : QObject(parent), root_(std::move(root)), clock_(std::move(clock)), limits_(limits), disk_(new QThreadPool(this))
 {
+    disk_->setMaxThreadCount(1);
     trimTimer_.setSingleShot(true);
     trimTimer_.setInterval(limits_.trimDelay);
     connect(&trimTimer_, &QTimer::timeout, this, [this] { async::start(trim(), kSwrTrimLog); });
@@ -40,7 +42,7 @@ SwrStore::SwrStore(QString root, cache::Clock clock, SwrLimits limits, QObject* 
 SwrStore::~SwrStore()
 {
     // Values already handed to put() still reach the disk.
-    runDiskJobs();
+    disk_->waitForDone();
     disposed_ = true;
     fetchTurns_.endAll();
 }
@@ -298,33 +300,30 @@ void SwrStore::announce(const QString& key)
 
 void SwrStore::writeFile(const QString& path, const QByteArray& text)
 {
+    qint64 grown = 0;
     try {
         const QFileInfo old(path);
         const qint64 oldLength = old.isFile() ? old.size() : 0;
         files::writeWhole(path, text, {.flush = files::Flush::ToSystem});
-        if (size_) *size_ += text.size() - oldLength;
+        grown = text.size() - oldLength;
     } catch (const std::exception& error) {
         logFailure(kWriteLog, error);
     }
-    trimSoon();
+    QMetaObject::invokeMethod(
+        this,
+        [this, grown] {
+            if (size_) *size_ += grown;
+            trimSoon();
+        },
+        Qt::QueuedConnection);
 }
 
-void SwrStore::addDiskJob(std::function<void()> job)
-{
-    diskJobs_.push_back(std::move(job));
-    if (diskJobsQueued_) return;
-    diskJobsQueued_ = true;
-    QMetaObject::invokeMethod(this, &SwrStore::runDiskJobs, Qt::QueuedConnection);
-}
+void SwrStore::addDiskJob(std::function<void()> job) { disk_->start(std::move(job)); }
 
-void SwrStore::runDiskJobs()
+void SwrStore::finishDiskJobs()
 {
-    diskJobsQueued_ = false;
-    while (!diskJobs_.empty()) {
-        const std::function<void()> job = std::move(diskJobs_.front());
-        diskJobs_.pop_front();
-        job();
-    }
+    disk_->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 QCoro::Task<CacheEntryPtr> SwrStore::read(QString key)
@@ -364,12 +363,14 @@ void SwrStore::invalidate(const QString& prefix)
 
 void SwrStore::dropOnDisk(const QString& prefix)
 {
-    pendingDrops_.removeOne(prefix);
     try {
         cache::dropPrefixOnDisk(root_, prefix, [](const QString& path, const Json&) { files::removeFile(path); });
     } catch (const std::exception& error) {
         logFailure(kSwrInvalidateLog, error);
     }
+    // Reads may find the prefix's files again once they are gone.
+    QMetaObject::invokeMethod(
+        this, [this, prefix] { pendingDrops_.removeOne(prefix); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> SwrStore::clear()
@@ -378,7 +379,7 @@ QCoro::Task<void> SwrStore::clear()
     backoff_.clear();
     const QStringList dropped = keysInOrder(entries_.keys());
     entries_.clear();
-    runDiskJobs();
+    finishDiskJobs();
     try {
         files::removeTree(root_);
     } catch (const std::exception& error) {
@@ -451,6 +452,6 @@ void SwrStore::dispose()
 {
     disposed_ = true;
     trimTimer_.stop();
-    runDiskJobs();
+    finishDiskJobs();
     fetchTurns_.endAll();
 }

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <any>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +109,8 @@ struct SwrLimits {
 // from memory or its files, refreshes stale results in the background, backs
 // off after failures, runs one load per key at a time and announces changed
 // keys. Lives on the main thread.
+class QThreadPool;
+
 class SwrStore : public QObject {
     Q_OBJECT
 
@@ -159,6 +160,9 @@ public:
     QCoro::Task<void> trim();
     QCoro::Task<qint64> size();
     void dispose();
+    // Waits until the writes and deletes asked so far have reached the disk
+    // and what they tell the store is known here.
+    void finishDiskJobs();
 
 signals:
     // A key's value was stored or dropped.
@@ -207,7 +211,6 @@ private:
     void writeFile(const QString& path, const QByteArray& text);
     void dropOnDisk(const QString& prefix);
     void addDiskJob(std::function<void()> job);
-    void runDiskJobs();
     void trimSoon();
     qint64 measure();
 
@@ -222,10 +225,10 @@ private:
     quint64 nextOrder_ = 0;
     QHash<QString, std::shared_ptr<Request>> inflight_;
     QHash<QString, Backoff> backoff_;
-    // Writes and deletes run in order on a later turn of the main loop;
-    // invalidate and clear run what is pending before they touch the disk.
-    std::deque<std::function<void()>> diskJobs_;
-    bool diskJobsQueued_ = false;
+    // Writes and deletes run in order on a thread of their own, so a large
+    // result reaches its file without holding up the window; clear waits
+    // for what is pending before it touches the disk.
+    QThreadPool* disk_;
     // Prefixes whose files are still to be deleted: reads treat them as gone.
     QStringList pendingDrops_;
     std::optional<qint64> size_;

@@ -85,6 +85,8 @@ QString Track::key() const { return source + u':' + id; }
 
 QString Track::artistNames() const
 {
+    // One name is shared, not copied: a name may run to megabytes.
+    if (artists.size() == 1) return artists.first().name;
     QStringList names;
     names.reserve(artists.size());
     for (const auto& artist : artists) names.append(artist.name);

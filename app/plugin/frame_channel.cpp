@@ -194,10 +194,20 @@ void FrameChannel::readAvailable(bool untilEmpty)
 {
     char buffer[65536];
     int rereads = 0;
+    qsizetype readThisTurn = 0;
     while (fd_ >= 0) {
+        if (!untilEmpty && readThisTurn >= maxReadPerTurn) break;
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             noteArrival();
+            readThisTurn += qsizetype(n);
+            // A frame's room is taken whole once its length is known: grown
+            // step by step, a large answer would be copied into fresh memory
+            // again at each step. Memory taken is only touched as it fills.
+            if (in_.size() >= 4) {
+                const quint32 length = qFromBigEndian<quint32>(in_.constData());
+                if (length <= maxFrame && in_.capacity() < qsizetype(4 + length)) in_.reserve(qsizetype(4 + length));
+            }
             in_.append(buffer, qsizetype(n));
             // A read that did not fill the buffer took what the socket held;
             // the notifier tells of more, without one more read to learn
@@ -257,8 +267,17 @@ void FrameChannel::deliver()
             emit settled();
             continue;
         }
-        QByteArray text = in_.mid(4, qsizetype(length));
-        in_.remove(0, qsizetype(4 + length));
+        QByteArray text;
+        if (in_.size() == qsizetype(4 + length)) {
+            // The frame is all the buffer holds: taken as it is, without a
+            // copy of what may be many megabytes; dropping its head moves
+            // no byte.
+            text = std::exchange(in_, {});
+            text.remove(0, 4);
+        } else {
+            text = in_.mid(4, qsizetype(length));
+            in_.remove(0, qsizetype(4 + length));
+        }
         auto frame = std::make_shared<Parsed>();
         queue_.push_back(frame);
         if (!parseOffThread_ || text.size() < parseOffThreadFrom) {

@@ -38,6 +38,9 @@ public:
     // Frames from this size on are parsed off the channel's thread (they
     // still arrive in order); smaller ones on it.
     static constexpr qsizetype parseOffThreadFrom = 256 * 1024;
+    // Bytes read in one turn of the event loop at most: a large answer that
+    // the peer writes as fast as it is read comes over several turns.
+    static constexpr qsizetype maxReadPerTurn = 2 * 1024 * 1024;
     // Bytes of an unreadable frame handed on.
     static constexpr qsizetype unreadableHead = 64;
 

@@ -172,6 +172,16 @@ QString boundCharacters(const QString& text)
     return cutCharacters(withShapeableCharacters(text), std::numeric_limits<double>::infinity(), 1);
 }
 
+QString firstCharacter(const QString& text)
+{
+    Characters characters(text, 1);
+    QString out;
+    // A character longer than the part read still gives its start.
+    characters.next();
+    characters.appendKept(out);
+    return out;
+}
+
 bool overfills(const QString& text, const QFont& font, double width, int lines)
 {
     if (lines < 1) return !text.isEmpty();

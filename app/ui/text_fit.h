@@ -32,6 +32,10 @@ QString boxCut(const QString& text, const QFont& font, double width, std::option
 // The text with each character bounded as boxCut bounds it, whatever its length.
 QString boundCharacters(const QString& text);
 
+// The text's first character, bounded as boxCut bounds it: what an initial
+// shows of a name whose first letter may carry any number of marks.
+QString firstCharacter(const QString& text);
+
 // Whether the text surely takes more than `lines` lines of `width` px in the
 // font, judged the same way.
 bool overfills(const QString& text, const QFont& font, double width, int lines);

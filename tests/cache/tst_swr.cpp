@@ -58,7 +58,7 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<Json> task)
 }
 
 // Runs the disk writes and deletes the store has queued.
-void settle(SwrStore& store) { QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall); }
+void settle(SwrStore& store) { store.finishDiskJobs(); }
 
 const CachePolicy kPolicy{10s, 60s};
 

@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("combined emoji") << QString::fromUtf8("\U0001F469\u200D\U0001F4BB codes")
                                         << QString::fromUtf8("\U0001F469\u200D\U0001F4BB");
         QTest::newRow("accent on its letter") << QString::fromUtf8("e\u0301mile") << QString::fromUtf8("e\u0301");
+        // A letter under more marks than a line can show keeps as many as any text does.
+        QTest::newRow("letter under ten thousand marks")
+            << QStringLiteral("e") + QString(10000, QChar(0x0301)) << QStringLiteral("e") + QString(8, QChar(0x0301));
     }
 
     void theAvatarLetterIsTheNamesFirstCharacter()

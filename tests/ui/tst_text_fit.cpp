@@ -167,6 +167,30 @@ private slots:
         QCOMPARE(theme::boxCut(text, theme::ts(14).font, 1000, std::nullopt), kept);
     }
 
+    // An initial shows a name's first character: whole as it is, with its
+    // marks bounded like any other.
+    void anInitialIsTheFirstCharacterBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("a letter") << QStringLiteral("ada") << QStringLiteral("a");
+        QTest::newRow("an accent on its letter") << QStringLiteral("e\u0301mile") << QStringLiteral("e\u0301");
+        const QString family =
+            QString::fromUtf8("\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9\u200D\xF0\x9F\x91\xA7\u200D\xF0\x9F\x91\xA6");
+        QTest::newRow("an emoji sequence") << family + family << family;
+        QTest::newRow("a letter under ten thousand marks")
+            << QStringLiteral("e") + QString(10000, QChar(0x0301)) + QStringLiteral("x")
+            << QStringLiteral("e") + QString(theme::kMaxMarksPerCharacter, QChar(0x0301));
+    }
+
+    void anInitialIsTheFirstCharacterBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(theme::firstCharacter(name), initial);
+    }
+
     // Characters of a script that no installed font shapes reach no shaping:
     // the text engine would try every font for each size and weight before
     // it drew the boxes it draws for them. Scripts a font here shapes, and

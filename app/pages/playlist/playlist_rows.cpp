@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "l10n/app_localizations.h"
-#include "ui/input_box.h"
+#include "ui/text_fit.h"
 
 namespace playlist {
 
@@ -121,7 +121,7 @@ QString ownerText(const AppLocalizations& l, const PlaylistData& data)
 QString ownerInitial(const QString& owner)
 {
     if (owner.isEmpty()) return QStringLiteral("?");
-    return input_box::firstGraphemes(owner, 1);
+    return theme::firstCharacter(owner);
 }
 
 }  // namespace playlist

@@ -13,11 +13,11 @@
 #include "state/routes.h"
 #include "ui/action_dialogs.h"
 #include "ui/cover.h"
-#include "ui/input_box.h"
 #include "ui/menu_below.h"
 #include "ui/round_btn.h"
 #include "ui/tag_badge.h"
 #include "ui/text.h"
+#include "ui/text_fit.h"
 
 namespace profile {
 
@@ -74,7 +74,7 @@ Header::Header(AppState& app, std::shared_ptr<Source> source, const Profile& pro
 
 QString Header::avatarLetter(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("?") : input_box::firstGraphemes(name, 1);
+    return name.isEmpty() ? QStringLiteral("?") : theme::firstCharacter(name);
 }
 
 QStringList Header::factTexts() const

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -84,19 +85,23 @@ void Shine::rebuild()
 
 void Shine::resizeEvent(QResizeEvent*) { bones_ = QImage(); }
 
-void Shine::paintEvent(QPaintEvent*)
+void Shine::paintEvent(QPaintEvent* event)
 {
     if (width() < 1 || height() < 1) return;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (bones_.size() != pixels || bones_.devicePixelRatio() != ratio) paintBones(pixels, ratio);
 
+    // Only what is painted anew, the part in view: a page's bones may run
+    // far below the window, and the band is made for every frame.
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty()) return;
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), bones_);
     // The band, cut to where the bones are and laid over them: it lights the
     // bones and never the space between them.
     const QRectF bounds(rect());
-    theme::Layer band(painter, bounds);
+    theme::Layer band(painter, QRectF(area));
     band.painter().drawImage(QPointF(0, 0), cover_);
     const Slide place = slide();
     band.composite(QPainter::CompositionMode_SourceIn, [&](QPainter& p) {
@@ -108,7 +113,7 @@ void Shine::paintEvent(QPaintEvent*)
         ramp.setColorAt(1.0, theme::skeleton::shineEdge);
         QBrush brush(ramp);
         brush.setTransform(place.transform(bounds));
-        p.fillRect(bounds, brush);
+        p.fillRect(QRectF(area), brush);
     });
 }
 
