@@ -106,6 +106,9 @@ struct Look {
     int plateMs = 0;
     // The plate shows pause over the playing current track.
     bool platePauses = true;
+    // The current track's cover carries the plate with the playing bars
+    // while the row is not hovered.
+    bool plateOnCurrent = false;
     // The icon of the play column's button.
     double playIconSize = 18;
     QColor playInk;

@@ -431,9 +431,11 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                 layout->yearAt = QPointF(place.contentLeft, baselineCentred(look.digits.font, height));
                 break;
             case Column::like:
+                // The heart's box centred in the column.
                 if (!heartHidden)
-                    layout->heartBox = QRectF(place.contentLeft, (height - heart_small::kBox) / 2, heart_small::kBox,
-                                              heart_small::kBox);
+                    layout->heartBox =
+                        QRectF(place.contentLeft + (place.contentRight - place.contentLeft - heart_small::kBox) / 2,
+                               (height - heart_small::kBox) / 2, heart_small::kBox, heart_small::kBox);
                 break;
             case Column::play: {
                 const double side = place.right - place.left - look.columns[i].lead - look.columns[i].gap;
@@ -519,7 +521,15 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
     if (!layout.coverBox.isEmpty()) {
         paintTrackCover(painter, look, layout.cover, layout.coverBox);
         const double plate = cell && look.coverPlays && !layout.unavailable ? cell->plate.value() : 0;
-        if (plate > 0) {
+        const PlayingBarsMotion* bars =
+            cell && look.plateOnCurrent && state.current && !state.hovered ? cell->index.bars() : nullptr;
+        if (bars) {
+            theme::squircle(look.coverRadius).fill(look.plate).paint(painter, layout.coverBox);
+            const QPointF centre = layout.coverBox.center();
+            playing_bars::paint(painter,
+                                QPointF(centre.x() - playing_bars::kSide / 2, centre.y() - playing_bars::kSide / 2),
+                                look.plateIcon, bars->t(), bars->amplitude());
+        } else if (plate > 0) {
             painter.save();
             painter.setOpacity(painter.opacity() * std::min(1.0, plate));
             theme::squircle(look.coverRadius).fill(look.plate).paint(painter, layout.coverBox);

@@ -3,7 +3,9 @@
 
 #include "l10n/l10n.h"
 #include "pages/album/album_row_look.h"
+#include "pages/artist/hot_row_look.h"
 #include "pages/home/chart_card_rows.h"
+#include "pages/home/song_cell.h"
 #include "pages/library/song_row_look.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/playlist/pl_row_look.h"
@@ -24,13 +26,13 @@
 // How the track row of every song list shows its states, one table for all:
 // each list (album tracks, playlist table, songs tab, search songs, the
 // now-playing queue, a home chart card, the profile's top tracks, a source's
-// track list) in each state (at rest, hovered, current, playing,
+// track list, the artist's top tracks, the home song grid) in each state (at rest, hovered, current, playing,
 // liked, unavailable): the fill it lies on, its number cell, the names of
 // its play control and its heart, and the title's accent.
 
 namespace {
 
-enum class Kind { album, playlist, songs, search, queue, chart, profile, source };
+enum class Kind { album, playlist, songs, search, queue, chart, profile, source, artist, grid };
 
 track_row::Look lookOf(Kind kind)
 {
@@ -43,6 +45,8 @@ track_row::Look lookOf(Kind kind)
         case Kind::chart: return home_sections::ChartRowLook::look();
         case Kind::profile: return profile::TopSongLook::look();
         case Kind::source: return remote::TrackRow::look();
+        case Kind::artist: return artist::HotRowLook::look();
+        case Kind::grid: return home_sections::SongCell::look();
     }
     return {};
 }
@@ -204,6 +208,25 @@ private slots:
                                         << none << none << true;
         QTest::newRow("source unavailable, hovered")
             << Kind::source << true << false << false << false << true << 0.0 << Index() << none << none << false;
+
+        // The artist's top tracks lie on the raised surface hovered or
+        // current; their play button and heart show only under the pointer
+        // (the heart also while liked).
+        QTest::newRow("artist hovered") << Kind::artist << true << false << false << false << false << 1.0 << Index()
+                                        << play << like << false;
+        QTest::newRow("artist playing") << Kind::artist << false << true << true << false << false << 1.0 << Index()
+                                        << pause << none << true;
+        QTest::newRow("artist liked") << Kind::artist << false << false << false << true << false << 0.0 << Index()
+                                      << play << unlike << false;
+
+        // A cell of the home song grid is lit under the pointer only, plays
+        // from its cover and shows its heart while hovered or liked.
+        QTest::newRow("grid hovered") << Kind::grid << true << false << false << false << false << 0.05 << Index()
+                                      << play << like << false;
+        QTest::newRow("grid playing") << Kind::grid << false << true << true << false << false << 0.0 << Index()
+                                      << pause << none << true;
+        QTest::newRow("grid unavailable, hovered")
+            << Kind::grid << true << false << false << false << true << 0.0 << Index() << none << like << false;
     }
     void rowsShowTheirStates()
     {
@@ -266,8 +289,9 @@ private slots:
         QStringList names;
         for (int i = 0; i < item->childCount(); ++i) names << item->child(i)->text(QAccessible::Name);
         // In reading order: the play control first, the artists, the heart last.
-        // The profile names the artists without links.
-        QCOMPARE(names.contains(track.track->artists[0].name), kind != Kind::album && kind != Kind::profile);
+        // The profile names the artists without links; the artist's rows link the album.
+        QCOMPARE(names.contains(track.track->artists[0].name),
+                 kind != Kind::album && kind != Kind::profile && kind != Kind::artist);
         if (!play.isEmpty()) QCOMPARE(names.first(), play);
         QVERIFY(!names.contains(QStringLiteral("Play")) || !play.isEmpty());
         if (!heart.isEmpty()) QCOMPARE(names.last(), heart);
