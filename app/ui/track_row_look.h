@@ -31,6 +31,10 @@ enum class Column {
     year,
     like,
     duration,
+    // How often the track was played, ending at the column's right.
+    plays,
+    // A play or pause button shown while the row is hovered.
+    play,
 };
 
 // One column. The columns up to the last flexible one start at the row's
@@ -46,8 +50,10 @@ struct ColumnSpec {
     // Room inside the column before its content, and after it (a cut text keeps it too).
     double lead = 0;
     double gap = 0;
-    // As wide as its text, plus the lead (a duration beside flexible names).
+    // As wide as its text, plus the lead (a duration beside flexible names);
+    // with a least width, at least that wide with a text and of no width without one.
     bool fit = false;
+    double least = 0;
 };
 
 struct Look {
@@ -65,6 +71,8 @@ struct Look {
     double currentStrength = 1;
     double fillRadius = 0;
     int fillMs = 0;
+    // An unavailable row lights up under the pointer too.
+    bool unavailableHovers = true;
 
     Qt::Alignment indexAlign = Qt::AlignCenter;
     std::optional<QColor> indexColor;
@@ -74,11 +82,21 @@ struct Look {
     std::optional<QColor> topRank;
     // The rank's baseline; none: centred.
     std::optional<double> rankBaseline;
+    // The rank in tabular digits centred in its column (a top-tracks number).
+    bool rankCentred = false;
+    // The current track's rank in the accent.
+    bool rankCurrentAccent = false;
 
     double coverRadius = 8;
     // Drawn under the cover while it loads.
     std::optional<QColor> coverUnder;
     QColor coverFailed;
+    // Drawn in place of the cover of a track without a picture, with the
+    // glyph (none: the tile alone) at its size in its ink.
+    std::optional<QColor> coverEmpty;
+    QString coverEmptyGlyph;
+    double coverEmptyGlyphSize = 0;
+    QColor coverEmptyInk;
     // The play control sits on the cover (a plate fading in over it under
     // the pointer) rather than on the number cell.
     bool coverPlays = false;
@@ -88,11 +106,18 @@ struct Look {
     int plateMs = 0;
     // The plate shows pause over the playing current track.
     bool platePauses = true;
+    // The current track's cover carries the plate with the playing bars
+    // while the row is not hovered.
+    bool plateOnCurrent = false;
+    // The icon of the play column's button.
+    double playIconSize = 18;
+    QColor playInk;
 
     theme::TextStyle title;
     theme::TextStyle names;
     theme::TextStyle muted;
     theme::TextStyle digits;
+    theme::TextStyle plays;
     std::optional<QColor> linkHover;
     // The current track's title in the accent.
     bool currentAccent = true;
@@ -101,12 +126,21 @@ struct Look {
     double unavailableOpacity = 1;
     bool unavailableHidesHeart = false;
     double titleGap = 4;
+    // The artists are links to their pages (plain names otherwise).
+    bool namesLinked = true;
+    // The line under the title links the album rather than the artists.
+    bool namesAlbum = false;
     // Fixed places of the title's baseline and the artists' top; none: the two lines are centred.
     std::optional<double> titleBaseline;
     std::optional<double> namesTop;
     // The duration's baseline below the row's middle; none: the digits are centred.
     std::optional<double> durationBelowMiddle;
     std::optional<QColor> heartIdle;
+    // How long the heart takes to show or hide (0: at once; none: the small heart's fade).
+    std::optional<int> heartFadeMs;
+    // While the heart is hidden (the row neither hovered nor liked) its
+    // column gives its room to the columns before it.
+    bool heartRoomWhileHidden = false;
     // A liked heart pops as its row first shows.
     bool popLikedOnShow = false;
 
@@ -115,5 +149,24 @@ struct Look {
     bool playTaps = false;
     bool likeTaps = false;
 };
+
+// The height of one line of the style as a text view lays it out, and
+// where the view puts its baseline below the line's top (the leading split
+// evenly above and below the glyphs).
+double lineHeightOf(const theme::TextStyle& style);
+double baselineBelowTop(const theme::TextStyle& style);
+
+// Where the names line starts.
+enum class NamesLine {
+    // Straight below the title and the gap, as a text view paints it.
+    painted,
+    // In a view of its own on the whole pixel, its height rounded up.
+    ownView,
+};
+
+// Places the title over the names as text views stack them, the pair
+// centred in the row's height with the look's title gap between; gives the
+// pair's top.
+double stackAsTextViews(Look& look, NamesLine names);
 
 }  // namespace track_row

@@ -41,6 +41,12 @@ void paintTrackCover(QPainter& painter, const Look& look, CoverArt& cover, const
     // of its own asks for the same image as the row drawn straight.
     const double scale = std::abs(painter.deviceTransform().m11());
     const double ratio = scale > 0 ? scale : 1.0;
+    if (cover.url().isEmpty() && look.coverEmpty) {
+        theme::squircle(look.coverRadius).fill(*look.coverEmpty).paint(painter, box);
+        if (!look.coverEmptyGlyph.isEmpty())
+            Ico(look.coverEmptyGlyph, look.coverEmptyGlyphSize, look.coverEmptyInk).paintCentered(painter, box);
+        return;
+    }
     if (look.coverUnder) theme::squircle(look.coverRadius).fill(*look.coverUnder).paint(painter, box);
     if (box.width() >= 1 && box.height() >= 1) cover.requestPixels(covers::decodeWidth(box.width(), ratio));
     if (cover.slot().state() == ImageSlot::State::failed) {
@@ -214,6 +220,17 @@ struct Place {
     double contentWidth() const { return std::max(0.0, contentRight - contentLeft); }
 };
 
+// The width of a column as wide as its text.
+double fitWidth(const Look& look, const ColumnSpec& column, const TrackRowItem& item)
+{
+    const bool plays = column.kind == Column::plays;
+    const QString& text = plays ? item.plays : item.duration;
+    if (text.isEmpty() && column.least > 0) return 0;
+    const double width = plays ? std::ceil(QFontMetricsF(look.plays.font).horizontalAdvance(text))
+                               : theme::tabularWidth(look.digits.font, text);
+    return std::max(column.least, width) + column.lead + column.gap;
+}
+
 double baselineCentred(const QFont& font, double height)
 {
     const QFontMetricsF metrics(font);
@@ -225,11 +242,17 @@ double baselineCentred(const QFont& font, double height)
 double TrackRowView::fillOf(const Look& look, const TrackRowState& state)
 {
     if (state.current && look.currentStrength > 0) return look.currentStrength;
-    return state.hovered ? look.hoverStrength : 0.0;
+    return state.hovered && (look.unavailableHovers || !state.unavailable) ? look.hoverStrength : 0.0;
+}
+
+bool TrackRowView::heartShown(const Look& look, const TrackRowState& state)
+{
+    return state.liked || (state.hovered && !(state.unavailable && look.unavailableHidesHeart));
 }
 
 std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const Look& look, const TrackRowItem& item,
-                                                     double width, QWidget* owner, TrackTextCache* cache)
+                                                     double width, QWidget* owner, TrackTextCache* cache,
+                                                     bool heartShown)
 {
     auto layout = std::make_unique<TrackRowLayout>(owner);
     const data::Track& track = *item.track;
@@ -244,11 +267,13 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
     for (qsizetype i = 0; i < n; ++i)
         if (!look.columns[i].fit && look.columns[i].width <= 0) lastFlex = i;
     QList<Place> places(n);
+    const bool heartHidden = look.heartRoomWhileHidden && !heartShown;
     double x = width - look.trailInset;
     for (qsizetype i = n - 1; i > lastFlex; --i) {
         const ColumnSpec& column = look.columns[i];
-        const double w =
-            column.fit ? theme::tabularWidth(look.digits.font, item.duration) + column.lead + column.gap : column.width;
+        const double w = column.kind == Column::like && heartHidden ? 0
+                         : column.fit                               ? fitWidth(look, column, item)
+                                                                    : column.width;
         places[i].left = x - w;
         places[i].right = x;
         x -= w;
@@ -325,10 +350,16 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                            height);
                 break;
             case Column::rank: {
-                const QPointF at(place.contentLeft,
-                                 look.rankBaseline.value_or(baselineCentred(look.rank.font, height)));
-                layout->rankRuns = theme::glyphRunsAt(look.rank.font, QString::number(item.number), at);
+                const QString digits = QString::number(item.number);
+                const double baseline = look.rankBaseline.value_or(baselineCentred(look.rank.font, height));
                 layout->topRank = item.number == 1;
+                if (look.rankCentred) {
+                    layout->rankDigits = digits;
+                    layout->rankAt = QPointF(
+                        place.contentLeft + (contentWidth - theme::tabularWidth(look.rank.font, digits)) / 2, baseline);
+                } else {
+                    layout->rankRuns = theme::glyphRunsAt(look.rank.font, digits, QPointF(place.contentLeft, baseline));
+                }
                 break;
             }
             case Column::cover: {
@@ -345,8 +376,11 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                            contentWidth);
                 layout->artistsAt =
                     QPointF(place.contentLeft, look.namesTop.value_or(top + titleMetrics.height() + look.titleGap));
+                QList<LinkSegment> names = look.namesAlbum    ? links::albumLinks(app, track)
+                                           : look.namesLinked ? links::artistLine(app, track)
+                                                              : QList<LinkSegment>{{std::nullopt, track.artists}};
                 TrackTextCache::Line artists =
-                    line(links::artistLine(app, track), look.names, std::max(1.0, contentWidth), layout->artistsAt);
+                    line(std::move(names), look.names, std::max(1.0, contentWidth), layout->artistsAt);
                 layout->artists = std::move(artists.line);
                 layout->artistsRuns = std::move(artists.runs);
                 layout->hasArtists = true;
@@ -397,9 +431,17 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                 layout->yearAt = QPointF(place.contentLeft, baselineCentred(look.digits.font, height));
                 break;
             case Column::like:
-                layout->heartBox =
-                    QRectF(place.contentLeft, (height - heart_small::kBox) / 2, heart_small::kBox, heart_small::kBox);
+                // The heart's box centred in the column.
+                if (!heartHidden)
+                    layout->heartBox =
+                        QRectF(place.contentLeft + (place.contentRight - place.contentLeft - heart_small::kBox) / 2,
+                               (height - heart_small::kBox) / 2, heart_small::kBox, heart_small::kBox);
                 break;
+            case Column::play: {
+                const double side = place.right - place.left - look.columns[i].lead - look.columns[i].gap;
+                layout->playBox = QRectF(place.contentLeft, (height - side) / 2, side, side);
+                break;
+            }
             case Column::duration: {
                 layout->duration = item.duration;
                 const double baseline = look.durationBelowMiddle ? height / 2 + *look.durationBelowMiddle
@@ -408,12 +450,22 @@ std::unique_ptr<TrackRowLayout> TrackRowView::layout(const AppState& app, const 
                     QPointF(place.contentRight - theme::tabularWidth(look.digits.font, item.duration), baseline);
                 break;
             }
+            case Column::plays:
+                if (!item.plays.isEmpty()) {
+                    const double advance = QFontMetricsF(look.plays.font).horizontalAdvance(item.plays);
+                    layout->playsRuns = theme::glyphRunsAt(
+                        look.plays.font, item.plays,
+                        QPointF(place.contentRight - advance, baselineCentred(look.plays.font, height)));
+                }
+                break;
         }
     }
 
     // The spans in reading order.
     if (!layout->unavailable) {
-        const QRectF playBox = look.coverPlays ? layout->coverBox : layout->indexBox;
+        const QRectF playBox = !layout->playBox.isEmpty() ? layout->playBox
+                               : look.coverPlays          ? layout->coverBox
+                                                          : layout->indexBox;
         if (!playBox.isEmpty()) {
             layout->playSpan = int(layout->links.size());
             layout->links << LinkSpan{playBox, {}, -1, look.playTaps ? RowAction::play : RowAction::none};
@@ -454,15 +506,30 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
                                     look.indexColor.value_or(QColor::fromRgba(theme::P.text3)), 0, 0);
     }
 
+    const QColor rank = state.current && look.rankCurrentAccent ? theme::accent
+                        : layout.topRank && look.topRank        ? *look.topRank
+                                                                : look.rank.color;
     if (!layout.rankRuns.isEmpty()) {
-        painter.setPen(layout.topRank && look.topRank ? *look.topRank : look.rank.color);
+        painter.setPen(rank);
         theme::drawGlyphRuns(painter, layout.rankRuns);
+    }
+    if (!layout.rankDigits.isEmpty()) {
+        painter.setPen(rank);
+        theme::drawTabular(painter, layout.rankAt, look.rank.font, layout.rankDigits);
     }
 
     if (!layout.coverBox.isEmpty()) {
         paintTrackCover(painter, look, layout.cover, layout.coverBox);
         const double plate = cell && look.coverPlays && !layout.unavailable ? cell->plate.value() : 0;
-        if (plate > 0) {
+        const PlayingBarsMotion* bars =
+            cell && look.plateOnCurrent && state.current && !state.hovered ? cell->index.bars() : nullptr;
+        if (bars) {
+            theme::squircle(look.coverRadius).fill(look.plate).paint(painter, layout.coverBox);
+            const QPointF centre = layout.coverBox.center();
+            playing_bars::paint(painter,
+                                QPointF(centre.x() - playing_bars::kSide / 2, centre.y() - playing_bars::kSide / 2),
+                                look.plateIcon, bars->t(), bars->amplitude());
+        } else if (plate > 0) {
             painter.save();
             painter.setOpacity(painter.opacity() * std::min(1.0, plate));
             theme::squircle(look.coverRadius).fill(look.plate).paint(painter, layout.coverBox);
@@ -515,9 +582,24 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
                               look.heartIdle);
     }
 
+    if (!layout.playBox.isEmpty() && state.hovered && !layout.unavailable) {
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const bool pause = state.current && state.playing;
+        const QPixmap icon = icons::pixmap(pause ? QStringLiteral("pause") : QStringLiteral("play"), look.playIconSize,
+                                           look.playInk, ratio);
+        const QPointF centre = layout.playBox.center();
+        painter.drawPixmap(QRectF(centre.x() - look.playIconSize / 2, centre.y() - look.playIconSize / 2,
+                                  look.playIconSize, look.playIconSize),
+                           icon, QRectF(icon.rect()));
+    }
+
     if (!layout.duration.isEmpty()) {
         painter.setPen(look.digits.color);
         theme::drawTabular(painter, layout.durationAt, look.digits.font, layout.duration);
+    }
+    if (!layout.playsRuns.isEmpty()) {
+        painter.setPen(look.plays.color);
+        theme::drawGlyphRuns(painter, layout.playsRuns);
     }
     painter.restore();
 }

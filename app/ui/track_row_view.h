@@ -28,6 +28,8 @@ struct TrackRowItem {
     QString cover;
     // The number its number cell shows.
     int number = 0;
+    // How often it was played, as shown.
+    QString plays{};
 
     static TrackRowItem of(const data::Track& track, int number, QString added = {});
 };
@@ -50,6 +52,9 @@ struct TrackRowLayout : RowLayout {
     QRectF coverBox;
     QList<QGlyphRun> rankRuns;
     bool topRank = false;
+    // A centred rank's digits and where they start.
+    QString rankDigits;
+    QPointF rankAt;
     // Texts are drawn from their baselines' left ends, from glyphs shaped once.
     QString title;
     QPointF titleAt;
@@ -71,8 +76,11 @@ struct TrackRowLayout : RowLayout {
     QPointF yearAt;
     // Empty in a row without a heart.
     QRectF heartBox;
+    // The play column's button; empty without one.
+    QRectF playBox;
     QString duration;
     QPointF durationAt;
+    QList<QGlyphRun> playsRuns;
     // The spans in `links`, in reading order: the play control, the
     // artists [artistSpans, albumSpans), the album [albumSpans, albumEnd), the heart.
     int artistSpans = 0;
@@ -113,10 +121,13 @@ private:
 class TrackRowView {
 public:
     // Lays the row out in the width; the owner repaints when the cover
-    // arrives. Lines shared with other rows come from the cache when one is given.
+    // arrives. Lines shared with other rows come from the cache when one is
+    // given. A heart that gives its room while hidden is laid out as shown or not.
     static std::unique_ptr<TrackRowLayout> layout(const AppState& app, const track_row::Look& look,
                                                   const TrackRowItem& item, double width, QWidget* owner,
-                                                  TrackTextCache* cache = nullptr);
+                                                  TrackTextCache* cache = nullptr, bool heartShown = true);
+    // Whether the row's heart shows in the state (liked, or hovered where the look allows).
+    static bool heartShown(const track_row::Look& look, const TrackRowState& state);
     // Paints the row from the painter's origin; without a cell it is at rest.
     static void paint(QPainter& painter, const track_row::Look& look, const RowPaint& paint,
                       const TrackRowLayout& layout, const TrackRowItem& item, const TrackRowState& state,

@@ -64,15 +64,30 @@ void TrackRows::setStates(QString currentKey, QSet<QString> liked, bool playing)
         const QString key = keyAt(index);
         const bool likedBefore = before.contains(key);
         const bool changed = likedBefore != liked_.contains(key);
+        if (changed) {
+            TrackRowState was = stateOf(index);
+            was.liked = likedBefore;
+            relayoutHeart(index, TrackRowView::heartShown(look_, was));
+        }
         // The row moves from how it was drawn: its old heart included.
         if (changed && !cells_.count(index)) cells_.emplace(index, makeCell(index, likedBefore));
         if (changed || key == wasCurrent || key == currentKey_ || cells_.count(index)) sync(index);
     }
 }
 
+void TrackRows::relayoutHeart(int index, bool shownBefore)
+{
+    if (!look_.heartRoomWhileHidden || index < 0 || index >= rowCount() || !isTrack(index)) return;
+    if (TrackRowView::heartShown(look_, stateOf(index)) != shownBefore) list_->relayoutRow(index);
+}
+
 void TrackRows::setHovered(int previous, int now)
 {
+    const bool previousShown = TrackRowView::heartShown(look_, stateOf(previous));
+    const bool nowShown = TrackRowView::heartShown(look_, stateOf(now));
     hovered_ = now;
+    relayoutHeart(previous, previousShown);
+    relayoutHeart(now, nowShown);
     sync(previous);
     sync(now);
     // The play plate fades in anew over each row the pointer enters.
@@ -104,8 +119,12 @@ void TrackRows::sync(int index, bool force)
         cell.fill.animateTo(fill, look_.fillMs);
     else
         cell.fill.set(fill);
-    const bool heart = state.liked || (state.hovered && !(state.unavailable && look_.unavailableHidesHeart));
-    cell.heart.animateTo(heart ? 1 : 0, theme::heart_small::fadeMs, motion::Curve::linear());
+    const double heart = TrackRowView::heartShown(look_, state) ? 1 : 0;
+    const int fadeMs = look_.heartFadeMs.value_or(theme::heart_small::fadeMs);
+    if (fadeMs > 0)
+        cell.heart.animateTo(heart, fadeMs, motion::Curve::linear());
+    else
+        cell.heart.set(heart);
     if (cell.liked != state.liked) {
         cell.liked = state.liked;
         cell.pop.start(state.liked);
@@ -116,7 +135,8 @@ void TrackRows::sync(int index, bool force)
 std::unique_ptr<RowLayout> TrackRows::layoutRow(int index, QSizeF size)
 {
     if (!isTrack(index)) return PaintedListDelegate::layoutRow(index, size);
-    auto layout = TrackRowView::layout(app_, look_, itemAt(index), size.width(), list_->viewport(), &texts_);
+    auto layout = TrackRowView::layout(app_, look_, itemAt(index), size.width(), list_->viewport(), &texts_,
+                                       TrackRowView::heartShown(look_, stateOf(index)));
     if (look_.popLikedOnShow && liked_.contains(keyAt(index))) {
         sync(index, true);
         cells_.at(index)->pop.start(true);
@@ -135,7 +155,7 @@ void TrackRows::paintRow(QPainter& painter, const RowPaint& row)
         TrackRowCell& made = *it->second;
         made.index.update(state.hovered && !state.unavailable, state.current, state.playing);
         made.fill.set(TrackRowView::fillOf(look_, state));
-        made.heart.set(state.liked || (state.hovered && !(state.unavailable && look_.unavailableHidesHeart)) ? 1 : 0);
+        made.heart.set(TrackRowView::heartShown(look_, state) ? 1 : 0);
         if (look_.coverPlays && state.hovered && !state.unavailable) made.plate.set(1);
     }
     TrackRowCell* cell = it == cells_.end() ? nullptr : it->second.get();

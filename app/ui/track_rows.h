@@ -50,6 +50,9 @@ protected:
 
 private:
     void sync(int index, bool force = false);
+    // Lays the row out anew when its heart, shown before or not, now shows
+    // otherwise and its room follows it.
+    void relayoutHeart(int index, bool shownBefore);
     std::unique_ptr<TrackRowCell> makeCell(int index, bool liked);
 
     const AppState& app_;

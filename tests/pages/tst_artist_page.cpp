@@ -10,7 +10,7 @@
 #include "pages/artist/compact_bar.h"
 #include "pages/artist/disc_card.h"
 #include "pages/artist/discography.h"
-#include "pages/artist/hot_row.h"
+#include "pages/artist/hot_row_look.h"
 #include "pages/artist/latest_card.h"
 #include "pages/artist/play_disc.h"
 #include "pages/artist/similar_artists.h"
@@ -31,10 +31,14 @@
 #include "support/task_wait.h"
 #include "support/toast_recorder.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
 #include "ui/buttons.h"
 #include "ui/motion.h"
+#include "ui/painted_list.h"
 #include "ui/section_title.h"
 #include "ui/theme.h"
+#include "ui/track_row_host.h"
+#include "ui/track_row_view.h"
 
 // The artist page over a real state: the compact bar past 200 px of
 // scrolling, the top tracks and what their rows play, the discography's
@@ -231,38 +235,84 @@ private slots:
         artist::ArtistPage* page = show(data);
         QVERIFY(page && page->top());
         artist::Top* top = page->top();
-        QCOMPARE(top->rows().size(), collapsedRows);
+        TrackRowHost* rows = top->rows();
+        QVERIFY(rows);
+        QCOMPARE(rows->count(), collapsedRows);
         QCOMPARE(bool(top->hotTitle()->link()), toggles);
+        PaintedList* list = rows->list();
+        // A point of a row, and a box of its layout where the row lies.
+        const auto at = [&](int row, QPointF inRow) { return (list->rowRect(row).topLeft() + inRow).toPoint(); };
+        const auto layoutOf = [&](int row) { return static_cast<const TrackRowLayout*>(list->layoutForRow(row)); };
 
         // The third row plays the whole list (hidden rows too) from the third.
-        QTest::mouseDClick(top->rows()[2], Qt::LeftButton, {}, QPoint(200, 26));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at(2, QPointF(200, 26)));
         QCOMPARE(namesOf(app().queue()), namesOf(data.hotTracks));
         QCOMPARE(app().track().name, data.hotTracks[2].name);
         QCOMPARE(app().queueName(), l10n::L().artistHotTracksOf(QStringLiteral("Mira Holm")));
-        QTRY_VERIFY(top->rows()[2]->current());
+        QTRY_VERIFY(rows->stateOf(2).current);
 
-        // The current row's play button pauses.
+        // The current row's play button shows under the pointer and pauses.
         const bool playing = app().playing();
-        hoverWidget(top->rows()[2], true);
-        clickAt(top->rows()[2], top->rows()[2]->playBox().center().toPoint());
+        QVERIFY(!layoutOf(2)->playBox.isEmpty());
+        moveTo(list->viewport(), at(2, QPointF(200, 26)));
+        QTRY_VERIFY(rows->stateOf(2).hovered);
+        clickAt(list->viewport(), at(2, layoutOf(2)->playBox.center()));
         QCOMPARE(app().playing(), !playing);
         QCOMPARE(app().track().name, data.hotTracks[2].name);
 
-        // The heart flips the like.
+        // The heart shows under the pointer and flips the like.
         const bool liked = app().liked().contains(data.hotTracks[0].key());
-        hoverWidget(top->rows()[0], true);
-        clickAt(top->rows()[0], top->rows()[0]->heartBox().center().toPoint());
+        moveTo(list->viewport(), at(0, QPointF(200, 26)));
+        QTRY_VERIFY(rows->stateOf(0).hovered);
+        QVERIFY(!layoutOf(0)->heartBox.isEmpty());
+        clickAt(list->viewport(), at(0, layoutOf(0)->heartBox.center()));
         QCOMPARE(app().liked().contains(data.hotTracks[0].key()), !liked);
-        QTRY_COMPARE(top->rows()[0]->liked(), !liked);
+        QTRY_COMPARE(rows->stateOf(0).liked, !liked);
 
         if (!toggles) return;
         clickAt(top->hotTitle()->link());
-        QTRY_COMPARE(top->rows().size(), count);
+        QTRY_COMPARE(top->rows()->count(), count);
         QCOMPARE(top->hotTitle()->link()->text(), l10n::L().actionCollapse());
         QVERIFY(page->state().expanded);
         clickAt(top->hotTitle()->link());
-        QTRY_COMPARE(top->rows().size(), collapsedRows);
+        QTRY_COMPARE(top->rows()->count(), collapsedRows);
         QCOMPARE(top->hotTitle()->link()->text(), l10n::L().actionAll());
+    }
+
+    // The heart of a top track shows only while the row is hovered or the
+    // track liked, and the title takes the heart's room while it is hidden.
+    void aHiddenHeartLeavesItsRoomToTheTitle()
+    {
+        artist::ArtistData data = rich();
+        data.hotTracks = data.hotTracks.mid(0, 2);
+        data.hotTracks[0].name = QString(300, u'W');
+        data.hotTracks[1].name = data.hotTracks[0].name;
+        app().setLiked(data.hotTracks[1].key(), true);
+        artist::ArtistPage* page = show(data);
+        QVERIFY(page && page->top() && page->top()->rows());
+        PaintedList* list = page->top()->rows()->list();
+        const auto layoutOf = [&](int row) { return static_cast<const TrackRowLayout*>(list->layoutForRow(row)); };
+        const auto titleEnd = [&](int row) {
+            const TrackRowLayout* layout = layoutOf(row);
+            return layout->titleAt.x() +
+                   QFontMetricsF(artist::HotRowLook::look().title.font).horizontalAdvance(layout->title);
+        };
+        // At rest: the liked row's heart stands where the other row's title runs on.
+        QVERIFY(layoutOf(0)->heartBox.isEmpty());
+        QVERIFY(!layoutOf(1)->heartBox.isEmpty());
+        QVERIFY(titleEnd(0) > layoutOf(1)->heartBox.right());
+        QVERIFY(titleEnd(1) < layoutOf(1)->heartBox.left());
+
+        // Under the pointer the first row's heart shows and its title ends before it.
+        moveTo(list->viewport(), (list->rowRect(0).topLeft() + QPointF(200, 26)).toPoint());
+        QTRY_VERIFY(!layoutOf(0)->heartBox.isEmpty());
+        QVERIFY(titleEnd(0) < layoutOf(0)->heartBox.left());
+        QCOMPARE(layoutOf(0)->heartBox, layoutOf(1)->heartBox);
+
+        // Away from it, the heart goes and the title has its room again.
+        moveTo(list->viewport(), (list->rowRect(1).topLeft() + QPointF(200, 26)).toPoint());
+        QTRY_VERIFY(layoutOf(0)->heartBox.isEmpty());
+        QVERIFY(titleEnd(0) > layoutOf(1)->heartBox.right());
     }
 
     // Only tabs with releases show; the pager of a tab of more than six
@@ -434,7 +484,7 @@ private slots:
         QVERIFY(page->following());
         QCOMPARE(page->actions()->followButton()->label(), l10n::L().actionFollowing());
         QCOMPARE(page->discography()->selected(), 1);
-        QCOMPARE(page->top()->rows().size(), data.hotTracks.size());
+        QCOMPARE(page->top()->rows()->count(), data.hotTracks.size());
 
         // Fewer tabs clamp the stored tab.
         data.groups[1].second.clear();
@@ -486,7 +536,7 @@ private slots:
         page = show(data);
         QVERIFY(!page->discography());
         QVERIFY(page->top());
-        QVERIFY(page->top()->rows().isEmpty());
+        QVERIFY(!page->top()->rows());
         artist::LatestCard* card = page->top()->latestCard();
         QVERIFY(card);
         // Without a kind the card names an album.

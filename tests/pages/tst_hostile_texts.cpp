@@ -8,7 +8,7 @@
 
 #include "mcp/mcp_server.h"
 #include "pages/album/artist_line.h"
-#include "pages/artist/hot_row.h"
+#include "pages/artist/hot_row_look.h"
 #include "pages/library/spine_picture.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/playlist/playlist_page.h"
@@ -20,6 +20,7 @@
 #include "ui/laid_text_cache.h"
 #include "ui/painted_list.h"
 #include "ui/theme.h"
+#include "ui/track_row_host.h"
 
 namespace {
 
@@ -92,9 +93,10 @@ private:
         if (view == QLatin1String("artist's top track")) {
             data::Track track = app_->fixture.entry(QStringLiteral("t-harbour-1"));
             track.name = text;
-            auto row = std::make_unique<artist::HotRow>(0, track, artist::HotRow::Actions{});
-            row->setAlbumLinks({LinkSegment{QStringLiteral("/album/x"), text}});
-            row->resize(520, artist::HotRow::kHeight);
+            track.album = text;
+            auto row =
+                std::make_unique<TrackRowHost>(app(), artist::HotRowLook::look(), QList<data::Track>{track}, 0, 1, 0);
+            row->resize(520, int(artist::HotRowLook::kHeight));
             return row;
         }
         if (view == QLatin1String("playlist page")) {

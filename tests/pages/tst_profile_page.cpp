@@ -29,10 +29,12 @@
 #include "ui/cover.h"
 #include "ui/elision_report.h"
 #include "ui/menu.h"
+#include "ui/painted_list.h"
 #include "ui/round_btn.h"
 #include "ui/row_index.h"
 #include "ui/section_title.h"
 #include "ui/tag_badge.h"
+#include "ui/track_row_host.h"
 
 // The profile page over a real state, with plug-ins running in their
 // workers: what shows for the local source, a source without the page, a
@@ -326,42 +328,45 @@ private slots:
         songs.show();
         QCOMPARE(songs.width(), profile::TopSongs::kWidth);
         QCOMPARE(songs.title()->title(), QStringLiteral("My month"));
-        QCOMPARE(songs.rows().size(), 3);
-        QCOMPARE(songs.rows()[0]->playsText(), QString());
-        QCOMPARE(songs.rows()[1]->playsText(), l10n::L().countPlays(QStringLiteral("12")));
+        TrackRowHost* rows = songs.rows();
+        QCOMPARE(rows->count(), 3);
+        QCOMPARE(songs.playsText(0), QString());
+        QCOMPARE(songs.playsText(1), l10n::L().countPlays(QStringLiteral("12")));
 
-        profile::TopSongRow* third = songs.rows()[2];
-        const QPoint title(int(profile::TopSongRow::kInset + profile::TopSongRow::kIndex +
-                               2 * profile::TopSongRow::kGap + profile::TopSongRow::kCover + 20),
-                           third->height() / 2);
-        QTest::mouseClick(third, Qt::LeftButton, {}, title);
+        QWidget* viewport = rows->list()->viewport();
+        const auto rowPoint = [&](int row, double x) {
+            return QPoint(int(x), int(rows->list()->rowRect(row).center().y()));
+        };
+        const double titleX = profile::TopSongLook::kInset + profile::TopSongLook::kIndex +
+                              2 * profile::TopSongLook::kGap + profile::TopSongLook::kCover + 20;
+        const double numberX = profile::TopSongLook::kInset + profile::TopSongLook::kIndex / 2;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(2, titleX));
         QVERIFY(app().queue().isEmpty());
-        QTest::mouseDClick(third, Qt::LeftButton, {}, title);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(2, titleX));
         QCOMPARE(app().queue().size(), 2);
         QCOMPARE(app().index(), qint64(1));
-        QCOMPARE(app().track().name, third->item().name);
+        QCOMPARE(app().track().name, rows->tracks()[2].name);
         QCOMPARE(app().queueName(), QStringLiteral("My month"));
-        QTRY_VERIFY(third->current());
+        QTRY_VERIFY(rows->stateOf(2).current);
         // The current row toggles play and pause.
         const bool playing = app().playing();
-        QTest::mouseDClick(third, Qt::LeftButton, {}, title);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(2, titleX));
         QCOMPARE(app().playing(), !playing);
 
         // The number cell plays while the row is hovered.
-        profile::TopSongRow* second = songs.rows()[1];
-        QVERIFY(!second->index()->tappable());
-        hover(second, title);
-        QTRY_VERIFY(second->index()->tappable());
-        click(second->index());
+        moveTo(viewport, rowPoint(1, numberX));
+        QTRY_VERIFY(rows->stateOf(1).hovered);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(1, numberX));
         QCOMPARE(app().index(), qint64(0));
-        QCOMPARE(app().track().name, second->item().name);
+        QCOMPARE(app().track().name, rows->tracks()[1].name);
 
-        // Unavailable rows never play.
-        profile::TopSongRow* first = songs.rows()[0];
-        hover(first, title);
-        QVERIFY(!first->index()->tappable());
-        QTest::mouseDClick(first, Qt::LeftButton, {}, title);
-        QCOMPARE(app().track().name, second->item().name);
+        // Unavailable rows never play, from their number or a double click.
+        moveTo(viewport, rowPoint(0, numberX));
+        QTRY_VERIFY(rows->stateOf(0).hovered);
+        QVERIFY(rows->stateOf(0).unavailable);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(0, numberX));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowPoint(0, titleX));
+        QCOMPARE(app().track().name, rows->tracks()[1].name);
     }
 
     void theFallbackTitleIsNotTheQueueName()
@@ -370,7 +375,7 @@ private slots:
             profileWithTracks({{1, topTrack(fixture(), QStringLiteral("tr-harbour-1"), false)}}, QString());
         profile::TopSongs songs(app(), fixture().sourceId(), p);
         QCOMPARE(songs.title()->title(), l10n::L().profileMostPlayed());
-        songs.rows()[0]->play();
+        songs.rows()->play(0);
         QCOMPARE(app().queueName(), QString());
     }
 
@@ -469,10 +474,10 @@ private slots:
         profile::TopSongs* songs = content->songs();
         QVERIFY(songs);
         QCOMPARE(songs->title()->title(), l10n::L().profileMostPlayed());
-        QCOMPARE(songs->rows().size(), 3);
-        QVERIFY(songs->rows()[0]->unavailable());
-        QCOMPARE(songs->rows()[1]->playsText(), QStringLiteral("1,234 plays"));
-        QCOMPARE(songs->rows()[1]->item().track->source, kProfileSource);
+        QCOMPARE(songs->rows()->count(), 3);
+        QVERIFY(songs->rows()->stateOf(0).unavailable);
+        QCOMPARE(songs->playsText(1), QStringLiteral("1,234 plays"));
+        QCOMPARE(songs->rows()->tracks()[1].track->source, kProfileSource);
 
         profile::Playlists* playlists = content->playlists();
         QVERIFY(playlists);

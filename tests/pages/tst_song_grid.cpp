@@ -1,4 +1,3 @@
-#include <QGraphicsOpacityEffect>
 #include <QTest>
 
 #include "l10n/l10n.h"
@@ -8,9 +7,10 @@
 #include "support/fixture_pages.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
-#include "ui/link_text.h"
 #include "ui/menu.h"
 #include "ui/motion.h"
+#include "ui/painted_list.h"
+#include "ui/track_row_view.h"
 
 using home_sections::SongCell;
 
@@ -41,11 +41,38 @@ QStringList names(const QList<data::Track>& tracks)
     return out;
 }
 
-void hover(QWidget* target)
+const TrackRowLayout* layoutOf(SongCell* cell)
 {
-    const QPointF at(target->rect().center());
-    QEnterEvent event(at, target->mapTo(target->window(), at), target->mapToGlobal(at));
-    QCoreApplication::sendEvent(target, &event);
+    return static_cast<const TrackRowLayout*>(cell->list()->layoutForRow(0));
+}
+
+// Where the cell's name lies, away from its cover and its links.
+QPoint nameOf(SongCell* cell) { return (layoutOf(cell)->titleAt + QPointF(20, -4)).toPoint(); }
+
+// The pointer rests on the cell's name, or leaves the cell.
+void hover(SongCell* cell)
+{
+    QWidget* viewport = cell->list()->viewport();
+    const QPoint at = nameOf(cell);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+}
+
+void leave(SongCell* cell)
+{
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(cell->list()->viewport(), &leave);
+}
+
+// The mean brightness of the cell's cover as drawn.
+double coverBrightness(SongCell* cell)
+{
+    const QImage shot = cell->list()->viewport()->grab().toImage();
+    const QRect box = layoutOf(cell)->coverBox.toAlignedRect().adjusted(4, 4, -4, -4);
+    double sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) sum += qGray(shot.pixel(x, y));
+    return sum / (box.width() * box.height());
 }
 
 }  // namespace
@@ -88,7 +115,12 @@ private:
     // A double click on the cell's name, away from its cover and its links.
     static void doubleClick(SongCell* cell)
     {
-        QTest::mouseDClick(cell, Qt::LeftButton, {}, cell->nameRect().center().toPoint());
+        QTest::mouseDClick(cell->list()->viewport(), Qt::LeftButton, {}, nameOf(cell));
+    }
+
+    static void clickAt(SongCell* cell, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(cell->list()->viewport(), button, {}, at.toPoint());
     }
 
     static bool wheel(QWidget* target, QPoint delta)
@@ -235,14 +267,14 @@ private slots:
         SongCell* target = grid->cellsOf(cell / SongGrid::kPerPage).value(cell % SongGrid::kPerPage);
 
         // A single click on the row does not play.
-        click(target);
+        clickAt(target, nameOf(target));
         QVERIFY(app().queue().isEmpty());
 
         doubleClick(target);
         QTRY_COMPARE(names(app().queue()), names(playable(section)));
         QCOMPARE(app().index(), start);
         QCOMPARE(app().queueName(), section.title);
-        QTRY_VERIFY(target->current());
+        QTRY_VERIFY(target->state().current);
         QVERIFY(!names(app().queue()).contains(grid->tracks()[kUnavailable].name));
     }
 
@@ -251,16 +283,19 @@ private slots:
         const Section section = trending(fixture());
         SongGrid* grid = show(section);
         SongCell* unavailable = grid->cellsOf(0)[kUnavailable];
-        QVERIFY(unavailable->unavailable());
-        auto* faint = qobject_cast<QGraphicsOpacityEffect*>(unavailable->graphicsEffect());
-        QVERIFY(faint && faint->opacity() == 0.4);
+        QVERIFY(unavailable->state().unavailable);
+        // Its cover offers no play button and it is not lit under the pointer.
+        QCOMPARE(layoutOf(unavailable)->playSpan, -1);
 
         doubleClick(unavailable);
-        click(unavailable->coverTarget());
+        clickAt(unavailable, layoutOf(unavailable)->coverBox.center());
         QTest::qWait(50);
         QVERIFY(app().queue().isEmpty());
+        const double rest = coverBrightness(unavailable);
         hover(unavailable);
-        QVERIFY(!unavailable->overlayShown());
+        QTRY_VERIFY(unavailable->state().hovered);
+        QCOMPARE(TrackRowView::fillOf(SongCell::look(), unavailable->state()), 0.0);
+        QCOMPARE(coverBrightness(unavailable), rest);
 
         click(grid->playAllButton());
         QTRY_COMPARE(names(app().queue()), names(playable(section)));
@@ -274,64 +309,71 @@ private slots:
         QVERIFY(!empty->playAllButton()->isEnabled());
     }
 
+    // Under the pointer the cover darkens under a play button; the current
+    // track's cover stays dark under the equaliser once the pointer leaves.
     void theCoverPlaysAndThenPausesTheCurrentTrack()
     {
         SongGrid* grid = show(trending(fixture()));
         SongCell* cell = grid->cellsOf(0)[1];
+        const double rest = coverBrightness(cell);
         hover(cell);
-        QVERIFY(cell->overlayShown());
-        QVERIFY(!cell->barsShown());
+        QTRY_VERIFY(cell->state().hovered);
+        QTRY_VERIFY(coverBrightness(cell) < rest - 10);
+        const QPointF cover = layoutOf(cell)->coverBox.center();
 
-        click(cell->coverTarget());
-        QTRY_VERIFY(cell->current() && cell->playing());
+        clickAt(cell, cover);
+        QTRY_VERIFY(cell->state().current && app().playing());
         const qint64 entries = app().queue().size();
-        click(cell->coverTarget());
+        clickAt(cell, cover);
         QTRY_VERIFY(!app().playing());
-        QVERIFY(cell->current());
-        click(cell->coverTarget());
+        QVERIFY(cell->state().current);
+        clickAt(cell, cover);
         QTRY_VERIFY(app().playing());
         // Toggled, not started again.
         QCOMPARE(app().queue().size(), entries);
         QCOMPARE(app().index(), 1);
 
-        // Without the pointer the current cover shows the equaliser.
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(cell, &leave);
-        QVERIFY(cell->overlayShown());
-        QVERIFY(cell->barsShown());
+        leave(cell);
+        QTRY_VERIFY(!cell->state().hovered);
+        QVERIFY(coverBrightness(cell) < rest - 10);
     }
 
+    // The heart shows while the cell is hovered or its track liked; the name
+    // gives it its room only while it shows.
     void theHeartShowsWhileHoveredOrLikedAndLikes()
     {
         SongGrid* grid = show(trending(fixture()));
         SongCell* cell = nullptr;
         for (SongCell* c : grid->cellsOf(0))
-            if (!c->liked() && !c->unavailable()) cell = c;
+            if (!c->state().liked && !c->state().unavailable) cell = c;
         QVERIFY(cell);
-        QVERIFY(!cell->heart()->isVisible());
-        const QRectF wide = cell->nameRect();
+        QVERIFY(layoutOf(cell)->heartBox.isEmpty());
+        const double wide = layoutOf(cell)->artists.width();
 
         hover(cell);
-        QVERIFY(cell->heart()->isVisible());
-        QVERIFY(cell->nameRect().width() < wide.width());
-        QCOMPARE(cell->heart()->tooltip(), std::optional<QString>(l10n::L().actionLike()));
-        click(cell->heart());
+        QTRY_VERIFY(!layoutOf(cell)->heartBox.isEmpty());
+        const TrackRowLayout* shown = layoutOf(cell);
+        QVERIFY(shown->artists.width() < wide);
+        PaintedListDelegate* rows = cell->list()->delegate();
+        QCOMPARE(rows->spanName(0, *shown, shown->heartSpan), l10n::L().actionLike());
+        clickAt(cell, shown->heartBox.center());
         QTRY_VERIFY(app().liked().contains(cell->track().key()));
-        QTRY_VERIFY(cell->liked());
-        QCOMPARE(cell->heart()->tooltip(), std::optional<QString>(l10n::L().actionUnlike()));
+        QTRY_VERIFY(cell->state().liked);
+        QCOMPARE(rows->spanName(0, *layoutOf(cell), layoutOf(cell)->heartSpan), l10n::L().actionUnlike());
 
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(cell, &leave);
-        QVERIFY(cell->heart()->isVisible());
+        leave(cell);
+        QTRY_VERIFY(!cell->state().hovered);
+        QVERIFY(!layoutOf(cell)->heartBox.isEmpty());
     }
 
     void aSecondaryClickOpensTheTrackMenu()
     {
         SongGrid* grid = show(trending(fixture()));
         SongCell* cell = grid->cellsOf(0)[kUnavailable + 1];
-        QTest::mouseClick(cell, Qt::RightButton, {}, cell->nameRect().center().toPoint());
+        clickAt(cell, nameOf(cell), Qt::RightButton);
         QTRY_VERIFY(menu::openMenu());
-        QVERIFY(cell->menuOwned());
+        // The row stays lit while its menu is open.
+        QCOMPARE(cell->list()->hoveredRow(), 0);
         QVERIFY(app().queue().isEmpty());
     }
 };

@@ -12,6 +12,8 @@
 #include "state/app_state.h"
 #include "state/routes.h"
 #include "support/view_fixture.h"
+#include "support/widget_input.h"
+#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 // The sections of a browse record as views: the layout they leave behind,
@@ -168,39 +170,53 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
+        const auto rowView = [&](int i) { return view.rows()[i]->list()->viewport(); };
         // The unavailable row does not play.
-        QTest::mouseDClick(view.rows()[1], Qt::LeftButton);
+        QTest::mouseDClick(rowView(1), Qt::LeftButton);
         QVERIFY(app().queue().isEmpty());
 
-        QTest::mouseDClick(view.rows()[2], Qt::LeftButton);
+        QTest::mouseDClick(rowView(2), Qt::LeftButton);
         QCOMPARE(app().queue(), (QList<data::Track>{list[0], list[2], list[3]}));
         QCOMPARE(app().index(), 1);
         QCOMPARE(app().queueName(), QStringLiteral("Late picks"));
         // The current row: its fill and its name in the accent colour.
-        QTRY_VERIFY(view.rows()[2]->current());
-        QVERIFY(!view.rows()[0]->current());
+        QTRY_VERIFY(view.rows()[2]->state().current);
+        QVERIFY(!view.rows()[0]->state().current);
 
         // Double-clicking the current track toggles play.
         const bool playing = app().playing();
-        QTest::mouseDClick(view.rows()[2], Qt::LeftButton);
+        QTest::mouseDClick(rowView(2), Qt::LeftButton);
         QCOMPARE(app().playing(), !playing);
         QCOMPARE(app().index(), 1);
     }
 
+    // A hovered row is lit less than the current one; an unavailable row is
+    // not lit under the pointer.
     void aRowsFillShowsCurrentAndHover()
     {
-        const QList<data::Track> list = remote::_tracks(tracks(2), fixture().sourceId());
+        QList<data::Track> list = remote::_tracks(tracks(2), fixture().sourceId());
+        list[1].track->unavailable = true;
         remote::TrackList view(app(), list, QStringLiteral("List"));
         view.resize(800, view.heightForWidth(800));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto fillOf = [](const remote::TrackRow* row) {
+            return TrackRowView::fillOf(remote::TrackRow::look(), row->state());
+        };
         remote::TrackRow* row = view.rows()[0];
-        QTest::mouseMove(row, row->rect().center());
-        QTRY_VERIFY(row->hovered());
-        QCOMPARE(row->fillTarget(), theme::wa(0.05));
+        QWidget* viewport = row->list()->viewport();
+        moveTo(viewport, viewport->rect().center());
+        QTRY_VERIFY(row->state().hovered);
+        QCOMPARE(fillOf(row), theme::wa(0.05).alphaF());
         app().playList(list);
-        QTRY_VERIFY(row->current());
-        QCOMPARE(row->fillTarget(), theme::wa(0.08));
+        QTRY_VERIFY(row->state().current);
+        QCOMPARE(fillOf(row), theme::wa(0.08).alphaF());
+
+        remote::TrackRow* unavailable = view.rows()[1];
+        QWidget* faint = unavailable->list()->viewport();
+        moveTo(faint, faint->rect().center());
+        QTRY_VERIFY(unavailable->state().hovered);
+        QCOMPARE(fillOf(unavailable), 0.0);
     }
 
     void aCardsSubtitleAndRoute_data()

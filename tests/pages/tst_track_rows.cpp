@@ -3,11 +3,15 @@
 
 #include "l10n/l10n.h"
 #include "pages/album/album_row_look.h"
+#include "pages/artist/hot_row_look.h"
 #include "pages/home/chart_card_rows.h"
+#include "pages/home/song_cell.h"
 #include "pages/library/song_row_look.h"
 #include "pages/now_playing/np_list.h"
 #include "pages/playlist/pl_row_look.h"
+#include "pages/profile/top_songs.h"
 #include "pages/search/result_songs.h"
+#include "pages/source/track_list.h"
 #include "support/view_fixture.h"
 #include "support/widget_input.h"
 #include "ui/fonts.h"
@@ -21,13 +25,14 @@
 
 // How the track row of every song list shows its states, one table for all:
 // each list (album tracks, playlist table, songs tab, search songs, the
-// now-playing queue, a home chart card) in each state (at rest, hovered, current, playing,
+// now-playing queue, a home chart card, the profile's top tracks, a source's
+// track list, the artist's top tracks, the home song grid) in each state (at rest, hovered, current, playing,
 // liked, unavailable): the fill it lies on, its number cell, the names of
 // its play control and its heart, and the title's accent.
 
 namespace {
 
-enum class Kind { album, playlist, songs, search, queue, chart };
+enum class Kind { album, playlist, songs, search, queue, chart, profile, source, artist, grid };
 
 track_row::Look lookOf(Kind kind)
 {
@@ -38,6 +43,10 @@ track_row::Look lookOf(Kind kind)
         case Kind::search: return search_results::SongList::look();
         case Kind::queue: return now_playing::NpList::rowLook(true);
         case Kind::chart: return home_sections::ChartRowLook::look();
+        case Kind::profile: return profile::TopSongLook::look();
+        case Kind::source: return remote::TrackRow::look();
+        case Kind::artist: return artist::HotRowLook::look();
+        case Kind::grid: return home_sections::SongCell::look();
     }
     return {};
 }
@@ -180,6 +189,44 @@ private slots:
                                        << none << none << false;
         QTest::newRow("chart playing, liked")
             << Kind::chart << false << true << true << true << false << 0.0 << Index() << none << none << false;
+
+        // The profile's top tracks: white at 5 % hovered and 8 % current, a
+        // number cell that plays, no heart; an unavailable one lights up but
+        // does not play.
+        QTest::newRow("profile hovered") << Kind::profile << true << false << false << false << false << 0.05
+                                         << Index(C::play) << play << none << false;
+        QTest::newRow("profile playing") << Kind::profile << false << true << true << true << false << 0.08
+                                         << Index(C::bars) << pause << none << true;
+        QTest::newRow("profile unavailable, hovered") << Kind::profile << true << false << false << false << true
+                                                      << 0.05 << Index(C::number) << none << none << false;
+
+        // A source's track list: the same fills, no play control or heart of
+        // its own; an unavailable row stays unlit under the pointer.
+        QTest::newRow("source hovered") << Kind::source << true << false << false << false << false << 0.05 << Index()
+                                        << none << none << false;
+        QTest::newRow("source current") << Kind::source << false << true << false << true << false << 0.08 << Index()
+                                        << none << none << true;
+        QTest::newRow("source unavailable, hovered")
+            << Kind::source << true << false << false << false << true << 0.0 << Index() << none << none << false;
+
+        // The artist's top tracks lie on the raised surface hovered or
+        // current; their play button and heart show only under the pointer
+        // (the heart also while liked).
+        QTest::newRow("artist hovered") << Kind::artist << true << false << false << false << false << 1.0 << Index()
+                                        << play << like << false;
+        QTest::newRow("artist playing") << Kind::artist << false << true << true << false << false << 1.0 << Index()
+                                        << pause << none << true;
+        QTest::newRow("artist liked") << Kind::artist << false << false << false << true << false << 0.0 << Index()
+                                      << play << unlike << false;
+
+        // A cell of the home song grid is lit under the pointer only, plays
+        // from its cover and shows its heart while hovered or liked.
+        QTest::newRow("grid hovered") << Kind::grid << true << false << false << false << false << 0.05 << Index()
+                                      << play << like << false;
+        QTest::newRow("grid playing") << Kind::grid << false << true << true << false << false << 0.0 << Index()
+                                      << pause << none << true;
+        QTest::newRow("grid unavailable, hovered")
+            << Kind::grid << true << false << false << false << true << 0.0 << Index() << none << like << false;
     }
     void rowsShowTheirStates()
     {
@@ -242,7 +289,9 @@ private slots:
         QStringList names;
         for (int i = 0; i < item->childCount(); ++i) names << item->child(i)->text(QAccessible::Name);
         // In reading order: the play control first, the artists, the heart last.
-        QCOMPARE(names.contains(track.track->artists[0].name), kind != Kind::album);
+        // The profile names the artists without links; the artist's rows link the album.
+        QCOMPARE(names.contains(track.track->artists[0].name),
+                 kind != Kind::album && kind != Kind::profile && kind != Kind::artist);
         if (!play.isEmpty()) QCOMPARE(names.first(), play);
         QVERIFY(!names.contains(QStringLiteral("Play")) || !play.isEmpty());
         if (!heart.isEmpty()) QCOMPARE(names.last(), heart);
@@ -339,6 +388,63 @@ private slots:
         QVERIFY(inside > 100);
         QCOMPARE(outside, 0);
         QCOMPARE(cut, 0);
+    }
+
+    // A play count or a length in a column with a least width keeps the
+    // column only on a row that has one: without it the title reaches the
+    // row's end; with it the text ends at the row's trailing inset.
+    void fitColumnsTakeRoomOnlyWithTheirText_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        // Where the title's room ends, from the row's right.
+        QTest::addColumn<double>("titleEnd");
+        QTest::newRow("profile, plays") << Kind::profile << QStringLiteral("180 plays") << 8.0 + 90 + 12;
+        QTest::newRow("profile, no plays") << Kind::profile << QString() << 8.0;
+        QTest::newRow("profile, long plays") << Kind::profile << QStringLiteral("1,234,567,890 plays in all") << -1.0;
+        QTest::newRow("source, length") << Kind::source << QStringLiteral("3:26") << 8.0 + 48 + 8;
+        QTest::newRow("source, no length") << Kind::source << QString() << 8.0;
+    }
+    void fitColumnsTakeRoomOnlyWithTheirText()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(double, titleEnd);
+        FixtureApp f;
+        data::Track track = f.fixture.entry(QStringLiteral("tr-natsu-2"));
+        track.name = QString(200, u'W');
+        const track_row::Look look = lookOf(kind);
+        TrackRowItem item = TrackRowItem::of(track, 1);
+        (kind == Kind::profile ? item.plays : item.duration) = text;
+        const double width = 600;
+        QWidget owner;
+        const auto layout = TrackRowView::layout(*f, look, item, width, &owner);
+        const double glyph = QFontMetricsF(look.title.font).horizontalAdvance(u'W');
+        const double right = QFontMetricsF(look.title.font).horizontalAdvance(layout->title) + layout->titleAt.x();
+        // A long count widens its column past the least width.
+        if (titleEnd < 0) {
+            const double count = QFontMetricsF(look.plays.font).horizontalAdvance(text);
+            titleEnd = 8 + std::ceil(count) + 12;
+            QVERIFY(titleEnd > 8 + 90 + 12);
+        }
+        QVERIFY2(right <= width - titleEnd && right > width - titleEnd - 2 * glyph,
+                 qPrintable(QStringLiteral("the title ends at %1").arg(right)));
+        if (kind == Kind::profile) {
+            QCOMPARE(layout->playsRuns.isEmpty(), text.isEmpty());
+            if (!text.isEmpty()) {
+                double end = 0;
+                for (const QGlyphRun& run : layout->playsRuns) {
+                    const QList<QPointF> at = run.positions();
+                    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+                    for (qsizetype i = 0; i < at.size() && i < advances.size(); ++i)
+                        end = std::max(end, at[i].x() + advances[i].x());
+                }
+                QVERIFY2(end <= width - 8 + 0.5 && end > width - 8 - glyph,
+                         qPrintable(QStringLiteral("the count ends at %1").arg(end)));
+            }
+        } else {
+            QCOMPARE(layout->duration, text);
+        }
     }
 
 private:

@@ -10,6 +10,8 @@
 // home-songs: the trending songs (15: two pages) with a track playing, one
 // liked and one unavailable, a cell hovered; and a grid of five tracks
 // without a pager.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/overhang.h"
+#include "ui/painted_list.h"
 
 namespace {
 
@@ -103,7 +106,14 @@ public:
         if (cells.size() > 4) {
             app.setLiked(cells[2]->track().key(), true);
             grid->play(cells[1]->track());
-            QTimer::singleShot(0, this, [cells] { hover(cells[4]); });
+            // The pointer rests in the middle of the fifth cell.
+            QTimer::singleShot(0, this, [cells] {
+                QWidget* viewport = cells[4]->list()->viewport();
+                const QPoint at = viewport->rect().center();
+                QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+            });
         }
         gallery::delayShot(this, 1500);
     }

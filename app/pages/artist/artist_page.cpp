@@ -21,7 +21,6 @@
 #include "ui/elision_report.h"
 #include "ui/fade_in.h"
 #include "ui/no_bars.h"
-#include "ui/state_binding.h"
 #include "ui/text_fit.h"
 #include "ui/theme.h"
 
@@ -109,9 +108,6 @@ ArtistPage::ArtistPage(AppState& app, ArtistData data, QString key, std::shared_
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) { scrolled(offset); });
 
     syncFollow();
-    binding_ =
-        new StateBinding(this, app_, StateArea::playback | StateArea::queue | StateArea::likes, [this] { refresh(); });
-    binding_->refreshNow();
 }
 
 ArtistPage::~ArtistPage() = default;
@@ -160,11 +156,6 @@ QCoro::Task<void> ArtistPage::follow(bool wanted)
         syncFollow();
     }
     misc::showToast(wanted ? l10n::L().artistFollowFailed() : l10n::L().artistUnfollowFailed());
-}
-
-void ArtistPage::refresh()
-{
-    if (top_) top_->refreshStates();
 }
 
 void ArtistPage::scrolled(int offset)

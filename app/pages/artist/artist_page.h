@@ -21,7 +21,6 @@ class AppState;
 class BackBtn;
 class FadeIn;
 class QScrollArea;
-class StateBinding;
 
 namespace artist {
 
@@ -90,7 +89,6 @@ protected:
 private:
     friend class ArtistHeader;
 
-    void refresh();
     void syncFollow();
     void layoutColumn();
     void scrolled(int offset);
@@ -114,7 +112,6 @@ private:
     FadeIn* headerFade_;
     QRect header_;
     bool placing_ = false;
-    StateBinding* binding_;
 };
 
 }  // namespace artist

@@ -1,13 +1,11 @@
 #include "pages/artist/artist_top.h"
 
 #include "l10n/app_localizations.h"
-#include "pages/artist/hot_row.h"
+#include "pages/artist/hot_row_look.h"
 #include "pages/artist/latest_card.h"
 #include "state/app_state.h"
-#include "ui/links.h"
-#include "ui/menu.h"
 #include "ui/section_title.h"
-#include "ui/track_menu.h"
+#include "ui/track_row_host.h"
 
 namespace artist {
 
@@ -33,8 +31,8 @@ void Top::buildRows()
     const AppLocalizations& l = AppLocalizations::of(this);
     delete hotTitle_;
     hotTitle_ = nullptr;
-    qDeleteAll(rows_);
-    rows_.clear();
+    delete rows_;
+    rows_ = nullptr;
     if (data_.hotTracks.isEmpty()) return;
 
     const bool toggles = data_.hotTracks.size() > kCollapsed;
@@ -58,19 +56,9 @@ void Top::buildRows()
     hotTitle_ = new SectionTitle(l.artistHotTracks(), flip, action, this);
     hotTitle_->show();
     const qsizetype shown = *expanded_ || !toggles ? data_.hotTracks.size() : kCollapsed;
-    for (int i = 0; i < shown; ++i) {
-        const data::Track& track = data_.hotTracks.at(i);
-        HotRow::Actions actions;
-        actions.play = [this, i] { playRow(i); };
-        actions.like = [this, track] { app_.toggleLike(track); };
-        actions.open = [this](const QString& route) { app_.go(route); };
-        actions.menu = [this, track](QPoint at) { menu::showMenu(this, at, menus::trackMenu(this, app_, track)); };
-        auto* row = new HotRow(i, track, std::move(actions), this);
-        row->setAlbumLinks(links::albumLinks(app_, track));
-        row->show();
-        rows_ << row;
-    }
-    refreshStates();
+    rows_ = new TrackRowHost(app_, HotRowLook::look(), data_.hotTracks, 0, shown, HotRowLook::kGap, this);
+    rows_->setOnPlay([this](qsizetype index) { playRow(int(index)); });
+    rows_->show();
 }
 
 void Top::playRow(int index)
@@ -84,22 +72,15 @@ void Top::playRow(int index)
                   index);
 }
 
-void Top::refreshStates()
-{
-    const QString current = app_.track().key();
-    for (HotRow* row : std::as_const(rows_)) {
-        const QString key = row->track().key();
-        row->setStates(key == current, app_.liked().contains(key), app_.playing());
-    }
-}
-
 int Top::heightFor(int width) const
 {
     Q_UNUSED(width);
     int latest = 0;
     if (latest_) latest = SectionTitle::kHeight + kTitleGap + latest_->sizeHint().height();
     int hot = 0;
-    if (hotTitle_) hot = SectionTitle::kHeight + kTitleGap + int(rows_.size()) * (HotRow::kHeight + HotRow::kGap);
+    if (hotTitle_)
+        hot = SectionTitle::kHeight + kTitleGap +
+              int((rows_ ? rows_->count() : 0) * (HotRowLook::kHeight + HotRowLook::kGap));
     return std::max(latest, hot);
 }
 
@@ -117,11 +98,9 @@ void Top::place()
     }
     const int hotWidth = std::max(1, w - hotLeft);
     if (hotTitle_) hotTitle_->setGeometry(hotLeft, 0, hotWidth, SectionTitle::kHeight);
-    int y = SectionTitle::kHeight + kTitleGap;
-    for (HotRow* row : std::as_const(rows_)) {
-        row->setGeometry(hotLeft, y, hotWidth, HotRow::kHeight);
-        y += HotRow::kHeight + HotRow::kGap;
-    }
+    if (rows_)
+        rows_->setGeometry(hotLeft, SectionTitle::kHeight + kTitleGap, hotWidth,
+                           int(rows_->count() * (HotRowLook::kHeight + HotRowLook::kGap)));
 }
 
 }  // namespace artist

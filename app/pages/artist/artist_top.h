@@ -6,7 +6,6 @@
 // "Collapse") once there are six or more. Playing a row plays the whole
 // top-track list from that row.
 
-#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -14,10 +13,10 @@
 
 class AppState;
 class SectionTitle;
+class TrackRowHost;
 
 namespace artist {
 
-class HotRow;
 class LatestCard;
 
 class Top : public QWidget {
@@ -33,12 +32,10 @@ public:
     // asks the page to lay out again when the height changes.
     Top(AppState& app, ArtistData data, bool* expanded, std::function<void()> onHeight, QWidget* parent = nullptr);
 
-    // Marks the current row, the liked hearts and the play icon from the state.
-    void refreshStates();
-
     LatestCard* latestCard() const { return latest_; }
     SectionTitle* hotTitle() const { return hotTitle_; }
-    const QList<HotRow*>& rows() const { return rows_; }
+    // The top tracks shown, null without any.
+    TrackRowHost* rows() const { return rows_; }
     bool expanded() const { return *expanded_; }
 
     int heightFor(int width) const;
@@ -58,7 +55,7 @@ private:
     SectionTitle* latestTitle_ = nullptr;
     LatestCard* latest_ = nullptr;
     SectionTitle* hotTitle_ = nullptr;
-    QList<HotRow*> rows_;
+    TrackRowHost* rows_ = nullptr;
 };
 
 }  // namespace artist

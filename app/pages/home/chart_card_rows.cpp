@@ -1,8 +1,5 @@
 #include "pages/home/chart_card_rows.h"
 
-#include <QFontMetricsF>
-#include <cmath>
-
 #include "pages/home/theme_home_tokens.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -14,17 +11,6 @@ namespace {
 constexpr double kRankSize = 17;
 constexpr double kTrackSize = 14;
 constexpr double kArtistsSize = 12;
-
-// The height of one line of the style and where its baseline lies below the
-// line's top, as a text view draws it (the leading split evenly above and
-// below the glyphs).
-double lineHeightOf(const theme::TextStyle& style) { return theme::Tx(QString(), style).lineHeight(); }
-
-double baselineBelowTop(const theme::TextStyle& style)
-{
-    const QFontMetricsF metrics(style.font);
-    return (lineHeightOf(style) - metrics.height()) / 2 + metrics.ascent();
-}
 
 }  // namespace
 
@@ -52,12 +38,8 @@ track_row::Look ChartRowLook::look()
     // The rank and the name start at the top of the name and artists block,
     // which is centred in the last (shortest) row's height; the artists'
     // line starts on a whole pixel.
-    const double titleHeight = lineHeightOf(look.title);
-    const double namesHeight = lineHeightOf(look.names);
-    const double top = (kLastRowHeight - titleHeight - kTrackNameGap - namesHeight) / 2;
-    look.titleBaseline = top + baselineBelowTop(look.title);
-    look.rankBaseline = top + baselineBelowTop(look.rank);
-    look.namesTop = std::round(top + titleHeight + kTrackNameGap) + (std::ceil(namesHeight) - namesHeight) / 2;
+    const double top = track_row::stackAsTextViews(look, track_row::NamesLine::ownView);
+    look.rankBaseline = top + track_row::baselineBelowTop(look.rank);
     return look;
 }
 

@@ -49,11 +49,7 @@ SongGrid::SongGrid(AppState& app, QString sourceId, Section section, QWidget* pa
     }
     head_ = new Head(section_.title, section_.subtitle, actions, this);
 
-    for (qsizetype i = 0; i < tracks_.size(); ++i) {
-        const data::Track track = tracks_[i];
-        cells_ << new SongCell(
-            app_, track, [this, track] { play(track); }, slide_);
-    }
+    for (qsizetype i = 0; i < tracks_.size(); ++i) cells_ << new SongCell(app_, tracks_, i, section_.title, slide_);
     syncPager();
     setFixedHeight(Head::kHeight + kGridGap + gridHeight());
 }

@@ -1,142 +1,65 @@
 #include "pages/source/track_list.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "pages/common/art.h"
 #include "pages/common/theme_page_tokens.h"
 #include "pages/source/theme_source_tokens.h"
-#include "state/app_state.h"
-#include "state/play_from_list.h"
-#include "ui/link_text.h"
-#include "ui/links.h"
-#include "ui/menu.h"
-#include "ui/squircle.h"
-#include "ui/state_binding.h"
 #include "ui/text.h"
-#include "ui/track_menu.h"
 
 namespace remote {
 
-namespace {
-
-constexpr double genericNameSize = 14;
-constexpr double genericArtistsSize = 12;
-constexpr double genericDurationSize = 13;
-constexpr double genericNameGap = 2;
-constexpr double genericRowRadius = 10;
-
-theme::Tx genericNameText(const QString& name, bool current)
-{
-    const QColor color = current ? theme::accent : QColor::fromRgba(theme::P.text);
-    return theme::tx(name, genericNameSize, theme::Ts().w(700).c(color));
-}
-
-theme::Ts genericArtistsStyle() { return theme::Ts().w(500).c(theme::source_row::artists); }
-
-double genericArtistsHeight()
-{
-    return theme::tx(QStringLiteral("A"), genericArtistsSize, genericArtistsStyle()).lineHeight();
-}
-
-}  // namespace
-
 // ---- TrackRow --------------------------------------------------------------
 
-TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QString name, QWidget* parent)
-    : Tap(parent),
-      app_(app),
-      list_(std::move(list)),
-      index_(index),
-      name_(std::move(name)),
-      fill_(this,
-            {.rest = theme::colors::clear, .hover = theme::source_row::hover, .selected = theme::source_row::current},
-            theme::source_row::fillMs)
+track_row::Look TrackRow::look()
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    using theme::Ts;
+    using track_row::Column;
+    track_row::Look look;
+    look.height = kHeight;
+    look.inset = kInset;
+    look.trailInset = kInset;
+    look.columns = {
+        {Column::cover, kArt + kArtGap, 1, 0, kArtGap},
+        {Column::names},
+        {.kind = Column::duration, .lead = kInset, .fit = true, .least = kDuration},
+    };
+    look.fill = theme::colors::white;
+    look.hoverStrength = theme::source_row::hover.alphaF();
+    look.currentStrength = theme::source_row::current.alphaF();
+    look.fillRadius = 10;
+    look.fillMs = theme::source_row::fillMs;
+    look.unavailableHovers = false;
+    look.coverRadius = Art::radiusFor(kArt, false);
+    look.coverEmpty = theme::art::placeholder;
+    look.coverEmptyGlyph = Art::glyphFor(false);
+    look.coverEmptyGlyphSize = kArt / 4;
+    look.coverEmptyInk = theme::art::glyph;
+    look.coverFailed = QColor::fromRgba(theme::P.surface2);
+    look.title = theme::ts(14, Ts().w(700).c(QColor::fromRgba(theme::P.text)));
+    look.names = theme::ts(12, Ts().w(500).c(theme::source_row::artists));
+    look.muted = look.names;
+    look.digits = theme::ts(13, Ts().w(600).c(theme::source_row::duration).tnum());
+    look.unavailableOpacity = theme::source_row::unavailableOpacity;
+    look.titleGap = 2;
+    track_row::stackAsTextViews(look, track_row::NamesLine::ownView);
+    return look;
+}
+
+TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QString name, QWidget* parent)
+    : TrackRowHost(app, look(), std::move(list), index, 1, 0, parent)
+{
+    setQueueName(std::move(name));
     setAccessibleName(track().name);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    art_ = new Art(track().imageUrl, kArt, false, this);
-    art_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    artists_ = new LinkText(app_, links::artistLine(app_, track()),
-                            theme::ts(genericArtistsSize, genericArtistsStyle()), std::nullopt, this);
-    if (!unavailable()) setOnDoubleTap([this] { play(); });
-    setOnSecondaryTap(
-        [this](QPoint windowPos) { menu::showMenu(this, windowPos, menus::trackMenu(this, app_, track())); });
-    if (unavailable()) {
-        auto* faint = new QGraphicsOpacityEffect(this);
-        faint->setOpacity(theme::source_row::unavailableOpacity);
-        setGraphicsEffect(faint);
-    }
-    binding_ = new StateBinding(this, app_, StateArea::playback | StateArea::queue, [this] { refresh(); });
-    binding_->refreshNow();
-}
-
-TrackRow::~TrackRow() = default;
-
-bool TrackRow::unavailable() const { return play_from_list::unavailable(track()); }
-
-void TrackRow::play() { play_from_list::play(app_, list_, index_, name_); }
-
-void TrackRow::refresh()
-{
-    const bool current = app_.track().key() == track().key();
-    if (current == current_ && fill_.value().isValid()) return;
-    current_ = current;
-    follow();
-    update();
-}
-
-void TrackRow::follow() { fill_.follow({.hovered = hovered() && !unavailable(), .selected = current_}); }
-
-void TrackRow::onStatesChanged()
-{
-    follow();
-    update();
-}
-
-QSize TrackRow::sizeHint() const { return QSize(400, kHeight); }
-
-QString TrackRow::durationText() const
-{
-    return track().seconds > 0 ? data::fmtTime(double(track().seconds)) : QString();
-}
-
-QRectF TrackRow::nameRect() const
-{
-    const double left = kInset + kArt + kArtGap;
-    const double right = width() - kInset - (durationText().isEmpty() ? 0.0 : kDuration + kInset);
-    const theme::Tx name = genericNameText(track().name, current_);
-    const double top = (height() - name.lineHeight() - genericNameGap - genericArtistsHeight()) / 2;
-    return QRectF(left, top, std::max(0.0, right - left), name.lineHeight());
-}
-
-void TrackRow::layoutParts()
-{
-    art_->move(int(kInset), int((height() - kArt) / 2));
-    const QRectF name = nameRect();
-    const double h = std::ceil(genericArtistsHeight());
-    artists_->setGeometry(QRectF(name.left(), name.bottom() + genericNameGap, name.width(), h).toRect());
-}
-
-void TrackRow::resizeEvent(QResizeEvent*) { layoutParts(); }
-
-void TrackRow::paintContent(QPainter& painter, const QRectF& rect, bool, bool)
-{
-    if (rect.width() < 1) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    theme::squircle(genericRowRadius).fill(fill_.value()).paint(painter, rect);
-    const QRectF name = nameRect();
-    if (name.width() >= 1) genericNameText(track().name, current_).paint(painter, name);
-    const QString duration = durationText();
-    if (duration.isEmpty()) return;
-    const theme::Tx text = theme::tx(duration, genericDurationSize,
-                                     theme::Ts().w(600).c(theme::source_row::duration).tnum(), {1, Qt::AlignRight});
-    const double h = text.lineHeight();
-    text.paint(painter, QRectF(width() - kInset - kDuration, (height() - h) / 2, kDuration, h));
+    // A track without a length shows none.
+    setItemOf([](const data::Track& track, qsizetype at) {
+        TrackRowItem item = TrackRowItem::of(track, int(at + 1));
+        if (track.seconds <= 0) item.duration.clear();
+        return item;
+    });
 }
 
 // ---- TrackList -------------------------------------------------------------

@@ -7,21 +7,18 @@
 #include <QWidget>
 
 #include "state/data.h"
-#include "ui/state_fill.h"
-#include "ui/tap.h"
+#include "ui/track_row_host.h"
 
 class AppState;
-class Art;
-class LinkText;
-class StateBinding;
 
 namespace remote {
 
-// One track of a list: artwork, name (in the accent colour while it is the
-// current track), artist links and length. A double click plays the list
-// from it (or toggles play on the current track), a secondary click opens
-// the track menu; an unavailable track is faint and does not play.
-class TrackRow : public Tap {
+// One track of a list as a track row: artwork, name (in the accent colour
+// while it is the current track), artist links and length. A double click
+// plays the list from it (or toggles play on the current track), a
+// secondary click opens the track menu; an unavailable track is faint and
+// does not play.
+class TrackRow : public TrackRowHost {
     Q_OBJECT
 
 public:
@@ -31,45 +28,12 @@ public:
     static constexpr double kArtGap = 12;
     static constexpr double kDuration = 48;
 
+    static track_row::Look look();
+
     TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QString name, QWidget* parent = nullptr);
-    ~TrackRow() override;
 
-    const data::Track& track() const { return list_.at(index_); }
-    bool unavailable() const;
-    bool current() const { return current_; }
-    // The fill drawn now and the one it moves to.
-    QColor fill() const { return fill_.value(); }
-    QColor fillTarget() const { return fill_.target(); }
-    Art* art() const { return art_; }
-    LinkText* artists() const { return artists_; }
-    QRectF nameRect() const;
-    // Empty when the track has no length.
-    QString durationText() const;
-
-    // What a double click does.
-    void play();
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintContent(QPainter& painter, const QRectF& rect, bool hovered, bool pressed) override;
-    void onStatesChanged() override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void refresh();
-    void follow();
-    void layoutParts();
-
-    AppState& app_;
-    QList<data::Track> list_;
-    qsizetype index_;
-    QString name_;
-    bool current_ = false;
-    StateFill fill_;
-    Art* art_;
-    LinkText* artists_;
-    StateBinding* binding_;
+    const data::Track& track() const { return tracks().at(first()); }
+    TrackRowState state() const { return stateOf(first()); }
 };
 
 // The tracks of a section as rows: two columns when wider than 900 px (the
