@@ -8,7 +8,6 @@
 #include "pages/library/artists_body.h"
 #include "pages/library/bubble_names.h"
 #include "pages/library/cloud.h"
-#include "pages/library/name_picture.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
 #include "ui/theme.h"
@@ -499,64 +498,6 @@ private slots:
             const QRectF circle = cloud.circleRect(i);
             QVERIFY(circle.bottom() > -400 && circle.top() < cloud.viewport()->height() + 50);
         }
-    }
-
-    // A name is painted from a picture of it made once: over the background,
-    // wherever it starts between two device pixels, in any ink and at any
-    // ratio, the picture gives the pixels the name drawn straight gives, and
-    // a second paint in another ink is not the first one's picture.
-    void aNamePictureGivesTheNameDrawnStraight_data()
-    {
-        QTest::addColumn<QColor>("ink");
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QPointF>("at");
-        QTest::newRow("text colour, ratio 1") << QColor::fromRgba(theme::P.text) << 1.0 << QPointF(10, 6);
-        QTest::newRow("ratio 2, between pixels") << QColor::fromRgba(theme::P.text) << 2.0 << QPointF(10.3, 6.7);
-        QTest::newRow("accent, ratio 1.5") << QColor(theme::accent) << 1.5 << QPointF(11.5, 5.25);
-        QTest::newRow("translucent ink") << QColor(255, 255, 255, 120) << 1.0 << QPointF(10.5, 6);
-        QTest::newRow("ink darker than the ground") << QColor(20, 20, 20) << 2.0 << QPointF(10, 6);
-    }
-    void aNamePictureGivesTheNameDrawnStraight()
-    {
-        QFETCH(QColor, ink);
-        QFETCH(double, ratio);
-        QFETCH(QPointF, at);
-        const theme::TextStyle style = library::bubbleNameStyle(140);
-        QStaticText text(QStringLiteral("Kasa & the Paper Boats"));
-        text.setTextFormat(Qt::PlainText);
-        const QSizeF box(QFontMetricsF(style.font).horizontalAdvance(text.text()) + 1,
-                         QFontMetricsF(style.font).height());
-        const auto frame = [&](auto&& draw) {
-            QImage image((QSizeF(box.width() + 30, box.height() + 20) * ratio).toSize(),
-                         QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(QColor::fromRgba(theme::P.bg));
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            draw(p);
-            p.end();
-            return image;
-        };
-        const QImage straight = frame([&](QPainter& p) {
-            p.setFont(style.font);
-            p.setPen(ink);
-            p.drawStaticText(at, text);
-        });
-        library::NamePicture picture;
-        // The first paint in another ink makes a picture the second must not reuse.
-        (void)frame([&](QPainter& p) { picture.paint(p, at, text, style.font, box, QColor(255, 0, 0)); });
-        const QImage copied = frame([&](QPainter& p) { picture.paint(p, at, text, style.font, box, ink); });
-        int inked = 0;
-        for (int y = 0; y < straight.height(); ++y)
-            for (int x = 0; x < straight.width(); ++x) {
-                const QRgb a = straight.pixel(x, y);
-                const QRgb b = copied.pixel(x, y);
-                if (a != straight.pixel(0, 0)) ++inked;
-                const int off = std::max(
-                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                QVERIFY2(off <= 3, qPrintable(QStringLiteral("%1 off at %2,%3").arg(off).arg(x).arg(y)));
-            }
-        QVERIFY(inked > 100);
     }
 };
 

@@ -143,9 +143,9 @@ void BubbleView::paint(QPainter& painter, QPointF circleTopLeft, double opacity)
         painter.setPen(QPen(theme::accent, w));
         painter.drawEllipse(circle.adjusted(w / 2, w / 2, -w / 2, -w / 2));
     }
-    namePicture_.paint(painter, QPointF(circle.center().x() - (nameWidth_ + 1) / 2, circle.bottom() + kNameGap), name_,
-                       font_, QSizeF(nameWidth_ + 1, nameHeight_),
-                       current_ ? theme::accent : QColor::fromRgba(theme::P.text));
+    painter.setFont(font_);
+    painter.setPen(current_ ? theme::accent : QColor::fromRgba(theme::P.text));
+    painter.drawStaticText(QPointF(circle.center().x() - (nameWidth_ + 1) / 2, circle.bottom() + kNameGap), name_);
     painter.restore();
 }
 

@@ -19,7 +19,6 @@
 
 #include "pages/library/art.h"
 #include "pages/library/cloud.h"
-#include "pages/library/name_picture.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
 
@@ -80,7 +79,6 @@ private:
     double nameHeight_ = 0;
     double nameWidth_ = 0;
     QPixmap face_;
-    NamePicture namePicture_;
     // What face_ was made from: a picture's key, or the pictureless tile
     // while waiting for one or without one; and the ratio.
     qint64 faceKey_ = 0;
