@@ -170,6 +170,13 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             // One restart can follow several seeks libmpv took together.
             if (!seekUnanswered()) {
                 awaitingRestart_ = false;
+                // The file has left an end told on libmpv's behalf (it never
+                // told it, so it does not tell the change either): its next
+                // end is news.
+                if (eofReached_ && !endToldByLibmpv_) {
+                    eofReached_ = false;
+                    emit eofReachedChanged(false);
+                }
                 tellEndHeldBack();
             }
             break;
@@ -314,6 +321,7 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
         emit positionChanged(*static_cast<const double*>(property->data));
     } else if (qstrcmp(property->name, kEofReached) == 0) {
         const bool reached = property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data) != 0;
+        endToldByLibmpv_ = reached;
         // An end told between the start of the latest file and its load is
         // that file's: told once it has loaded.
         if (!fileReady_) {

@@ -154,6 +154,8 @@ private:
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
     bool webEntriesOnly_ = false;   // of the latest load, or of the file it follows
     bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
+    // The end flag as libmpv last told it, which it tells only when it changes.
+    bool endToldByLibmpv_ = false;
     bool draining_ = false;
     // A released file sounds out; it is stopped when the timer fires first.
     bool soundingOut_ = false;

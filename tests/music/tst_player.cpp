@@ -540,6 +540,11 @@ private slots:
 
         AWAIT_OK(engine.play());
         QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+
+        // Paused at that end and played again, it starts over and ends again.
+        AWAIT_OK(engine.pause());
+        AWAIT_OK(engine.play());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 2, kEventTimeoutMs);
         QVERIFY(reports.errors.isEmpty());
     }
 
