@@ -23,9 +23,9 @@
 #include "pages/remote/remote_playlist_page.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
-#include "shell/page_host.h"
 #include "state/routes.h"
 #include "support/app_state_test_access.h"
+#include "support/page_open.h"
 #include "support/plugin_fixture.h"
 #include "support/stall_meter.h"
 #include "support/task_wait.h"
@@ -65,12 +65,6 @@ Figures measure(const std::function<void()>& start, const std::function<bool()>&
     return bench::measureStep(start, done, after, 120000);
 }
 
-template <typename Page>
-bool showsData(Page* page)
-{
-    return page && page->loaded() && page->loaded()->display() == LoadedView::Display::data;
-}
-
 void print(const char* what, const char* when, const Figures& figures)
 {
     if (figures.shownMs < 0)
@@ -85,22 +79,8 @@ void print(const char* what, const char* when, const Figures& figures)
 template <typename Page>
 void openTwice(AppState& app, QWidget& window, const char* what, const QString& route)
 {
-    for (const char* when : {"from plug-in", "from memory"}) {
-        std::unique_ptr<QWidget> made;
-        Page* page = nullptr;
-        const Figures figures = measure(
-            [&] {
-                made.reset(PageHost::_page(app, route));
-                page = qobject_cast<Page*>(made.get());
-                made->setParent(&window);
-                made->setGeometry(window.rect());
-                made->show();
-            },
-            [&] { return showsData(page); });
-        print(what, when, figures);
-        made.reset();
-        QApplication::processEvents();
-    }
+    for (const char* when : {"from plug-in", "from memory"})
+        print(what, when, bench::openPage<Page>(app, window, route, 1500, 120000));
 }
 
 }  // namespace

@@ -34,9 +34,9 @@
 #include "pages/source/source_card.h"
 #include "plugin/plugin_language.h"
 #include "plugin/plugin_source.h"
-#include "shell/page_host.h"
 #include "support/app_state_test_access.h"
 #include "support/hostile_names.h"
+#include "support/page_open.h"
 #include "support/plugin_fixture.h"
 #include "support/stall_meter.h"
 #include "support/task_wait.h"
@@ -114,31 +114,13 @@ void print(const char* shape, const char* what, const Figures& figures)
     std::fflush(stdout);
 }
 
-template <typename Page>
-bool showsData(Page* page)
-{
-    return page && page->loaded() && page->loaded()->display() == LoadedView::Display::data;
-}
-
 // Opens the route's page in the window, prints its figures and returns its
 // longest stall.
 template <typename Page>
 double openPage(AppState& app, QWidget& window, const char* shape, const char* what, const QString& route)
 {
-    std::unique_ptr<QWidget> made;
-    Page* page = nullptr;
-    const Figures figures = measure(
-        [&] {
-            made.reset(PageHost::_page(app, route));
-            page = qobject_cast<Page*>(made.get());
-            made->setParent(&window);
-            made->setGeometry(window.rect());
-            made->show();
-        },
-        [&] { return showsData(page); });
+    const Figures figures = bench::openPage<Page>(app, window, route, 500, 300000);
     print(shape, what, figures);
-    made.reset();
-    QApplication::processEvents();
     return figures.stallMs;
 }
 

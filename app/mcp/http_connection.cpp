@@ -356,6 +356,9 @@ bool Connection::parseHead(qsizetype end)
         }
     }
     if (bodyFollows()) {
+        // A body of a told length takes its room once: grown as it arrives,
+        // a large one would be copied into fresh memory again and again.
+        if (phase_ == Phase::body) request_.body.reserve(remaining_);
         startDeadline(limits_.bodyTimeout);
         if (request_.header("expect").toLower() == "100-continue" && buffer_.isEmpty())
             socket_->write("HTTP/1.1 100 Continue\r\n\r\n");

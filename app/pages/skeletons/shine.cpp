@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "pages/skeletons/theme_skeleton_tokens.h"
-#include "ui/layer.h"
 #include "ui/motion.h"
 
 namespace skeleton {
@@ -101,10 +100,17 @@ void Shine::paintEvent(QPaintEvent* event)
     // The band, cut to where the bones are and laid over them: it lights the
     // bones and never the space between them.
     const QRectF bounds(rect());
-    theme::Layer band(painter, QRectF(area));
-    band.painter().drawImage(QPointF(0, 0), cover_);
-    const Slide place = slide();
-    band.composite(QPainter::CompositionMode_SourceIn, [&](QPainter& p) {
+    const QSize bandPixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+    if (band_.size() != bandPixels || band_.devicePixelRatio() != ratio) {
+        band_ = QImage(bandPixels, QImage::Format_ARGB32_Premultiplied);
+        band_.setDevicePixelRatio(ratio);
+    }
+    band_.fill(theme::colors::clear);
+    {
+        QPainter band(&band_);
+        band.setRenderHints(painter.renderHints());
+        band.translate(-area.topLeft());
+        band.drawImage(QPointF(0, 0), cover_);
         QLinearGradient ramp(bounds.left(), 0, bounds.right(), 0);
         ramp.setColorAt(0.0, theme::skeleton::shineEdge);
         ramp.setColorAt(0.4, theme::skeleton::shineEdge);
@@ -112,9 +118,11 @@ void Shine::paintEvent(QPaintEvent* event)
         ramp.setColorAt(0.6, theme::skeleton::shineEdge);
         ramp.setColorAt(1.0, theme::skeleton::shineEdge);
         QBrush brush(ramp);
-        brush.setTransform(place.transform(bounds));
-        p.fillRect(QRectF(area), brush);
-    });
+        brush.setTransform(slide().transform(bounds));
+        band.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        band.fillRect(QRectF(area), brush);
+    }
+    painter.drawImage(area.topLeft(), band_);
 }
 
 void Shine::paintBones(const QSize& pixels, qreal ratio)

@@ -88,6 +88,9 @@ private:
     // The bones, painted once per size, and where they are.
     QImage bones_;
     QImage cover_;
+    // The band of the last frame's size, kept: made anew for every frame,
+    // its memory would be fresh, and slow to fill, each time.
+    QImage band_;
 };
 
 }  // namespace skeleton
