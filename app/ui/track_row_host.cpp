@@ -41,6 +41,8 @@ TrackRowHost::TrackRowHost(AppState& app, track_row::Look look, QList<data::Trac
     first_ = std::clamp<qsizetype>(first, 0, tracks_.size());
     count_ = std::clamp<qsizetype>(count, 0, tracks_.size() - first_);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A host of one row is named by its track.
+    if (count_ == 1) setAccessibleName(tracks_.at(first_).name);
     list_ = new PaintedList(look.height + rowGap, this);
     list_->setFadeIn(false);
     auto rows = std::make_unique<Rows>(app_, list_, std::move(look), *this);
@@ -70,6 +72,13 @@ void TrackRowHost::setItemOf(std::function<TrackRowItem(const data::Track&, qsiz
 {
     rows_->itemOf = std::move(itemOf);
     list_->resetInPlace();
+}
+
+TrackRowItem TrackRowHost::itemWithoutMissingLength(const data::Track& track, qsizetype index)
+{
+    TrackRowItem item = TrackRowItem::of(track, int(index + 1));
+    if (track.seconds <= 0) item.duration.clear();
+    return item;
 }
 
 void TrackRowHost::setOnPlay(std::function<void(qsizetype)> play) { play_ = std::move(play); }

@@ -31,6 +31,8 @@ public:
 
     // What a row shows of the track at the list's index (its number, index + 1, by default).
     void setItemOf(std::function<TrackRowItem(const data::Track& track, qsizetype index)> itemOf);
+    // A row that shows no length for a track without one.
+    static TrackRowItem itemWithoutMissingLength(const data::Track& track, qsizetype index);
     // What playing the list's index does; by default the list plays from it
     // as a queue of the name (see play_from_list).
     void setOnPlay(std::function<void(qsizetype index)> play);

@@ -144,6 +144,17 @@ void growToFonts(double& top, double& bottom, const QList<QGlyphRun>& runs, doub
     }
 }
 
+// Grows the band from top to bottom to the whole device pixels it touches:
+// a clip that covers part of a pixel row drops the row, and with it the
+// soft edge of a glyph.
+void growToPixels(const QPainter& painter, double& top, double& bottom)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m22() <= 0) return;
+    top = (std::floor(top * device.m22() + device.dy()) - device.dy()) / device.m22();
+    bottom = (std::ceil(bottom * device.m22() + device.dy()) - device.dy()) / device.m22();
+}
+
 // Draws the line: from its glyphs shaped once unless a segment is lit.
 void paintLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& runs, QPointF topLeft, int hovered)
 {
@@ -157,6 +168,7 @@ void paintLine(QPainter& painter, const LinkLine& line, const QList<QGlyphRun>& 
     double top = topLeft.y() + std::min(0.0, inset);
     double bottom = topLeft.y() + std::max(line.height(), inset + metrics.height());
     growToFonts(top, bottom, runs, topLeft.y() + inset + metrics.ascent());
+    growToPixels(painter, top, bottom);
     const double wide = line.width() >= 0 ? line.width() : line.naturalWidth();
     painter.save();
     painter.setClipRect(QRectF(topLeft.x() - metrics.height(), top, wide + 2 * metrics.height(), bottom - top),
@@ -549,6 +561,7 @@ void TrackRowView::paint(QPainter& painter, const Look& look, const RowPaint& pa
         double top = layout.titleAt.y() - metrics.ascent();
         double bottom = layout.titleAt.y() + metrics.descent();
         growToFonts(top, bottom, layout.titleRuns, layout.titleAt.y());
+        growToPixels(painter, top, bottom);
         painter.save();
         painter.setClipRect(QRectF(0, top, paint.size.width(), bottom - top), Qt::IntersectClip);
         theme::drawGlyphRuns(painter, layout.titleRuns);

@@ -52,6 +52,8 @@ track_row::Look HotRowLook::look()
     look.title = theme::ts(15, Ts().w(600).c(theme::artist::rowTitle));
     look.names = theme::ts(13, Ts().w(500).c(theme::artist::rowMuted));
     look.namesAlbum = true;
+    // A hovered album link keeps its colour and takes an underline.
+    look.linkHover = theme::artist::rowMuted;
     look.muted = look.names;
     look.digits = theme::ts(13, Ts().w(500).tnum().c(theme::artist::rowMuted));
     look.titleGap = kLineGap;

@@ -52,13 +52,7 @@ SongCell::SongCell(AppState& app, QList<data::Track> tracks, qsizetype index, QS
     : TrackRowHost(app, look(), std::move(tracks), index, 1, 0, parent)
 {
     setQueueName(std::move(queueName));
-    setAccessibleName(track().name);
-    // A track without a length shows none.
-    setItemOf([](const data::Track& track, qsizetype at) {
-        TrackRowItem item = TrackRowItem::of(track, int(at + 1));
-        if (track.seconds < 1) item.duration.clear();
-        return item;
-    });
+    setItemOf(itemWithoutMissingLength);
 }
 
 }  // namespace home_sections

@@ -51,15 +51,9 @@ TrackRow::TrackRow(AppState& app, QList<data::Track> list, qsizetype index, QStr
     : TrackRowHost(app, look(), std::move(list), index, 1, 0, parent)
 {
     setQueueName(std::move(name));
-    setAccessibleName(track().name);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A track without a length shows none.
-    setItemOf([](const data::Track& track, qsizetype at) {
-        TrackRowItem item = TrackRowItem::of(track, int(at + 1));
-        if (track.seconds <= 0) item.duration.clear();
-        return item;
-    });
+    setItemOf(itemWithoutMissingLength);
 }
 
 // ---- TrackList -------------------------------------------------------------
