@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,11 @@ public:
         // they are http or https addresses; any other fails, told as an
         // error. Holds until the next load.
         bool webEntriesOnly = false;
+        // A file on this computer: the player reads its packets itself as
+        // the decoder needs them, rather than through a reading thread that
+        // wakes for every packet taken (a stream keeps that thread, so a
+        // stalled connection never holds up the player).
+        bool localFile = false;
     };
 
     // libmpv refuses to create a handle unless numbers are formatted the C
@@ -88,6 +94,13 @@ public:
     // The loaded file has reached its end (libmpv keeps it open there).
     bool eofReached() const { return eofReached_; }
 
+    // How the position is followed: every change libmpv tells (zero, the
+    // default; some fifteen a second while a file plays), or read once per
+    // `interval`, which spares libmpv and this thread a wake-up at every
+    // change while nothing shows the position.
+    void setPositionReadEvery(std::chrono::milliseconds interval);
+    std::chrono::milliseconds positionReadEvery() const { return positionEvery_; }
+
     // Closes the handle. Pending loads and calls fail; no signal follows.
     void dispose();
 
@@ -123,6 +136,7 @@ private:
     void settleReply(const mpv_event& event);
     void onHook(const mpv_event& event);
     void onPropertyChange(const mpv_event& event);
+    void readPosition();
     void applyFileSettings(const FileSettings* settings);
     void openOnlyWebAddress();
 
@@ -154,4 +168,7 @@ private:
     // A released file sounds out; it is stopped when the timer fires first.
     bool soundingOut_ = false;
     QTimer soundOutTimer_;
+    std::chrono::milliseconds positionEvery_{0};
+    QTimer positionTimer_;
+    bool positionReadPending_ = false;
 };

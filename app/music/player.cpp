@@ -18,6 +18,8 @@ const QByteArray kLogLevel = QByteArrayLiteral("error");
 const QByteArray kProductName = QByteArrayLiteral("Melvanto");
 const QByteArray kBufferBytes = QByteArrayLiteral("33554432");  // 32 MiB
 const QByteArrayList kProtocolWhitelist = {"udp", "rtp", "tcp", "tls", "data", "file", "http", "https", "crypto"};
+// How often the position is read while no view shows it.
+constexpr std::chrono::milliseconds kUnshownPositionEvery{1000};
 
 QCoro::Task<void> finished() { co_return; }
 
@@ -166,8 +168,9 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
     }
 
     const QUrl url(stream.url);
-    const QString target =
-        url.isValid() && url.scheme() == QLatin1String("file") ? file_names::localFileOf(url) : stream.url;
+    const bool fileUrl = url.isValid() && url.scheme() == QLatin1String("file");
+    const QString target = fileUrl ? file_names::localFileOf(url) : stream.url;
+    settings.localFile = fileUrl || QDir::isAbsolutePath(stream.url);
 
     started_ = play;
     asked_ = start.value_or(Duration{0});
@@ -255,6 +258,11 @@ QCoro::Task<void> AudioEngine::dispose()
         player_.release()->deleteLater();
     }
     return finished();
+}
+
+void AudioEngine::setPositionShown(bool shown)
+{
+    if (player_) player_->setPositionReadEvery(shown ? std::chrono::milliseconds{0} : kUnshownPositionEvery);
 }
 
 double AudioEngine::mpvVolume(double level)
