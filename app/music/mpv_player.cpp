@@ -296,10 +296,6 @@ void MpvPlayer::applyFileSettings(const FileSettings* settings)
                                                                 : QByteArrayLiteral("none");
     if (const int error = api_.setPropertyString(handle_, "start", start.constData()); error < 0)
         qWarning().noquote() << "player: start offset:" << mpvErrorText(error);
-
-    const char* readingThread = settings && settings->localFile ? "no" : "yes";
-    if (const int error = api_.setPropertyString(handle_, "demuxer-thread", readingThread); error < 0)
-        qWarning().noquote() << "player: reading thread:" << mpvErrorText(error);
 }
 
 void MpvPlayer::openOnlyWebAddress()

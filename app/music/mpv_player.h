@@ -51,11 +51,6 @@ public:
         // they are http or https addresses; any other fails, told as an
         // error. Holds until the next load.
         bool webEntriesOnly = false;
-        // A file on this computer: the player reads its packets itself as
-        // the decoder needs them, rather than through a reading thread that
-        // wakes for every packet taken (a stream keeps that thread, so a
-        // stalled connection never holds up the player).
-        bool localFile = false;
     };
 
     // libmpv refuses to create a handle unless numbers are formatted the C

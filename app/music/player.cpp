@@ -168,9 +168,8 @@ QCoro::Task<void> AudioEngine::open(AudioStream stream, bool play, std::optional
     }
 
     const QUrl url(stream.url);
-    const bool fileUrl = url.isValid() && url.scheme() == QLatin1String("file");
-    const QString target = fileUrl ? file_names::localFileOf(url) : stream.url;
-    settings.localFile = fileUrl || QDir::isAbsolutePath(stream.url);
+    const QString target =
+        url.isValid() && url.scheme() == QLatin1String("file") ? file_names::localFileOf(url) : stream.url;
 
     started_ = play;
     asked_ = start.value_or(Duration{0});
