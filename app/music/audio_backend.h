@@ -34,6 +34,9 @@ public:
     virtual QCoro::Task<void> setVolume(double level) = 0;
     // Drops the callbacks and releases the output; nothing works afterwards.
     virtual QCoro::Task<void> dispose() = 0;
+    // Whether a view shows the position (so by default): while none does,
+    // onPosition may come only about once a second.
+    virtual void setPositionShown(bool shown) { (void)shown; }
 
     // The stream of the latest open() has loaded: what is reported next
     // (positions, the end) is of that stream. Reported as soon as the

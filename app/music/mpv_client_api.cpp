@@ -17,6 +17,7 @@ MpvClientApi loadMpvClientApi(const QString& fileName)
     library.resolve(api.setOptionString, "mpv_set_option_string");
     library.resolve(api.requestLogMessages, "mpv_request_log_messages");
     library.resolve(api.observeProperty, "mpv_observe_property");
+    library.resolve(api.unobserveProperty, "mpv_unobserve_property");
     library.resolve(api.hookAdd, "mpv_hook_add");
     library.resolve(api.hookContinue, "mpv_hook_continue");
     library.resolve(api.setWakeupCallback, "mpv_set_wakeup_callback");
@@ -26,6 +27,7 @@ MpvClientApi loadMpvClientApi(const QString& fileName)
     library.resolve(api.setPropertyAsync, "mpv_set_property_async");
     library.resolve(api.commandAsync, "mpv_command_async");
     library.resolve(api.getPropertyString, "mpv_get_property_string");
+    library.resolve(api.getPropertyAsync, "mpv_get_property_async");
     if (const QString error = library.error(); !error.isEmpty())
         throw PlayerError(QStringLiteral("libmpv is not available: ") + error);
     return api;

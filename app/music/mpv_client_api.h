@@ -16,6 +16,7 @@ struct MpvClientApi {
     decltype(&::mpv_set_option_string) setOptionString = nullptr;
     decltype(&::mpv_request_log_messages) requestLogMessages = nullptr;
     decltype(&::mpv_observe_property) observeProperty = nullptr;
+    decltype(&::mpv_unobserve_property) unobserveProperty = nullptr;
     decltype(&::mpv_hook_add) hookAdd = nullptr;
     decltype(&::mpv_hook_continue) hookContinue = nullptr;
     decltype(&::mpv_set_wakeup_callback) setWakeupCallback = nullptr;
@@ -25,6 +26,7 @@ struct MpvClientApi {
     decltype(&::mpv_set_property_async) setPropertyAsync = nullptr;
     decltype(&::mpv_command_async) commandAsync = nullptr;
     decltype(&::mpv_get_property_string) getPropertyString = nullptr;
+    decltype(&::mpv_get_property_async) getPropertyAsync = nullptr;
 };
 
 // Opens the libmpv named `fileName` and looks up the table. Throws

@@ -19,6 +19,8 @@ const char* const kTimePos = "time-pos";
 const char* const kEofReached = "eof-reached";
 const char* const kOnLoad = "on_load";
 const char* const kOnUnload = "on_unload";
+// Tells apart the time-pos observation, so that it can be ended alone.
+const quint64 kTimePosObservation = 1;
 // Hooks of other clients (none here) run before ours at lower numbers.
 const int kHookPriority = 50;
 // What the audio output holds is played within this, with room to spare.
@@ -84,7 +86,7 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api
     }
     setOptions(setup.options);
     if (!setup.logLevel.isEmpty()) api_.requestLogMessages(handle_, setup.logLevel.constData());
-    api_.observeProperty(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE);
+    api_.observeProperty(handle_, kTimePosObservation, kTimePos, MPV_FORMAT_DOUBLE);
     api_.observeProperty(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
     api_.hookAdd(handle_, 0, kOnLoad, kHookPriority);
     api_.hookAdd(handle_, 0, kOnUnload, kHookPriority);
@@ -96,6 +98,7 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api
         if (std::exchange(soundingOut_, false))
             async::start(command({QStringLiteral("stop")}), QStringLiteral("player: "));
     });
+    connect(&positionTimer_, &QTimer::timeout, this, &MpvPlayer::readPosition);
 }
 
 MpvPlayer::~MpvPlayer() { dispose(); }
@@ -125,6 +128,8 @@ void MpvPlayer::dispose()
     endHeldBack_ = false;
     soundingOut_ = false;
     soundOutTimer_.stop();
+    positionTimer_.stop();
+    positionReadPending_ = false;
     for (Load& load : std::exchange(loads_, {})) settle(load.done, kDisposed);
     for (Reply& reply : std::exchange(replies_, {})) settle(reply.done, kDisposed);
 }
@@ -212,6 +217,11 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             break;
         }
         case MPV_EVENT_PROPERTY_CHANGE: onPropertyChange(event); break;
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            // Only the position is read this way; a read fails while no file plays.
+            positionReadPending_ = false;
+            if (event.error >= 0) onPropertyChange(event);
+            break;
         case MPV_EVENT_LOG_MESSAGE: {
             const auto* message = static_cast<const mpv_event_log_message*>(event.data);
             const QByteArray prefix(message->prefix);
@@ -339,6 +349,28 @@ void MpvPlayer::onPropertyChange(const mpv_event& event)
         eofReached_ = reached;
         emit eofReachedChanged(reached);
     }
+}
+
+void MpvPlayer::setPositionReadEvery(std::chrono::milliseconds interval)
+{
+    if (!handle_ || interval == positionEvery_) return;
+    const bool wasObserved = positionEvery_.count() == 0;
+    positionEvery_ = interval;
+    if (interval.count() == 0) {
+        positionTimer_.stop();
+        // libmpv tells the current value at once, then every change.
+        api_.observeProperty(handle_, kTimePosObservation, kTimePos, MPV_FORMAT_DOUBLE);
+        return;
+    }
+    if (wasObserved) api_.unobserveProperty(handle_, kTimePosObservation);
+    positionTimer_.start(interval);
+}
+
+void MpvPlayer::readPosition()
+{
+    // Nothing to read before a file has loaded; one read at a time.
+    if (!handle_ || !fileReady_ || positionReadPending_) return;
+    positionReadPending_ = api_.getPropertyAsync(handle_, 0, kTimePos, MPV_FORMAT_DOUBLE) >= 0;
 }
 
 void MpvPlayer::tellEndHeldBack()

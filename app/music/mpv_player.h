@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -88,6 +89,13 @@ public:
     // The loaded file has reached its end (libmpv keeps it open there).
     bool eofReached() const { return eofReached_; }
 
+    // How the position is followed: every change libmpv tells (zero, the
+    // default; some fifteen a second while a file plays), or read once per
+    // `interval`, which spares libmpv and this thread a wake-up at every
+    // change while nothing shows the position.
+    void setPositionReadEvery(std::chrono::milliseconds interval);
+    std::chrono::milliseconds positionReadEvery() const { return positionEvery_; }
+
     // Closes the handle. Pending loads and calls fail; no signal follows.
     void dispose();
 
@@ -124,6 +132,7 @@ private:
     void settleReply(const mpv_event& event);
     void onHook(const mpv_event& event);
     void onPropertyChange(const mpv_event& event);
+    void readPosition();
     void applyFileSettings(const FileSettings* settings);
     void openOnlyWebAddress();
 
@@ -160,4 +169,7 @@ private:
     // A released file sounds out; it is stopped when the timer fires first.
     bool soundingOut_ = false;
     QTimer soundOutTimer_;
+    std::chrono::milliseconds positionEvery_{0};
+    QTimer positionTimer_;
+    bool positionReadPending_ = false;
 };

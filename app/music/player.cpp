@@ -18,6 +18,8 @@ const QByteArray kLogLevel = QByteArrayLiteral("error");
 const QByteArray kProductName = QByteArrayLiteral("Melvanto");
 const QByteArray kBufferBytes = QByteArrayLiteral("33554432");  // 32 MiB
 const QByteArrayList kProtocolWhitelist = {"udp", "rtp", "tcp", "tls", "data", "file", "http", "https", "crypto"};
+// How often the position is read while no view shows it.
+constexpr std::chrono::milliseconds kUnshownPositionEvery{1000};
 
 QCoro::Task<void> finished() { co_return; }
 
@@ -255,6 +257,11 @@ QCoro::Task<void> AudioEngine::dispose()
         player_.release()->deleteLater();
     }
     return finished();
+}
+
+void AudioEngine::setPositionShown(bool shown)
+{
+    if (player_) player_->setPositionReadEvery(shown ? std::chrono::milliseconds{0} : kUnshownPositionEvery);
 }
 
 double AudioEngine::mpvVolume(double level)

@@ -57,6 +57,7 @@ public:
     QCoro::Task<void> seek(Duration position) override;
     QCoro::Task<void> setVolume(double level) override;
     QCoro::Task<void> dispose() override;
+    void setPositionShown(bool shown) override;
 
     // The volume curve: the user's level 0..1 to libmpv's volume in percent.
     static double mpvVolume(double level);

@@ -170,6 +170,11 @@ public:
     const std::optional<QList<data::Track>>& unshuffledOrder() const { return player_->unshuffledOrder(); }
     // The playback position in seconds; views that show it listen to its changed().
     const DoubleNotifier& positionNotifier() const { return player_->positionNotifier(); }
+    // Views that show the position say whether they are seen (StateBinding::bindPosition).
+    void setPositionShown(const QObject* view, bool shown) { player_->setPositionShown(view, shown); }
+    void forgetPositionView(const QObject* view) { player_->forgetPositionView(view); }
+    // The engine follows every change of the position: some view shows it.
+    bool positionFollowed() const { return player_->positionFollowed(); }
     double volume() const { return player_->volume(); }
     bool muted() const { return player_->muted(); }
     bool shuffle() const { return player_->shuffle(); }

@@ -59,7 +59,30 @@ std::unique_ptr<AudioBackend> Player::makeEngine()
         misc::showToast(l10n::L().toastPlaybackError(refusal.isEmpty() ? message : refusal));
     };
     async::start(made->setVolume(engineVolume()), QStringLiteral("player: "));
+    made->setPositionShown(positionFollowed());
     return made;
+}
+
+void Player::setPositionShown(const QObject* view, bool shown)
+{
+    const bool before = positionFollowed();
+    positionViews_.insert(view, shown);
+    if (engine_ && positionFollowed() != before) engine_->setPositionShown(positionFollowed());
+}
+
+void Player::forgetPositionView(const QObject* view)
+{
+    const bool before = positionFollowed();
+    positionViews_.remove(view);
+    if (engine_ && positionFollowed() != before) engine_->setPositionShown(positionFollowed());
+}
+
+bool Player::positionFollowed() const
+{
+    if (positionViews_.isEmpty()) return true;
+    for (const bool shown : positionViews_)
+        if (shown) return true;
+    return false;
 }
 
 AudioBackend::Duration Player::engineTime(double seconds)

@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -199,6 +200,16 @@ public:
     // cannot be disliked).
     QCoro::Task<std::optional<SourceError>> dislikeTrack(data::Track t);
 
+    // ---- Who sees the position (engine.cpp) ---------------------------------
+    // A view that shows the position is seen, or not (hidden, its window
+    // minimised). While such views exist and none is seen, the engine reads
+    // the position only now and then; with none at all (no window) it
+    // follows every change.
+    void setPositionShown(const QObject* view, bool shown);
+    void forgetPositionView(const QObject* view);
+    // The engine follows every change of the position.
+    bool positionFollowed() const;
+
 signals:
     // The areas of the state a change of the player touched.
     void changed(StateAreas areas);
@@ -275,6 +286,7 @@ private:
     bool shuffle_ = false;
     bool repeat_ = true;
     std::unique_ptr<AudioBackend> engine_;
+    QHash<const QObject*, bool> positionViews_;
     // The track the latest synchronisation took up, and that run's number:
     // a run whose number is no longer the latest has been overtaken.
     std::optional<QString> syncKey_;

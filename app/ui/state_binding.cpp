@@ -1,6 +1,7 @@
 #include "ui/state_binding.h"
 
 #include "state/app_state.h"
+#include "ui/position_sight.h"
 
 StateBinding::StateBinding(QWidget* view, AppState& app, StateAreas areas, std::function<void()> refresh)
     : QObject(view), refresh_(std::move(refresh)), areas_(areas)
@@ -34,5 +35,6 @@ void StateBinding::refreshView(QWidget* view)
 QMetaObject::Connection StateBinding::bindPosition(QWidget* view, AppState& app,
                                                    std::function<void(double seconds)> onPosition)
 {
+    PositionSight::watch(view, app);
     return connect(&app.positionNotifier(), &DoubleNotifier::changed, view, std::move(onPosition));
 }

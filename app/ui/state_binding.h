@@ -32,7 +32,8 @@ public:
     static void refreshView(QWidget* view);
 
     // Calls `onPosition` with the playback position on every position tick,
-    // for the views that show it and only for them.
+    // for the views that show it and only for them. Whether the view can be
+    // seen decides how closely the engine follows the position (PositionSight).
     static QMetaObject::Connection bindPosition(QWidget* view, AppState& app,
                                                 std::function<void(double seconds)> onPosition);
 

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include "covers/cover_color.h"
 #include "covers/cover_tone.h"
 #include "l10n/l10n.h"
 #include "pages/comments/comments_panel.h"
@@ -39,6 +40,17 @@ constexpr int kHeight = 800;
 // Two tracks of one album (one cover) and one of another.
 const QString kSameCover = QStringLiteral("tr-harbour-2");
 const QString kOtherCover = QStringLiteral("tr-natsu-1");
+
+// Counts the paint events a widget takes.
+struct PaintEvents : QObject {
+    explicit PaintEvents(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 }  // namespace
 
@@ -533,6 +545,50 @@ private slots:
         QVERIFY(distance(shot.pixelColor(corner)) < 12);  // at most a little shadow
         const QPoint inside(int(g.rect.left() + g.side * 0.3), int(g.rect.top() + g.side * 0.08));
         QVERIFY(distance(shot.pixelColor(inside)) > 30);
+    }
+
+    // The panes beside the cover change at every lyric line and position
+    // tick; the cover, still, is painted for none of them, only where it
+    // changes itself (a pause).
+    void stillCoverIsNotPaintedForLyricsOrPosition()
+    {
+        play({kLrcTrack});
+        QList<data::LyricLine> lines;
+        for (int i = 0; i < 12; ++i) lines.append({QStringLiteral("Line %1 goes here").arg(i), {}, 1000 + i * 2000});
+        setLines(lines);
+        app().setNpTab(NpTab::lyrics);
+        show();
+        Art* art = page_->art();
+        QTRY_VERIFY(art->imageLoaded());
+        const auto pane = [this] { return qobject_cast<now_playing::Lyrics*>(page_->pane()); };
+        QTRY_VERIFY(pane() && pane()->rowCount() == 12);
+        // The view takes on the cover's colours, all of it repainted.
+        QTRY_VERIFY(CoverColors::instance().peek(app().track().imageUrl));
+        QTRY_VERIFY(!page_->tone().isAnimating());
+        settle();
+
+        PaintEvents paints(art);
+        PaintEvents panePaints(page_->pane());
+        for (int i = 0; i < 6; ++i) {
+            // Ticks within a line, then the next line and its glide.
+            for (int tick = 0; tick < 5; ++tick) {
+                app().setPosition(1.0 + i * 2.0 + tick * 0.3);
+                QCoreApplication::processEvents();
+            }
+            for (int frame = 0; frame < 40; ++frame) {
+                clock_.advance(16);
+                QCoreApplication::processEvents();
+            }
+        }
+        QVERIFY(pane()->index() >= 5);
+        QVERIFY(panePaints.count > 0);
+        QCOMPARE(paints.count, 0);
+
+        // A pause shrinks the cover: that is painted.
+        app().togglePlay();
+        QCoreApplication::processEvents();
+        clock_.advance(theme::now_playing::pauseMs / 2);
+        QTRY_VERIFY(paints.count > 0);
     }
 
     // The lyric pane beside the cover repaints on every frame of a line's

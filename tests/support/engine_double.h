@@ -50,6 +50,9 @@ public:
     QCoro::Task<void> seek(Duration position) override;
     QCoro::Task<void> setVolume(double level) override;
     QCoro::Task<void> dispose() override;
+    void setPositionShown(bool shown) override { positionShown = shown; }
+    // Whether a view shows the position, as last told.
+    bool positionShown = true;
 
     // The calls that begin with the word, such as "open".
     QStringList callsOf(const QString& word) const

@@ -127,6 +127,41 @@ private slots:
         TipAnchor::setDelay(TipAnchor::kDelay);
     }
 
+    // The bar's seek segment shows the position: the engine follows every
+    // change of it while the bar can be seen, and only now and then while
+    // its window is minimised or it is hidden.
+    void theEngineFollowsThePositionWhileTheBarIsSeen()
+    {
+        make(false, false);
+        playTwo();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        EngineDouble* engine = player_->engine();
+        QTRY_VERIFY(app().positionFollowed());
+        QVERIFY(engine->positionShown);
+
+        window_->showMinimized();
+        QTRY_VERIFY(!engine->positionShown);
+        QVERIFY(!app().positionFollowed());
+        window_->showNormal();
+        QTRY_VERIFY(engine->positionShown);
+
+        bar_->hide();
+        QTRY_VERIFY(!engine->positionShown);
+        bar_->show();
+        QTRY_VERIFY(engine->positionShown);
+
+        // Minimised, a position the engine tells still reaches the state.
+        window_->showMinimized();
+        QTRY_VERIFY(!engine->positionShown);
+        engine->reportPosition(std::chrono::seconds(42));
+        QCOMPARE(app().position(), 42.0);
+
+        // With no view left that shows it, nothing holds the engine back.
+        delete bar_;
+        bar_ = nullptr;
+        QTRY_VERIFY(engine->positionShown);
+    }
+
     void emptyQueueShowsNothingOrOnlyTheCollapseSegment_data()
     {
         QTest::addColumn<bool>("coverForm");

@@ -101,15 +101,14 @@ void Art::setTrack(const data::Track& track, bool playing)
     }
 }
 
-QTransform Art::transformAt(double t) const
+QTransform Art::transformAt(double t, double scale) const
 {
     const ArtGeometry g = geometryNow();
     const QPointF centre = g.rect.center();
     QTransform transform;
     transform.translate(centre.x() + slideAt(t), centre.y());
     transform.rotate(tiltAt(t));
-    const double s = scale_.value();
-    transform.scale(s, s);
+    transform.scale(scale, scale);
     transform.translate(-centre.x(), -centre.y());
     return transform;
 }
@@ -127,11 +126,51 @@ bool Art::hits(QPointF point) const
     return ok && geometryNow().rect.contains(inverse.map(point));
 }
 
-QRectF Art::drawnBounds(double t) const
+QRectF Art::drawnBounds(double t, double scale) const
 {
     const ArtGeometry g = geometryNow();
     const QRectF shadow = theme::shadowBounds(g.rect, now_playing_look::coverShadow);
-    return transformAt(t).mapRect(shadow.isEmpty() ? g.rect : g.rect.united(shadow));
+    return transformAt(t, scale).mapRect(shadow.isEmpty() ? g.rect : g.rect.united(shadow));
+}
+
+QPolygonF Art::drawnShape(double t, double scale) const
+{
+    const ArtGeometry g = geometryNow();
+    const QRectF shadow = theme::shadowBounds(g.rect, now_playing_look::coverShadow);
+    return transformAt(t, scale).map(QPolygonF(shadow.isEmpty() ? g.rect : g.rect.united(shadow)));
+}
+
+QRegion Art::reach() const
+{
+    // A cover between the ends of its entrance lies within their shapes. The
+    // spring back from a pause may overshoot full size, never by more than
+    // the whole swing.
+    const double largest = 2.0 - kPausedScale;
+    const QPolygonF entering = drawnShape(0.0, largest);
+    const QPolygonF resting = drawnShape(1.0, largest);
+    const QRectF bounds = entering.boundingRect().united(resting.boundingRect()).intersected(QRectF(rect()));
+    if (bounds.isEmpty()) return {};
+    // Bands as wide as the turned shapes within them: the view's rectangle
+    // would take in much of the panes on the left.
+    constexpr int kBands = 12;
+    QRegion region;
+    const double step = bounds.height() / kBands;
+    for (int i = 0; i < kBands; ++i) {
+        const QRectF band(bounds.left(), bounds.top() + i * step, bounds.width(), step);
+        QRectF covered;
+        for (const QPolygonF& shape : {entering, resting}) {
+            const QPolygonF part = shape.intersected(QPolygonF(band));
+            if (!part.isEmpty()) covered = covered.united(part.boundingRect());
+        }
+        if (!covered.isEmpty()) region += covered.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return region.intersected(rect());
+}
+
+void Art::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setMask(reach());
 }
 
 void Art::paintCover(QPainter& painter, const QString& key, double t) const

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QRectF>
 #include <QRegion>
 #include <QString>
@@ -65,9 +66,14 @@ public:
     bool hits(QPointF point) const;
     // The still cover is copied from this picture (null while it moves).
     const QPixmap& restPicture() const { return rest_.picture; }
+    // Where a cover may paint, its shadow included: sliding in, turning or at
+    // rest, as a few bands that follow its turned edges. The view takes
+    // paints only there, so the panes beside the cover repaint without it.
+    QRegion reach() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -81,9 +87,13 @@ private:
         QString look;
     };
 
-    QTransform transformAt(double t) const;
+    QTransform transformAt(double t) const { return transformAt(t, scale_.value()); }
+    QTransform transformAt(double t, double scale) const;
     // Where a cover at animation value t paints, its shadow included.
-    QRectF drawnBounds(double t) const;
+    QRectF drawnBounds(double t) const { return drawnBounds(t, scale_.value()); }
+    QRectF drawnBounds(double t, double scale) const;
+    // The turned square of a cover and its shadow at animation value t.
+    QPolygonF drawnShape(double t, double scale) const;
     void paintCover(QPainter& painter, const QString& key, double t) const;
     void paintAtRest(QPainter& painter, const QRegion& area, const QString& key);
 

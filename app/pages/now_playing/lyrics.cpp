@@ -140,7 +140,7 @@ void Lyrics::rebuild()
         rows_.clear();
         placed_ = LyricPlacement{};
         setHovered(std::nullopt);
-        update();
+        updateInk();
         return;
     }
     // Lines are placed only once the pane has its height, so they do not
@@ -184,7 +184,7 @@ void Lyrics::rebuild()
     dropRowsAwayFromTheView(now);
     syncTicking();
     updateHover();
-    update();
+    updateInk();
 }
 
 void Lyrics::buildRowsNearTheView(const LyricPlacement& before)
@@ -276,7 +276,7 @@ void Lyrics::frame(qint64 nowMs)
 {
     if (state_->flinging()) state_->_onFling(double(nowMs - state_->flingStartMs()) / 1000.0);
     updateHover();
-    if (!paintedLook_ || lookAt(nowMs) != *paintedLook_) update();
+    if (!paintedLook_ || lookAt(nowMs) != *paintedLook_) updateInk();
     syncTicking();
     if (!tickId_) dropRowsAwayFromTheView(nowMs);
 }
@@ -292,6 +292,23 @@ std::vector<std::pair<qsizetype, LyricRow::Look>> Lyrics::lookAt(qint64 nowMs) c
     }
     return look;
 }
+
+QRegion Lyrics::inkAt(qint64 nowMs) const
+{
+    QRegion ink;
+    const double h = height();
+    for (const auto& [i, row] : rows_) {
+        const QRectF box = row.rectAt(nowMs);
+        if (box.bottom() < -1 || box.top() > h + 1) continue;
+        // The texts' images have a pixel of room around them, and land on
+        // whole device pixels.
+        const int right = int(std::ceil(row.inkWidthAt(nowMs))) + 2;
+        ink += QRect(QPoint(0, int(std::floor(box.top())) - 2), QPoint(right, int(std::ceil(box.bottom())) + 2));
+    }
+    return ink.intersected(rect());
+}
+
+void Lyrics::updateInk() { update(drawnInk_.united(inkAt(motion::clock().nowMs()))); }
 
 void Lyrics::setHovered(std::optional<qsizetype> row)
 {
@@ -312,7 +329,7 @@ void Lyrics::setHovered(std::optional<qsizetype> row)
     else
         unsetCursor();
     syncTicking();
-    update();
+    updateInk();
 }
 
 void Lyrics::updateHover() { setHovered(pointer_ ? rowAt(*pointer_) : std::nullopt); }
@@ -326,10 +343,14 @@ void Lyrics::tap(qsizetype i)
 void Lyrics::paintEvent(QPaintEvent* event)
 {
     const qint64 now = motion::clock().nowMs();
-    if (event->rect().contains(rect()))
+    const QRegion ink = inkAt(now);
+    if (ink.subtracted(event->region()).isEmpty()) {
         paintedLook_ = lookAt(now);
-    else
+        drawnInk_ = ink;
+    } else {
         paintedLook_.reset();
+        drawnInk_ += ink;
+    }
     if (rows_.empty() || width() < 1 || height() < 1) return;
     const double h = height();
     const QRectF shown = QRectF(event->rect()).adjusted(0, -1, 0, 1);

@@ -7,7 +7,9 @@
 // current line changes. The wheel and the trackpad scroll the column by hand
 // (see LyricsState); a tap on a line seeks to it and follows playback again.
 //
-// The pane hears position ticks only while it is shown, and asks its window's
+// It repaints only where its texts were or go, so the cover beside it is not
+// painted again with it. The pane hears position ticks only while it is shown,
+// and asks its window's
 // ticker for frames only while a line moves or a fling runs. It keeps a row
 // only for the lines near the view (and those still gliding through it), so
 // a lyric of any length costs a frame what a song's does; a long lyric is
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -97,6 +100,11 @@ private:
     void frame(qint64 nowMs);
     // What the rows in view draw at a time, by index.
     std::vector<std::pair<qsizetype, LyricRow::Look>> lookAt(qint64 nowMs) const;
+    // Where the rows in view draw their texts at a time: the pane repaints
+    // only there (and where they were drawn last), never its empty width,
+    // which reaches the cover's shadow.
+    QRegion inkAt(qint64 nowMs) const;
+    void updateInk();
     void syncTicking();
     void setHovered(std::optional<qsizetype> row);
     void updateHover();
@@ -132,6 +140,8 @@ private:
     // frame that would draw the same is not painted, as in the last third of
     // a line's spring, which moves by less than a pixel.
     std::optional<std::vector<std::pair<qsizetype, LyricRow::Look>>> paintedLook_;
+    // Where the texts were drawn by the paints so far.
+    QRegion drawnInk_;
     // The faded bands at the top and the bottom edge.
     std::array<QImage, 2> edgeLayers_;
     int rebuilds_ = 0;

@@ -1,6 +1,8 @@
 #include "pages/now_playing/progress.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "pages/now_playing/theme_now_playing_tokens.h"
 #include "state/app_state.h"
@@ -41,14 +43,37 @@ void Progress::refresh()
     const double position = app_.position();
     const qint64 duration = app_.track().seconds;
     if (progress == progress_ && position == position_ && duration == duration_) return;
+    const bool durationChanged = duration != duration_;
     // The labels change once a second; the fill may move by less than a
     // pixel since it was last drawn.
-    const bool visible = data::fmtTime(position) != data::fmtTime(shownPosition_) || duration != duration_ ||
-                         std::abs((progress - shownProgress_) * width()) >= 0.25;
+    const bool labelChanged = data::fmtTime(position) != data::fmtTime(shownPosition_);
+    const bool fillMoved = std::abs((progress - shownProgress_) * width()) >= 0.25;
     progress_ = progress;
     position_ = position;
     duration_ = duration;
-    if (visible) sync();
+    if (durationChanged) {
+        sync();
+        return;
+    }
+    if (!labelChanged && !fillMoved) return;
+    // The rest of the bar, and the cover beneath its far end, stay as drawn.
+    const double w = width();
+    const double from = std::clamp(std::min(progress_, shownProgress_), 0.0, 1.0) * w;
+    const double to = std::clamp(std::max(progress_, shownProgress_), 0.0, 1.0) * w;
+    QRect changed(QPoint(int(std::floor(from)) - 2, 0), QPoint(int(std::ceil(to)) + 2, height()));
+    if (labelChanged) {
+        const double right = std::max(positionLabelRight(shownPosition_), positionLabelRight(position_));
+        changed = changed.united(QRect(QPoint(0, 0), QPoint(int(std::ceil(right)) + 2, height())));
+    }
+    shownProgress_ = progress_;
+    shownPosition_ = position_;
+    scrubber_->update(changed);
+}
+
+double Progress::positionLabelRight(double seconds) const
+{
+    const theme::Tx label = theme::tx(data::fmtTime(seconds), kLabelSize, theme::Ts().w(700).tnum());
+    return kLeftInset + label.widthIn(std::max(1.0, width() - kLeftInset - kRightInset));
 }
 
 QString Progress::positionText() const { return data::fmtTime(position_); }

@@ -4,7 +4,8 @@
 // up to the position, the position and the duration as labels that turn dark
 // where the fill lies under them, and while the pointer is over it a lighter
 // band up to the pointer, a marker and a time tip. A drag scrubs the shown
-// position and seeks once, at its release.
+// position and seeks once, at its release. A new position repaints only the
+// part of the bar it changes: the fill's moving end and the position label.
 
 #include <QWidget>
 #include <optional>
@@ -41,6 +42,8 @@ protected:
 private:
     void refresh();
     void sync();
+    // Where the position label reaches for a time.
+    double positionLabelRight(double seconds) const;
     void paintBar(QPainter& painter, const QRectF& rect, std::optional<double> hover, bool dragging) const;
 
     AppState& app_;
