@@ -23,6 +23,7 @@
 #include "support/app_state_test_access.h"
 #include "support/player_fixture.h"
 #include "support/pointer.h"
+#include "support/step_recorder.h"
 #include "support/view_fixture.h"
 #include "ui/image_service.h"
 #include "ui/menu.h"
@@ -572,6 +573,38 @@ private slots:
         QTRY_COMPARE(idsOf(t.body->albums()).mid(0, 3), (QStringList{"a0", "a1", "a10"}));
         QVERIFY(!t.body->sorting());
         QCOMPARE(t.body->albums().at(t.body->currentIndex()).id, QStringLiteral("a5"));
+    }
+
+    // The timeline's ticks of a long list are made with its order on the
+    // worker; a step along the shelf only moves the strong tick to the new
+    // album's year, without another pass over the albums.
+    void aLongListsTicksAreMadeWithItsOrderAndAStepOnlyMovesTheStrongOne()
+    {
+        const int count = int(AlbumsBody::kSortedOnTheSpot) + 1;
+        const QList<data::Album> albums = monthly(count);
+        StepRecorder steps;
+        ShelfUnderTest t(albums, "a5");
+        QVERIFY(t.shown());
+        QTRY_VERIFY(!t.body->sorting() && t.body->albums().size() == count);
+        QList<QByteArray> onMain;
+        QVERIFY(steps.counts(&onMain).value("album timeline: ticks") > 0);
+        QVERIFY2(!onMain.contains("album timeline: ticks"), "the ticks were made on the main loop");
+        const auto strongText = [&] {
+            for (const library::TimelineTick& tick : t.body->timeline()->painter().ticks)
+                if (tick.strong) return tick.text;
+            return QString();
+        };
+        QCOMPARE(t.body->timeline()->painter().ticks,
+                 library::timelineTicks(t.body->albums(), library::kSortReleased, t.body->currentIndex()));
+
+        // Twelve albums a year: a year on, another tick is strong.
+        const int before = steps.counts().value("album timeline: ticks");
+        const QString yearBefore = strongText();
+        for (int i = 0; i < 12; ++i) QTest::keyClick(t.body, Qt::Key_Right);
+        QCOMPARE(steps.counts().value("album timeline: ticks"), before);
+        QVERIFY(strongText() != yearBefore);
+        QCOMPARE(t.body->timeline()->painter().ticks,
+                 library::timelineTicks(t.body->albums(), library::kSortReleased, t.body->currentIndex()));
     }
 
     void anEmptyTabShowsItsStateAndTakesNoKeys_data()

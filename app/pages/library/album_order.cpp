@@ -1,7 +1,9 @@
 #include "pages/library/album_order.h"
 
+#include <QSet>
 #include <algorithm>
 
+#include "core/step_probe.h"
 #include "state/app_state.h"
 #include "state/source_library.h"
 
@@ -83,30 +85,44 @@ QList<data::Album> orderAlbums(const QList<data::Album>& albums, int sort)
     return out;
 }
 
-QList<TimelineTick> timelineTicks(const QList<data::Album>& albums, int sort, int current)
+QList<TimelineTick> timelineTicks(const QList<data::Album>& albums, int sort)
 {
+    probe::step("album timeline: ticks");
     QList<TimelineTick> ticks;
-    if (albums.isEmpty()) return ticks;
-    const int cur = std::clamp(current, 0, int(albums.size()) - 1);
     if (sort != kSortTitle) {
-        const qint64 currentYear = yearOf(albums[cur]);
+        qint64 before = 0;
         for (int i = 0; i < albums.size(); ++i) {
             const qint64 year = yearOf(albums[i]);
-            if (year < 1 || (i > 0 && year == yearOf(albums[i - 1]))) continue;
+            const bool sameAsBefore = i > 0 && year == before;
+            before = year;
+            if (year < 1 || sameAsBefore) continue;
             const int level = year % 10 == 0 ? 2 : (year % 5 == 0 ? 1 : 0);
-            ticks.append({level, double(i), year == currentYear, QString::number(year)});
+            ticks.append({level, double(i), false, QString::number(year)});
         }
         return ticks;
     }
-    const QString currentInitial = initialOf(albums[cur]);
-    QList<QString> seen;
+    QSet<QString> seen;
     for (int i = 0; i < albums.size(); ++i) {
         const QString initial = initialOf(albums[i]);
         if (seen.contains(initial)) continue;
-        seen.append(initial);
-        ticks.append({0, double(i), initial == currentInitial, initial});
+        seen.insert(initial);
+        ticks.append({0, double(i), false, initial});
     }
     return ticks;
+}
+
+QList<TimelineTick> withCurrentTick(QList<TimelineTick> ticks, const data::Album& current, int sort)
+{
+    // A tick's text is its year or its initial.
+    const QString mark = sort == kSortTitle ? initialOf(current) : QString::number(yearOf(current));
+    for (TimelineTick& tick : ticks) tick.strong = tick.text == mark;
+    return ticks;
+}
+
+QList<TimelineTick> timelineTicks(const QList<data::Album>& albums, int sort, int current)
+{
+    if (albums.isEmpty()) return {};
+    return withCurrentTick(timelineTicks(albums, sort), albums[std::clamp(current, 0, int(albums.size()) - 1)], sort);
 }
 
 QString timelineLabel(const data::Album& album, int sort)

@@ -33,6 +33,11 @@ QList<data::Album> orderAlbums(const QList<data::Album>& albums, int sort);
 // The timeline ticks of albums in display order, with `current` the index
 // of the face-out album.
 QList<TimelineTick> timelineTicks(const QList<data::Album>& albums, int sort, int current);
+// The same in two steps: the ticks with none strong, a pass over every album
+// (made with the order, off the main loop for a long list), and the ticks of
+// the face-out album's year or initial made strong, a pass over the ticks.
+QList<TimelineTick> timelineTicks(const QList<data::Album>& albums, int sort);
+QList<TimelineTick> withCurrentTick(QList<TimelineTick> ticks, const data::Album& current, int sort);
 // What the timeline's hover shows for an album.
 QString timelineLabel(const data::Album& album, int sort);
 

@@ -76,8 +76,7 @@ void AlbumsBody::refresh()
     }
     if (!source || source->size() <= kSortedOnTheSpot) {
         sorting_.reset();
-        takeOrder(source, sort,
-                  makeShelfList(source ? orderAlbums(*source, sort) : QList<data::Album>(), shelf_->seen()));
+        takeOrder(source, sort, orderFor(source ? *source : QList<data::Album>(), sort, shelf_->seen()));
         return;
     }
     // The shelf shows the albums before until the new order is ready.
@@ -90,27 +89,36 @@ void AlbumsBody::sortOffThread(const std::shared_ptr<const QList<data::Album>>& 
     auto wanted = std::make_shared<const PendingOrder>(PendingOrder{source, sort});
     sorting_ = wanted;
     QPointer<AlbumsBody> self(this);
-    // What the shelf keeps of every album is made there too.
-    async::workThenDeliver(
-        [wanted, seen = shelf_->seen()] { return makeShelfList(orderAlbums(*wanted->source, wanted->sort), seen); },
-        [self, wanted](ShelfList ordered) {
-            if (!self || self->sorting_ != wanted) {
-                async::releaseInBackground(std::move(ordered));
-                return;
-            }
-            self->sorting_.reset();
-            self->takeOrder(wanted->source, wanted->sort, std::move(ordered));
-        });
+    // What the shelf keeps of every album and the timeline's ticks are made
+    // there too.
+    async::workThenDeliver([wanted, seen = shelf_->seen()] { return orderFor(*wanted->source, wanted->sort, seen); },
+                           [self, wanted](Ordered ordered) {
+                               if (!self || self->sorting_ != wanted) {
+                                   async::releaseInBackground(std::move(ordered));
+                                   return;
+                               }
+                               self->sorting_.reset();
+                               self->takeOrder(wanted->source, wanted->sort, std::move(ordered));
+                           });
 }
 
-void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, ShelfList ordered)
+AlbumsBody::Ordered AlbumsBody::orderFor(const QList<data::Album>& albums, int sort, const ShelfSeen& seen)
+{
+    Ordered made;
+    made.shelf = makeShelfList(orderAlbums(albums, sort), seen);
+    made.ticks = timelineTicks(made.shelf.albums, sort);
+    return made;
+}
+
+void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, Ordered ordered)
 {
     sort_ = sort;
     // The lists replaced are freed on a pool thread (the shelf frees the share
     // it held when it takes the new one): the library's may be the last share.
     async::releaseInBackground(std::exchange(source_, std::move(source)));
-    async::releaseInBackground(std::exchange(albums_, ordered.albums));
-    showAlbums(std::move(ordered));
+    async::releaseInBackground(std::exchange(albums_, ordered.shelf.albums));
+    ticks_ = std::move(ordered.ticks);
+    showAlbums(std::move(ordered.shelf));
 }
 
 void AlbumsBody::showAlbums(std::optional<ShelfList> reordered)
@@ -177,7 +185,8 @@ void AlbumsBody::syncTimeline()
     positions.reserve(count);
     for (int i = 0; i < count; ++i) positions.append(i);
     timeline_->setAlbums(std::move(positions), std::max(count - 1, 1), std::max(current_, 0),
-                         timelineTicks(albums_, sort_, current_));
+                         count > 0 ? withCurrentTick(ticks_, albums_.at(std::clamp(current_, 0, count - 1)), sort_)
+                                   : QList<TimelineTick>());
 }
 
 void AlbumsBody::openCurrent()

@@ -14,6 +14,7 @@
 
 #include "pages/library/shelf_drag.h"
 #include "pages/library/shelf_list.h"
+#include "pages/library/ticks_painter.h"
 #include "state/data.h"
 #include "ui/motion.h"
 
@@ -78,6 +79,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The albums in an order as the shelf and the timeline take them.
+    struct Ordered {
+        ShelfList shelf;
+        // The timeline's ticks, none strong.
+        QList<TimelineTick> ticks;
+    };
+    static Ordered orderFor(const QList<data::Album>& albums, int sort, const ShelfSeen& seen);
     // The list and order a worker is sorting.
     struct PendingOrder {
         std::shared_ptr<const QList<data::Album>> source;
@@ -86,7 +94,7 @@ private:
 
     void refresh();
     void sortOffThread(const std::shared_ptr<const QList<data::Album>>& source, int sort);
-    void takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, ShelfList ordered);
+    void takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, Ordered ordered);
     // Shows the albums, and the list that reordered them when one came.
     void showAlbums(std::optional<ShelfList> reordered);
     void layoutParts();
@@ -100,6 +108,7 @@ private:
     std::shared_ptr<const QList<data::Album>> source_;
     int sort_ = -1;
     QList<data::Album> albums_;
+    QList<TimelineTick> ticks_;
     std::shared_ptr<const PendingOrder> sorting_;
     int current_ = -1;
     std::optional<ShelfDrag> drag_;
