@@ -150,6 +150,16 @@ struct Look {
     bool likeTaps = false;
 };
 
+// A look of rows `height` high whose content keeps `inset` from both sides.
+inline Look insetLook(double height, double inset)
+{
+    Look look;
+    look.height = height;
+    look.inset = inset;
+    look.trailInset = inset;
+    return look;
+}
+
 // The height of one line of the style as a text view lays it out, and
 // where the view puts its baseline below the line's top (the leading split
 // evenly above and below the glyphs).

@@ -9,10 +9,7 @@ track_row::Look AlbumRowLook::look()
 {
     using theme::Ts;
     using track_row::Column;
-    track_row::Look look;
-    look.height = kHeight;
-    look.inset = kInset;
-    look.trailInset = kInset;
+    track_row::Look look = track_row::insetLook(kHeight, kInset);
     look.columns = {
         {Column::index, kIndexWidth},
         {Column::title, 0, 1, kTitleGap},

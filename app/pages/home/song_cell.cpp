@@ -10,10 +10,7 @@ track_row::Look SongCell::look()
 {
     using theme::Ts;
     using track_row::Column;
-    track_row::Look look;
-    look.height = kHeight;
-    look.inset = kInset;
-    look.trailInset = kInset;
+    track_row::Look look = track_row::insetLook(kHeight, kInset);
     look.columns = {
         {Column::cover, kCover + kCoverGap, 1, 0, kCoverGap},
         {Column::names, 0, 1, 0, kGap},

@@ -12,10 +12,7 @@ track_row::Look PlRowLook::look()
     namespace tokens = theme::playlist;
     // The title's column holds the cover and, after a gap, the names.
     const double namesLead = kTitleColumn - kTextWidth - kCover;
-    track_row::Look look;
-    look.height = kHeight;
-    look.inset = kInset;
-    look.trailInset = kInset;
+    track_row::Look look = track_row::insetLook(kHeight, kInset);
     look.columns = {
         {Column::index, kIndexColumn},
         {Column::cover, kCover},

@@ -14,10 +14,7 @@ track_row::Look TopSongLook::look()
 {
     using theme::Ts;
     using track_row::Column;
-    track_row::Look look;
-    look.height = kHeight;
-    look.inset = kInset;
-    look.trailInset = kInset;
+    track_row::Look look = track_row::insetLook(kHeight, kInset);
     look.columns = {
         {Column::index, kIndex},
         {Column::cover, kGap + kCover + kGap, 1, kGap, kGap},

@@ -16,10 +16,7 @@ track_row::Look TrackRow::look()
 {
     using theme::Ts;
     using track_row::Column;
-    track_row::Look look;
-    look.height = kHeight;
-    look.inset = kInset;
-    look.trailInset = kInset;
+    track_row::Look look = track_row::insetLook(kHeight, kInset);
     look.columns = {
         {Column::cover, kArt + kArtGap, 1, 0, kArtGap},
         {Column::names},
