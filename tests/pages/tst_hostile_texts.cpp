@@ -151,6 +151,15 @@ private slots:
         QVERIFY2(first.longest < std::min<qsizetype>(text.size(), 1023),
                  qPrintable(QStringLiteral("%1 units shaped").arg(first.longest)));
 
+        // What a page receives later (a cover's colours, a pointer entering)
+        // may lay a text out once more: wait until a pass lays out nothing.
+        const auto passLaysOutNothing = [&] {
+            theme::resetLayoutCounts();
+            layOutAndPaint(*widget);
+            return theme::layoutCounts().texts == 0;
+        };
+        QTRY_VERIFY(passLaysOutNothing());
+
         // Laid out and painted again, at the same widths: nothing is laid out anew.
         theme::resetLayoutCounts();
         for (int pass = 0; pass < 3; ++pass) layOutAndPaint(*widget);
