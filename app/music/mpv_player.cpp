@@ -189,6 +189,8 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         case MPV_EVENT_FILE_LOADED:
             if (Load* load = loadByEntry(currentEntry_)) {
                 fileReady_ = load->replyId == latestLoadReply_;
+                if (fileReady_ && resumeOnLoad_)
+                    async::start(setFlag(QByteArrayLiteral("pause"), false), QStringLiteral("player: "));
                 // The released file it followed is left in the playlist.
                 if (load->follows)
                     async::start(command({QStringLiteral("playlist-clear")}), QStringLiteral("player: "));
@@ -429,8 +431,13 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
     soundOutTimer_.stop();
 
     // libmpv runs asynchronous requests in the order they were made, so the
-    // pause state is in place before the file starts.
-    QCoro::Task<void> pauseSet = setFlag(QByteArrayLiteral("pause"), paused);
+    // pause state is in place before the file starts. A paused output still
+    // holds the last of the file being replaced, and lifted before the
+    // replace it would play that first: the pause is lifted once the new
+    // file has loaded instead.
+    const bool resumeOnceLoaded = !paused && !follows && pauseAsked_;
+    QCoro::Task<void> pauseSet = setFlag(QByteArrayLiteral("pause"), paused || resumeOnceLoaded);
+    resumeOnLoad_ = resumeOnceLoaded;
 
     const quint64 replyId = nextReplyId();
     // A local path may hold names that are not UTF-8.
@@ -448,6 +455,7 @@ QCoro::Task<void> MpvPlayer::load(QString target, FileSettings settings, bool pa
 
 QCoro::Task<void> MpvPlayer::stop()
 {
+    resumeOnLoad_ = false;
     fileReady_ = false;
     eofReached_ = false;
     endHeldBack_ = false;
@@ -504,6 +512,12 @@ QCoro::Task<void> MpvPlayer::setFlag(QByteArray name, bool value)
     const int error = api_.setPropertyAsync(handle_, replyId, name.constData(), MPV_FORMAT_FLAG, &flag);
     QCoro::Task<void> answered = sendAsync(error, replyId, "set " + name);
     if (error >= 0 && name == "pause" && !value) replies_.back().resumes = true;
+    if (name == "pause") {
+        // Whoever asks last decides: a pause or play asked while a file
+        // opens takes the place of the lift waiting for it.
+        pauseAsked_ = value;
+        resumeOnLoad_ = false;
+    }
     return answered;
 }
 

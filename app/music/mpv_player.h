@@ -165,6 +165,10 @@ private:
     bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
     // The end flag as libmpv last told it, which it tells only when it changes.
     bool endToldByLibmpv_ = false;
+    // The pause as last asked of libmpv (it starts paused), and whether the
+    // latest load lifts it once its file has loaded.
+    bool pauseAsked_ = true;
+    bool resumeOnLoad_ = false;
     bool draining_ = false;
     // A released file sounds out; it is stopped when the timer fires first.
     bool soundingOut_ = false;
