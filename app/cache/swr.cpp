@@ -10,6 +10,7 @@
 #include <QtConcurrent>
 #include <algorithm>
 
+#include "cache/swr_files.h"
 #include "core/async.h"
 #include "core/errors.h"
 #include "core/lifetime.h"
@@ -22,6 +23,7 @@ const QString kWriteLog = QStringLiteral("swr write: ");
 const QString kSwrTrimLog = QStringLiteral("swr trim: ");
 const QString kSwrInvalidateLog = QStringLiteral("swr invalidate: ");
 const QString kSwrClearLog = QStringLiteral("swr clear: ");
+const QString kSwrReadLog = QStringLiteral("swr read: ");
 
 void logFailure(const QString& prefix, const std::exception& error)
 {
@@ -65,13 +67,73 @@ CacheEntryPtr SwrStore::memoryEntry(const QString& key) const
     return it == entries_.constEnd() ? nullptr : it->entry;
 }
 
-void SwrStore::remember(const QString& key, CacheEntryPtr entry)
+CacheEntryPtr SwrStore::useEntry(const QString& key)
 {
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || !it->entry) return nullptr;
+    it->lastUse = ++uses_;
+    it->usedAt = now();
+    return it->entry;
+}
+
+SwrStore::Slot& SwrStore::remember(const QString& key, CacheEntryPtr entry, qint64 bytes)
+{
+    notOnDisk_.remove(key);
+    diskLoads_.remove(key);
     auto it = entries_.find(key);
-    if (it == entries_.end())
-        entries_.insert(key, {std::move(entry), nextOrder_++});
-    else
-        it->entry = std::move(entry);
+    if (it == entries_.end()) {
+        Slot added;
+        added.order = nextOrder_++;
+        it = entries_.insert(key, std::move(added));
+    }
+    memoryBytes_ += bytes - it->bytes;
+    it->entry = std::move(entry);
+    it->bytes = bytes;
+    it->lastUse = ++uses_;
+    it->usedAt = now();
+    return *it;
+}
+
+void SwrStore::adopt(const QString& key, CacheEntryPtr entry, qint64 bytes)
+{
+    Slot& slot = remember(key, std::move(entry), bytes);
+    slot.written = true;  // it came from its file
+    shrinkMemory();
+}
+
+void SwrStore::markWritten(const QString& key, quint64 write, bool written)
+{
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || it->write != write) return;
+    it->written = written;
+    shrinkMemory();
+}
+
+void SwrStore::shrinkMemory()
+{
+    if (memoryBytes_ <= limits_.maxMemoryBytes) return;
+    // The entry used last stays whatever its length, and so do the entries
+    // used within the hold: views are showing them.
+    const QDateTime now = this->now();
+    QList<QHash<QString, Slot>::iterator> held;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->entry && it->written && it->lastUse != uses_ &&
+            cache::msBetween(it->usedAt, now) >= limits_.holdUsed.count())
+            held.append(it);
+    }
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+    for (const auto& it : held) {
+        if (memoryBytes_ <= limits_.maxMemoryBytes) break;
+        memoryBytes_ -= it->bytes;
+        it->bytes = 0;
+        release(std::exchange(it->entry, nullptr));
+    }
+}
+
+void SwrStore::release(CacheEntryPtr entry)
+{
+    // The last hold of a large value takes long to free.
+    if (entry && entry.use_count() == 1) QThreadPool::globalInstance()->start([entry = std::move(entry)] {});
 }
 
 QStringList SwrStore::keysInOrder(const QStringList& keys) const
@@ -82,48 +144,69 @@ QStringList SwrStore::keysInOrder(const QStringList& keys) const
     return ordered;
 }
 
-CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy)
+CacheEntryPtr SwrStore::peek(const QString& key, const CachePolicy& policy, CacheDecoder decoder)
 {
-    CacheEntryPtr entry = memoryEntry(key);
+    CacheEntryPtr entry = useEntry(key);
     if (!entry) {
-        if (notOnDisk_.contains(key)) return nullptr;
-        entry = readDisk(key, limits_.maxPeekFileBytes);
-        if (!entry) {
+        if (notOnDisk_.contains(key) || diskLoads_.contains(key)) return nullptr;
+        if (dropping(key)) {
             notOnDisk_.insert(key);
             return nullptr;
         }
-        remember(key, entry);
+        const QString path = filePath(key);
+        const QFileInfo info(path);
+        if (info.isFile() && info.size() > limits_.maxPeekFileBytes) {
+            async::start([](QCoro::Task<CacheEntryPtr> loading) -> QCoro::Task<void> { co_await std::move(loading); }(
+                                                                    loadFromDisk(key, std::move(decoder), true)),
+                         kSwrReadLog);
+            return nullptr;
+        }
+        swr_files::LoadedFile loaded =
+            swr_files::readEntryFile(path, key, limits_.maxPeekFileBytes, now(), {}, kVersion);
+        if (!loaded.entry) {
+            notOnDisk_.insert(key);
+            return nullptr;
+        }
+        entry = loaded.entry;
+        adopt(key, std::move(loaded.entry), loaded.bytes);
     }
     return ageMs(*entry) <= policy.maxAge.count() ? entry : nullptr;
 }
 
-CacheEntryPtr SwrStore::readDisk(const QString& key, std::optional<qint64> maxLength)
+bool SwrStore::dropping(const QString& key) const
 {
-    for (const QString& prefix : pendingDrops_) {
-        if (key.startsWith(prefix)) return nullptr;  // its file is about to go
-    }
-    const QString path = filePath(key);
-    const QFileInfo info(path);
-    if (!info.isFile() || (maxLength && info.size() > *maxLength)) return nullptr;
-    try {
-        const Json file = files::readJson(path, maxLength.value_or(files::kReadLimit));
-        if (!file.is_object()) return nullptr;
-        const auto version = file.find("v");
-        const auto storedKey = file.find("key");
-        const auto at = file.find("at");
-        const auto data = file.find("data");
-        if (version == file.end() || *version != kVersion) return nullptr;
-        if (storedKey == file.end() || !storedKey->is_string() || json::toQString(storedKey->get<std::string>()) != key)
-            return nullptr;
-        if (at == file.end() || !at->is_number_integer()) return nullptr;
-        const QDateTime storedAt = QDateTime::fromMSecsSinceEpoch(at->get<qint64>(), Qt::UTC);
-        if (!storedAt.isValid()) return nullptr;
-        // Reading counts as use: the trim removes the least recently used files first.
-        files::touch(path, now());
-        return std::make_shared<const CacheEntry>(data == file.end() ? Json() : *data, storedAt);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return std::any_of(pendingDrops_.cbegin(), pendingDrops_.cend(),
+                       [&key](const QString& prefix) { return key.startsWith(prefix); });
+}
+
+QCoro::Task<CacheEntryPtr> SwrStore::loadFromDisk(QString key, CacheDecoder decoder, bool announceIt)
+{
+    const lifetime::Guard alive(this);
+    const quint64 load = ++nextLoad_;
+    DiskLoad& pending = diskLoads_[key];
+    if (!pending.since) pending.since = load;
+    pending.last = load;
+    pending.announce = pending.announce || announceIt;
+    // The disk thread runs its jobs in order: the read sees the writes and
+    // deletes asked before it.
+    QFuture<swr_files::LoadedFile> reading =
+        QtConcurrent::run(disk_, [path = filePath(key), key, at = now(), decoder = std::move(decoder)] {
+            return swr_files::readEntryFile(path, key, std::nullopt, at, decoder, kVersion);
+        });
+    swr_files::LoadedFile loaded = co_await reading;
+    if (!alive) co_return loaded.entry;
+    const auto it = diskLoads_.find(key);
+    if (it == diskLoads_.end() || load < it->since) co_return memoryEntry(key);  // overtaken
+    const bool announceAfter = it->announce;
+    if (it->last == load) diskLoads_.erase(it);
+    if (CacheEntryPtr held = memoryEntry(key)) co_return held;
+    CacheEntryPtr entry = loaded.entry;
+    if (entry)
+        adopt(key, std::move(loaded.entry), loaded.bytes);
+    else
+        notOnDisk_.insert(key);
+    if (announceAfter) announce(key);
+    co_return entry;
 }
 
 bool SwrStore::isStale(const QString& key, const CachePolicy& policy)
@@ -135,7 +218,10 @@ bool SwrStore::isStale(const QString& key, const CachePolicy& policy)
 bool SwrStore::revalidate(const QString& key, const CachePolicy& policy, Loader loader, CacheDecoder decoder)
 {
     if (inflight_.contains(key)) return true;
-    if (!isStale(key, policy)) return false;
+    // A file being read on the disk thread decides once it is in; the
+    // peek in isStale() may start reading one.
+    if (diskLoads_.contains(key) || !isStale(key, policy)) return false;
+    if (diskLoads_.contains(key)) return false;
     const auto backoff = backoff_.constFind(key);
     if (backoff != backoff_.constEnd() && backoff->until > now()) return false;
     join(key, std::move(loader), std::move(decoder));
@@ -284,12 +370,15 @@ void SwrStore::store(const QString& key, Json data, bool changed)
 
 void SwrStore::keep(const QString& key, CacheEntryPtr entry, QByteArray file, bool changed)
 {
-    addDiskJob([this, path = filePath(key), file = std::move(file)] { writeFile(path, file); });
+    const quint64 write = ++nextWrite_;
+    const qint64 bytes = file.size();
+    addDiskJob([this, key, write, path = filePath(key), file = std::move(file)] { writeFile(key, write, path, file); });
     CacheEntryPtr replaced = memoryEntry(key);
-    remember(key, std::move(entry));
-    // The last hold of a large value takes long to free.
-    if (replaced && replaced.use_count() == 1)
-        QThreadPool::globalInstance()->start([replaced = std::move(replaced)] {});
+    Slot& slot = remember(key, std::move(entry), bytes);
+    slot.write = write;
+    slot.written = false;
+    release(std::move(replaced));
+    shrinkMemory();
     if (changed) announce(key);
 }
 
@@ -298,21 +387,24 @@ void SwrStore::announce(const QString& key)
     if (!disposed_) emit changed(key);
 }
 
-void SwrStore::writeFile(const QString& path, const QByteArray& text)
+void SwrStore::writeFile(const QString& key, quint64 write, const QString& path, const QByteArray& text)
 {
     qint64 grown = 0;
+    bool written = false;
     try {
         const QFileInfo old(path);
         const qint64 oldLength = old.isFile() ? old.size() : 0;
         files::writeWhole(path, text, {.flush = files::Flush::ToSystem});
         grown = text.size() - oldLength;
+        written = true;
     } catch (const std::exception& error) {
         logFailure(kWriteLog, error);
     }
     QMetaObject::invokeMethod(
         this,
-        [this, grown] {
+        [this, key, write, written, grown] {
             if (size_) *size_ += grown;
+            markWritten(key, write, written);
             trimSoon();
         },
         Qt::QueuedConnection);
@@ -328,13 +420,14 @@ void SwrStore::finishDiskJobs()
 
 QCoro::Task<CacheEntryPtr> SwrStore::read(QString key)
 {
-    if (CacheEntryPtr entry = peek(key, {0ms, kReadMaxAge})) co_return entry;
-    if (entries_.contains(key)) co_return CacheEntryPtr();  // in memory, but too old
-    // peek() leaves files above its length limit to this path.
-    const CacheEntryPtr fromDisk = readDisk(key, std::nullopt);
-    if (!fromDisk) co_return CacheEntryPtr();
-    remember(key, fromDisk);
-    co_return ageMs(*fromDisk) <= kReadMaxAge.count() ? fromDisk : CacheEntryPtr();
+    const lifetime::Guard alive(this);
+    CacheEntryPtr entry = useEntry(key);
+    if (!entry) {
+        QCoro::Task<CacheEntryPtr> loading = loadFromDisk(key, {}, false);
+        entry = co_await std::move(loading);
+        if (!alive) co_return CacheEntryPtr();
+    }
+    co_return entry&& ageMs(*entry) <= kReadMaxAge.count() ? entry : CacheEntryPtr();
 }
 
 void SwrStore::invalidate(const QString& prefix)
@@ -345,6 +438,9 @@ void SwrStore::invalidate(const QString& prefix)
     for (auto it = backoff_.begin(); it != backoff_.end();) {
         it = it.key().startsWith(prefix) ? backoff_.erase(it) : std::next(it);
     }
+    for (auto it = diskLoads_.begin(); it != diskLoads_.end();) {
+        it = it.key().startsWith(prefix) ? diskLoads_.erase(it) : std::next(it);
+    }
 
     QStringList dropped;
     for (auto it = entries_.cbegin(); it != entries_.cend(); ++it) {
@@ -352,6 +448,7 @@ void SwrStore::invalidate(const QString& prefix)
     }
     dropped = keysInOrder(dropped);
     for (const QString& key : dropped) {
+        memoryBytes_ -= entries_.value(key).bytes;
         entries_.remove(key);
         addDiskJob([path = filePath(key)] { files::removeQuietly(path); });
     }
@@ -377,8 +474,11 @@ QCoro::Task<void> SwrStore::clear()
 {
     inflight_.clear();
     backoff_.clear();
+    diskLoads_.clear();
     const QStringList dropped = keysInOrder(entries_.keys());
     entries_.clear();
+    memoryBytes_ = 0;
+    ++sizeEpoch_;
     finishDiskJobs();
     try {
         files::removeTree(root_);
@@ -396,55 +496,34 @@ void SwrStore::trimSoon()
     trimTimer_.start();
 }
 
-qint64 SwrStore::measure()
-{
-    qint64 total = 0;
-    for (const files::FileEntry& file : files::listFiles(root_)) total += file.size;
-    size_ = total;
-    return total;
-}
-
 QCoro::Task<qint64> SwrStore::size()
 {
-    if (!QFileInfo(root_).isDir()) co_return 0;
-    co_return measure();
+    const lifetime::Guard alive(this);
+    const quint64 epoch = sizeEpoch_;
+    QFuture<qint64> measuring = QtConcurrent::run(disk_, [root = root_] { return swr_files::folderBytes(root); });
+    const qint64 total = co_await measuring;
+    if (alive && epoch == sizeEpoch_) size_ = total;
+    co_return total;
 }
 
 QCoro::Task<void> SwrStore::trim()
 {
-    if (trimming_) co_return;
+    if (trimming_ || (size_ && *size_ <= limits_.maxBytes)) co_return;
     trimming_ = true;
-    try {
-        qint64 total = 0;
-        if (size_)
-            total = *size_;
-        else
-            total = co_await size();
-        if (total > limits_.maxBytes) {
-            QList<files::FileEntry> files = files::listFiles(root_);
-            total = 0;
-            for (const files::FileEntry& file : files) total += file.size;
-            size_ = total;
-            if (total > limits_.maxBytes) {
-                const qint64 target = limits_.maxBytes * 9 / 10;
-                std::stable_sort(files.begin(), files.end(), [](const files::FileEntry& a, const files::FileEntry& b) {
-                    return a.modified < b.modified;
-                });
-                for (const files::FileEntry& file : files) {
-                    if (total <= target) break;
-                    try {
-                        files::removeFile(file.path);
-                        total -= file.size;
-                    } catch (const files::FileError&) {
-                        // Still there: it stays counted.
-                    }
-                }
+    const lifetime::Guard alive(this);
+    const quint64 epoch = sizeEpoch_;
+    QFuture<std::optional<qint64>> trimming =
+        QtConcurrent::run(disk_, [root = root_, maxBytes = limits_.maxBytes]() -> std::optional<qint64> {
+            try {
+                return swr_files::trimFolder(root, maxBytes);
+            } catch (const std::exception& error) {
+                logFailure(kSwrTrimLog, error);
+                return std::nullopt;
             }
-        }
-        size_ = total;
-    } catch (const std::exception& error) {
-        logFailure(kSwrTrimLog, error);
-    }
+        });
+    const std::optional<qint64> left = co_await trimming;
+    if (!alive) co_return;
+    if (left && epoch == sizeEpoch_) size_ = *left;
     trimming_ = false;
 }
 

@@ -96,13 +96,24 @@ struct SwrLimits {
     static constexpr qint64 kMaxBytes = 200LL * 1024 * 1024;
     static constexpr std::chrono::milliseconds kTrimDelay = std::chrono::seconds(2);
     static constexpr qint64 kMaxPeekFileBytes = 1024 * 1024;
+    static constexpr qint64 kMaxMemoryBytes = 32LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kHoldUsed = std::chrono::seconds(10);
 
     // Above this the trim deletes the oldest files down to 90 % of it.
     qint64 maxBytes = kMaxBytes;
     // The trim runs this long after the last write.
     std::chrono::milliseconds trimDelay = kTrimDelay;
-    // peek() reads files up to this length; read() reads any.
+    // peek() reads files up to this length at once; longer ones, and every
+    // file read() asks for, are read on the disk thread.
     qint64 maxPeekFileBytes = kMaxPeekFileBytes;
+    // The entries held in memory, counted by the length of their file text.
+    // Beyond it the least recently used entries whose file is written are
+    // dropped from memory; their files answer for them.
+    qint64 maxMemoryBytes = kMaxMemoryBytes;
+    // Entries used this recently stay in memory whatever the budget: a page
+    // that shows several long entries would otherwise read them from disk
+    // by turns for as long as it is open.
+    std::chrono::milliseconds holdUsed = kHoldUsed;
 };
 
 // The stale-while-revalidate store of plug-in results: answers synchronously
@@ -137,9 +148,10 @@ public:
     // The wait after `failures` failures in a row (1 for the first).
     static std::chrono::milliseconds backoffAfter(int failures);
 
-    // The entry when it is at most maxAge old; reads the key's file (up to
-    // 1 MiB) on first use.
-    CacheEntryPtr peek(const QString& key, const CachePolicy& policy);
+    // The entry when it is at most maxAge old. When the key is not in memory
+    // its file is read: at once up to 1 MiB, a longer one on the disk thread,
+    // decoded there with the decoder given and announced once it is in.
+    CacheEntryPtr peek(const QString& key, const CachePolicy& policy, CacheDecoder decoder = {});
     bool isStale(const QString& key, const CachePolicy& policy);
     // Starts a background fetch when the entry is stale and no back-off holds;
     // true when a fetch of the key runs after the call. A fetch started here
@@ -152,7 +164,8 @@ public:
     // made of it, whether it was stored or not.
     QCoro::Task<CacheEntryPtr> fetchEntry(QString key, Loader loader, CacheDecoder decoder = {});
     void put(const QString& key, Json data);
-    // From memory or disk, any file length, at most 30 days old; null otherwise.
+    // From memory or disk (read on the disk thread), any file length, at most
+    // 30 days old; null otherwise.
     QCoro::Task<CacheEntryPtr> read(QString key);
     // Forgets every key that starts with the prefix, in memory and on disk.
     void invalidate(const QString& prefix);
@@ -183,17 +196,41 @@ private:
         int failures = 0;
     };
     struct Slot {
-        CacheEntryPtr entry;
-        quint64 order = 0;  // first insertion, so drops are announced in that order
+        CacheEntryPtr entry;  // null while only the key's file holds it
+        quint64 order = 0;    // first insertion, so drops are announced in that order
+        quint64 lastUse = 0;
+        QDateTime usedAt;
+        qint64 bytes = 0;      // the length of its file text while the entry is held
+        quint64 write = 0;     // the entry's write asked of the disk thread
+        bool written = false;  // that write reached the file
+    };
+    // Reads of a key's file pending on the disk thread. A read asked for
+    // before `since` was overtaken by a put, invalidate or clear.
+    struct DiskLoad {
+        quint64 since = 0;
+        quint64 last = 0;
+        bool announce = false;
     };
 
     bool disposed() const { return disposed_; }
     QDateTime now() const { return clock_(); }
     qint64 ageMs(const CacheEntry& entry) const { return cache::msBetween(entry.at, now()); }
     CacheEntryPtr memoryEntry(const QString& key) const;
-    void remember(const QString& key, CacheEntryPtr entry);
+    // The memory entry, counted as used.
+    CacheEntryPtr useEntry(const QString& key);
+    Slot& remember(const QString& key, CacheEntryPtr entry, qint64 bytes);
+    // Keeps an entry read from its file.
+    void adopt(const QString& key, CacheEntryPtr entry, qint64 bytes);
+    void markWritten(const QString& key, quint64 write, bool written);
+    // Drops the least recently used entries from memory down to the budget.
+    void shrinkMemory();
+    static void release(CacheEntryPtr entry);
     QStringList keysInOrder(const QStringList& keys) const;
-    CacheEntryPtr readDisk(const QString& key, std::optional<qint64> maxLength);
+    bool dropping(const QString& key) const;
+    // Reads the key's file on the disk thread after the writes and deletes
+    // asked before, and keeps what it holds unless a put, invalidate or
+    // clear came in between.
+    QCoro::Task<CacheEntryPtr> loadFromDisk(QString key, CacheDecoder decoder, bool announceIt);
     std::shared_ptr<Request> join(const QString& key, Loader loader, CacheDecoder decoder);
     QCoro::Task<void> runFetch(QString key, std::shared_ptr<Request> request, Loader loader, CacheDecoder decoder);
     static Prepared prepare(Json value, const CacheDecoder& decoder, const CacheEntryPtr& held,
@@ -208,11 +245,10 @@ private:
     void keep(const QString& key, CacheEntryPtr entry, QByteArray file, bool changed);
     void announce(const QString& key);
     static QByteArray fileText(const QByteArray& head, const Json& data);
-    void writeFile(const QString& path, const QByteArray& text);
+    void writeFile(const QString& key, quint64 write, const QString& path, const QByteArray& text);
     void dropOnDisk(const QString& prefix);
     void addDiskJob(std::function<void()> job);
     void trimSoon();
-    qint64 measure();
 
     QString root_;
     cache::Clock clock_;
@@ -223,6 +259,11 @@ private:
     // this store writes it, and then the key is in memory first.
     QSet<QString> notOnDisk_;
     quint64 nextOrder_ = 0;
+    quint64 uses_ = 0;
+    quint64 nextWrite_ = 0;
+    qint64 memoryBytes_ = 0;
+    QHash<QString, DiskLoad> diskLoads_;
+    quint64 nextLoad_ = 0;
     QHash<QString, std::shared_ptr<Request>> inflight_;
     QHash<QString, Backoff> backoff_;
     // Writes and deletes run in order on a thread of their own, so a large
@@ -232,6 +273,8 @@ private:
     // Prefixes whose files are still to be deleted: reads treat them as gone.
     QStringList pendingDrops_;
     std::optional<qint64> size_;
+    // Counts clears, so a measure that ran before one does not set the size.
+    quint64 sizeEpoch_ = 0;
     bool trimming_ = false;
     bool disposed_ = false;
     QTimer trimTimer_;

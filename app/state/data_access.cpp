@@ -52,7 +52,7 @@ CacheEntryPtr AppState::_peekPlugin(const std::shared_ptr<Source>& source, const
 {
     _watchCache();
     const QString key = _cacheKey(req);
-    CacheEntryPtr entry = store_->peek(key, req.policy);
+    CacheEntryPtr entry = store_->peek(key, req.policy, decoder);
     // The store decides whether a fetch is due (stale, none running, no back-off).
     store_->revalidate(key, req.policy, _rawLoader(source, req), std::move(decoder));
     return entry;

@@ -495,6 +495,96 @@ private slots:
         QVERIFY2(total <= 900, qPrintable(QString::number(total)));
     }
 
+    // Beyond its memory budget the store keeps the entries used last, and
+    // any used within the hold; the others are answered from their files
+    // (rewritten here behind the store's back, which shows where an answer
+    // came from).
+    void entriesBeyondTheMemoryBudgetAreAnsweredFromTheirFiles_data()
+    {
+        QTest::addColumn<int>("valueLength");
+        QTest::addColumn<bool>("readOnTheDiskThread");
+        QTest::newRow("short files read at once") << 100 << false;
+        QTest::newRow("long files read on the disk thread, then announced") << 400 << true;
+    }
+
+    void entriesBeyondTheMemoryBudgetAreAnsweredFromTheirFiles()
+    {
+        QFETCH(int, valueLength);
+        QFETCH(bool, readOnTheDiskThread);
+        const auto key = [](int i) { return QStringLiteral("s@g/%1").arg(i); };
+        const auto held = [&](int i) { return std::string(valueLength, char('a' + i)); };
+        const std::string fromDisk(valueLength, 'z');
+        // {"v":1,"key":"s@g/0","at":1700000000123,"data":"<value>"}
+        const qint64 fileLength = 50 + valueLength;
+        SwrLimits limits = quietLimits();
+        limits.maxPeekFileBytes = 300;
+        limits.maxMemoryBytes = 3 * fileLength;
+        limits.holdUsed = 10s;
+        SwrStore store(root(), clock_.fn(), limits);
+        for (int i = 0; i < 5; ++i) store.put(key(i), Json(held(i)));
+        settle(store);
+        QCOMPARE(QFileInfo(store.filePath(key(0))).size(), fileLength);
+        for (int i = 0; i < 5; ++i) {
+            writeBytes(store.filePath(key(i)), QByteArray("{\"v\":1,\"key\":\"s@g/") + QByteArray::number(i) +
+                                                   "\",\"at\":1700000000123,\"data\":\"" +
+                                                   QByteArray(valueLength, 'z') + "\"}");
+        }
+        // Used within the hold: all five stay, beyond the budget.
+        QCOMPARE(store.peek(key(0), kPolicy)->data.get<std::string>(), held(0));
+
+        clock_.advance(11s);
+        store.put(key(5), Json(held(5)));
+        settle(store);
+        // Kept: the three used last (0 was peeked after 4).
+        for (int i : {0, 4, 5}) {
+            const CacheEntryPtr kept = store.peek(key(i), kPolicy);
+            QVERIFY2(kept, qPrintable(key(i)));
+            QCOMPARE(kept->data.get<std::string>(), held(i));
+        }
+        QSignalSpy changed(&store, &SwrStore::changed);
+        CacheEntryPtr dropped = store.peek(key(1), kPolicy);
+        QCOMPARE(bool(dropped), !readOnTheDiskThread);
+        if (readOnTheDiskThread) {
+            QTRY_COMPARE(changed.count(), 1);
+            QCOMPARE(changed.at(0).at(0).toString(), key(1));
+            dropped = store.peek(key(1), kPolicy);
+            QVERIFY(dropped);
+        }
+        QCOMPARE(dropped->data.get<std::string>(), fromDisk);
+        const CacheEntryPtr read = waitTask(store.read(key(2)));
+        QVERIFY(read);
+        QCOMPARE(read->data.get<std::string>(), fromDisk);
+    }
+
+    // Reading a file, measuring the folder and trimming it happen on the
+    // disk thread: none of them is done by the time the call returns.
+    void diskWorkIsNotDoneInTheCall()
+    {
+        {
+            SwrStore writer(root(), clock_.fn(), quietLimits());
+            writer.put(QStringLiteral("s@g/a"), Json(std::string(150, 'a')));
+            writer.put(QStringLiteral("s@g/b"), Json(std::string(150, 'b')));
+        }
+        SwrLimits limits = quietLimits();
+        limits.maxBytes = 300;
+        SwrStore store(root(), clock_.fn(), limits);
+
+        QCoro::Task<CacheEntryPtr> reading = store.read(QStringLiteral("s@g/a"));
+        QVERIFY(!reading.isReady());
+        const CacheEntryPtr entry = waitTask(std::move(reading));
+        QVERIFY(entry);
+        QCOMPARE(entry->data.get<std::string>(), std::string(150, 'a'));
+
+        QCoro::Task<qint64> measuring = store.size();
+        QVERIFY(!measuring.isReady());
+        QCOMPARE(waitTask(std::move(measuring)), qint64(400));
+
+        QCoro::Task<void> trimming = store.trim();
+        QVERIFY(!trimming.isReady());
+        waitTask(std::move(trimming));
+        QCOMPARE(waitTask(store.size()), qint64(200));
+    }
+
     void writeFailuresAreLoggedAndLeaveNoTemporaryFile()
     {
         SwrStore store(root(), clock_.fn(), quietLimits());
