@@ -54,19 +54,9 @@ void makeLink(const QString& target, const QString& link)
     QVERIFY(QFile::link(target, link));
 }
 
-// The state of a process ('Z' for a zombie), or 0 once it is gone.
-char stateOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() ? 0 : text[close + 2];
-}
-
 bool ended(qint64 pid)
 {
-    const char state = stateOf(pid);
+    const char state = processState(pid);
     return state == 0 || state == 'Z' || state == 'X';
 }
 

@@ -488,15 +488,21 @@ export const stream = ({id}) => ({url: id});
     {
         QFETCH(QString, op);
         QFETCH(QString, failure);
+        // The worker's watchdog must not end it on a busy machine, where an
+        // entry can take longer than the short limits allow: a call on an
+        // ended worker fails at once as stopped, not at its time-out.
+        plugin::workerLimits().entry = 20s;
         auto source = start(writePlugin(dir_.path() + "/halted-" + op, {{"id", "halted"}, {"name", "Halted"}},
                                         {{"index.js",
                                           "export const search = () => ({});\n"
                                           "export const stream = () => ({});\n"
                                           "export const signIn = () => null;\n"}}));
+        plugin::workerLimits() = shortLimits();
         const QList<qint64> pids = pluginWorkerPids("halted");
         QCOMPARE(pids.size(), 1);
         // A source that goes kills its worker, stopped or not.
         QCOMPARE(::kill(pid_t(pids[0]), SIGSTOP), 0);
+        QTRY_COMPARE(processState(pids[0]), 'T');
         QCOMPARE(failureOf([&]() -> QCoro::Task<void> { co_await source->invoke(op, Json()); }()), failure);
         QCOMPARE(::kill(pid_t(pids[0]), SIGCONT), 0);
         waitTask(source->close());

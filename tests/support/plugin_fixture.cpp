@@ -142,3 +142,12 @@ QList<qint64> pluginWorkerPids(const QString& id)
 }
 
 int pluginWorkerCount() { return int(pluginWorkerPids().size()); }
+
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? 0 : text[close + 2];
+}

@@ -36,6 +36,10 @@ QList<qint64> pluginWorkerPids(const QString& id = {});
 // Plug-in worker processes of this test program that are still there.
 int pluginWorkerCount();
 
+// The state of a process as /proc shows it ('T' when stopped, 'Z' for a
+// zombie), or 0 once it is gone.
+char processState(qint64 pid);
+
 // One real worker process on the program's side of the channel, recording
 // what it says.
 class WorkerProbe : public QObject {
