@@ -73,24 +73,48 @@ const QString kDisposed = QStringLiteral("the player is closed");
 
 void MpvPlayer::prepareProcess() { std::setlocale(LC_NUMERIC, "C"); }
 
-MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api_(mpvClientApi())
+MpvPlayer::Handle& MpvPlayer::Handle::operator=(Handle&& other) noexcept
 {
-    handle_ = api_.create();
-    if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
-
-    setOptions(setup.creationOptions);
-    if (const int error = api_.initialize(handle_); error < 0) {
-        api_.terminateDestroy(handle_);
-        handle_ = nullptr;
-        throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
+    if (this != &other) {
+        if (handle_) mpvClientApi().terminateDestroy(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
     }
-    setOptions(setup.options);
-    if (!setup.logLevel.isEmpty()) api_.requestLogMessages(handle_, setup.logLevel.constData());
+    return *this;
+}
+
+MpvPlayer::Handle::~Handle()
+{
+    if (handle_) mpvClientApi().terminateDestroy(handle_);
+}
+
+MpvPlayer::Handle MpvPlayer::start(const Setup& setup)
+{
+    const MpvClientApi& api = mpvClientApi();
+    Handle started(api.create());
+    if (!started.handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
+
+    setOptions(api, started.handle_, setup.creationOptions);
+    if (const int error = api.initialize(started.handle_); error < 0)
+        throw PlayerError(QStringLiteral("libmpv could not start: ") + mpvErrorText(error));
+    setOptions(api, started.handle_, setup.options);
+    if (!setup.logLevel.isEmpty()) api.requestLogMessages(started.handle_, setup.logLevel.constData());
+    return started;
+}
+
+MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : MpvPlayer(start(setup), parent) {}
+
+MpvPlayer::MpvPlayer(Handle handle, QObject* parent)
+    : QObject(parent), api_(mpvClientApi()), handle_(std::exchange(handle.handle_, nullptr))
+{
+    if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
     api_.observeProperty(handle_, kTimePosObservation, kTimePos, MPV_FORMAT_DOUBLE);
     api_.observeProperty(handle_, 0, kEofReached, MPV_FORMAT_FLAG);
     api_.hookAdd(handle_, 0, kOnLoad, kHookPriority);
     api_.hookAdd(handle_, 0, kOnUnload, kHookPriority);
     api_.setWakeupCallback(handle_, &MpvPlayer::wakeUp, this);
+    // What libmpv queued before anyone listened (its start's log) is not
+    // waiting for a wake-up that already went by.
+    wakeUp(this);
 
     soundOutTimer_.setSingleShot(true);
     soundOutTimer_.setInterval(kSoundOut);
@@ -103,12 +127,12 @@ MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : QObject(parent), api
 
 MpvPlayer::~MpvPlayer() { dispose(); }
 
-void MpvPlayer::setOptions(const QList<Option>& options)
+void MpvPlayer::setOptions(const MpvClientApi& api, mpv_handle* handle, const QList<Option>& options)
 {
     // Options this libmpv does not know are skipped; playback does not depend
     // on any single one of them.
     for (const auto& [name, value] : options) {
-        const int error = api_.setOptionString(handle_, name.constData(), value.constData());
+        const int error = api.setOptionString(handle, name.constData(), value.constData());
         if (error < 0) qDebug().noquote() << "player: option" << name << "skipped:" << mpvErrorText(error);
     }
 }

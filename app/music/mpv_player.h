@@ -53,12 +53,36 @@ public:
         bool webEntriesOnly = false;
     };
 
+    // A libmpv handle created and initialised with a setup, which no player
+    // drives yet; it is closed unless a player takes it.
+    class Handle {
+    public:
+        Handle() = default;
+        Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+        Handle& operator=(Handle&& other) noexcept;
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+        ~Handle();
+
+    private:
+        friend class MpvPlayer;
+        explicit Handle(mpv_handle* handle) : handle_(handle) {}
+        mpv_handle* handle_ = nullptr;
+    };
+
     // libmpv refuses to create a handle unless numbers are formatted the C
     // way; call this once the QApplication exists (it sets LC_NUMERIC).
     static void prepareProcess();
 
-    // Throws PlayerError when libmpv cannot be loaded or cannot create or
-    // initialise a handle. The first player loads libmpv.
+    // Loads libmpv (the first time), creates and initialises a handle: a
+    // tenth of a second or more, so it may run on any thread. Throws
+    // PlayerError when libmpv cannot be loaded or cannot create or
+    // initialise a handle.
+    static Handle start(const Setup& setup);
+
+    // Drives `handle` from the thread this is made on.
+    explicit MpvPlayer(Handle handle, QObject* parent = nullptr);
+    // Starts a handle here and now (see start()).
     explicit MpvPlayer(const Setup& setup, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
@@ -127,7 +151,7 @@ private:
     static void wakeUp(void* context);
     void drainEvents();
     void handleEvent(const mpv_event& event);
-    void setOptions(const QList<Option>& options);
+    static void setOptions(const MpvClientApi& api, mpv_handle* handle, const QList<Option>& options);
     void onCommandReply(const mpv_event& event);
     void settleReply(const mpv_event& event);
     void onHook(const mpv_event& event);

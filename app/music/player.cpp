@@ -1,11 +1,15 @@
 #include "music/player.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "core/file_names.h"
 #include "music/mpv_player.h"
@@ -105,9 +109,8 @@ void report(const Callback& callback, Args&&... args)
     }
 }
 
-}  // namespace
-
-AudioEngine::AudioEngine(const AudioEngineOptions& options) : streamProxy_(options.streamProxy)
+// How libmpv is set up for an engine with these options.
+MpvPlayer::Setup engineSetup(const AudioEngineOptions& options)
 {
     MpvPlayer::Setup setup;
     // No video decoding, never hand a stream that fails to open to an
@@ -127,8 +130,43 @@ AudioEngine::AudioEngine(const AudioEngineOptions& options) : streamProxy_(optio
     if (!options.cacheDir.isEmpty()) QDir().mkpath(options.cacheDir);
     setup.options = playerOptions(options.cacheDir);
     setup.logLevel = kLogLevel;
-    player_ = std::make_unique<MpvPlayer>(setup);
+    return setup;
+}
 
+}  // namespace
+
+AudioEngine::AudioEngine(const AudioEngineOptions& options)
+    : AudioEngine(options, std::make_unique<MpvPlayer>(engineSetup(options)))
+{}
+
+QCoro::Task<std::unique_ptr<AudioEngine>> AudioEngine::start(AudioEngineOptions options)
+{
+    struct Started {
+        std::optional<MpvPlayer::Handle> handle;
+        QString error;
+    };
+    QPromise<std::shared_ptr<Started>> promise;
+    QFuture<std::shared_ptr<Started>> future = promise.future();
+    promise.start();
+    std::thread([promise = std::move(promise), setup = engineSetup(options)]() mutable {
+        auto started = std::make_shared<Started>();
+        try {
+            started->handle = MpvPlayer::start(setup);
+        } catch (const PlayerError& error) {
+            started->error = error.message();
+        }
+        promise.addResult(std::move(started));
+        promise.finish();
+    }).detach();
+    const std::shared_ptr<Started> started = co_await future;
+    if (!started->handle) throw PlayerError(started->error);
+    co_return std::unique_ptr<AudioEngine>(
+        new AudioEngine(options, std::make_unique<MpvPlayer>(std::move(*started->handle))));
+}
+
+AudioEngine::AudioEngine(const AudioEngineOptions& options, std::unique_ptr<MpvPlayer> mpv)
+    : player_(std::move(mpv)), streamProxy_(options.streamProxy)
+{
     MpvPlayer* player = player_.get();
     subs_ << QObject::connect(player, &MpvPlayer::loaded, [this] { handleLoaded(); });
     subs_ << QObject::connect(player, &MpvPlayer::positionChanged, [this](double seconds) { handlePosition(seconds); });

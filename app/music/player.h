@@ -46,6 +46,11 @@ struct AudioEngineOptions {
 class AudioEngine final : public AudioBackend {
 public:
     explicit AudioEngine(const AudioEngineOptions& options = {});
+    // Starts libmpv on a thread of its own (loading it and starting its
+    // threads takes a tenth of a second or more, too long to hold the
+    // window) and completes on the calling thread with the engine. Throws
+    // PlayerError like the constructor.
+    static QCoro::Task<std::unique_ptr<AudioEngine>> start(AudioEngineOptions options);
     ~AudioEngine() override;
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -69,6 +74,7 @@ public:
     MpvPlayer* player() const { return player_.get(); }
 
 private:
+    AudioEngine(const AudioEngineOptions& options, std::unique_ptr<MpvPlayer> mpv);
     void handlePosition(double seconds);
     void handleLoaded();
     // Tells the position when it lies past the last one told and not before

@@ -1,11 +1,13 @@
 #include <cmath>
 
 #include "core/async.h"
+#include "core/lifetime.h"
 #include "core/toast.h"
 #include "l10n/l10n.h"
 #include "music/local/cache_folder.h"
 #include "music/mpv_player.h"
 #include "music/player.h"
+#include "music/player_error.h"
 #include "net/proxy.h"
 #include "net/reach_registry.h"
 #include "net/stream_gate.h"
@@ -19,8 +21,9 @@
 namespace {
 
 constexpr std::chrono::milliseconds kMinForwardStep{100};  // smaller forward ticks are not shown
+const QString kEngineClosed = QStringLiteral("the audio engine is closed");
 
-std::unique_ptr<AudioBackend> systemEngine()
+AudioEngineOptions systemEngineOptions()
 {
     MpvPlayer::prepareProcess();
     AudioEngineOptions options;
@@ -32,20 +35,53 @@ std::unique_ptr<AudioBackend> systemEngine()
     };
     // libmpv keeps what it buffers of a stream in a file there, removed at once.
     options.cacheDir = local::cacheFolder();
-    return std::make_unique<AudioEngine>(options);
+    return options;
 }
 
 }  // namespace
 
 AudioBackend& Player::_eng()
 {
-    if (!engine_) engine_ = makeEngine();
+    if (!engine_)
+        adoptEngine(options_.makeEngine ? options_.makeEngine() : std::make_unique<AudioEngine>(systemEngineOptions()));
     return *engine_;
 }
 
-std::unique_ptr<AudioBackend> Player::makeEngine()
+QCoro::Task<AudioBackend*> Player::_startedEngine()
 {
-    std::unique_ptr<AudioBackend> made = options_.makeEngine ? options_.makeEngine() : systemEngine();
+    if (engine_ || options_.makeEngine) co_return &_eng();
+    if (!engineStart_) {
+        engineStart_ = std::make_shared<cache::SharedDone>();
+        async::start(_startSystemEngine(engineStart_), QStringLiteral("player: "));
+    }
+    const lifetime::Guard alive(this, &Player::disposed);
+    const std::shared_ptr<cache::SharedDone> start = engineStart_;
+    co_await cache::awaitShared(start);
+    co_await alive;
+    if (!engine_) throw PlayerError(kEngineClosed);
+    co_return engine_.get();
+}
+
+QCoro::Task<void> Player::_startSystemEngine(std::shared_ptr<cache::SharedDone> done)
+{
+    const lifetime::Guard alive(this, &Player::disposed);
+    try {
+        QCoro::Task<std::unique_ptr<AudioEngine>> starting = AudioEngine::start(systemEngineOptions());
+        std::unique_ptr<AudioEngine> started = co_await std::move(starting);
+        if (alive) {
+            engineStart_.reset();
+            if (!engine_) adoptEngine(std::move(started));
+        }
+        done->resolve({});
+    } catch (const PlayerError&) {
+        // The next play tries again.
+        if (alive) engineStart_.reset();
+        done->fail(std::current_exception());
+    }
+}
+
+void Player::adoptEngine(std::unique_ptr<AudioBackend> made)
+{
     if (!options_.makeEngine) {
         connect(&net::StreamGate::instance(), &net::StreamGate::refused, this,
                 [](const QString& text) { misc::showToast(l10n::L().toastPlaybackError(text)); });
@@ -60,7 +96,7 @@ std::unique_ptr<AudioBackend> Player::makeEngine()
     };
     async::start(made->setVolume(engineVolume()), QStringLiteral("player: "));
     made->setPositionShown(positionFollowed());
-    return made;
+    engine_ = std::move(made);
 }
 
 void Player::setPositionShown(const QObject* view, bool shown)

@@ -28,6 +28,7 @@
 
 #include "core/delays.h"
 #include "core/json.h"
+#include "core/shared_result.h"
 #include "core/value_notifier.h"
 #include "music/audio_backend.h"
 #include "music/models.h"
@@ -162,7 +163,12 @@ public:
     //      preload.cpp) -------------------------------------------------------
     // Brings the engine to the current item in the wanted play state.
     QCoro::Task<void> _sync();
+    // The engine, made here and now when there is none yet.
     AudioBackend& _eng();
+    // The engine once it has started: libmpv starts on a thread of its own,
+    // since that takes long enough to hold the window; an engine of the
+    // options starts at once. Throws PlayerError when it cannot start.
+    QCoro::Task<AudioBackend*> _startedEngine();
     void _stopEngine();
     bool _real() const;
     // The current item has a model track and the engine has it open.
@@ -232,7 +238,8 @@ private:
     qsizetype indexOfEntry(const QList<data::Track>& list, quint64 entry) const;
 
     // ---- Engine ----
-    std::unique_ptr<AudioBackend> makeEngine();
+    QCoro::Task<void> _startSystemEngine(std::shared_ptr<cache::SharedDone> done);
+    void adoptEngine(std::unique_ptr<AudioBackend> made);
     // Silent while muted.
     double engineVolume() const { return muted_ ? 0.0 : volume_; }
     void applyEngineVolume();
@@ -286,6 +293,8 @@ private:
     bool shuffle_ = false;
     bool repeat_ = true;
     std::unique_ptr<AudioBackend> engine_;
+    // The start of libmpv under way, which every run that needs the engine awaits.
+    std::shared_ptr<cache::SharedDone> engineStart_;
     QHash<const QObject*, bool> positionViews_;
     // The track the latest synchronisation took up, and that run's number:
     // a run whose number is no longer the latest has been overtaken.

@@ -55,8 +55,10 @@ QCoro::Task<void> Player::_sync()
     const QString key = t.key();
 
     if (syncKey_ == key) {
-        AudioBackend& eng = _eng();
-        QCoro::Task<void> command = playing_ ? eng.play() : eng.pause();
+        // Without an engine the run that took up this track is still on its
+        // way, and opens it in the play state wanted then.
+        if (!engine_) co_return;
+        QCoro::Task<void> command = playing_ ? engine_->play() : engine_->pause();
         co_await std::move(command);
         co_await alive;
         if (playing_) _schedulePreloadNext();
@@ -124,13 +126,15 @@ QCoro::Task<void> Player::_sync()
         }
         AudioBackend* made = nullptr;
         try {
-            made = &_eng();
+            QCoro::Task<AudioBackend*> starting = _startedEngine();
+            made = co_await std::move(starting);
         } catch (const PlayerError& error) {
             // No audio output at all (libmpv missing or broken): said as it is.
             qDebug().noquote() << QStringLiteral("play: ") + errorText(error);
             if (!movedOn()) failSync(t, l10n::L().toastPlaybackError(error.message()));
             co_return;
         }
+        if (movedOn()) co_return;
         AudioBackend& eng = *made;
         std::optional<AudioBackend::Duration> start;
         const bool startAsked = std::exchange(startAskedOn_, std::nullopt) == track().entry;

@@ -115,6 +115,12 @@ double propertySeconds(const AudioEngine& engine, const char* name)
     return engine.player()->propertyString(name).toDouble();
 }
 
+QCoro::Task<void> startEngine(std::shared_ptr<std::unique_ptr<AudioEngine>> into)
+{
+    QCoro::Task<std::unique_ptr<AudioEngine>> started = AudioEngine::start({});
+    *into = co_await std::move(started);
+}
+
 QString describe(const QList<Duration>& positions)
 {
     QStringList texts;
@@ -267,6 +273,26 @@ private slots:
         // libmpv 0.35 has no subtitle fallback option; every other name must be known.
         skippedOptions.removeAll(QStringLiteral("subs-fallback"));
         QCOMPARE(skippedOptions, QStringList());
+    }
+
+    void anEngineStartedOnAThreadOfItsOwnPlays()
+    {
+        // libmpv starts elsewhere: the start returns to this thread's loop
+        // before the engine exists, and the engine it completes with plays.
+        const auto held = std::make_shared<std::unique_ptr<AudioEngine>>();
+        const auto outcome = start(startEngine(held));
+        QVERIFY(!outcome->done);
+        QVERIFY2(settles(outcome), "the engine did not start");
+        QVERIFY2(outcome->error.isEmpty(), qPrintable(outcome->error));
+        const std::unique_ptr<AudioEngine> engine = std::move(*held);
+        QVERIFY(engine);
+        QVERIFY(engine->player()->thread() == QThread::currentThread());
+
+        Reports reports;
+        reports.listenTo(*engine);
+        AWAIT_OK(engine->open(streamOf(shortWav_), true, std::nullopt));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.completions, 1, kEventTimeoutMs);
+        QVERIFY(reports.errors.isEmpty());
     }
 
     void libmpvRunsNoScriptOfItsOwn()
