@@ -10,7 +10,9 @@
 // page shows the new library, the longest stall of the main loop from the
 // start of the rescan until a second after that (a 1 ms timer on the loop
 // notes its lateness; "busy" is the main thread's own CPU time within the
-// longest gap, the rest is waiting for a processor), the resident memory
+// longest gap, the rest is waiting for a processor; on a virtual machine a
+// busy gap can also be time the host took away, which bench_machine_hiccups
+// shows under the same load), the resident memory
 // as the program leaves it and after freed heap went back to the system, and
 // the heap in use (what the program holds: resident memory above it is freed
 // heap in pages that still hold live blocks).

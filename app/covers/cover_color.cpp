@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
@@ -116,11 +117,16 @@ QCoro::Task<void> CoverColors::preload(QList<QString> urls)
     seen.reserve(urls.size());
     inflight_.reserve(inflight_.size() + urls.size());
     std::size_t examined = 0;
+    QElapsedTimer turnClock;
+    turnClock.start();
     for (const QString& url : std::as_const(urls)) {
-        // A long list of known covers is gone through a part per turn.
-        if (++examined % kPreloadsExaminedPerTurn == 0) {
+        // A long list of known covers is gone through a part per turn, as
+        // much as fits in a short time: a lookup among thousands of texts
+        // costs far more on a busy machine, whose caches others share.
+        if (++examined % kPreloadsExaminedPerClockRead == 0 && turnClock.elapsed() >= kPreloadTurnMs) {
             QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await std::move(turn);
+            turnClock.restart();
         }
         if (palettes_.contains(url) || seen.contains(url)) continue;
         seen.insert(url);

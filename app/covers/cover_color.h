@@ -45,7 +45,10 @@ public:
     static constexpr qsizetype kCoversPerBatch = 16;
     static constexpr std::size_t kBatchesAtOnce = 4;
     static constexpr std::size_t kNetworkLoadsAtOnce = 16;
-    static constexpr std::size_t kPreloadsExaminedPerTurn = 1024;
+    // A turn of the main loop goes through known covers for about this
+    // long, reading the clock after every few.
+    static constexpr qint64 kPreloadTurnMs = 2;
+    static constexpr std::size_t kPreloadsExaminedPerClockRead = 32;
 
 signals:
     // A new palette is known.

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -440,6 +441,35 @@ private slots:
         QCOMPARE(titles(again), (QStringList{read ? title : QStringLiteral("One"), QStringLiteral("Two")}));
         if (read) QCOMPARE(again, full);
         QCOMPARE(again[1].albumArtist, read ? QStringLiteral("C") : QStringLiteral("A"));
+    }
+
+    // A file read again because its stamp moved keeps the texts of its entry
+    // before where they read the same, rather than holding fresh copies;
+    // a text that changed is the one read.
+    void rescanOfATouchedFileSharesItsUnchangedTexts()
+    {
+        fixture::Tags tags = tagged(QStringLiteral("One"), {QStringLiteral("A"), QStringLiteral("B")},
+                                    QStringLiteral("Alb"), QStringLiteral("AA"));
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        const local::LocalIndex before(scanMusic());
+        tags.title = QStringLiteral("Two");
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"), tags));
+        QFile file(path(QStringLiteral("Alb/1.mp3")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        file.close();
+
+        const QList<LocalEntry> again = local::scanFolders({music_}, cache_, 1, &before);
+        QCOMPARE(again.size(), 1);
+        const LocalEntry& known = before.entries().front();
+        const LocalEntry& read = again.front();
+        QCOMPARE(read.title, QStringLiteral("Two"));
+        QVERIFY(!read.title.isSharedWith(known.title));
+        QVERIFY(read.path.isSharedWith(known.path));
+        QVERIFY(read.album.isSharedWith(known.album));
+        QVERIFY(read.albumArtist.isSharedWith(known.albumArtist));
+        QCOMPARE(read.artists, known.artists);
+        QVERIFY(read.artists.front().isSharedWith(known.artists.front()));
     }
 
     // What decides a reused file's cover is checked on every rescan: a folder

@@ -271,6 +271,19 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// Takes the texts of a changed file's previous entry that read the same:
+// the library kept after a rescan of touched files then holds the texts it
+// held before instead of a fresh copy of each, made among the reading's
+// short-lived blocks, whose freed pages it would pin.
+void shareUnchangedTexts(LocalEntry& entry, const LocalEntry& known)
+{
+    for (const auto field :
+         {&LocalEntry::path, &LocalEntry::title, &LocalEntry::album, &LocalEntry::cover, &LocalEntry::albumArtist}) {
+        if (entry.*field == known.*field) entry.*field = known.*field;
+    }
+    if (entry.artists == known.artists) entry.artists = known.artists;
+}
+
 ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* previous)
 {
     const QString ownCover = covers.folderCover(folderOf(path));
@@ -310,6 +323,7 @@ ReadFile readFile(const QString& path, CoverLookup& covers, const LocalIndex* pr
         file.embeddedCover = true;
         if (!covers.settled(coverKey(entry))) file.pictures = std::move(tags->pictures);
     }
+    if (const LocalEntry* known = previous ? previous->entry(path) : nullptr) shareUnchangedTexts(entry, *known);
     return file;
 }
 
