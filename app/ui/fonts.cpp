@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPixmapCache>
+#include <QResource>
 #include <QWidget>
 
 #include "core/log.h"
@@ -24,6 +25,16 @@ bool registered()
     return true;
 }
 
+// The font file as it lies in the library: the fonts are stored
+// uncompressed, so the font database reads them in place instead of holding
+// a copy of each on the heap.
+QByteArray resourceBytes(const QString& path)
+{
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() != QResource::NoCompression) return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+}
+
 }  // namespace
 
 QStringList loadFonts()
@@ -31,7 +42,7 @@ QStringList loadFonts()
     if (!registered()) {
         const QDir dir(QStringLiteral(":/melvanto/fonts"));
         for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
-            if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0)
+            if (QFontDatabase::addApplicationFontFromData(resourceBytes(dir.filePath(name))) < 0)
                 AppLog::write(AppLog::Level::Warning, QStringLiteral("fonts: could not load ") + name);
         }
     }
