@@ -8,6 +8,7 @@
 #include <QPixmapCache>
 #include <QResource>
 #include <QWidget>
+#include <future>
 
 #include "core/log.h"
 #include "ui/font_coverage.h"
@@ -35,17 +36,45 @@ QByteArray resourceBytes(const QString& path)
     return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
 }
 
+void registerFonts()
+{
+    if (registered()) return;
+    const QDir dir(QStringLiteral(":/melvanto/fonts"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
+        if (QFontDatabase::addApplicationFontFromData(resourceBytes(dir.filePath(name))) < 0)
+            AppLog::write(AppLog::Level::Warning, QStringLiteral("fonts: could not load ") + name);
+    }
+}
+
+// The registration startLoadingFonts began, until loadFonts takes it.
+std::future<void>& pendingRegistration()
+{
+    static std::future<void> pending;
+    return pending;
+}
+
 }  // namespace
+
+void startLoadingFonts()
+{
+    std::future<void>& pending = pendingRegistration();
+    if (!pending.valid()) pending = std::async(std::launch::async, registerFonts);
+}
+
+void waitForFonts()
+{
+    std::future<void>& pending = pendingRegistration();
+    if (!pending.valid()) return;
+    pending.get();
+    // A registration drops the font choices cached by the thread that makes
+    // it; this thread's own may still name the stand-ins it was given before.
+    QFont::cleanup();
+}
 
 QStringList loadFonts()
 {
-    if (!registered()) {
-        const QDir dir(QStringLiteral(":/melvanto/fonts"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
-            if (QFontDatabase::addApplicationFontFromData(resourceBytes(dir.filePath(name))) < 0)
-                AppLog::write(AppLog::Level::Warning, QStringLiteral("fonts: could not load ") + name);
-        }
-    }
+    waitForFonts();
+    registerFonts();
     QStringList result;
     const QStringList families = QFontDatabase::families();
     for (F role : {F::body, F::semi, F::wide})
