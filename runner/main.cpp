@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <chrono>
 
 #include "core/shutdown_work.h"
@@ -10,6 +11,7 @@
 #include "platform/termination_signals.h"
 #include "platform/window_platform.h"
 #include "plugin/plugin_source.h"
+#include "ui/fonts.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(version::appVersion());
     // The main window ends the event loop itself, after its orderly shut-down.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Registered while the window and the state are made; the first view
+    // that needs them waits.
+    theme::startLoadingFonts();
+    // Also when the window cannot be made: the registration ends before the
+    // application object goes.
+    const auto fontsRegistered = qScopeGuard([] { theme::waitForFonts(); });
 
     EngineProject project;
     project.assetsPath = QLatin1String(kAssetsFolder);

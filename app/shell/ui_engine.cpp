@@ -3,14 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
+#include <QPicture>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
 #include "shell/main.h"
 #include "ui/fonts.h"
-#include "ui/theme_tokens.h"
 
 namespace {
 
@@ -96,13 +95,13 @@ void UiEngineView::drawFrame()
     if (isVisible()) {
         repaint();
     } else {
-        // The window is not shown yet: lay out and paint the whole tree into
-        // an image, so the first frame exists before anyone sees the window.
+        // The window is not shown yet: lay out and paint the whole tree, so
+        // the first frame exists before anyone sees the window. The paint is
+        // recorded, not rasterised: the window's own paint puts the pixels on
+        // screen once it shows, and filling a window-sized image first only
+        // delayed that.
         layout()->activate();
-        const qreal ratio = devicePixelRatioF();
-        QImage frame(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(ratio);
-        frame.fill(theme::colors::clear);
+        QPicture frame;
         render(&frame);
     }
     ++frames_;

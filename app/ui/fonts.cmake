@@ -72,8 +72,9 @@ add_custom_command(
   COMMENT "Making the Cyrillic and Greek companions of the Archivo fonts"
   VERBATIM)
 set_source_files_properties(${CYRILLIC_GREEK_FONTS} PROPERTIES GENERATED TRUE)
+# Stored uncompressed: the font database reads them where they lie (fonts.cpp).
 qt_add_resources(mlv_ui melvanto_fonts PREFIX /melvanto/fonts BASE ${ARCHIVO_OUT}
-                 FILES ${ARCHIVO_FONTS} ${CYRILLIC_GREEK_FONTS})
+                 FILES ${ARCHIVO_FONTS} ${CYRILLIC_GREEK_FONTS} OPTIONS --no-compress)
 
 # fontconfig re-reads the system's fonts when they change.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
