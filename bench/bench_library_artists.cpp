@@ -133,6 +133,13 @@ int main(int argc, char** argv)
         viewport->render(&frame, {}, {}, QWidget::DrawChildren);
     };
     paintFrame();
+    // The bubbles fade in when the cloud first shows, most of them still
+    // unseen for the first second: the frames are measured at rest.
+    timer.restart();
+    while (view.fading() && timer.elapsed() < 10000) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
 
     QScrollBar* bar = view.verticalScrollBar();
     constexpr int kFrames = 3000;

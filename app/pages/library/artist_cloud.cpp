@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTextOption>
 #include <algorithm>
@@ -94,30 +93,24 @@ QPixmap BubbleView::face(QPainter& painter)
     if (faceRatio_ == ratio && (picture ? !faceIsTile_ && faceKey_ == art_.image().pixmap().cacheKey()
                                         : faceIsTile_ && faceWaiting_ == waiting))
         return face_;
-    const QString key = picture ? QString() : QStringLiteral("bubble-tile|%1|%2|%3").arg(d).arg(ratio).arg(waiting);
-    QPixmap shown;
-    const bool kept = !picture && QPixmapCache::find(key, &shown);
     faceIsTile_ = !picture;
     faceWaiting_ = waiting;
     faceRatio_ = ratio;
-    if (kept) {
-        face_ = shown;
-        return shown;
+    if (!picture) {
+        face_ = bubbleTile(d, ratio, waiting);
+        return face_;
     }
-    shown = QPixmap(QSize(d, d) * ratio);
+    QPixmap shown(QSize(d, d) * ratio);
     shown.setDevicePixelRatio(ratio);
     shown.fill(theme::colors::clear);
-    if (!waiting) {
+    {
         QPainter p(&shown);
         QPainterPath round;
         round.addEllipse(QRectF(0, 0, d, d));
         _art(p, art_, round, QRectF(0, 0, d, d), d / 3.0);
     }
     face_ = shown;
-    if (picture)
-        faceKey_ = art_.image().pixmap().cacheKey();
-    else
-        QPixmapCache::insert(key, shown);
+    faceKey_ = art_.image().pixmap().cacheKey();
     return shown;
 }
 
@@ -325,6 +318,7 @@ void ArtistCloud::paintEvent(QPaintEvent*)
         view.paint(painter, circleTopLeft(placement), fadeOpacity(placement));
     }
     spareViews_.clear();
+    warmTiles(device_pixels::ratioOf(painter));
     // Views far out of sight let their images go.
     if (views_.size() > painted_.size() + 256) {
         const double reach = 2.0 * viewport()->height();
@@ -334,6 +328,24 @@ void ArtistCloud::paintEvent(QPaintEvent*)
             return y < -reach || y > viewport()->height() + reach;
         });
     }
+}
+
+void ArtistCloud::warmTiles(double ratio)
+{
+    if (cloud_ == warmedCloud_ && ratio == warmedRatio_) return;
+    warmedCloud_ = cloud_;
+    warmedRatio_ = ratio;
+    // The sizes of the bubbles without a picture, the most frequent first.
+    std::vector<int> count(cloud::kMaxDiameter + 1, 0);
+    for (const Placement& p : cloud_->placements)
+        if ((*cloudArtists_)[p.artist].imageUrl.isEmpty())
+            ++count[std::size_t(std::clamp(p.diameter, 0, cloud::kMaxDiameter))];
+    std::vector<int> diameters;
+    for (int d = 0; d <= cloud::kMaxDiameter; ++d)
+        if (count[std::size_t(d)] > 0) diameters.push_back(d);
+    std::stable_sort(diameters.begin(), diameters.end(),
+                     [&](int a, int b) { return count[std::size_t(a)] > count[std::size_t(b)]; });
+    tileWarmer_.warm(std::move(diameters), ratio);
 }
 
 void ArtistCloud::resizeEvent(QResizeEvent* event)

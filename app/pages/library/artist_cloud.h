@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pages/library/art.h"
+#include "pages/library/bubble_tiles.h"
 #include "pages/library/cloud.h"
 #include "ui/motion.h"
 #include "ui/press_scale.h"
@@ -154,6 +155,9 @@ private:
     void startFade();
     void stopFade();
     double fadeOpacity(int placement) const;
+    // Has the pictureless tiles of the cloud's sizes drawn at the ratio it
+    // is painted at, ahead of the frames that first show them.
+    void warmTiles(double ratio);
 
     AppState& app_;
     FrozenList<LibraryArtist> artists_;
@@ -181,6 +185,9 @@ private:
     qint64 fadeStartMs_ = 0;
     QPointer<motion::Ticker> fadeTicker_;
     int fadeListen_ = 0;
+    BubbleTileWarmer tileWarmer_{this};
+    CloudRef warmedCloud_;
+    double warmedRatio_ = 0;
 };
 
 }  // namespace library

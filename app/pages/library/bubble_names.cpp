@@ -1,5 +1,6 @@
 #include "pages/library/bubble_names.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextOption>
@@ -14,7 +15,9 @@ namespace library {
 namespace {
 
 // Names kept at most: a few pages of a big cloud scrolled through. Past it
-// the cache starts again (the bubbles in view keep their own copies).
+// the name seen longest ago goes, one at a time: dropping them all at once
+// would free thousands of text layouts inside one frame (the bubbles in
+// view keep their own copies).
 constexpr qsizetype kNamesKept = 4096;
 
 // What a shown name depends on. The font is compared by what it asks for,
@@ -73,9 +76,9 @@ BubbleNameExtent bubbleNameExtent(const QString& name, int diameter)
 
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
 {
-    static QHash<NameKey, BubbleName> kept;
+    static QCache<NameKey, BubbleName> kept(kNamesKept);
     NameKey key{name, style.font, room, lines};
-    if (const auto found = kept.constFind(key); found != kept.cend()) return *found;
+    if (const BubbleName* found = kept.object(key)) return *found;
 
     const QFontMetricsF metrics(style.font);
     BubbleName shown;
@@ -91,8 +94,7 @@ BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double
     // here for another scale (any screen of more than one pixel per point)
     // would be made again there. Copies share that layout.
     shown.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    if (kept.size() >= kNamesKept) kept.clear();
-    kept.insert(std::move(key), shown);
+    kept.insert(std::move(key), new BubbleName(shown));
     return shown;
 }
 
