@@ -27,8 +27,7 @@ long long nowNs(clockid_t clock)
 
 int main(int argc, char** argv)
 {
-    const long seconds =
-        bench::counts(argc, argv, "bench_machine_hiccups [seconds]   (default: 60)", {60}).front();
+    const long seconds = bench::counts(argc, argv, "bench_machine_hiccups [seconds]   (default: 60)", {60}).front();
     const long long start = nowNs(CLOCK_MONOTONIC);
     long long lastWall = start;
     long long lastCpu = nowNs(CLOCK_THREAD_CPUTIME_ID);
@@ -54,8 +53,9 @@ int main(int argc, char** argv)
         lastCpu = cpu;
         if (wall - start >= (long long)seconds * 1'000'000'000) break;
     }
-    std::printf("%ld s of clock reads: %d gaps of %.0f ms or more counted as processor time; the longest %.1f ms "
-                "(%.1f ms between the reads)\n",
-                seconds, reported, double(kReportedNs) / 1e6, double(worstBusy) / 1e6, double(worstGap) / 1e6);
+    std::printf(
+        "%ld s of clock reads: %d gaps of %.0f ms or more counted as processor time; the longest %.1f ms "
+        "(%.1f ms between the reads)\n",
+        seconds, reported, double(kReportedNs) / 1e6, double(worstBusy) / 1e6, double(worstGap) / 1e6);
     return 0;
 }

@@ -35,9 +35,9 @@ LoadedFile readEntryFile(const QString& path, const QString& key, std::optional<
                 // Decoded again where it is read, which reports the error.
             }
         }
-        auto entry = decoded.has_value()
-                         ? std::make_shared<const CacheEntry>(std::move(value), storedAt, std::move(decoded), decoder.id)
-                         : std::make_shared<const CacheEntry>(std::move(value), storedAt);
+        auto entry = decoded.has_value() ? std::make_shared<const CacheEntry>(std::move(value), storedAt,
+                                                                              std::move(decoded), decoder.id)
+                                         : std::make_shared<const CacheEntry>(std::move(value), storedAt);
         return {std::move(entry), info.size()};
     } catch (const std::exception&) {
         return {};

@@ -80,7 +80,7 @@ QStringList idsOf(const QList<data::Album>& albums)
 // A body over a library of the given albums in a window of the size.
 struct ShelfUnderTest {
     ShelfUnderTest(const QList<data::Album>& albums, const QString& focused = {}, int sort = library::kSortReleased,
-                   QSize size = QSize(1000, 760))
+                   QSize size = QSize(1000, 760), bool show = true)
     {
         AppStateTestAccess in = internals(*f);
         in._sourceId = QStringLiteral("demo");
@@ -94,7 +94,7 @@ struct ShelfUnderTest {
         window.resize(size);
         body = new AlbumsBody(*f, &window);
         body->setGeometry(QRect(QPoint(), size));
-        window.show();
+        if (show) window.show();
     }
 
     bool shown()
@@ -737,6 +737,37 @@ private slots:
         const int innerX = inner->geometry().left() + 10;
         QVERIFY(innerX > library::AlbumShelf::kEdgeFade + 2);
         QVERIFY2(distance(shot.pixelColor(innerX, y), tone) <= 12, qPrintable(shot.pixelColor(innerX, y).name()));
+    }
+
+    // The face-out album's shadow is made once and kept: the next shelf of
+    // the same size (the tab shown again) casts it in its very first picture.
+    void aSecondShelfCastsTheShadowInItsFirstPicture()
+    {
+        const QList<data::Album> albums = monthly(12);
+        // How much darker than the window's background it is in the gap left
+        // of the face-out album.
+        const auto shade = [](ShelfUnderTest& t) {
+            const QImage shot = t.window.grab().toImage();
+            ShelfItem* face = t.body->shelf()->itemAt(6);
+            const QRectF box = face->boxInWidget();
+            const QPoint below = face->mapTo(&t.window, QPointF(box.left() - 3, box.center().y()).toPoint());
+            const QColor bg = shot.pixelColor(below.x(), shot.height() - 4);
+            const QColor seen = shot.pixelColor(below);
+            return (bg.red() - seen.red()) + (bg.green() - seen.green()) + (bg.blue() - seen.blue());
+        };
+        clock_.advance(1000);
+        {
+            ShelfUnderTest t(albums, albums[6].id);
+            QVERIFY(t.shown());
+            clock_.advance(kSettleMs + 400);
+            QTRY_VERIFY2(shade(t) >= 6, qPrintable(QString::number(shade(t))));
+        }
+        // Never shown, so nothing painted it before the picture below.
+        ShelfUnderTest t(albums, albums[6].id, library::kSortReleased, QSize(1000, 760), false);
+        QTRY_VERIFY(t.body->shelf()->itemAt(6));
+        clock_.advance(kSettleMs + 400);
+        const int first = shade(t);
+        QVERIFY2(first >= 6, qPrintable(QString::number(first)));
     }
 
     // The view fixture's library: it loads through the source, plays the

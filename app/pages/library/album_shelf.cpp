@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -13,24 +12,16 @@
 #include "core/background_release.h"
 #include "pages/library/center_shelf.h"
 #include "pages/library/shelf_item.h"
+#include "pages/library/shelf_shadow.h"
 #include "pages/library/theme_shelf_tokens.h"
 #include "ui/device_pixels.h"
 #include "ui/fade_in.h"
 #include "ui/motion.h"
-#include "ui/shadow_painter.h"
 #include "ui/tap.h"
 
 namespace library {
 
 namespace {
-
-// How far in from each side of the face-out album's shadow picture (of
-// `pixels` device px) the copies that cast every album's shadow reach.
-int shadowRim(QSize pixels, double scale, double ratio)
-{
-    return std::min({int(std::ceil((AlbumShelf::kShadowReach + AlbumShelf::kShadowEdgeFrom) * scale * ratio)) + 4,
-                     pixels.width() / 2, pixels.height() / 2});
-}
 
 // The fades into the background at both edges; the pointer passes through.
 class EdgeFades : public QWidget {
@@ -293,62 +284,17 @@ void AlbumShelf::relayout()
     update();
 }
 
-QSize AlbumShelf::shadowPixels(double ratio) const
-{
-    const double s = scale_;
-    const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
-    const double reach = kShadowReach * s;
-    return {int(std::ceil((box.width() + 2 * reach) * ratio)), int(std::ceil((box.height() + 2 * reach) * ratio))};
-}
-
-bool AlbumShelf::shadowReady(double ratio) const
-{
-    return shadow_.size() == shadowPixels(ratio) && shadow_.devicePixelRatio() == ratio;
-}
-
-const QPixmap& AlbumShelf::shadowPicture(double ratio)
-{
-    // The face-out album's shadow at full focus, made once per scale and
-    // ratio; narrower albums take its corners and shorter lengths of its
-    // edges, weaker and dropped less far.
-    const double s = scale_;
-    const QSizeF box(ShelfItemSize::width(1, 0) * s, ShelfItemSize::height(1) * s);
-    const double reach = kShadowReach * s;
-    const QSize pixels = shadowPixels(ratio);
-    if (!shadowReady(ratio)) {
-        shadow_ = QPixmap(pixels);
-        shadow_.setDevicePixelRatio(ratio);
-        shadow_.fill(theme::colors::clear);
-        QPainter q(&shadow_);
-        q.setRenderHint(QPainter::Antialiasing);
-        // Only its rim is ever copied out (paintEvent): the middle, most of
-        // its pixels, is left unpainted. The hole keeps a logical px off the
-        // rim so that rounding at any ratio never reaches into it.
-        const int rim = shadowRim(pixels, s, ratio);
-        const int from = int(std::ceil(rim / ratio)) + 1;
-        const QRect full(0, 0, int(std::ceil(pixels.width() / ratio)), int(std::ceil(pixels.height() / ratio)));
-        const QRect hole(QPoint(from, from), QPoint(int(std::floor((pixels.width() - rim) / ratio)) - 2,
-                                                    int(std::floor((pixels.height() - rim) / ratio)) - 2));
-        if (hole.isValid()) q.setClipRegion(QRegion(full).subtracted(QRegion(hole)));
-        const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
-        theme::drawShadow(q, QRectF(QPointF(reach, reach), box), radius,
-                          theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)),
-                                           QPointF(), kShadowBlur * s, kShadowSpread * s));
-    }
-    return shadow_;
-}
-
 namespace {
 
 // Copies the part of the source at `from` (device px) to the device
 // rectangle `to`, leaving out what falls in `hidden`: plain copies onto
 // whole device pixels, which the painter neither scales nor clips.
-void copyOutside(QPainter& p, const QPixmap& source, QPoint from, QRect to, const QRect& hidden, double ratio)
+void copyOutside(QPainter& p, const QImage& source, QPoint from, QRect to, const QRect& hidden, double ratio)
 {
     const auto copy = [&](const QRect& part) {
         if (part.isEmpty()) return;
         const QRect in(from + (part.topLeft() - to.topLeft()), part.size());
-        p.drawPixmap(QPointF(part.topLeft()) / ratio, source, QRectF(in));
+        p.drawImage(QPointF(part.topLeft()) / ratio, source, QRectF(in));
     };
     const QRect cut = to.intersected(hidden);
     if (cut.isEmpty()) {
@@ -376,19 +322,19 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
     // A shadow of another scale or ratio is made in a turn of its own, not in
     // the one that brought the shelf (a new library, a new size).
-    if (!shadowReady(ratio)) {
+    if (!shelf_shadow::ready(s, ratio)) {
         if (!shadowPending_) {
             shadowPending_ = true;
-            QTimer::singleShot(0, this, [this, ratio] {
+            QTimer::singleShot(0, this, [this, s, ratio] {
                 shadowPending_ = false;
-                shadowPicture(ratio);
+                shelf_shadow::picture(s, ratio);
                 update();
             });
         }
         return;
     }
-    const QPixmap& picture = shadow_;
-    const double reach = kShadowReach * s;
+    const QImage& picture = shelf_shadow::picture(s, ratio);
+    const double reach = shelf_shadow::kReach * s;
     const double corner = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
     // The shadow at full focus in nine parts: its corners as they are, its
     // edges (the same all along between the corners) cut to length, so an
@@ -396,7 +342,7 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     // along an edge nothing changes. The middle is under the album.
     const int pw = picture.width();
     const int ph = picture.height();
-    const int k = shadowRim(picture.size(), s, ratio);
+    const int k = shelf_shadow::rim(picture.size(), s, ratio);
     const auto onGrid = [ratio](double v) { return int(std::lround(v * ratio)); };
     for (const Shadow& shadow : shadows_) {
         const double f = shadow.focus;

@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QSet>
@@ -45,15 +44,8 @@ public:
     static constexpr int kRiseMaxDelayMs = 400;
     // Real px the pointer moves sideways before a press becomes a drag.
     static constexpr double kDragSlop = 4;
-    // The face-out album's shadow: blur, spread, its drop at full focus, and
-    // how far it may reach past the album (virtual px).
-    static constexpr double kShadowBlur = 48;
-    static constexpr double kShadowSpread = -8;
+    // How far the face-out album's shadow drops at full focus (virtual px).
     static constexpr double kShadowDrop = 24;
-    static constexpr double kShadowReach = 72;
-    // How far into the album along an edge its shadow still changes (its
-    // rounded corner and blur).
-    static constexpr double kShadowEdgeFrom = 96;
     // Pictures the albums may make per frame: while the shelf moves most
     // albums that come into view leave it again a few frames later.
     static constexpr int kPicturesPerFrame = 3;
@@ -124,9 +116,6 @@ private:
     };
 
     void relayout();
-    const QPixmap& shadowPicture(double ratio);
-    QSize shadowPixels(double ratio) const;
-    bool shadowReady(double ratio) const;
     ShelfItem* makeItem(int index);
     // The item of an album that left the view: kept as a spare or deleted.
     void dropItem(ShelfItem* item);
@@ -146,7 +135,6 @@ private:
     QHash<QString, int> indexOf_;
     int lists_ = 0;
     QList<Shadow> shadows_;
-    QPixmap shadow_;
     bool shadowPending_ = false;
     double position_ = 0;
     bool settled_ = true;
