@@ -70,20 +70,22 @@ QCoro::Task<void> snapPart(std::shared_ptr<PluginLoad> load, Snap snap)
 {
     SourceLibrary& library = *load->library;
     const QString key = load->app.cacheSpace(load->sourceId) + QStringLiteral("/library/") + snap.part;
+    // The stored copy comes from the disk thread: the part shows as loading
+    // until it is in.
+    library.loading.insert(snap.part);
     const CacheEntryPtr stored = co_await load->store.read(key);
     if (load->stale()) co_return;
 
     library.errors.remove(snap.part);
     const bool shownStored = stored && stored->data.is_array();
     if (shownStored) {
+        library.loading.remove(snap.part);
         try {
             snap.show(stored->data);
             load->artistsChanged();
         } catch (...) {
             // The fresh copy replaces it anyway.
         }
-    } else {
-        library.loading.insert(snap.part);
     }
     load->app.notifyListeners(StateArea::library);
 

@@ -74,8 +74,8 @@ QSize pixels(double scale, double ratio)
 
 int rim(QSize pixels, double scale, double ratio)
 {
-    return std::min({int(std::ceil((kReach + kEdgeFrom) * scale * ratio)) + 4, pixels.width() / 2,
-                     pixels.height() / 2});
+    return std::min(
+        {int(std::ceil((kReach + kEdgeFrom) * scale * ratio)) + 4, pixels.width() / 2, pixels.height() / 2});
 }
 
 bool ready(double scale, double ratio) { return find(scale, ratio) != kept().end(); }
