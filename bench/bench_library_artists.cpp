@@ -5,6 +5,7 @@
 // and how long a new view waits for its layout, made on a worker thread.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -46,6 +47,16 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
+// The machine's load over the last minute, where the system tells it: on a
+// busy machine a frame waits for the processor, which the painting thread's
+// CPU time below leaves out.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0);
+}
+
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The painting thread's own CPU time, which other work on a busy machine
@@ -69,6 +80,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     AppState app;
 
+    const QString loadBefore = loadAverage();
     const FrozenList<LibraryArtist> artists = artistsOf(int(count));
     // The library page's body in a 1280 px window: 1208 px right of the rail.
     constexpr int kBodyWidth = 1208;
@@ -191,5 +203,6 @@ int main(int argc, char** argv)
         << percentile(jumpsCpu, 0.99) << " ms; the same place again median " << percentile(againsCpu, 0.5)
         << " ms, p99 " << percentile(againsCpu, 0.99) << " ms\n";
     out << "bubble views kept: " << view.viewsKept() << "\n";
+    out << "load average over a minute: " << loadBefore << " at the start, " << loadAverage() << " at the end\n";
     return 0;
 }

@@ -1,12 +1,15 @@
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <set>
 
 #include "l10n/l10n.h"
 #include "pages/library/artist_cloud.h"
 #include "pages/library/artists_body.h"
 #include "pages/library/bubble_names.h"
+#include "pages/library/bubble_tiles.h"
 #include "pages/library/cloud.h"
 #include "support/fixture_texts.h"
 #include "support/view_fixture.h"
@@ -498,6 +501,53 @@ private slots:
             const QRectF circle = cloud.circleRect(i);
             QVERIFY(circle.bottom() > -400 && circle.top() < cloud.viewport()->height() + 50);
         }
+    }
+
+    // A bubble without a picture shows the tile of its size. The tiles of
+    // every size in the cloud are drawn while the window's loop turns after
+    // the first frame and kept while the cloud lives, so a jump into a part
+    // not seen yet draws none in its frame, even once the pixmap cache has
+    // let them go.
+    void tilesOfEverySizeAreDrawnBeforeTheyComeIntoSight()
+    {
+        FixtureApp f;
+        library::ArtistCloud cloud(*f, artistsOf(300, 300));
+        cloud.resize(1000, 600);
+        // Painted only into the image below, at a ratio no other test draws
+        // at, so no tile is kept from before.
+        QImage frame(cloud.size() * 3, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(3);
+        const auto paint = [&] {
+            frame.fill(Qt::black);
+            cloud.viewport()->render(&frame, {}, {}, QWidget::DrawChildren);
+        };
+        const int before = library::_bubbleTilesDrawn();
+        paint();
+        QVERIFY(cloud.cloud());
+        std::set<int> sizes;
+        for (const Placement& p : cloud.cloud()->placements) sizes.insert(p.diameter);
+        QVERIFY(sizes.size() > 10);
+        QVERIFY(library::_bubbleTilesDrawn() - before < int(sizes.size()));
+        QTRY_COMPARE(library::_bubbleTilesDrawn() - before, int(sizes.size()));
+
+        QPixmapCache::clear();
+        cloud.verticalScrollBar()->setValue(cloud.verticalScrollBar()->maximum() / 2);
+        paint();
+        cloud.verticalScrollBar()->setValue(cloud.verticalScrollBar()->maximum());
+        paint();
+        QVERIFY(!cloud.painted().empty());
+        QCOMPARE(library::_bubbleTilesDrawn() - before, int(sizes.size()));
+    }
+
+    // The names of a cloud scrolled through are kept up to a limit; past it
+    // the name seen longest ago makes room, not every name at once.
+    void namesPastTheLimitMakeRoomOneAtATime()
+    {
+        const theme::TextStyle style = library::bubbleNameStyle(100);
+        const double room = library::bubbleNameRoom(100);
+        for (int i = 0; i < 5000; ++i)
+            library::bubbleName(QStringLiteral("Kept %1").arg(i), style, room, library::kBubbleNameLines);
+        QCOMPARE(library::_bubbleNamesKept(), 4096);
     }
 };
 

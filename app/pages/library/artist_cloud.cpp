@@ -44,7 +44,10 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
     font_ = style.font;
     // The name stays within the room the cloud keeps between two circles side
     // by side, on up to two lines (the cloud keeps room below a circle for them).
-    const BubbleName shown = bubbleName(bubble_.name, style, bubbleNameRoom(bubble_.size), kBubbleNameLines);
+    const double room = bubbleNameRoom(bubble_.size);
+    const BubbleName shown = bubble_.nameLines.isEmpty() ? bubbleName(bubble_.name, style, room, kBubbleNameLines)
+                                                         : bubbleName(bubble_.name, style, room, kBubbleNameLines,
+                                                                      bubble_.nameLines, bubble_.nameWidth);
     shownName_ = shown.shown;
     if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
     nameHeight_ = shown.height;
@@ -257,7 +260,7 @@ BubbleView& ArtistCloud::viewFor(int placement)
     if (!view) {
         const Placement& p = cloud_->placements[placement];
         const LibraryArtist& artist = (*cloudArtists_)[p.artist];
-        const Bubble bubble{artist.name, artist.imageUrl, p.diameter};
+        const Bubble bubble{artist.name, artist.imageUrl, p.diameter, p.name.shown, p.name.width};
         if (const auto spare = spareViews_.find(reuseKey(bubble, artist.route)); spare != spareViews_.end()) {
             view = std::move(spare->second);
             spareViews_.erase(spare);

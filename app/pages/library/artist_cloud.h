@@ -29,6 +29,10 @@ struct Bubble {
     QString name;
     QString image;
     int size = 0;
+    // The name's lines and their width as the cloud's layout broke them;
+    // without them the view breaks and measures the name itself.
+    QString nameLines;
+    double nameWidth = 0;
 };
 
 namespace library {

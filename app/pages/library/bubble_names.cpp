@@ -68,34 +68,59 @@ BubbleNameExtent bubbleNameExtent(const QString& name, int diameter)
     const theme::TextStyle style = bubbleNameStyle(diameter);
     const QFontMetricsF metrics(style.font);
     BubbleNameExtent extent;
-    extent.lines =
-        int(brokenName(name, style, metrics, bubbleNameRoom(diameter), kBubbleNameLines, extent.width).size());
+    const QStringList broken =
+        brokenName(name, style, metrics, bubbleNameRoom(diameter), kBubbleNameLines, extent.width);
+    extent.lines = int(broken.size());
+    extent.shown = broken.join(QChar::LineSeparator);
     extent.lineHeight = metrics.height();
     return extent;
 }
 
-BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
+namespace {
+
+QCache<NameKey, BubbleName>& namesKept()
 {
     static QCache<NameKey, BubbleName> kept(kNamesKept);
-    NameKey key{name, style.font, room, lines};
-    if (const BubbleName* found = kept.object(key)) return *found;
+    return kept;
+}
 
-    const QFontMetricsF metrics(style.font);
-    BubbleName shown;
-    const QStringList broken = brokenName(name, style, metrics, room, lines, shown.width);
-    shown.shown = broken.join(QChar::LineSeparator);
-    shown.height = metrics.height() * double(broken.size());
-    shown.text.setTextFormat(Qt::PlainText);
-    shown.text.setTextOption(QTextOption(Qt::AlignHCenter));
+BubbleName keep(NameKey key, const QString& shown, double width, double height)
+{
+    BubbleName name{shown, width, height, {}};
+    name.text.setTextFormat(Qt::PlainText);
+    name.text.setTextOption(QTextOption(Qt::AlignHCenter));
     // A hair wider than the widest line, so the lines break only where given.
-    shown.text.setTextWidth(shown.width + 1);
-    shown.text.setText(shown.shown);
+    name.text.setTextWidth(width + 1);
+    name.text.setText(shown);
     // Laid out when first drawn, for the scale it is drawn at: a layout made
     // here for another scale (any screen of more than one pixel per point)
     // would be made again there. Copies share that layout.
-    shown.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    kept.insert(std::move(key), new BubbleName(shown));
-    return shown;
+    name.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    namesKept().insert(std::move(key), new BubbleName(name));
+    return name;
 }
+
+}  // namespace
+
+BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
+{
+    NameKey key{name, style.font, room, lines};
+    if (const BubbleName* found = namesKept().object(key)) return *found;
+    const QFontMetricsF metrics(style.font);
+    double width = 0;
+    const QStringList broken = brokenName(name, style, metrics, room, lines, width);
+    return keep(std::move(key), broken.join(QChar::LineSeparator), width, metrics.height() * double(broken.size()));
+}
+
+BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines, const QString& shown,
+                      double width)
+{
+    NameKey key{name, style.font, room, lines};
+    if (const BubbleName* found = namesKept().object(key)) return *found;
+    const double lineCount = double(shown.count(QChar::LineSeparator) + 1);
+    return keep(std::move(key), shown, width, QFontMetricsF(style.font).height() * lineCount);
+}
+
+int _bubbleNamesKept() { return int(namesKept().size()); }
 
 }  // namespace library

@@ -24,6 +24,13 @@ struct BubbleName {
 // The name shown in `style` within `room` px on up to `lines` lines. For the
 // window's thread only.
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines);
+// The same from the lines the cloud's layout broke the name into for this
+// style and room (BubbleNameExtent::shown, and its width), without
+// measuring the name again.
+BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines, const QString& shown,
+                      double width);
+// How many shown names are kept.
+int _bubbleNamesKept();
 
 // The name under a circle of the diameter: its type size (15 px from a
 // diameter of 140 on, else 13), its style, the room beside the circle it
@@ -39,6 +46,8 @@ struct BubbleNameExtent {
     int lines = 1;
     double width = 0;
     double lineHeight = 0;
+    // The lines joined by line separators.
+    QString shown;
 };
 BubbleNameExtent bubbleNameExtent(const QString& name, int diameter);
 

@@ -34,6 +34,12 @@ std::optional<QPixmap> keptTile(const QString& key)
     return *found;
 }
 
+int& tilesDrawn()
+{
+    static int drawn = 0;
+    return drawn;
+}
+
 void keepTile(const QString& key, const QPixmap& tile)
 {
     QPixmapCache::insert(key, tile);
@@ -59,9 +65,12 @@ QPixmap bubbleTile(int d, double ratio, bool waiting)
         ArtSlot none(nullptr, QString());
         _art(p, none, round, QRectF(0, 0, d, d), d / 3.0);
     }
+    ++tilesDrawn();
     keepTile(key, tile);
     return tile;
 }
+
+int _bubbleTilesDrawn() { return tilesDrawn(); }
 
 void BubbleTileWarmer::warm(std::vector<int> diameters, double ratio)
 {

@@ -12,6 +12,8 @@ namespace library {
 
 // The face of a bubble of diameter `d` drawn at `ratio`.
 QPixmap bubbleTile(int d, double ratio, bool waiting);
+// How many tiles were drawn so far.
+int _bubbleTilesDrawn();
 
 // Draws the tiles of the diameters ahead of their first frame, one each time
 // the window's loop turns, and holds them while it lives: a jump into a part

@@ -55,7 +55,7 @@ NameSpace nameSpaceOf(const QString& name, int diameter)
 {
     const BubbleNameExtent extent = bubbleNameExtent(name, diameter);
     return {kNameRoom + std::max(0, extent.lines - 1) * extent.lineHeight, extent.width,
-            extent.lines * extent.lineHeight};
+            extent.lines * extent.lineHeight, extent.shown};
 }
 
 bool clears(double x, double y, double r, const Placement& placed, const NameSpace& name)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QString>
 #include <memory>
 
 #include "state/source_library.h"
@@ -24,6 +25,8 @@ struct NameSpace {
     double room = kNameRoom;
     double width = 0;
     double height = 0;
+    // The lines joined by line separators.
+    QString shown;
 
     bool operator==(const NameSpace&) const = default;
 };
