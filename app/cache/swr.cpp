@@ -220,8 +220,7 @@ bool SwrStore::revalidate(const QString& key, const CachePolicy& policy, Loader 
     if (inflight_.contains(key)) return true;
     // A file being read on the disk thread decides once it is in; the
     // peek in isStale() may start reading one.
-    if (diskLoads_.contains(key) || !isStale(key, policy)) return false;
-    if (diskLoads_.contains(key)) return false;
+    if (!isStale(key, policy) || diskLoads_.contains(key)) return false;
     const auto backoff = backoff_.constFind(key);
     if (backoff != backoff_.constEnd() && backoff->until > now()) return false;
     join(key, std::move(loader), std::move(decoder));
@@ -300,13 +299,7 @@ SwrStore::Prepared SwrStore::prepare(Json value, const CacheDecoder& decoder, co
                                      const QByteArray& fileHead)
 {
     Prepared prepared;
-    if (decoder.decode) {
-        try {
-            prepared.decoded = decoder.decode(value);
-        } catch (...) {
-            // Decoded again where it is read, which reports the error.
-        }
-    }
+    prepared.decoded = swr_files::decodedOrNothing(decoder, value);
     prepared.sameAsHeld = held && held->data == value;
     prepared.file = fileText(fileHead, value);
     prepared.data = std::move(value);

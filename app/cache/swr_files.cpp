@@ -7,6 +7,28 @@
 
 namespace swr_files {
 
+namespace {
+
+qint64 totalLength(const QList<files::FileEntry>& found)
+{
+    qint64 total = 0;
+    for (const files::FileEntry& file : found) total += file.size;
+    return total;
+}
+
+}  // namespace
+
+std::any decodedOrNothing(const CacheDecoder& decoder, const Json& value)
+{
+    if (!decoder.decode) return {};
+    try {
+        return decoder.decode(value);
+    } catch (...) {
+        // Decoded again where it is read, which reports the error.
+        return {};
+    }
+}
+
 LoadedFile readEntryFile(const QString& path, const QString& key, std::optional<qint64> maxLength,
                          const QDateTime& usedAt, const CacheDecoder& decoder, qint64 version)
 {
@@ -27,18 +49,9 @@ LoadedFile readEntryFile(const QString& path, const QString& key, std::optional<
         if (!storedAt.isValid()) return {};
         files::touch(path, usedAt);
         Json value = data == file.end() ? Json() : std::move(*data);
-        std::any decoded;
-        if (decoder.decode) {
-            try {
-                decoded = decoder.decode(value);
-            } catch (...) {
-                // Decoded again where it is read, which reports the error.
-            }
-        }
-        auto entry = decoded.has_value() ? std::make_shared<const CacheEntry>(std::move(value), storedAt,
-                                                                              std::move(decoded), decoder.id)
-                                         : std::make_shared<const CacheEntry>(std::move(value), storedAt);
-        return {std::move(entry), info.size()};
+        std::any decoded = decodedOrNothing(decoder, value);
+        const auto id = decoded.has_value() ? decoder.id : nullptr;
+        return {std::make_shared<const CacheEntry>(std::move(value), storedAt, std::move(decoded), id), info.size()};
     } catch (const std::exception&) {
         return {};
     }
@@ -47,16 +60,13 @@ LoadedFile readEntryFile(const QString& path, const QString& key, std::optional<
 qint64 folderBytes(const QString& root)
 {
     if (!QFileInfo(root).isDir()) return 0;
-    qint64 total = 0;
-    for (const files::FileEntry& file : files::listFiles(root)) total += file.size;
-    return total;
+    return totalLength(files::listFiles(root));
 }
 
 qint64 trimFolder(const QString& root, qint64 maxBytes)
 {
     QList<files::FileEntry> found = files::listFiles(root);
-    qint64 total = 0;
-    for (const files::FileEntry& file : found) total += file.size;
+    qint64 total = totalLength(found);
     if (total <= maxBytes) return total;
     const qint64 target = maxBytes * 9 / 10;
     std::stable_sort(found.begin(), found.end(),

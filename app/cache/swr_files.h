@@ -2,12 +2,18 @@
 
 #include <QDateTime>
 #include <QString>
+#include <any>
 #include <optional>
 
 #include "cache/swr.h"
 
 // The result store's file work, done on its disk thread.
 namespace swr_files {
+
+// The value decoded with `decoder`; nothing when there is no decoder or it
+// throws (the value is then decoded again where it is read, which reports
+// the error).
+std::any decodedOrNothing(const CacheDecoder& decoder, const Json& value);
 
 struct LoadedFile {
     CacheEntryPtr entry;  // null when the file is missing, too long or not the key's

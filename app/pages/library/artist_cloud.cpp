@@ -44,10 +44,8 @@ BubbleView::BubbleView(QWidget* owner, Bubble bubble, bool current, QString rout
     font_ = style.font;
     // The name stays within the room the cloud keeps between two circles side
     // by side, on up to two lines (the cloud keeps room below a circle for them).
-    const double room = bubbleNameRoom(bubble_.size);
-    const BubbleName shown = bubble_.nameLines.isEmpty() ? bubbleName(bubble_.name, style, room, kBubbleNameLines)
-                                                         : bubbleName(bubble_.name, style, room, kBubbleNameLines,
-                                                                      bubble_.nameLines, bubble_.nameWidth);
+    const BubbleName shown = bubbleName(bubble_.name, style, bubbleNameRoom(bubble_.size), kBubbleNameLines,
+                                        bubble_.nameLines, bubble_.nameWidth);
     shownName_ = shown.shown;
     if (shownName_.endsWith(QChar(0x2026))) theme::reportElided(bubble_.name, shownName_);
     nameHeight_ = shown.height;

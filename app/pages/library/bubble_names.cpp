@@ -102,23 +102,19 @@ BubbleName keep(NameKey key, const QString& shown, double width, double height)
 
 }  // namespace
 
-BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines)
-{
-    NameKey key{name, style.font, room, lines};
-    if (const BubbleName* found = namesKept().object(key)) return *found;
-    const QFontMetricsF metrics(style.font);
-    double width = 0;
-    const QStringList broken = brokenName(name, style, metrics, room, lines, width);
-    return keep(std::move(key), broken.join(QChar::LineSeparator), width, metrics.height() * double(broken.size()));
-}
-
 BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines, const QString& shown,
                       double width)
 {
     NameKey key{name, style.font, room, lines};
     if (const BubbleName* found = namesKept().object(key)) return *found;
-    const double lineCount = double(shown.count(QChar::LineSeparator) + 1);
-    return keep(std::move(key), shown, width, QFontMetricsF(style.font).height() * lineCount);
+    const QFontMetricsF metrics(style.font);
+    if (!shown.isEmpty()) {
+        const double lineCount = double(shown.count(QChar::LineSeparator) + 1);
+        return keep(std::move(key), shown, width, metrics.height() * lineCount);
+    }
+    double measured = 0;
+    const QStringList broken = brokenName(name, style, metrics, room, lines, measured);
+    return keep(std::move(key), broken.join(QChar::LineSeparator), measured, metrics.height() * double(broken.size()));
 }
 
 int _bubbleNamesKept() { return int(namesKept().size()); }

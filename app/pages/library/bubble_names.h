@@ -21,14 +21,12 @@ struct BubbleName {
     QStaticText text;
 };
 
-// The name shown in `style` within `room` px on up to `lines` lines. For the
-// window's thread only.
-BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines);
-// The same from the lines the cloud's layout broke the name into for this
-// style and room (BubbleNameExtent::shown, and its width), without
-// measuring the name again.
-BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines, const QString& shown,
-                      double width);
+// The name shown in `style` within `room` px on up to `lines` lines. Given
+// the lines the cloud's layout broke it into for this style and room
+// (BubbleNameExtent::shown, and its width), it is not measured again. For
+// the window's thread only.
+BubbleName bubbleName(const QString& name, const theme::TextStyle& style, double room, int lines,
+                      const QString& shown = {}, double width = 0);
 // How many shown names are kept.
 int _bubbleNamesKept();
 
