@@ -103,8 +103,10 @@ MpvPlayer::Handle MpvPlayer::start(const Setup& setup)
 
 MpvPlayer::MpvPlayer(const Setup& setup, QObject* parent) : MpvPlayer(start(setup), parent) {}
 
-MpvPlayer::MpvPlayer(Handle handle, QObject* parent)
-    : QObject(parent), api_(mpvClientApi()), handle_(std::exchange(handle.handle_, nullptr))
+MpvPlayer::MpvPlayer(Handle handle, QObject* parent) : MpvPlayer(std::move(handle), mpvClientApi(), parent) {}
+
+MpvPlayer::MpvPlayer(Handle handle, const MpvClientApi& api, QObject* parent)
+    : QObject(parent), api_(api), handle_(std::exchange(handle.handle_, nullptr))
 {
     if (!handle_) throw PlayerError(QStringLiteral("libmpv could not create a player"));
     api_.observeProperty(handle_, kTimePosObservation, kTimePos, MPV_FORMAT_DOUBLE);
@@ -198,11 +200,14 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         case MPV_EVENT_PLAYBACK_RESTART:
             // One restart can follow several seeks libmpv took together.
             if (!seekUnanswered()) {
-                awaitingRestart_ = false;
-                // The file has left an end told on libmpv's behalf (it never
-                // told it, so it does not tell the change either): its next
-                // end is news.
-                if (eofReached_ && !endToldByLibmpv_) {
+                // A seek has taken the file away from an end told on
+                // libmpv's behalf (it never told it, so it does not tell the
+                // change either): its next end is news. The first restart of
+                // a file follows no seek and leaves it where it stands; under
+                // load it can come after an end told on its behalf, and the
+                // end libmpv tells next is that same end.
+                const bool afterSeek = std::exchange(awaitingRestart_, false);
+                if (afterSeek && eofReached_ && !endToldByLibmpv_) {
                     eofReached_ = false;
                     emit eofReachedChanged(false);
                 }

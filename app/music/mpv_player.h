@@ -82,6 +82,9 @@ public:
 
     // Drives `handle` from the thread this is made on.
     explicit MpvPlayer(Handle handle, QObject* parent = nullptr);
+    // Drives `handle` through `api`, which must outlive the player: the
+    // table libmpv gives, or one that changes how its events arrive.
+    MpvPlayer(Handle handle, const MpvClientApi& api, QObject* parent = nullptr);
     // Starts a handle here and now (see start()).
     explicit MpvPlayer(const Setup& setup, QObject* parent = nullptr);
     ~MpvPlayer() override;

@@ -128,6 +128,66 @@ QString describe(const QList<Duration>& positions)
     return QStringLiteral("positions in µs: ") + texts.join(QLatin1Char(' '));
 }
 
+// libmpv's events in the order a loaded machine can give them: the reply that
+// lifts the pause of a file opened to play is handled only once the file has
+// played to its end, and the file's first restart is told after that reply.
+namespace late_first_restart {
+
+const MpvClientApi* libmpv = nullptr;
+bool fileLoaded = false;
+bool pauseLiftAnswered = false;
+bool restartHeld = false;
+bool endToldByLibmpv = false;
+mpv_event heldRestart{};
+
+void waitUntilAtTheEnd(mpv_handle* handle)
+{
+    QDeadlineTimer deadline(kEventTimeoutMs);
+    while (!deadline.hasExpired()) {
+        char* value = libmpv->getPropertyString(handle, "eof-reached");
+        const bool atEnd = value && qstrcmp(value, "yes") == 0;
+        libmpv->free(value);
+        if (atEnd) return;
+        QThread::msleep(10);
+    }
+}
+
+mpv_event* waitEvent(mpv_handle* handle, double timeout)
+{
+    if (restartHeld && pauseLiftAnswered) {
+        restartHeld = false;
+        heldRestart.event_id = MPV_EVENT_PLAYBACK_RESTART;
+        return &heldRestart;
+    }
+    mpv_event* event = libmpv->waitEvent(handle, timeout);
+    switch (event->event_id) {
+        case MPV_EVENT_FILE_LOADED: fileLoaded = true; break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (fileLoaded && !pauseLiftAnswered) {
+                restartHeld = true;
+                return waitEvent(handle, timeout);
+            }
+            break;
+        case MPV_EVENT_SET_PROPERTY_REPLY:
+            if (fileLoaded && !pauseLiftAnswered) {
+                pauseLiftAnswered = true;
+                waitUntilAtTheEnd(handle);
+            }
+            break;
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<const mpv_event_property*>(event->data);
+            if (qstrcmp(property->name, "eof-reached") == 0 && property->format == MPV_FORMAT_FLAG &&
+                *static_cast<const int*>(property->data) != 0)
+                endToldByLibmpv = true;
+            break;
+        }
+        default: break;
+    }
+    return event;
+}
+
+}  // namespace late_first_restart
+
 }  // namespace
 
 // Waits for a task of the engine and fails the test with its error.
@@ -354,6 +414,28 @@ private slots:
         QCOMPARE(reports.ticks.size(), atCompletion);
         QCOMPARE(reports.completions, 1);
         QVERIFY(reports.errors.isEmpty());
+    }
+
+    void anEndToldBeforeTheFirstRestartIsToldOnce()
+    {
+        // The pause is lifted as the file loads; the reply comes in once the
+        // short file has ended, so the player reads the end for itself, and
+        // libmpv's own news of it follows the file's first restart.
+        static MpvClientApi reordered = mpvClientApi();
+        reordered.waitEvent = &late_first_restart::waitEvent;
+        late_first_restart::libmpv = &mpvClientApi();
+        MpvPlayer::Setup setup;
+        setup.creationOptions = {{"vid", "no"}, {"ao", "null"}};
+        setup.options = {{"idle", "yes"}, {"pause", "yes"}, {"keep-open", "yes"}, {"keep-open-pause", "no"}};
+        MpvPlayer player(MpvPlayer::start(setup), reordered);
+        QList<bool> ends;
+        connect(&player, &MpvPlayer::eofReachedChanged, this, [&](bool reached) { ends << reached; });
+
+        AWAIT_OK(player.load(shortWav_, {}, false));
+        QTRY_VERIFY_WITH_TIMEOUT(late_first_restart::endToldByLibmpv, kEventTimeoutMs);
+        QVERIFY(late_first_restart::pauseLiftAnswered && !late_first_restart::restartHeld);
+        QCOMPARE(ends, QList<bool>{true});
+        player.dispose();
     }
 
     void playAfterTheEndRestartsTheTrack()
