@@ -870,6 +870,50 @@ private slots:
         QTRY_VERIFY(spine->grab().toImage() != before);
     }
 
+    // A rescan of touched files gives the albums new dates added: the spines
+    // keep their pictures rather than making them all again in one frame.
+    void onlyAChangeTheSpineShowsMakesItsPictureAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("date added") << QStringLiteral("added") << true;
+        QTest::newRow("renamed") << QStringLiteral("name") << false;
+        QTest::newRow("other artists") << QStringLiteral("artists") << false;
+        QTest::newRow("released another year") << QStringLiteral("released") << false;
+    }
+    void onlyAChangeTheSpineShowsMakesItsPictureAnew()
+    {
+        drawCoversOfTheirColour();
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
+        ShelfPicturesFixture t(albums, 4);
+        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* spine = t.body->shelf()->itemAt(6);
+        QTRY_VERIFY(t.spineHasText(t.window.grab().toImage(), spine));
+        const qint64 before = spine->_spinePictureKey();
+        QVERIFY(before != 0);
+
+        data::Album& album = albums[6];
+        if (change == QLatin1String("added"))
+            album.added = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        else if (change == QLatin1String("name"))
+            album.name = QStringLiteral("Quite another title");
+        else if (change == QLatin1String("artists"))
+            album.artists = QStringLiteral("Someone else");
+        else
+            album = album.withReleased(QDateTime(QDate(1999, 5, 1), QTime(12, 0)));
+        t.body->shelf()->setAlbums(albums, 4);
+        QCOMPARE(t.body->shelf()->itemAt(6), spine);
+        if (kept) {
+            t.window.grab();
+            QCOMPARE(spine->_spinePictureKey(), before);
+        } else {
+            QTRY_VERIFY(spine->_spinePictureKey() != before);
+        }
+    }
+
     // The face-out album's buttons are kept as pictures: hovering either
     // still shows its hover look, and leaving shows the rest look again.
     void theFaceOutButtonsFollowThePointer()
