@@ -852,11 +852,9 @@ private slots:
         QFETCH(QString, cover);
         QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
         ShelfPicturesFixture t(albums, 4);
-        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
-        clock_.advance(kPicturesSettleMs);
-        ShelfItem* spine = t.body->shelf()->itemAt(6);
+        ShelfItem* spine = restingSpine(t, 6);
+        QVERIFY(spine);
         const QPointF coverAt(spine->boxInWidget().left() + kPicturesSpine / 2, 512 - 6 - 18);
-        QTRY_VERIFY(t.spineHasText(t.window.grab().toImage(), spine));
         QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), spine, coverAt), coverColourOf(albums[6].imageUrl));
         const QImage before = spine->grab().toImage();
 
@@ -888,10 +886,8 @@ private slots:
         QFETCH(bool, kept);
         QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
         ShelfPicturesFixture t(albums, 4);
-        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
-        clock_.advance(kPicturesSettleMs);
-        ShelfItem* spine = t.body->shelf()->itemAt(6);
-        QTRY_VERIFY(t.spineHasText(t.window.grab().toImage(), spine));
+        ShelfItem* spine = restingSpine(t, 6);
+        QVERIFY(spine);
         const qint64 before = spine->_spinePictureKey();
         QVERIFY(before != 0);
 
@@ -1284,6 +1280,17 @@ private slots:
     }
 
 private:
+    // The spine of an album once the shelf rests and has written its text
+    // (null if it never does).
+    ShelfItem* restingSpine(ShelfPicturesFixture& t, int index)
+    {
+        if (!QTest::qWaitForWindowExposed(&t.window)) return nullptr;
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* spine = t.body->shelf()->itemAt(index);
+        const bool written = QTest::qWaitFor([&] { return t.spineHasText(t.window.grab().toImage(), spine); });
+        return written ? spine : nullptr;
+    }
+
     motion::ManualClock clock_;
 };
 
