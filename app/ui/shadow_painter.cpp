@@ -1,9 +1,13 @@
 #include "ui/shadow_painter.h"
 
+#include "ui/shadow_on_any_thread.h"
+
 #include <QPixmap>
 #include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "ui/theme_tokens.h"
@@ -32,7 +36,7 @@ void boxPass(uchar* data, int length, int stride, int radius, std::vector<int>& 
 
 // A blurred squircle mask of `shape` logical pixels with `pad` around it,
 // coloured, at the ratio.
-QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, double pad, qreal ratio)
+QImage renderShadowImage(QSizeF shape, double radius, double blur, QColor color, double pad, qreal ratio)
 {
     const QSize logical(int(std::ceil(shape.width() + 2 * pad)), int(std::ceil(shape.height() + 2 * pad)));
     QImage alpha(logical * ratio, QImage::Format_Alpha8);
@@ -52,7 +56,12 @@ QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, dou
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.drawImage(0, 0, alpha);
     }
-    return QPixmap::fromImage(coloured);
+    return coloured;
+}
+
+QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, double pad, qreal ratio)
+{
+    return QPixmap::fromImage(renderShadowImage(shape, radius, blur, color, pad, ratio));
 }
 
 // The shadow's shape: the box moved by the offset and grown by the spread.
@@ -81,52 +90,97 @@ void blurAlpha(QImage& image, double sigma)
     }
 }
 
-void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
+namespace {
+
+// The picture a shadow is sliced from and where its slices go.
+struct ShadowPlan {
+    QRectF target;
+    QSizeF sourceShape;
+    double radius = 0;
+    double pad = 0;
+    double corner = 0;
+    bool slice = false;
+    qreal ratio = 1;
+};
+
+std::optional<ShadowPlan> planShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
 {
-    if (box.width() <= 0 || box.height() <= 0 || shadow.color.alpha() == 0) return;
+    if (box.width() <= 0 || box.height() <= 0 || shadow.color.alpha() == 0) return std::nullopt;
     const QRectF shape = shadowShape(box, shadow);
-    if (shape.width() <= 0 || shape.height() <= 0) return;
-    const double r = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
-    const double pad = shadowPad(shadow);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (shape.width() <= 0 || shape.height() <= 0) return std::nullopt;
+    ShadowPlan plan;
+    plan.radius = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+    plan.pad = shadowPad(shadow);
+    plan.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // The corners need the curve's reach plus a pixel; the middle stretches.
-    const double corner = std::ceil(r * 1.42) + 2;
-    const bool slice = shape.width() > 2 * corner + 1 && shape.height() > 2 * corner + 1;
-    const QSizeF sourceShape = slice ? QSizeF(2 * corner + 1, 2 * corner + 1) : shape.size();
-    const QString key = QStringLiteral("mlv-shadow:%1:%2:%3:%4:%5:%6")
-                            .arg(sourceShape.width())
-                            .arg(sourceShape.height())
-                            .arg(r)
-                            .arg(shadow.blur)
-                            .arg(shadow.color.rgba(), 8, 16)
-                            .arg(ratio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = renderShadow(sourceShape, r, shadow.blur, shadow.color, pad, ratio);
-        QPixmapCache::insert(key, pixmap);
-    }
-    const QRectF target = shape.adjusted(-pad, -pad, pad, pad);
+    plan.corner = std::ceil(plan.radius * 1.42) + 2;
+    plan.slice = shape.width() > 2 * plan.corner + 1 && shape.height() > 2 * plan.corner + 1;
+    plan.sourceShape = plan.slice ? QSizeF(2 * plan.corner + 1, 2 * plan.corner + 1) : shape.size();
+    plan.target = shape.adjusted(-plan.pad, -plan.pad, plan.pad, plan.pad);
+    return plan;
+}
+
+// Draws a QPixmap or a QImage of the plan's source.
+template <typename Picture>
+void drawPlanned(QPainter& painter, const ShadowPlan& plan, const Picture& picture)
+{
+    const auto draw = [&](const QRectF& to, const QRectF& from) {
+        if constexpr (std::is_same_v<Picture, QPixmap>)
+            painter.drawPixmap(to, picture, from);
+        else
+            painter.drawImage(to, picture, from);
+    };
+    const QRectF& target = plan.target;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!slice) {
-        painter.drawPixmap(target, pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+    if (!plan.slice) {
+        draw(target, QRectF(QPointF(0, 0), picture.size()));
         painter.restore();
         return;
     }
     // Nine slices: the corners as they are, the edges and middle stretched.
-    const double edge = corner + pad;  // logical size of a corner slice
-    const double src = ratio;          // logical to source pixels
-    const double sw = pixmap.width();
-    const double sh = pixmap.height();
+    const double edge = plan.corner + plan.pad;  // logical size of a corner slice
+    const double src = plan.ratio;               // logical to source pixels
+    const double sw = picture.width();
+    const double sh = picture.height();
     const double xs[4] = {0, edge * src, sw - edge * src, sw};
     const double ys[4] = {0, edge * src, sh - edge * src, sh};
     const double xt[4] = {target.left(), target.left() + edge, target.right() - edge, target.right()};
     const double yt[4] = {target.top(), target.top() + edge, target.bottom() - edge, target.bottom()};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            painter.drawPixmap(QRectF(QPointF(xt[col], yt[row]), QPointF(xt[col + 1], yt[row + 1])), pixmap,
-                               QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
+            draw(QRectF(QPointF(xt[col], yt[row]), QPointF(xt[col + 1], yt[row + 1])),
+                 QRectF(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1])));
     painter.restore();
+}
+
+}  // namespace
+
+void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
+{
+    const std::optional<ShadowPlan> plan = planShadow(painter, box, radius, shadow);
+    if (!plan) return;
+    const QString key = QStringLiteral("mlv-shadow:%1:%2:%3:%4:%5:%6")
+                            .arg(plan->sourceShape.width())
+                            .arg(plan->sourceShape.height())
+                            .arg(plan->radius)
+                            .arg(shadow.blur)
+                            .arg(shadow.color.rgba(), 8, 16)
+                            .arg(plan->ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = renderShadow(plan->sourceShape, plan->radius, shadow.blur, shadow.color, plan->pad, plan->ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    drawPlanned(painter, *plan, pixmap);
+}
+
+void drawShadowOnAnyThread(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow)
+{
+    const std::optional<ShadowPlan> plan = planShadow(painter, box, radius, shadow);
+    if (!plan) return;
+    drawPlanned(painter, *plan,
+                renderShadowImage(plan->sourceShape, plan->radius, shadow.blur, shadow.color, plan->pad, plan->ratio));
 }
 
 QRectF shadowBounds(const QRectF& box, const BoxShadow& shadow)

@@ -1,5 +1,7 @@
 #include "ui/squircle.h"
 
+#include <mutex>
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,9 @@ QPainterPath squirclePath(const QRectF& rect, double radius)
         std::size_t operator()(const Key& k) const { return qHashMulti(0, k.w, k.h, k.r); }
     };
     static std::unordered_map<Key, QPainterPath, KeyHash> cache;
+    // Pictures made on pool threads ask for paths too.
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> held(guard);
     // Quarter pixels are as fine as anything shows.
     const Key key{int(std::lround(rect.width() * 4)), int(std::lround(rect.height() * 4)),
                   int(std::lround(radius * 4))};

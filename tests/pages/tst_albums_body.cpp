@@ -852,11 +852,9 @@ private slots:
         QFETCH(QString, cover);
         QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
         ShelfPicturesFixture t(albums, 4);
-        QVERIFY(QTest::qWaitForWindowExposed(&t.window));
-        clock_.advance(kPicturesSettleMs);
-        ShelfItem* spine = t.body->shelf()->itemAt(6);
+        ShelfItem* spine = restingSpine(t, 6);
+        QVERIFY(spine);
         const QPointF coverAt(spine->boxInWidget().left() + kPicturesSpine / 2, 512 - 6 - 18);
-        QTRY_VERIFY(t.spineHasText(t.window.grab().toImage(), spine));
         QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), spine, coverAt), coverColourOf(albums[6].imageUrl));
         const QImage before = spine->grab().toImage();
 
@@ -868,6 +866,48 @@ private slots:
         QCOMPARE(t.body->shelf()->itemAt(6), spine);
         QTRY_COMPARE(t.colourIn(t.window.grab().toImage(), spine, coverAt), coverColourOf(albums[6].imageUrl));
         QTRY_VERIFY(spine->grab().toImage() != before);
+    }
+
+    // A rescan of touched files gives the albums new dates added: the spines
+    // keep their pictures rather than making them all again in one frame.
+    void onlyAChangeTheSpineShowsMakesItsPictureAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("date added") << QStringLiteral("added") << true;
+        QTest::newRow("renamed") << QStringLiteral("name") << false;
+        QTest::newRow("other artists") << QStringLiteral("artists") << false;
+        QTest::newRow("released another year") << QStringLiteral("released") << false;
+    }
+    void onlyAChangeTheSpineShowsMakesItsPictureAnew()
+    {
+        drawCoversOfTheirColour();
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QList<data::Album> albums = picturesLibrary(12, QStringLiteral("cc2233"));
+        ShelfPicturesFixture t(albums, 4);
+        ShelfItem* spine = restingSpine(t, 6);
+        QVERIFY(spine);
+        const qint64 before = spine->_spinePictureKey();
+        QVERIFY(before != 0);
+
+        data::Album& album = albums[6];
+        if (change == QLatin1String("added"))
+            album.added = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+        else if (change == QLatin1String("name"))
+            album.name = QStringLiteral("Quite another title");
+        else if (change == QLatin1String("artists"))
+            album.artists = QStringLiteral("Someone else");
+        else
+            album = album.withReleased(QDateTime(QDate(1999, 5, 1), QTime(12, 0)));
+        t.body->shelf()->setAlbums(albums, 4);
+        QCOMPARE(t.body->shelf()->itemAt(6), spine);
+        if (kept) {
+            t.window.grab();
+            QCOMPARE(spine->_spinePictureKey(), before);
+        } else {
+            QTRY_VERIFY(spine->_spinePictureKey() != before);
+        }
     }
 
     // The face-out album's buttons are kept as pictures: hovering either
@@ -1240,6 +1280,17 @@ private slots:
     }
 
 private:
+    // The spine of an album once the shelf rests and has written its text
+    // (null if it never does).
+    ShelfItem* restingSpine(ShelfPicturesFixture& t, int index)
+    {
+        if (!QTest::qWaitForWindowExposed(&t.window)) return nullptr;
+        clock_.advance(kPicturesSettleMs);
+        ShelfItem* spine = t.body->shelf()->itemAt(index);
+        const bool written = QTest::qWaitFor([&] { return t.spineHasText(t.window.grab().toImage(), spine); });
+        return written ? spine : nullptr;
+    }
+
     motion::ManualClock clock_;
 };
 

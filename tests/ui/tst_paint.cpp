@@ -1,8 +1,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 
 #include "ui/layer.h"
+#include "ui/shadow_on_any_thread.h"
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/squircle_span.h"
@@ -90,6 +92,39 @@ private slots:
             QVERIFY(qAbs(big.pixelColor(x, 200).alpha() - small.pixelColor(x, 200).alpha()) <= 8);
         QVERIFY(big.pixelColor(200, 200).alpha() > 240);
         QCOMPARE(big.pixelColor(60, 60).alpha(), 0);
+    }
+
+    // A shadow drawn on a pool thread, without the pixmap cache, is the one
+    // drawShadow paints, pixel for pixel: sliced, whole, and at ratio 2.
+    void aShadowDrawnOnAPoolThreadIsTheSameShadow_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("sliced") << QRectF(60, 50, 200, 180) << 1.0;
+        QTest::newRow("whole") << QRectF(100, 100, 30, 40) << 1.0;
+        QTest::newRow("sliced at ratio 2") << QRectF(60.5, 50, 200, 180) << 2.0;
+    }
+    void aShadowDrawnOnAPoolThreadIsTheSameShadow()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(double, ratio);
+        const theme::BoxShadow shadow(QColor(20, 10, 40, 200), QPointF(0, 6), 24, -4);
+        const auto drawn = [&](auto draw) {
+            QImage image = canvas(int(320 * ratio), int(300 * ratio));
+            image.setDevicePixelRatio(ratio);
+            QPainter p(&image);
+            draw(p);
+            return image;
+        };
+        const QImage cached = drawn([&](QPainter& p) { theme::drawShadow(p, box, 12, shadow); });
+        QImage pooled;
+        QThread* worker = QThread::create(
+            [&] { pooled = drawn([&](QPainter& p) { theme::drawShadowOnAnyThread(p, box, 12, shadow); }); });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QVERIFY(cached.pixelColor(int(box.center().x() * ratio), int((box.bottom() + 8) * ratio)).alpha() > 0);
+        QCOMPARE(pooled, cached);
     }
 
     // A bar's filled part copied from a drawn squircle looks as the fill of a

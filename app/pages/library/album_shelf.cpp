@@ -4,12 +4,14 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/background_release.h"
+#include "core/pool_work.h"
 #include "pages/library/center_shelf.h"
 #include "pages/library/shelf_item.h"
 #include "pages/library/shelf_shadow.h"
@@ -320,16 +322,20 @@ void AlbumShelf::paintEvent(QPaintEvent*)
     QPainter p(this);
     const double s = scale_;
     const double ratio = p.deviceTransform().m11() > 0 ? p.deviceTransform().m11() : devicePixelRatioF();
-    // A shadow of another scale or ratio is made in a turn of its own, not in
-    // the one that brought the shelf (a new library, a new size).
+    // A shadow of another scale or ratio is made on a pool thread, not in the
+    // turn that brought the shelf (a new library, a new size): blurring it
+    // takes longer than a frame.
     if (!shelf_shadow::ready(s, ratio)) {
         if (!shadowPending_) {
             shadowPending_ = true;
-            QTimer::singleShot(0, this, [this, s, ratio] {
-                shadowPending_ = false;
-                shelf_shadow::picture(s, ratio);
-                update();
-            });
+            async::workThenDeliver([s, ratio] { return shelf_shadow::make(s, ratio); },
+                                   [self = QPointer<AlbumShelf>(this), s, ratio](QImage made) {
+                                       if (!shelf_shadow::ready(s, ratio))
+                                           shelf_shadow::keep(s, ratio, std::move(made));
+                                       if (!self) return;
+                                       self->shadowPending_ = false;
+                                       self->update();
+                                   });
         }
         return;
     }

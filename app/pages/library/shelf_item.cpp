@@ -324,7 +324,13 @@ ShelfItem::ShelfItem(AppState& app, data::Album album, QWidget* parent)
 void ShelfItem::setAlbum(const data::Album& album)
 {
     if (album == album_) return;
+    // A rescan of touched files changes when an album was added, which no
+    // picture shows: the pictures it has stay, and it is not painted again.
+    const bool looksTheSame = album.name == album_.name && album.artists == album_.artists &&
+                              album.imageUrl == album_.imageUrl && album.spineWidth == album_.spineWidth &&
+                              _releasedText(album) == _releasedText(album_);
     album_ = album;
+    if (looksTheSame) return;
     ++serial_;
     setAccessibleName(album_.name);
     spineArt_->setUrl(album_.imageUrl);

@@ -124,6 +124,9 @@ public:
     // Limits the pictures it makes per frame (none: no limit).
     void setPictureBudget(PictureBudget* budget) { budget_ = budget; }
 
+    // The resting spine's picture on hand (its cache key; 0: none yet).
+    qint64 _spinePictureKey() const { return spinePicture_.isNull() ? 0 : spinePicture_.cacheKey(); }
+
     // The palette it paints with (the default one until the cover's is known).
     const CoverPalette& palette() const { return *palette_; }
 
@@ -219,7 +222,8 @@ private:
     // A passing album's small cover stretched to the face's size.
     PictureKey stretchedKey_;
     QImage stretchedPicture_;
-    // Counts changes of the record, so pictures of the old one are not reused.
+    // Counts changes of what the pictures show of the record, so pictures of
+    // the old one are not reused.
     int serial_ = 0;
 };
 

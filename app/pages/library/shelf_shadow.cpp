@@ -8,7 +8,7 @@
 
 #include "pages/library/center_shelf.h"
 #include "pages/library/theme_shelf_tokens.h"
-#include "ui/shadow_painter.h"
+#include "ui/shadow_on_any_thread.h"
 
 namespace library::shelf_shadow {
 
@@ -36,6 +36,8 @@ std::list<Kept>::iterator find(double scale, double ratio)
                         [&](const Kept& k) { return k.scale == scale && k.ratio == ratio; });
 }
 
+}  // namespace
+
 QImage make(double scale, double ratio)
 {
     const double s = scale;
@@ -57,13 +59,12 @@ QImage make(double scale, double ratio)
                                                 int(std::floor((size.height() - edge) / ratio)) - 2));
     if (hole.isValid()) q.setClipRegion(QRegion(full).subtracted(QRegion(hole)));
     const double radius = (theme::shelf::radiusGrowth + theme::shelf::radiusBase) * s;
-    theme::drawShadow(q, QRectF(QPointF(reach, reach), box), radius,
-                      theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)),
-                                       QPointF(), kBlur * s, kSpread * s));
+    theme::drawShadowOnAnyThread(
+        q, QRectF(QPointF(reach, reach), box), radius,
+        theme::BoxShadow(theme::withAlpha(theme::shelf::shadow, float(theme::shelf::shadowAlpha)), QPointF(), kBlur * s,
+                         kSpread * s));
     return image;
 }
-
-}  // namespace
 
 QSize pixels(double scale, double ratio)
 {
@@ -80,6 +81,14 @@ int rim(QSize pixels, double scale, double ratio)
 
 bool ready(double scale, double ratio) { return find(scale, ratio) != kept().end(); }
 
+void keep(double scale, double ratio, QImage made)
+{
+    auto& pictures = kept();
+    if (const auto it = find(scale, ratio); it != pictures.end()) pictures.erase(it);
+    pictures.push_front({scale, ratio, std::move(made)});
+    if (pictures.size() > kKept) pictures.pop_back();
+}
+
 const QImage& picture(double scale, double ratio)
 {
     auto& pictures = kept();
@@ -87,8 +96,7 @@ const QImage& picture(double scale, double ratio)
         pictures.splice(pictures.begin(), pictures, it);
         return pictures.front().picture;
     }
-    pictures.push_front({scale, ratio, make(scale, ratio)});
-    if (pictures.size() > kKept) pictures.pop_back();
+    keep(scale, ratio, make(scale, ratio));
     return pictures.front().picture;
 }
 

@@ -29,5 +29,8 @@ bool ready(double scale, double ratio);
 // The picture of the scale and ratio, made now when it is not kept. The last
 // few are kept: one per screen ratio while the window moves between screens.
 const QImage& picture(double scale, double ratio);
+// The picture made anew, on any thread; `keep` then keeps it (main thread).
+QImage make(double scale, double ratio);
+void keep(double scale, double ratio, QImage made);
 
 }  // namespace library::shelf_shadow
