@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app_icon.h"
+#include "first_picture.h"
 #include "platform/window_platform.h"
 #include "window_scaling.h"
 
@@ -17,6 +18,10 @@ namespace {
 
 int liveCount = 0;
 bool classRegistered = false;
+// The class is registered without its icon: drawing the icon in every size
+// and handing it to the window system takes as long as a good part of the
+// start, so it waits until the first window has shown its first picture.
+bool classIconPending = false;
 
 QScreen* screenNearest(QPoint point)
 {
@@ -65,8 +70,9 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     closeWindow();
     if (!classRegistered) {
         // A failed registration shows as a window that cannot be created.
-        platform::registerWindowClass(appIcon());
+        platform::registerWindowClass(QIcon());
         classRegistered = true;
+        classIconPending = true;
     }
 
     QScreen* screen = screenNearest(origin);
@@ -113,6 +119,7 @@ void Win32Window::closeWindow()
     if (liveCount == 0 && classRegistered) {
         platform::unregisterWindowClass();
         classRegistered = false;
+        classIconPending = false;
     }
     closing_ = false;
 }
@@ -132,6 +139,12 @@ bool Win32Window::reveal()
 {
     const bool wasVisible = isVisible();
     showNormal();
+    if (classIconPending)
+        afterFirstPicture(this, [] {
+            if (!classIconPending) return;
+            classIconPending = false;
+            platform::setWindowClassIcon(appIcon());
+        });
     return wasVisible;
 }
 

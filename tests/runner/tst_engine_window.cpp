@@ -1,9 +1,12 @@
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
+#include "app_icon.h"
 #include "engine_window.h"
 #include "shell/native_plugins.h"
 
@@ -13,6 +16,8 @@ namespace {
 struct RootRecord {
     int paints = 0;
     bool windowVisibleAtFirstPaint = true;
+    // Whether the window had its icon when it first painted while shown.
+    std::optional<bool> iconAtFirstShownPaint;
     bool destroyed = false;
     QList<QByteArray> args;
 };
@@ -26,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         if (record_.paints++ == 0) record_.windowVisibleAtFirstPaint = window()->isVisible();
+        if (window()->isVisible() && !record_.iconAtFirstShownPaint)
+            record_.iconAtFirstShownPaint = !QGuiApplication::windowIcon().isNull();
         QPainter(this).fillRect(rect(), QColor(0xFF0B0B0D));
     }
 
@@ -79,6 +86,11 @@ private slots:
         QVERIFY(record.paints >= 1);
         QVERIFY(!record.windowVisibleAtFirstPaint);
         QCOMPARE(window.controller()->view()->framesDrawn(), 1);
+        // The icon is drawn once the first picture is on screen, not before.
+        QTRY_VERIFY(record.iconAtFirstShownPaint.has_value());
+        QCOMPARE(*record.iconAtFirstShownPaint, false);
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes().size(), qsizetype(runner::kAppIconSizes.size()));
         QCOMPARE(window.content(), window.controller()->view());
     }
 
@@ -163,7 +175,7 @@ private slots:
         QVERIFY(one->open(QStringLiteral("one"), QPoint(10, 10), QSize(1440, 900)));
         QVERIFY(two->open(QStringLiteral("two"), QPoint(10, 10), QSize(1440, 900)));
         QVERIFY(runner::Win32Window::isClassRegistered());
-        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
 
         one.reset();
         QCOMPARE(runner::Win32Window::liveWindowCount(), before - 1);
