@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app_icon.h"
+#include "backing_store_warmup.h"
 #include "first_picture.h"
 #include "platform/window_platform.h"
 #include "window_scaling.h"
@@ -88,6 +89,7 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     create();
     if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;
+    backingStoreWarmup_ = warmUpBackingStore(this);
     if (screen) windowHandle()->setScreen(screen);
     // Qt rounds its own coordinates times the ratio; where no whole
     // coordinate of its own gives the scaled origin, place the window in
@@ -110,6 +112,7 @@ void Win32Window::closeWindow()
     if (closing_) return;
     closing_ = true;
     onWindowDestroyed();
+    backingStoreWarmup_.waitForFinished();
     if (hasWindow_) {
         hasWindow_ = false;
         hide();
@@ -138,6 +141,7 @@ void Win32Window::attachContent(QWidget* content)
 bool Win32Window::reveal()
 {
     const bool wasVisible = isVisible();
+    backingStoreWarmup_.waitForFinished();
     showNormal();
     if (classIconPending)
         afterFirstPicture(this, [] {

@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
@@ -76,6 +77,11 @@ private slots:
         QCOMPARE(window.size(), QSize(1440, 900));
         QCOMPARE(window.minimumSize(), QSize(1280, 800));
         QCOMPARE(record.args, (QList<QByteArray>{"a", "", "b"}));
+        // The window's picture already has its memory, at the window's size.
+        QVERIFY(window.backingStore());
+        const QPaintDevice* store = window.backingStore()->paintDevice();
+        QVERIFY(store);
+        QCOMPARE(QSize(store->width(), store->height()), window.size() * window.devicePixelRatio());
 
         QTRY_VERIFY(window.isVisible());
         // The origin is the frame's corner (the offscreen platform draws a
