@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include "app_icon.h"
+#include "backing_store_warmup.h"
+#include "first_picture.h"
 #include "platform/window_platform.h"
 #include "window_scaling.h"
 
@@ -17,6 +19,10 @@ namespace {
 
 int liveCount = 0;
 bool classRegistered = false;
+// The class is registered without its icon: drawing the icon in every size
+// and handing it to the window system takes as long as a good part of the
+// start, so it waits until the first window has shown its first picture.
+bool classIconPending = false;
 
 QScreen* screenNearest(QPoint point)
 {
@@ -65,8 +71,9 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     closeWindow();
     if (!classRegistered) {
         // A failed registration shows as a window that cannot be created.
-        platform::registerWindowClass(appIcon());
+        platform::registerWindowClass(QIcon());
         classRegistered = true;
+        classIconPending = true;
     }
 
     QScreen* screen = screenNearest(origin);
@@ -82,6 +89,7 @@ bool Win32Window::open(const QString& title, QPoint origin, QSize size)
     create();
     if (!windowHandle() || !windowHandle()->handle()) return false;
     hasWindow_ = true;
+    backingStoreWarmup_ = warmUpBackingStore(this);
     if (screen) windowHandle()->setScreen(screen);
     // Qt rounds its own coordinates times the ratio; where no whole
     // coordinate of its own gives the scaled origin, place the window in
@@ -104,6 +112,7 @@ void Win32Window::closeWindow()
     if (closing_) return;
     closing_ = true;
     onWindowDestroyed();
+    backingStoreWarmup_.waitForFinished();
     if (hasWindow_) {
         hasWindow_ = false;
         hide();
@@ -113,6 +122,7 @@ void Win32Window::closeWindow()
     if (liveCount == 0 && classRegistered) {
         platform::unregisterWindowClass();
         classRegistered = false;
+        classIconPending = false;
     }
     closing_ = false;
 }
@@ -131,7 +141,14 @@ void Win32Window::attachContent(QWidget* content)
 bool Win32Window::reveal()
 {
     const bool wasVisible = isVisible();
+    backingStoreWarmup_.waitForFinished();
     showNormal();
+    if (classIconPending)
+        afterFirstPicture(this, [] {
+            if (!classIconPending) return;
+            classIconPending = false;
+            platform::setWindowClassIcon(appIcon());
+        });
     return wasVisible;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -65,6 +66,8 @@ private:
     bool closing_ = false;
     bool followsColorPreference_ = false;
     QWidget* content_ = nullptr;
+    // The backing store's pages being touched while the window is hidden.
+    QFuture<void> backingStoreWarmup_;
 };
 
 }  // namespace runner

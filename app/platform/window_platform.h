@@ -27,6 +27,8 @@ void uninitializeCom();
 // the windows' icon. Registering an already registered class does no harm.
 bool registerWindowClass(const QIcon& icon);
 void unregisterWindowClass();
+// Gives the registered class, and so every window of it, `icon`.
+void setWindowClassIcon(const QIcon& icon);
 
 // Dots per inch of a screen, 96 meaning 100 %.
 int screenDpi(const QScreen* screen);

@@ -82,6 +82,8 @@ bool registerWindowClass(const QIcon& icon)
 
 void unregisterWindowClass() { QGuiApplication::setWindowIcon(QIcon()); }
 
+void setWindowClassIcon(const QIcon& icon) { QGuiApplication::setWindowIcon(icon); }
+
 int screenDpi(const QScreen* screen)
 {
     if (!screen) return 96;

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPicture>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
 #include "shell/main.h"
+#include "shell/unseen_frame_device.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -97,11 +97,11 @@ void UiEngineView::drawFrame()
     } else {
         // The window is not shown yet: lay out and paint the whole tree, so
         // the first frame exists before anyone sees the window. The paint is
-        // recorded, not rasterised: the window's own paint puts the pixels on
-        // screen once it shows, and filling a window-sized image first only
-        // delayed that.
+        // kept nowhere: the window's own paint puts the pixels on screen once
+        // it shows, and filling a window-sized image, or recording the paint
+        // (which encodes every picture drawn), first only delayed that.
         layout()->activate();
-        QPicture frame;
+        UnseenFrameDevice frame(*this);
         render(&frame);
     }
     ++frames_;

@@ -1,9 +1,13 @@
+#include <QBackingStore>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
+#include "app_icon.h"
 #include "engine_window.h"
 #include "shell/native_plugins.h"
 
@@ -13,6 +17,8 @@ namespace {
 struct RootRecord {
     int paints = 0;
     bool windowVisibleAtFirstPaint = true;
+    // Whether the window had its icon when it first painted while shown.
+    std::optional<bool> iconAtFirstShownPaint;
     bool destroyed = false;
     QList<QByteArray> args;
 };
@@ -26,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         if (record_.paints++ == 0) record_.windowVisibleAtFirstPaint = window()->isVisible();
+        if (window()->isVisible() && !record_.iconAtFirstShownPaint)
+            record_.iconAtFirstShownPaint = !QGuiApplication::windowIcon().isNull();
         QPainter(this).fillRect(rect(), QColor(0xFF0B0B0D));
     }
 
@@ -69,6 +77,11 @@ private slots:
         QCOMPARE(window.size(), QSize(1440, 900));
         QCOMPARE(window.minimumSize(), QSize(1280, 800));
         QCOMPARE(record.args, (QList<QByteArray>{"a", "", "b"}));
+        // The window's picture already has its memory, at the window's size.
+        QVERIFY(window.backingStore());
+        const QPaintDevice* store = window.backingStore()->paintDevice();
+        QVERIFY(store);
+        QCOMPARE(QSize(store->width(), store->height()), window.size() * window.devicePixelRatio());
 
         QTRY_VERIFY(window.isVisible());
         // The origin is the frame's corner (the offscreen platform draws a
@@ -79,6 +92,11 @@ private slots:
         QVERIFY(record.paints >= 1);
         QVERIFY(!record.windowVisibleAtFirstPaint);
         QCOMPARE(window.controller()->view()->framesDrawn(), 1);
+        // The icon is drawn once the first picture is on screen, not before.
+        QTRY_VERIFY(record.iconAtFirstShownPaint.has_value());
+        QCOMPARE(*record.iconAtFirstShownPaint, false);
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
+        QCOMPARE(QGuiApplication::windowIcon().availableSizes().size(), qsizetype(runner::kAppIconSizes.size()));
         QCOMPARE(window.content(), window.controller()->view());
     }
 
@@ -163,7 +181,7 @@ private slots:
         QVERIFY(one->open(QStringLiteral("one"), QPoint(10, 10), QSize(1440, 900)));
         QVERIFY(two->open(QStringLiteral("two"), QPoint(10, 10), QSize(1440, 900)));
         QVERIFY(runner::Win32Window::isClassRegistered());
-        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull());
 
         one.reset();
         QCOMPARE(runner::Win32Window::liveWindowCount(), before - 1);
