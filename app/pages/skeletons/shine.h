@@ -82,12 +82,15 @@ protected:
 
 private:
     void paintBones(const QSize& pixels, qreal ratio);
+    void dropBones();
 
     ChildPainter child_;
     QPointer<ShineController> controller_;
-    // The bones, painted once per size, and where they are.
+    // The bones, painted once per size down to bonesReach_ (px from the
+    // top), and where they are.
     QImage bones_;
     QImage cover_;
+    int bonesReach_ = 0;
     // The band of the last frame's size, kept: made anew for every frame,
     // its memory would be fresh, and slow to fill, each time.
     QImage band_;
