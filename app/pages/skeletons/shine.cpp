@@ -147,20 +147,19 @@ void Shine::paintBones(const QSize& pixels, qreal ratio)
     {
         QPainter bones(&bones_);
         bones.setRenderHint(QPainter::Antialiasing);
-        if (child_) child_(bones, QSizeF(size()));
+        if (child_) child_(bones, QSizeF(width(), bonesReach_));
     }
     // The bones' coverage: opaque wherever a bone is, however faint its fill
     // (the band laid "atop" faint white bones would not show otherwise),
     // soft only at their antialiased edges.
-    cover_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    cover_ = QImage(pixels, QImage::Format_Alpha8);
     cover_.setDevicePixelRatio(ratio);
     const int faintest = std::max(1, theme::skeleton::card.alpha());
-    std::array<QRgb, 256> maskOf{};
-    for (int alpha = 0; alpha < 256; ++alpha)
-        maskOf[alpha] = QRgb(std::min(255, alpha * 255 / faintest)) << 24;  // alpha alone: a mask
+    std::array<uchar, 256> maskOf{};
+    for (int alpha = 0; alpha < 256; ++alpha) maskOf[alpha] = uchar(std::min(255, alpha * 255 / faintest));
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(bones_.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(cover_.scanLine(y));
+        uchar* to = cover_.scanLine(y);
         for (int x = 0; x < pixels.width(); ++x) to[x] = maskOf[qAlpha(from[x])];
     }
 }

@@ -66,7 +66,8 @@ class Shine : public QWidget {
     Q_OBJECT
 
 public:
-    // Paints the bones in the widget's coordinates for its size.
+    // Paints the bones in the widget's coordinates from the top down to the
+    // size's height (what a paint has reached so far) at the widget's width.
     using ChildPainter = std::function<void(QPainter& painter, const QSizeF& size)>;
 
     explicit Shine(ChildPainter child, ShineController* follow = nullptr, QWidget* parent = nullptr);
