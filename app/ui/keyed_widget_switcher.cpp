@@ -1,10 +1,10 @@
 #include "ui/keyed_widget_switcher.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
+#include "ui/kept_layer_fade.h"
 #include "ui/theme_tokens.h"
 
 namespace {
@@ -100,10 +100,7 @@ void KeyedWidgetSwitcher::setOpacity(double opacity)
         effect_ = nullptr;
         return;
     }
-    if (!effect_) {
-        effect_ = new QGraphicsOpacityEffect(current_);
-        current_->setGraphicsEffect(effect_);
-    }
+    if (!effect_) effect_ = new KeptLayerFade(current_);
     effect_->setOpacity(opacity);
 }
 

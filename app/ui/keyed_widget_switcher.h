@@ -5,8 +5,8 @@
 // takes a picture of the current widget, lets the widget go and animates the
 // picture out while the new live widget comes in on top (Qt cannot fade or
 // move a widget tree cheaply, so the outgoing one is only a picture). The
-// incoming widget is moved by the look's offset and faded with an opacity
-// effect while its transition runs; a scale applies to pictures only.
+// incoming widget is moved by the look's offset and faded through a layer it
+// keeps while its transition runs; a scale applies to pictures only.
 
 #include <QPixmap>
 #include <QPointer>
@@ -14,7 +14,7 @@
 
 #include "ui/keyed_switcher.h"
 
-class QGraphicsOpacityEffect;
+class KeptLayerFade;
 
 class KeyedWidgetSwitcher : public QWidget {
     Q_OBJECT
@@ -45,6 +45,6 @@ private:
     void setOpacity(double opacity);
 
     QPointer<QWidget> current_;
-    QPointer<QGraphicsOpacityEffect> effect_;
+    QPointer<KeptLayerFade> effect_;
     motion::KeyedSwitcher switcher_;
 };

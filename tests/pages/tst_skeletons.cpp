@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "pages/common/loaded.h"
@@ -399,6 +402,45 @@ private slots:
 
         host.hide();
         for (skeleton::Shine* shine : skeleton->shines()) QVERIFY(!shine->controller()->running());
+    }
+
+    // Bones far below the view are painted only once the view reaches them:
+    // a tall column of placeholders costs what shows, and nothing of it goes
+    // missing further down.
+    void bonesArePaintedAsFarDownAsTheViewReaches()
+    {
+        QList<int> paintedHeights;
+        auto* shine = new skeleton::Shine([&](QPainter& painter, const QSizeF& size) {
+            paintedHeights << painter.device()->height();
+            for (int y = 0; y < int(size.height()); y += 100)
+                painter.fillRect(QRectF(0, y, size.width(), 40), Qt::white);
+        });
+        shine->setFixedSize(300, 3000);
+        QScrollArea view;
+        QPalette black = view.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::Base, Qt::black);
+        view.setPalette(black);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(300, 200);
+        view.setWidget(shine);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QImage shot = view.grab().toImage();
+        QVERIFY(!paintedHeights.isEmpty());
+        QVERIFY2(paintedHeights.last() < 3000 / 2, qPrintable(QString::number(paintedHeights.last())));
+        QVERIFY(grey(shot, 150, 120) > 0);
+        QCOMPARE(grey(shot, 150, 160), 0);
+
+        view.verticalScrollBar()->setValue(3000 - 200);
+        shot = view.grab().toImage();
+        // The last bar, from 2900 px down, at 100 px in the view.
+        QVERIFY(grey(shot, 150, 120) > 0);
+        QCOMPARE(grey(shot, 150, 160), 0);
+        QCOMPARE(paintedHeights.last(), 3000);
     }
 
     void theArtistsCardsShareTheWidth()

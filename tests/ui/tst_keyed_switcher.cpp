@@ -41,6 +41,23 @@ QWidget* block(QColor color)
     return w;
 }
 
+// Fills itself with one colour and counts its paints.
+class PaintCounter : public QWidget {
+public:
+    PaintCounter(QColor color, QWidget* parent) : QWidget(parent), color_(color) {}
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), color_);
+    }
+
+private:
+    QColor color_;
+};
+
 bool near(QColor a, QColor b, int tolerance = 3)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
@@ -267,6 +284,51 @@ private slots:
         QVERIFY(!green->graphicsEffect());
         QTRY_VERIFY(!blue);
         QVERIFY(near(window.grab().toImage().pixelColor(150, 100), Qt::green));
+    }
+
+    // A part of the incoming page that changes while the page fades in
+    // paints alone: the rest of the page is not painted again for it (a
+    // page's loading shine or a spinner must not redraw the whole page on
+    // every frame), and the page still shows faded over the picture.
+    void aPartThatChangesMidFadePaintsAlone()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        window.setPalette(palette);
+        window.resize(200, 100);
+        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
+                                                  .in = motion::Curve::linear(),
+                                                  .out = motion::Curve::linear(),
+                                                  .transition = transition::fade()},
+                                                 &window);
+        switcher->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        switcher->showWidget(QStringLiteral("/library"), block(Qt::red), false);
+
+        auto* page = new QWidget;
+        auto* still = new PaintCounter(Qt::blue, page);
+        still->setGeometry(0, 0, 100, 100);
+        auto* changing = new PaintCounter(Qt::green, page);
+        changing->setGeometry(150, 0, 50, 50);
+        switcher->showWidget(QStringLiteral("/home"), page);
+        clock_.advance(100);
+        window.repaint();
+        QVERIFY(still->paints > 0);
+        QVERIFY(changing->paints > 0);
+
+        still->paints = changing->paints = 0;
+        changing->repaint();
+        QCOMPARE(changing->paints, 1);
+        QCOMPARE(still->paints, 0);
+
+        // Half of each over black: the red picture, then the page over it.
+        const QImage image = window.grab().toImage();
+        QVERIFY2(near(image.pixelColor(50, 50), QColor(64, 0, 128)), qPrintable(image.pixelColor(50, 50).name()));
+        QVERIFY2(near(image.pixelColor(175, 25), QColor(64, 128, 0)), qPrintable(image.pixelColor(175, 25).name()));
+        QVERIFY2(near(image.pixelColor(175, 75), QColor(128, 0, 0)), qPrintable(image.pixelColor(175, 75).name()));
     }
 
     // A tall widget in a scroll view leaves as the part of it that showed,

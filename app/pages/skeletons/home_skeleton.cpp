@@ -11,7 +11,6 @@
 #include "pages/home/layout_spec.h"
 #include "pages/skeletons/shine.h"
 #include "pages/skeletons/theme_skeleton_tokens.h"
-#include "ui/layer.h"
 #include "ui/squircle.h"
 
 namespace home_skeleton {
@@ -150,16 +149,18 @@ void Shelf::paint(QPainter& painter, const QRectF& area) const
         cards(painter);
         return;
     }
-    // A shelf holding more than fits fades out at the right.
-    theme::Layer layer(painter, row);
-    cards(layer.painter());
-    layer.composite(QPainter::CompositionMode_DestinationIn, [&](QPainter& p) {
-        QLinearGradient mask(row.left(), 0, row.right(), 0);
-        mask.setColorAt(0, theme::colors::black);
-        mask.setColorAt(std::clamp(1 - layout.fade / row.width(), 0.0, 1.0), theme::colors::black);
-        mask.setColorAt(1, theme::colors::clear);
-        p.fillRect(row, mask);
-    });
+    // A shelf holding more than fits fades out at the right. The row is its
+    // own on the clear picture of the bones, so the fade applies there
+    // directly, without a layer (fresh memory on a placeholder's first frame).
+    cards(painter);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QLinearGradient mask(row.left(), 0, row.right(), 0);
+    mask.setColorAt(0, theme::colors::black);
+    mask.setColorAt(std::clamp(1 - layout.fade / row.width(), 0.0, 1.0), theme::colors::black);
+    mask.setColorAt(1, theme::colors::clear);
+    painter.fillRect(row, mask);
+    painter.restore();
 }
 
 // ---- Songs ------------------------------------------------------------------

@@ -23,7 +23,9 @@ class ShineController;
 namespace home_skeleton {
 
 // The placeholder of one section: its height at a width and its bones,
-// painted into an area of that width from the area's top left.
+// painted into an area of that width from the area's top left. The area is
+// the section's own on a clear picture: a section may fade out what it
+// painted there.
 class Section {
 public:
     virtual ~Section() = default;

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "pages/skeletons/theme_skeleton_tokens.h"
@@ -78,23 +79,36 @@ Slide Shine::slide() const { return Slide::at(controller_ ? controller_->value()
 
 void Shine::rebuild()
 {
-    bones_ = QImage();
+    dropBones();
     update();
 }
 
-void Shine::resizeEvent(QResizeEvent*) { bones_ = QImage(); }
+void Shine::resizeEvent(QResizeEvent*) { dropBones(); }
+
+void Shine::dropBones()
+{
+    bones_ = QImage();
+    cover_ = QImage();
+    bonesReach_ = 0;
+}
 
 void Shine::paintEvent(QPaintEvent* event)
 {
     if (width() < 1 || height() < 1) return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (bones_.size() != pixels || bones_.devicePixelRatio() != ratio) paintBones(pixels, ratio);
-
     // Only what is painted anew, the part in view: a page's bones may run
     // far below the window, and the band is made for every frame.
     const QRect area = event->rect() & rect();
     if (area.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const int pixelWidth = int(std::ceil(width() * ratio));
+    // The bones reach down as far as a paint has needed, grown by halves at
+    // least so a view scrolled down step by step does not paint them anew on
+    // every step.
+    if (bones_.width() != pixelWidth || bones_.devicePixelRatio() != ratio || bonesReach_ <= area.bottom()) {
+        bonesReach_ = std::min(height(), std::max(area.bottom() + 1, bonesReach_ + bonesReach_ / 2));
+        paintBones(QSize(pixelWidth, int(std::ceil(bonesReach_ * ratio))), ratio);
+    }
+
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), bones_);
     // The band, cut to where the bones are and laid over them: it lights the
@@ -133,19 +147,20 @@ void Shine::paintBones(const QSize& pixels, qreal ratio)
     {
         QPainter bones(&bones_);
         bones.setRenderHint(QPainter::Antialiasing);
-        if (child_) child_(bones, QSizeF(size()));
+        if (child_) child_(bones, QSizeF(width(), bonesReach_));
     }
     // The bones' coverage: opaque wherever a bone is, however faint its fill
     // (the band laid "atop" faint white bones would not show otherwise),
     // soft only at their antialiased edges.
-    cover_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    cover_ = QImage(pixels, QImage::Format_Alpha8);
     cover_.setDevicePixelRatio(ratio);
     const int faintest = std::max(1, theme::skeleton::card.alpha());
+    std::array<uchar, 256> maskOf{};
+    for (int alpha = 0; alpha < 256; ++alpha) maskOf[alpha] = uchar(std::min(255, alpha * 255 / faintest));
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(bones_.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(cover_.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
-            to[x] = QRgb(std::min(255, qAlpha(from[x]) * 255 / faintest)) << 24;  // alpha alone: a mask
+        uchar* to = cover_.scanLine(y);
+        for (int x = 0; x < pixels.width(); ++x) to[x] = maskOf[qAlpha(from[x])];
     }
 }
 

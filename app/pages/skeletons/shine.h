@@ -66,7 +66,8 @@ class Shine : public QWidget {
     Q_OBJECT
 
 public:
-    // Paints the bones in the widget's coordinates for its size.
+    // Paints the bones in the widget's coordinates from the top down to the
+    // size's height (what a paint has reached so far) at the widget's width.
     using ChildPainter = std::function<void(QPainter& painter, const QSizeF& size)>;
 
     explicit Shine(ChildPainter child, ShineController* follow = nullptr, QWidget* parent = nullptr);
@@ -82,12 +83,15 @@ protected:
 
 private:
     void paintBones(const QSize& pixels, qreal ratio);
+    void dropBones();
 
     ChildPainter child_;
     QPointer<ShineController> controller_;
-    // The bones, painted once per size, and where they are.
+    // The bones, painted once per size down to bonesReach_ (px from the
+    // top), and where they are.
     QImage bones_;
     QImage cover_;
+    int bonesReach_ = 0;
     // The band of the last frame's size, kept: made anew for every frame,
     // its memory would be fresh, and slow to fill, each time.
     QImage band_;
