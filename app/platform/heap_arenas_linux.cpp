@@ -1,16 +1,13 @@
 #include "platform/heap_arenas.h"
 
+#include <algorithm>
 #include <malloc.h>
+#include <thread>
 
 namespace platform {
 
-namespace {
+int heapArenaLimit() { return std::max(2, int(std::thread::hardware_concurrency())); }
 
-// The main thread's and one for all the others.
-constexpr int kArenas = 2;
-
-}  // namespace
-
-void limitHeapArenas() { mallopt(M_ARENA_MAX, kArenas); }
+void limitHeapArenas() { mallopt(M_ARENA_MAX, heapArenaLimit()); }
 
 }  // namespace platform

@@ -33,17 +33,19 @@ class TestHeapArenas : public QObject {
 private slots:
     // Threads that allocate at once, as the scan's readers do, share the
     // arenas there are instead of taking one each.
-    void threadsThatAllocateShareTwoArenas()
+    void threadsBeyondTheLimitShareArenas()
     {
         platform::limitHeapArenas();
+        const int limit = platform::heapArenaLimit();
+        QVERIFY(limit >= 2);
         const int before = arenaCount();
         QVERIFY(before >= 1);
-        if (before > 2) QSKIP("the test program made more arenas before the test began");
-        constexpr int kThreads = 8;
-        std::latch allocated(kThreads);
+        if (before > limit) QSKIP("the test program made more arenas before the test began");
+        const int threadCount = limit * 2;
+        std::latch allocated(threadCount);
         std::latch release(1);
         std::vector<std::thread> threads;
-        for (int i = 0; i < kThreads; ++i) {
+        for (int i = 0; i < threadCount; ++i) {
             threads.emplace_back([&] {
                 // Written to, so that the compiler keeps the allocation.
                 char* volatile block = static_cast<char*>(std::malloc(4096));
@@ -57,7 +59,7 @@ private slots:
         const int during = arenaCount();
         release.count_down();
         for (std::thread& thread : threads) thread.join();
-        QVERIFY2(during <= 2, qPrintable(QStringLiteral("%1 arenas").arg(during)));
+        QVERIFY2(during <= limit, qPrintable(QStringLiteral("%1 arenas, at most %2").arg(during).arg(limit)));
     }
 };
 
