@@ -182,6 +182,9 @@ signals:
     void changed(const QString& key);
 
 private:
+    // Its test holds the disk thread to see what waits for it.
+    friend class TestSwr;
+
     using Request = cache::SharedResult<CacheEntryPtr>;
     // A loaded value made ready on a worker thread: decoded, compared with
     // the entry held before and written out as the key's file text.

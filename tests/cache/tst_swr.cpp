@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <latch>
+#include <memory>
 
 #include "cache/swr.h"
 #include "core/errors.h"
@@ -88,10 +90,34 @@ QString watchedName(const Json& data)
 
 }  // namespace
 
+// The store's disk thread kept busy until the hold is let go or ends, so that
+// what waits for that thread cannot be done before the test looks.
+class DiskHold {
+public:
+    explicit DiskHold(std::shared_ptr<std::latch> gate) : gate_(std::move(gate)) {}
+    DiskHold(const DiskHold&) = delete;
+    DiskHold& operator=(const DiskHold&) = delete;
+    ~DiskHold() { release(); }
+    void release()
+    {
+        if (gate_) std::exchange(gate_, nullptr)->count_down();
+    }
+
+private:
+    std::shared_ptr<std::latch> gate_;
+};
+
 class TestSwr : public QObject {
     Q_OBJECT
 
 private:
+    static std::unique_ptr<DiskHold> holdDisk(SwrStore& store)
+    {
+        auto gate = std::make_shared<std::latch>(1);
+        store.addDiskJob([gate] { gate->wait(); });
+        return std::make_unique<DiskHold>(gate);
+    }
+
     QTemporaryDir dir_;
     FakeClock clock_;
     QString root() const { return dir_.path() + QStringLiteral("/api"); }
@@ -569,18 +595,24 @@ private slots:
         limits.maxBytes = 300;
         SwrStore store(root(), clock_.fn(), limits);
 
+        std::unique_ptr<DiskHold> held = holdDisk(store);
         QCoro::Task<CacheEntryPtr> reading = store.read(QStringLiteral("s@g/a"));
         QVERIFY(!reading.isReady());
+        held->release();
         const CacheEntryPtr entry = waitTask(std::move(reading));
         QVERIFY(entry);
         QCOMPARE(entry->data.get<std::string>(), std::string(150, 'a'));
 
+        held = holdDisk(store);
         QCoro::Task<qint64> measuring = store.size();
         QVERIFY(!measuring.isReady());
+        held->release();
         QCOMPARE(waitTask(std::move(measuring)), qint64(400));
 
+        held = holdDisk(store);
         QCoro::Task<void> trimming = store.trim();
         QVERIFY(!trimming.isReady());
+        held->release();
         waitTask(std::move(trimming));
         QCOMPARE(waitTask(store.size()), qint64(200));
     }
