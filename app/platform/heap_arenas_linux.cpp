@@ -1,13 +1,20 @@
 #include "platform/heap_arenas.h"
 
-#include <algorithm>
 #include <malloc.h>
-#include <thread>
 
 namespace platform {
 
-int heapArenaLimit() { return std::max(2, int(std::thread::hardware_concurrency())); }
+namespace {
 
-void limitHeapArenas() { mallopt(M_ARENA_MAX, heapArenaLimit()); }
+// The main thread's and three that the other threads share: two leave half
+// of the scan's threads in the main thread's arena, while one per thread
+// keeps a quarter more memory after hostile pages and rescans.
+constexpr int kArenas = 4;
+
+}  // namespace
+
+int heapArenaLimit() { return kArenas; }
+
+void limitHeapArenas() { mallopt(M_ARENA_MAX, kArenas); }
 
 }  // namespace platform
