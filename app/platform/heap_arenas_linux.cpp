@@ -6,9 +6,8 @@ namespace platform {
 
 namespace {
 
-// The main thread's and three that the other threads share: two leave half
-// of the scan's threads in the main thread's arena, while one per thread
-// keeps a quarter more memory after hostile pages and rescans.
+// The main thread's and three that the other threads share. One per
+// processor kept a quarter more memory after large pages and rescans.
 constexpr int kArenas = 4;
 
 }  // namespace

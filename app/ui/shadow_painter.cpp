@@ -1,7 +1,5 @@
 #include "ui/shadow_painter.h"
 
-#include "ui/shadow_on_any_thread.h"
-
 #include <QPixmap>
 #include <QPixmapCache>
 #include <algorithm>
@@ -57,11 +55,6 @@ QImage renderShadowImage(QSizeF shape, double radius, double blur, QColor color,
         p.drawImage(0, 0, alpha);
     }
     return coloured;
-}
-
-QPixmap renderShadow(QSizeF shape, double radius, double blur, QColor color, double pad, qreal ratio)
-{
-    return QPixmap::fromImage(renderShadowImage(shape, radius, blur, color, pad, ratio));
 }
 
 // The shadow's shape: the box moved by the offset and grown by the spread.
@@ -169,7 +162,8 @@ void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxSh
                             .arg(plan->ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = renderShadow(plan->sourceShape, plan->radius, shadow.blur, shadow.color, plan->pad, plan->ratio);
+        pixmap = QPixmap::fromImage(
+            renderShadowImage(plan->sourceShape, plan->radius, shadow.blur, shadow.color, plan->pad, plan->ratio));
         QPixmapCache::insert(key, pixmap);
     }
     drawPlanned(painter, *plan, pixmap);

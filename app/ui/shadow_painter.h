@@ -14,6 +14,9 @@ namespace theme {
 
 // Paints the shadow of a squircle box (the box itself is not filled).
 void drawShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow);
+// Paints what drawShadow paints without the pixmap cache, which only the GUI
+// thread may use: for a picture made on a pool thread.
+void drawShadowOnAnyThread(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow);
 // Where drawShadow paints for a box (blur included).
 QRectF shadowBounds(const QRectF& box, const BoxShadow& shadow);
 

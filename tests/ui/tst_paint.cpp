@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include "ui/layer.h"
-#include "ui/shadow_on_any_thread.h"
 #include "ui/shadow_painter.h"
 #include "ui/squircle.h"
 #include "ui/squircle_span.h"

@@ -8,7 +8,7 @@
 
 #include "pages/library/center_shelf.h"
 #include "pages/library/theme_shelf_tokens.h"
-#include "ui/shadow_on_any_thread.h"
+#include "ui/shadow_painter.h"
 
 namespace library::shelf_shadow {
 
