@@ -151,6 +151,7 @@ void MpvPlayer::dispose()
     fileReady_ = false;
     eofReached_ = false;
     awaitingRestart_ = false;
+    seekNotBegun_ = false;
     endHeldBack_ = false;
     soundingOut_ = false;
     soundOutTimer_.stop();
@@ -196,7 +197,9 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             eofReached_ = false;
             endHeldBack_ = false;
             awaitingRestart_ = false;
+            seekNotBegun_ = false;
             break;
+        case MPV_EVENT_SEEK: seekNotBegun_ = false; break;
         case MPV_EVENT_PLAYBACK_RESTART:
             // One restart can follow several seeks libmpv took together.
             if (!seekUnanswered()) {
@@ -240,6 +243,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
                 eofReached_ = false;
                 endHeldBack_ = false;
                 awaitingRestart_ = false;
+                seekNotBegun_ = false;
             }
             if (Load* load = loadByEntry(end->playlist_entry_id)) {
                 finishLoad(load, end->reason == MPV_END_FILE_REASON_ERROR ? mpvErrorText(end->error)
@@ -253,14 +257,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
             positionReadPending_ = false;
             if (event.error >= 0) onPropertyChange(event);
             break;
-        case MPV_EVENT_LOG_MESSAGE: {
-            const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-            const QByteArray prefix(message->prefix);
-            const QByteArray level(message->level);
-            const QString text = QString::fromUtf8(message->text);
-            emit logMessage(prefix, level, text);
-            break;
-        }
+        case MPV_EVENT_LOG_MESSAGE: onLogMessage(event); break;
         default: break;
     }
 }
@@ -285,7 +282,7 @@ void MpvPlayer::settleReply(const mpv_event& event)
         if (it->replyId != event.reply_userdata) continue;
         const bool refusedSeek = it->seek && event.error < 0;
         const bool resumed = it->resumes && event.error >= 0;
-        if (it->seek && event.error >= 0) awaitingRestart_ = true;
+        if (it->seek && event.error >= 0) awaitingRestart_ = seekNotBegun_ = true;
         settle(it->done, event.error < 0 ? mpvErrorText(event.error) : QString());
         replies_.erase(it);
         if (refusedSeek) {
@@ -298,6 +295,32 @@ void MpvPlayer::settleReply(const mpv_event& event)
         if (resumed && !seekUnanswered() && !awaitingRestart_) tellUntoldEnd();
         return;
     }
+}
+
+void MpvPlayer::onLogMessage(const mpv_event& event)
+{
+    const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+    const QByteArray prefix(message->prefix);
+    const QByteArray level(message->level);
+    const QByteArray text(message->text);
+    // libmpv answers a seek it cannot make as one it took, then drops it and
+    // says so only in its log (two lines), after whatever else it had to
+    // tell. That is a refusal, not a playback error.
+    if (prefix == "cplayer" && level == "error") {
+        if (text.startsWith("Cannot seek")) {
+            if (std::exchange(seekNotBegun_, false)) seekNotMade();
+            return;
+        }
+        if (text.contains("force-seekable")) return;
+    }
+    emit logMessage(prefix, level, QString::fromUtf8(text));
+}
+
+void MpvPlayer::seekNotMade()
+{
+    awaitingRestart_ = false;
+    emit seekRefused();
+    if (!seekUnanswered()) tellEndHeldBack();
 }
 
 void MpvPlayer::onHook(const mpv_event& event)

@@ -158,6 +158,10 @@ private:
     void onCommandReply(const mpv_event& event);
     void settleReply(const mpv_event& event);
     void onHook(const mpv_event& event);
+    void onLogMessage(const mpv_event& event);
+    // libmpv could not make the seek it took (in a stream it cannot seek, to
+    // a place it has not read yet): the file plays on where it was.
+    void seekNotMade();
     void onPropertyChange(const mpv_event& event);
     void readPosition();
     void applyFileSettings(const FileSettings* settings);
@@ -188,6 +192,7 @@ private:
     bool fileReady_ = false;
     bool eofReached_ = false;
     bool awaitingRestart_ = false;  // a seek was taken, playback has not restarted after it
+    bool seekNotBegun_ = false;     // a seek was taken, libmpv has not begun it
     bool webEntriesOnly_ = false;   // of the latest load, or of the file it follows
     bool endHeldBack_ = false;      // libmpv told the end while a seek was under way
     // The end flag as libmpv last told it, which it tells only when it changes.

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "music/mpv_player.h"
 #include "music/player.h"
@@ -12,6 +13,7 @@
 #include "support/open_reach.h"
 #include "support/task_wait.h"
 #include "support/temp_env.h"
+#include "support/toast_recorder.h"
 #include "support/wav_file.h"
 
 using namespace std::chrono_literals;
@@ -113,12 +115,18 @@ private slots:
 
     void aSeekWhileTheTrackOpensLands()
     {
-        // The answer is held back, so the seek comes while libmpv opens the
-        // track, after the open took its start.
+        // The first answer is held back, so the seek comes while libmpv opens
+        // the track, after the open took its start. libmpv may then ask for
+        // the file again from another place, as it asks a real server: only
+        // the first answer waits for the release.
         HttpTestServer server;
-        HttpTestResponse held = HttpTestResponse::ok(makeWav(3000, 44100, 1, 440.0), "audio/wav");
-        held.hold = true;
-        server.route("/three.wav", held);
+        const QByteArray wav = makeWav(3000, 44100, 1, 440.0);
+        bool firstHeld = false;
+        server.setHandler([&wav, &firstHeld](const HttpTestRequest& request) {
+            HttpTestResponse response = HttpTestResponse::ranged(request, wav, "audio/wav");
+            response.hold = !std::exchange(firstHeld, true);
+            return response;
+        });
         TempHome home;
         auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
         AudioStream stream;
@@ -148,6 +156,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
         for (const double seconds : std::as_const(shown))
             QVERIFY2(seconds >= 1.5, qPrintable(QString::number(seconds)));
+        app.dispose();
+    }
+
+    // A server that cannot answer from a place (no ranges) and sends slowly:
+    // libmpv cannot seek past what it has read. The bar goes back to where
+    // the track plays and moves on from there, and no error is shown.
+    void aSeekTheStreamCannotMakeIsRefused()
+    {
+        HttpTestServer server;
+        HttpTestResponse slow = HttpTestResponse::ok(makeWav(3000, 44100, 1, 440.0), "audio/wav");
+        slow.chunkSize = 2048;
+        slow.chunkDelayMs = 50;
+        server.route("/slow.wav", slow);
+        TempHome home;
+        ToastRecorder toasts;
+        auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
+        AudioStream stream;
+        stream.url = server.url("/slow.wav");
+        stream.type = QStringLiteral("wav");
+        source->streams.insert(QStringLiteral("slow"), stream);
+        AppStateOptions options;
+        options.streamDelay = 0ms;
+        AppState app(options);
+        internals(app).sources.add(source);
+
+        app.playList({data::Track::of(source->track(QStringLiteral("slow"), QStringLiteral("Slow"), 3))});
+        QTRY_VERIFY_WITH_TIMEOUT(internals(app).player._engineOnTrack(), 10000);
+        app.seek(2.5 / 3.0);
+        QCOMPARE(app.position(), 2.5);
+
+        QTRY_VERIFY_WITH_TIMEOUT(app.position() < 2.0, 10000);
+        QVERIFY2(toasts.texts.isEmpty(), qPrintable(toasts.texts.join(u'|')));
+        const double back = app.position();
+        QTRY_VERIFY_WITH_TIMEOUT(app.position() > back, 10000);
         app.dispose();
     }
 };
