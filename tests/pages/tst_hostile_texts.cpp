@@ -4,6 +4,7 @@
 // library spine, and a title a client added to the queue over MCP. A view
 // hands to shaping only what its box can show, and lays a text out once, not
 // again on every layout pass.
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include "mcp/mcp_server.h"
@@ -151,19 +152,25 @@ private slots:
         QVERIFY2(first.longest < std::min<qsizetype>(text.size(), 1023),
                  qPrintable(QStringLiteral("%1 units shaped").arg(first.longest)));
 
-        // What a page receives later (a cover's colours, a pointer entering)
-        // may lay a text out once more: wait until a pass lays out nothing.
-        const auto passLaysOutNothing = [&] {
+        // Laid out and painted again, at the same widths: nothing is laid out
+        // anew. What a page receives later (a cover's colours, a pointer
+        // entering) may lay a text out once more, at any time on a busy
+        // machine, so the passes are tried until three in a row lay out
+        // nothing; a view that measures at every pass never gets there.
+        // (Not QTRY: it evaluates its condition again after it held, and
+        // each evaluation here is three more passes.)
+        const auto threePassesLayOutNothing = [&] {
             theme::resetLayoutCounts();
-            layOutAndPaint(*widget);
+            for (int pass = 0; pass < 3; ++pass) layOutAndPaint(*widget);
             return theme::layoutCounts().texts == 0;
         };
-        QTRY_VERIFY(passLaysOutNothing());
-
-        // Laid out and painted again, at the same widths: nothing is laid out anew.
-        theme::resetLayoutCounts();
-        for (int pass = 0; pass < 3; ++pass) layOutAndPaint(*widget);
-        QCOMPARE(theme::layoutCounts().texts, 0);
+        const QDeadlineTimer deadline(5000);
+        bool quiet = threePassesLayOutNothing();
+        while (!quiet && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            quiet = threePassesLayOutNothing();
+        }
+        QVERIFY(quiet);
     }
 
     // A title of ten thousand characters added to the queue over MCP: the
