@@ -18,6 +18,29 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+AppStateOptions opensAtOnce()
+{
+    AppStateOptions options;
+    options.streamDelay = 0ms;
+    return options;
+}
+
+// A source of one three-second WAV track served from `url`, added to `app`.
+data::Track addThreeSecondTrack(AppState& app, const QString& url)
+{
+    auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
+    AudioStream stream;
+    stream.url = url;
+    stream.type = QStringLiteral("wav");
+    source->streams.insert(QStringLiteral("three"), stream);
+    internals(app).sources.add(source);
+    return data::Track::of(source->track(QStringLiteral("three"), QStringLiteral("Three"), 3));
+}
+
+}  // namespace
+
 // A source of two tracks served over HTTP, played through the real engine
 // (libmpv with the null audio output).
 class TestPlaybackEndToEnd : public QObject {
@@ -128,17 +151,8 @@ private slots:
             return response;
         });
         TempHome home;
-        auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
-        AudioStream stream;
-        stream.url = server.url("/three.wav");
-        stream.type = QStringLiteral("wav");
-        source->streams.insert(QStringLiteral("three"), stream);
-        AppStateOptions options;
-        options.streamDelay = 0ms;
-        AppState app(options);
-        internals(app).sources.add(source);
-
-        app.playList({data::Track::of(source->track(QStringLiteral("three"), QStringLiteral("Three"), 3))});
+        AppState app(opensAtOnce());
+        app.playList({addThreeSecondTrack(app, server.url("/three.wav"))});
         QTRY_VERIFY_WITH_TIMEOUT(server.requestCount("/three.wav") >= 1, 10000);
         QVERIFY(!internals(app).player._engineOnTrack());
         app.seek(0.5);
@@ -171,17 +185,8 @@ private slots:
         server.route("/slow.wav", slow);
         TempHome home;
         ToastRecorder toasts;
-        auto source = std::make_shared<FixedSource>(QStringLiteral("demo"));
-        AudioStream stream;
-        stream.url = server.url("/slow.wav");
-        stream.type = QStringLiteral("wav");
-        source->streams.insert(QStringLiteral("slow"), stream);
-        AppStateOptions options;
-        options.streamDelay = 0ms;
-        AppState app(options);
-        internals(app).sources.add(source);
-
-        app.playList({data::Track::of(source->track(QStringLiteral("slow"), QStringLiteral("Slow"), 3))});
+        AppState app(opensAtOnce());
+        app.playList({addThreeSecondTrack(app, server.url("/slow.wav"))});
         QTRY_VERIFY_WITH_TIMEOUT(internals(app).player._engineOnTrack(), 10000);
         app.seek(2.5 / 3.0);
         QCOMPARE(app.position(), 2.5);
