@@ -61,16 +61,20 @@ void PaintedList::setDelegate(std::unique_ptr<PaintedListDelegate> delegate)
 
 void PaintedList::reset()
 {
-    offsets_.clear();
+    offsets_.reset();
     if (delegate_ && delegate_->variableHeights()) {
         const int count = rowCount();
-        offsets_.resize(size_t(count) + 1);
-        double y = 0;
-        for (int i = 0; i < count; ++i) {
-            offsets_[size_t(i)] = y;
-            y += std::max(0.0, delegate_->rowHeightAt(i));
+        offsets_ = delegate_->rowOffsets();
+        if (!offsets_ || offsets_->size() != size_t(count) + 1) {
+            std::vector<double> offsets(size_t(count) + 1);
+            double y = 0;
+            for (int i = 0; i < count; ++i) {
+                offsets[size_t(i)] = y;
+                y += std::max(0.0, delegate_->rowHeightAt(i));
+            }
+            offsets[size_t(count)] = y;
+            offsets_ = std::make_shared<const std::vector<double>>(std::move(offsets));
         }
-        offsets_[size_t(count)] = y;
     }
     layouts_.clear();
     dropAllKept();
@@ -144,23 +148,29 @@ void PaintedList::setBackdrop(std::function<QColor()> backdrop)
     viewport()->update();
 }
 
+const std::vector<double>& PaintedList::offsets() const
+{
+    static const std::vector<double> none;
+    return offsets_ ? *offsets_ : none;
+}
+
 double PaintedList::rowHeightOf(int index) const
 {
-    if (offsets_.empty()) return rowHeight_;
-    if (index < 0 || size_t(index) + 1 >= offsets_.size()) return 0;
-    return offsets_[size_t(index) + 1] - offsets_[size_t(index)];
+    if (offsets().empty()) return rowHeight_;
+    if (index < 0 || size_t(index) + 1 >= offsets().size()) return 0;
+    return offsets()[size_t(index) + 1] - offsets()[size_t(index)];
 }
 
 double PaintedList::rowTop(int index) const
 {
-    if (offsets_.empty()) return topInset_ + index * rowHeight_;
-    const size_t at = size_t(std::clamp(index, 0, int(offsets_.size()) - 1));
-    return topInset_ + offsets_[at];
+    if (offsets().empty()) return topInset_ + index * rowHeight_;
+    const size_t at = size_t(std::clamp(index, 0, int(offsets().size()) - 1));
+    return topInset_ + offsets()[at];
 }
 
 double PaintedList::contentHeight() const
 {
-    const double rows = offsets_.empty() ? rowCount() * rowHeight_ : offsets_.back();
+    const double rows = offsets().empty() ? rowCount() * rowHeight_ : offsets().back();
     return topInset_ + rows + bottomInset_;
 }
 
@@ -169,14 +179,14 @@ int PaintedList::rowAtContentY(double y) const
     const int count = rowCount();
     const double inRows = y - topInset_;
     if (count == 0 || inRows < 0) return -1;
-    if (offsets_.empty()) {
+    if (offsets().empty()) {
         const int row = int(std::floor(inRows / rowHeight_));
         return row < count ? row : -1;
     }
-    if (inRows >= offsets_.back()) return -1;
+    if (inRows >= offsets().back()) return -1;
     // The last row that starts at or before the point (rows of no height skipped).
-    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), inRows);
-    return std::clamp(int(it - offsets_.begin()) - 1, 0, count - 1);
+    const auto it = std::upper_bound(offsets().begin(), offsets().end(), inRows);
+    return std::clamp(int(it - offsets().begin()) - 1, 0, count - 1);
 }
 
 int PaintedList::rowCount() const { return delegate_ ? std::max(0, delegate_->rowCount()) : 0; }

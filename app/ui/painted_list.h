@@ -61,6 +61,10 @@ public:
     // reset. Otherwise every row has the list's height.
     virtual bool variableHeights() const { return false; }
     virtual double rowHeightAt(int index) const;
+    // The top of every row and the end of the last (a row's height is the
+    // next top less its own), when the delegate has them made already (a long
+    // list, off the main loop); otherwise the list adds up the heights.
+    virtual std::shared_ptr<const std::vector<double>> rowOffsets() const { return nullptr; }
     virtual std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size);
     virtual void paintRow(QPainter& painter, const RowPaint& row) = 0;
     // The look of a row that rests (nothing of it moves), or none while it
@@ -183,8 +187,9 @@ private:
     double topInset_ = 0;
     double bottomInset_ = 0;
     // Row i spans offsets_[i] .. offsets_[i + 1] for a delegate with heights
-    // of its own; empty otherwise.
-    std::vector<double> offsets_;
+    // of its own; none otherwise.
+    std::shared_ptr<const std::vector<double>> offsets_;
+    const std::vector<double>& offsets() const;
     std::unique_ptr<PaintedListDelegate> delegate_;
     QHash<int, std::shared_ptr<RowLayout>> layouts_;
     double layoutWidth_ = -1;

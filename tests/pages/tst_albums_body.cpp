@@ -332,6 +332,37 @@ private slots:
         QCOMPARE(t.f->path(), AppState::albumRoute(albums[expected].id));
     }
 
+    // The timeline's places are the albums' indexes: a move along the shelf
+    // or a rescan's list of the same length keeps them, a list of another
+    // length makes them again.
+    void theTimelineKeepsItsPlacesWhileTheCountStays()
+    {
+        const QList<data::Album> albums = monthly(6);
+        ShelfUnderTest t(albums, albums[2].id);
+        QVERIFY(t.shown());
+        const QList<double> six{0, 1, 2, 3, 4, 5};
+        QCOMPARE(t.body->timeline()->positions(), six);
+        const double* places = t.body->timeline()->positions().constData();
+        QTest::keyClick(t.handle(), Qt::Key_Right);
+        QCOMPARE(t.body->currentIndex(), 3);
+        QCOMPARE(t.body->timeline()->positions().constData(), places);
+
+        const auto rescanned = [&t](const QList<data::Album>& list) {
+            internals(*t.f)._libraries.value(QStringLiteral("demo"))->albums = freeze(list);
+            t.f->notifyListeners(StateArea::library);
+        };
+        QList<data::Album> renamed = albums;
+        renamed[4].name = QStringLiteral("Renamed on disk");
+        rescanned(renamed);
+        QTRY_COMPARE(t.body->albums().value(4).name, renamed[4].name);
+        QCOMPARE(t.body->timeline()->positions().constData(), places);
+
+        rescanned(monthly(7));
+        QTRY_COMPARE(t.body->albums().size(), 7);
+        QCOMPARE(t.body->timeline()->positions(), (QList<double>{0, 1, 2, 3, 4, 5, 6}));
+        QCOMPARE(t.body->timeline()->positions().size(), t.body->albums().size());
+    }
+
     void theSpringSlidesAndOvershootsALittle()
     {
         const QList<data::Album> albums = monthly(10);

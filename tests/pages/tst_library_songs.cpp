@@ -18,6 +18,7 @@
 #include "support/app_state_test_access.h"
 #include "support/gate.h"
 #include "support/pointer.h"
+#include "support/step_recorder.h"
 #include "support/view_fixture.h"
 #include "support/widget_input.h"
 #include "ui/buttons.h"
@@ -327,12 +328,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(s.body->model().sorted().size(), count + 1);
         QCOMPARE(s.body->model().sortedAt(0).name, QStringLiteral("second %1").arg(count));
+        // The rows were placed with the model, where the list lays them out:
+        // a heading's height, the first one's without the room above it.
+        const library::SongsModel& built = s.body->model();
+        QVERIFY(built.offsets);
+        QCOMPARE(built.offsets->size(), size_t(built.entries.size()) + 1);
+        const double top = s.list()->rowRect(0).top();
+        for (const int entry : {0, 1, 2, int(built.entries.size()) / 2, int(built.entries.size()) - 1}) {
+            QCOMPARE(s.list()->rowRect(entry).top() - top, (*built.offsets)[size_t(entry)]);
+            QCOMPARE(s.list()->rowRect(entry).height(), built.entries[entry].heading()
+                                                            ? SongsBody::headingHeight(built.entries[entry].first)
+                                                            : library::SongRowLook::kHeight);
+        }
 
         SongsBody fresh(*s.f, &s.window);
         QVERIFY(fresh.building());
         QVERIFY(fresh.model().entries.isEmpty());
         QTRY_COMPARE(fresh.model().sorted().size(), count + 1);
         QCOMPARE(fresh.builds(), 1);
+    }
+
+    // The rows of a long list are freed on a pool thread, both when a
+    // rescan's songs replace them and when the tab goes with its list.
+    void longListsRowsFreedOffTheWindowThread()
+    {
+        Songs s(clock_);
+        QVERIFY(!s.libraryTracks().isEmpty());
+        QVERIFY(s.show());
+        const auto generated = [](int count) {
+            QList<data::Track> tracks;
+            for (int i = 0; i < count; ++i)
+                tracks << song(
+                    QStringLiteral("song %1").arg(i),
+                    QDateTime(QDate(2020, 1, 1), QTime(12, 0)).addSecs(qint64(i) * 3600).toString(Qt::ISODate));
+            return tracks;
+        };
+        const int count = int(SongsBody::kBuiltOnTheSpot) + 500;
+        s.setTracks(generated(count));
+        QTRY_COMPARE(s.body->model().sorted().size(), count);
+        QThreadPool::globalInstance()->waitForDone();
+
+        StepRecorder recorder;
+        s.setTracks(generated(count + 1));
+        QTRY_COMPARE(s.body->model().sorted().size(), count + 1);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(recorder.counts().value("songs: free"), 1);
+
+        delete s.body;
+        s.body = nullptr;
+        QThreadPool::globalInstance()->waitForDone();
+        recorder.stop();
+        QList<QByteArray> onMainThread;
+        QCOMPARE(recorder.counts(&onMainThread).value("songs: free"), 2);
+        QVERIFY2(onMainThread.isEmpty(), onMainThread.join(", ").constData());
     }
 
     // Songs that replace the shown ones (a rescan found a changed file)

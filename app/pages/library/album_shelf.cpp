@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "core/background_release.h"
 #include "core/pool_work.h"
@@ -120,16 +122,18 @@ void AlbumShelf::setList(ShelfList list, int current)
     if (list.after != lists_) list = makeShelfList(std::move(list.albums), seen());
     ++lists_;
     // What is replaced, and maybe the last share of its albums, is freed on a
-    // pool thread.
-    async::releaseInBackground(std::exchange(albums_, std::move(list.albums)));
-    async::releaseInBackground(std::exchange(row_, std::move(list.row)));
+    // pool thread, in one task.
+    auto replaced =
+        std::make_pair(std::exchange(albums_, std::move(list.albums)), std::exchange(row_, std::move(list.row)));
     // The same albums in the same order (a rescan that changed a few of
     // them) keep their ids and entrances.
-    if (!list.sameIds) {
-        async::releaseInBackground(std::exchange(ids_, std::move(list.ids)));
-        async::releaseInBackground(std::exchange(indexOf_, std::move(list.indexOf)));
-        async::releaseInBackground(std::exchange(known_, std::move(list.known)));
-        async::releaseInBackground(std::exchange(fresh_, std::move(list.fresh)));
+    if (list.sameIds) {
+        async::releaseInBackground(std::move(replaced));
+    } else {
+        async::releaseInBackground(std::make_tuple(std::move(replaced), std::exchange(ids_, std::move(list.ids)),
+                                                   std::exchange(indexOf_, std::move(list.indexOf)),
+                                                   std::exchange(known_, std::move(list.known)),
+                                                   std::exchange(fresh_, std::move(list.fresh))));
         if (!fresh_.isEmpty()) {
             entranceStartMs_ = motion::clock().nowMs();
             entranceCurrent_ = current;

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/background_release.h"
 #include "core/pool_work.h"
@@ -113,11 +114,13 @@ AlbumsBody::Ordered AlbumsBody::orderFor(const QList<data::Album>& albums, int s
 void AlbumsBody::takeOrder(std::shared_ptr<const QList<data::Album>> source, int sort, Ordered ordered)
 {
     sort_ = sort;
-    // The lists replaced are freed on a pool thread (the shelf frees the share
-    // it held when it takes the new one): the library's may be the last share.
-    async::releaseInBackground(std::exchange(source_, std::move(source)));
-    async::releaseInBackground(std::exchange(albums_, ordered.shelf.albums));
-    ticks_ = std::move(ordered.ticks);
+    // The lists replaced are freed together on a pool thread (the shelf frees
+    // the share it held when it takes the new one): the library's may be the
+    // last share, and a free on the main loop right after a rescan's frees
+    // would gather up all the heap they left behind.
+    async::releaseInBackground(std::make_tuple(std::exchange(source_, std::move(source)),
+                                               std::exchange(albums_, ordered.shelf.albums),
+                                               std::exchange(ticks_, std::move(ordered.ticks))));
     showAlbums(std::move(ordered.shelf));
 }
 
@@ -181,10 +184,15 @@ void AlbumsBody::pushPosition() { shelf_->setPosition(anim_.value(), settled(), 
 void AlbumsBody::syncTimeline()
 {
     const int count = int(albums_.size());
-    QList<double> positions;
-    positions.reserve(count);
-    for (int i = 0; i < count; ++i) positions.append(i);
-    timeline_->setAlbums(std::move(positions), std::max(count - 1, 1), std::max(current_, 0),
+    // The albums' places along the ruler are their indexes: made again only
+    // for a list of another length, and shared with the timeline.
+    if (positions_.size() != count) {
+        QList<double> positions;
+        positions.reserve(count);
+        for (int i = 0; i < count; ++i) positions.append(i);
+        positions_ = std::move(positions);
+    }
+    timeline_->setAlbums(positions_, std::max(count - 1, 1), std::max(current_, 0),
                          count > 0 ? withCurrentTick(ticks_, albums_.at(std::clamp(current_, 0, count - 1)), sort_)
                                    : QList<TimelineTick>());
 }

@@ -109,6 +109,8 @@ private:
     int sort_ = -1;
     QList<data::Album> albums_;
     QList<TimelineTick> ticks_;
+    // One place on the timeline per album, shared with the timeline.
+    QList<double> positions_;
     std::shared_ptr<const PendingOrder> sorting_;
     int current_ = -1;
     std::optional<ShelfDrag> drag_;

@@ -170,8 +170,17 @@ void SongsBody::buildOffThread(const FrozenList<data::Track>& tracks, const AppL
     wanted->today = today;
     building_ = wanted;
     QPointer<SongsBody> self(this);
+    // The rows are placed there too: the list's row tops of a long list are
+    // a lot of fresh memory for the main loop to fill. The heights come from
+    // the fonts, read here.
+    const double firstHeading = headingHeight(true);
+    const double heading = headingHeight(false);
     async::workThenDeliver(
-        [wanted] { return std::make_shared<SongsModel>(buildSongs(wanted->tracks, *wanted->l10n, wanted->today)); },
+        [wanted, firstHeading, heading] {
+            auto model = std::make_shared<SongsModel>(buildSongs(wanted->tracks, *wanted->l10n, wanted->today));
+            placeRows(*model, firstHeading, heading, SongRowLook::kHeight);
+            return model;
+        },
         [self, wanted](std::shared_ptr<SongsModel> built) {
             if (!self || self->building_ != wanted) return;
             self->building_.reset();

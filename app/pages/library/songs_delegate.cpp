@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "core/background_release.h"
 #include "pages/library/songs_body.h"
 #include "pages/library/theme_library_tokens.h"
 #include "ui/elision_report.h"
@@ -35,6 +36,8 @@ double SongsBody::headingHeight(bool first)
 SongsDelegate::SongsDelegate(AppState& app, PaintedList* list)
     : TrackRows(app, list, SongRowLook::look()), model_(std::make_shared<SongsModel>())
 {}
+
+SongsDelegate::~SongsDelegate() { async::releaseInBackground(std::move(model_)); }
 
 void SongsDelegate::setModel(std::shared_ptr<const SongsModel> model)
 {

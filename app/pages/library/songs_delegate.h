@@ -16,12 +16,16 @@ namespace library {
 class SongsDelegate : public TrackRows {
 public:
     SongsDelegate(AppState& app, PaintedList* list);
+    // The rows of a long list, whose last share the list may hold when its
+    // tab goes, are freed on a pool thread.
+    ~SongsDelegate() override;
 
     void setModel(std::shared_ptr<const SongsModel> model);
 
     int rowCount() const override;
     bool variableHeights() const override { return true; }
     double rowHeightAt(int index) const override;
+    std::shared_ptr<const std::vector<double>> rowOffsets() const override { return model_->offsets; }
     std::unique_ptr<RowLayout> layoutRow(int index, QSizeF size) override;
     void paintRow(QPainter& painter, const RowPaint& row) override;
     // Headings always rest.

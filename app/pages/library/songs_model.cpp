@@ -2,9 +2,28 @@
 
 #include <cmath>
 
+#include "core/step_probe.h"
 #include "l10n/app_localizations.h"
 
 namespace library {
+
+SongsModel::~SongsModel()
+{
+    if (!entries.isEmpty() && entries.isDetached()) probe::step("songs: free");
+}
+
+void placeRows(SongsModel& model, double firstHeading, double heading, double row)
+{
+    std::vector<double> offsets;
+    offsets.reserve(size_t(model.entries.size()) + 1);
+    double y = 0;
+    for (const SongEntry& entry : std::as_const(model.entries)) {
+        offsets.push_back(y);
+        y += !entry.heading() ? row : entry.first ? firstHeading : heading;
+    }
+    offsets.push_back(y);
+    model.offsets = std::make_shared<const std::vector<double>>(std::move(offsets));
+}
 
 SongsModel buildSongs(FrozenList<data::Track> tracks, const AppLocalizations& l10n, const QDate& today)
 {

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 #include "pages/library/songs_grouping.h"
 #include "state/source_library.h"
@@ -24,6 +26,15 @@ struct SongEntry {
 };
 
 struct SongsModel {
+    SongsModel() = default;
+    SongsModel(const SongsModel&) = default;
+    SongsModel(SongsModel&&) = default;
+    SongsModel& operator=(const SongsModel&) = default;
+    SongsModel& operator=(SongsModel&&) = default;
+    // Freeing the rows of a long list belongs off the main loop: the free of
+    // the last share of its rows names itself to the step probe.
+    ~SongsModel();
+
     // The list it was built from, the table and the date of its texts.
     FrozenList<data::Track> tracks;
     const AppLocalizations* l10n = nullptr;
@@ -37,6 +48,9 @@ struct SongsModel {
     // Newest first, one per year that has a group.
     QStringList years;
     qint64 seconds = 0;
+    // The list's row tops and the end of the last row, made with the model
+    // for a long list (see placeRows); none for a short one.
+    std::shared_ptr<const std::vector<double>> offsets;
 
     const SongRow& rowOf(const SongEntry& entry) const { return groups[entry.group].month.rows[entry.row]; }
     // The track at a sorted position.
@@ -50,5 +64,8 @@ struct SongsModel {
 };
 
 SongsModel buildSongs(FrozenList<data::Track> tracks, const AppLocalizations& l10n, const QDate& today);
+// Adds up the rows' heights into the model's offsets: a heading's height
+// (the first heading's, without the room above it, apart) or a song row's.
+void placeRows(SongsModel& model, double firstHeading, double heading, double row);
 
 }  // namespace library

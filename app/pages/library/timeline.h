@@ -34,6 +34,9 @@ public:
     // current album's place.
     void setAlbums(QList<double> positions, double maximum, int current, QList<TimelineTick> ticks);
 
+    // Each album's place along the ruler, in display order.
+    const QList<double>& positions() const { return positions_; }
+
     // Draws at a scale: every length (the insets, the ruler, its height) is
     // multiplied by it, and the pointer's px divided.
     void setScale(double scale);
