@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "ui/kept_layers.h"
 #include "ui/keyed_switcher.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/motion.h"
@@ -329,6 +330,53 @@ private slots:
         QVERIFY2(near(image.pixelColor(50, 50), QColor(64, 0, 128)), qPrintable(image.pixelColor(50, 50).name()));
         QVERIFY2(near(image.pixelColor(175, 25), QColor(64, 128, 0)), qPrintable(image.pixelColor(175, 25).name()));
         QVERIFY2(near(image.pixelColor(175, 75), QColor(128, 0, 0)), qPrintable(image.pixelColor(175, 75).name()));
+    }
+
+    // A switch after another of the same size fades through the layer and
+    // takes its picture into the image the first one used, not into fresh
+    // memory, and still shows what it switches: nothing the first one left
+    // in the layer shows through.
+    void aSecondSwitchTakesNoFreshImages()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        window.setPalette(palette);
+        window.resize(200, 100);
+        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
+                                                  .in = motion::Curve::linear(),
+                                                  .out = motion::Curve::linear(),
+                                                  .transition = transition::fade()},
+                                                 &window);
+        switcher->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
+
+        const auto halfWay = [&](const QString& key, QWidget* widget) {
+            switcher->showWidget(key, widget);
+            clock_.advance(100);
+            const QImage image = window.grab().toImage();
+            clock_.advance(100);
+            return image;
+        };
+        halfWay(QStringLiteral("b"), block(Qt::blue));
+        QCOMPARE(switcher->switcher().entryCount(), 1);
+        const int made = kept_layers::made();
+        QVERIFY(made >= 2);  // the picture and the layer
+
+        // A widget with a hole: the blue left in the layer must not show there.
+        auto* holed = new QWidget;
+        block(Qt::green)->setParent(holed);
+        holed->findChild<QWidget*>()->setGeometry(0, 0, 100, 100);
+        const QImage image = halfWay(QStringLiteral("c"), holed);
+        QCOMPARE(kept_layers::made(), made);
+        // The blue picture at half where the new widget paints nothing, the
+        // new one where it paints.
+        QVERIFY2(near(image.pixelColor(150, 50), QColor(0, 0, 128)), qPrintable(image.pixelColor(150, 50).name()));
+        QVERIFY2(image.pixelColor(50, 50).green() > 100, qPrintable(image.pixelColor(50, 50).name()));
+        QVERIFY(kept_layers::held() <= 3);
     }
 
     // A tall widget in a scroll view leaves as the part of it that showed,
