@@ -7,13 +7,18 @@ namespace kept_layers {
 
 namespace {
 
-// A page fading in over the picture of the one it replaces takes two; a tab
-// body of another size may have taken the third.
-constexpr qsizetype keptUnused = 3;
+// A page fading in over the picture of the one it replaces takes two, its
+// loading placeholder three more for the bones, their coverage and the band.
+constexpr qsizetype keptUnused = 5;
+
+struct Memory {
+    std::unique_ptr<uchar[]> bytes;
+    qsizetype size = 0;
+};
 
 struct Keeper {
-    // Most recently used last. An image is lent while a loan shares it.
-    std::vector<std::shared_ptr<QImage>> images;
+    // Most recently used last. A piece is lent while a loan shares it.
+    std::vector<std::shared_ptr<Memory>> pieces;
     int made = 0;
 };
 
@@ -23,42 +28,57 @@ Keeper& keeper()
     return kept;
 }
 
-bool unused(const std::shared_ptr<QImage>& image) { return image.use_count() == 1; }
+bool unused(const std::shared_ptr<Memory>& piece) { return piece.use_count() == 1; }
 
 }  // namespace
 
+struct Loan::Lent {
+    std::shared_ptr<Memory> memory;
+    QImage image;
+};
+
+QImage& Loan::image() const { return lent_->image; }
+
 Loan borrow(QSize pixels, qreal ratio, QImage::Format format)
 {
+    const qsizetype lineBytes =
+        ((qsizetype(pixels.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    const qsizetype need = std::max<qsizetype>(lineBytes * pixels.height(), 1);
     Keeper& k = keeper();
-    auto found = std::find_if(k.images.begin(), k.images.end(), [&](const std::shared_ptr<QImage>& image) {
-        return unused(image) && image->size() == pixels && image->format() == format &&
-               image->devicePixelRatio() == ratio;
-    });
-    std::shared_ptr<QImage> image;
-    if (found != k.images.end()) {
-        image = *found;
-        k.images.erase(found);
+    // The smallest unused piece that holds it: a small image does not take
+    // the memory a page-sized one will want next.
+    auto found = k.pieces.end();
+    for (auto it = k.pieces.begin(); it != k.pieces.end(); ++it) {
+        if (unused(*it) && (*it)->size >= need && (found == k.pieces.end() || (*it)->size < (*found)->size)) found = it;
+    }
+    std::shared_ptr<Memory> memory;
+    if (found != k.pieces.end()) {
+        memory = *found;
+        k.pieces.erase(found);
     } else {
-        image = std::make_shared<QImage>(pixels, format);
-        image->setDevicePixelRatio(ratio);
+        memory = std::make_shared<Memory>(Memory{std::make_unique_for_overwrite<uchar[]>(size_t(need)), need});
         ++k.made;
     }
-    k.images.push_back(image);
-    // Unused images beyond the few kept go, the least recently used first.
-    qsizetype unusedCount = std::count_if(k.images.begin(), k.images.end(), unused);
-    for (auto it = k.images.begin(); it != k.images.end() && unusedCount > keptUnused;) {
+    k.pieces.push_back(memory);
+    // Unused pieces beyond the few kept go, the least recently used first.
+    qsizetype unusedCount = std::count_if(k.pieces.begin(), k.pieces.end(), unused);
+    for (auto it = k.pieces.begin(); it != k.pieces.end() && unusedCount > keptUnused;) {
         if (unused(*it)) {
-            it = k.images.erase(it);
+            it = k.pieces.erase(it);
             --unusedCount;
         } else {
             ++it;
         }
     }
-    return Loan(std::move(image));
+    auto lent = std::make_shared<Loan::Lent>();
+    lent->image = QImage(memory->bytes.get(), pixels.width(), pixels.height(), lineBytes, format);
+    lent->image.setDevicePixelRatio(ratio);
+    lent->memory = std::move(memory);
+    return Loan(std::move(lent));
 }
 
 int made() { return keeper().made; }
 
-int held() { return int(keeper().images.size()); }
+int held() { return int(keeper().pieces.size()); }
 
 }  // namespace kept_layers

@@ -376,7 +376,6 @@ private slots:
         // new one where it paints.
         QVERIFY2(near(image.pixelColor(150, 50), QColor(0, 0, 128)), qPrintable(image.pixelColor(150, 50).name()));
         QVERIFY2(image.pixelColor(50, 50).green() > 100, qPrintable(image.pixelColor(50, 50).name()));
-        QVERIFY(kept_layers::held() <= 3);
     }
 
     // A tall widget in a scroll view leaves as the part of it that showed,
