@@ -1,6 +1,11 @@
 #include "ui/kept_layers.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace kept_layers {
@@ -20,6 +25,7 @@ struct Keeper {
     // Most recently used last. A piece is lent while a loan shares it.
     std::vector<std::shared_ptr<Memory>> pieces;
     int made = 0;
+    bool preparing = false;
 };
 
 Keeper& keeper()
@@ -29,6 +35,35 @@ Keeper& keeper()
 }
 
 bool unused(const std::shared_ptr<Memory>& piece) { return piece.use_count() == 1; }
+
+qsizetype lineBytesOf(int width, QImage::Format format)
+{
+    return ((qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+}
+
+qsizetype bytesOf(QSize pixels, QImage::Format format)
+{
+    return std::max<qsizetype>(lineBytesOf(pixels.width(), format) * pixels.height(), 1);
+}
+
+std::shared_ptr<Memory> takeMemory(qsizetype size)
+{
+    return std::make_shared<Memory>(Memory{std::make_unique_for_overwrite<uchar[]>(size_t(size)), size});
+}
+
+// Unused pieces beyond the few kept go, the least recently used first.
+void trim(Keeper& k)
+{
+    qsizetype unusedCount = std::count_if(k.pieces.begin(), k.pieces.end(), unused);
+    for (auto it = k.pieces.begin(); it != k.pieces.end() && unusedCount > keptUnused;) {
+        if (unused(*it)) {
+            it = k.pieces.erase(it);
+            --unusedCount;
+        } else {
+            ++it;
+        }
+    }
+}
 
 }  // namespace
 
@@ -56,25 +91,45 @@ Loan borrow(QSize pixels, qreal ratio, QImage::Format format)
         memory = *found;
         k.pieces.erase(found);
     } else {
-        memory = std::make_shared<Memory>(Memory{std::make_unique_for_overwrite<uchar[]>(size_t(need)), need});
+        memory = takeMemory(need);
         ++k.made;
     }
     k.pieces.push_back(memory);
-    // Unused pieces beyond the few kept go, the least recently used first.
-    qsizetype unusedCount = std::count_if(k.pieces.begin(), k.pieces.end(), unused);
-    for (auto it = k.pieces.begin(); it != k.pieces.end() && unusedCount > keptUnused;) {
-        if (unused(*it)) {
-            it = k.pieces.erase(it);
-            --unusedCount;
-        } else {
-            ++it;
-        }
-    }
+    trim(k);
     auto lent = std::make_shared<Loan::Lent>();
     lent->image = QImage(memory->bytes.get(), pixels.width(), pixels.height(), lineBytes, format);
     lent->image.setDevicePixelRatio(ratio);
     lent->memory = std::move(memory);
     return Loan(std::move(lent));
+}
+
+void prepare(QSize pixels, int count)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return;
+    Keeper& k = keeper();
+    const qsizetype need = bytesOf(pixels, QImage::Format_ARGB32_Premultiplied);
+    const auto large = std::count_if(k.pieces.begin(), k.pieces.end(),
+                                     [need](const std::shared_ptr<Memory>& piece) { return piece->size >= need; });
+    const int missing = std::min(count, int(keptUnused)) - int(large);
+    if (k.preparing || missing <= 0 || pixels.isEmpty()) return;
+    k.preparing = true;
+    QThreadPool::globalInstance()->start([app, need, missing] {
+        std::vector<std::shared_ptr<Memory>> made;
+        for (int i = 0; i < missing; ++i) {
+            made.push_back(takeMemory(need));
+            std::memset(made.back()->bytes.get(), 0, size_t(need));
+        }
+        QMetaObject::invokeMethod(
+            app,
+            [made = std::move(made)] {
+                Keeper& k = keeper();
+                k.preparing = false;
+                k.pieces.insert(k.pieces.end(), made.begin(), made.end());
+                trim(k);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 int made() { return keeper().made; }

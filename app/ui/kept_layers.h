@@ -35,8 +35,16 @@ private:
 // on to a few unused pieces, those used last.
 Loan borrow(QSize pixels, qreal ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
 
-// How many pieces of memory this thread's keeper has taken, and how many it
-// holds now (lent or not). Tests read them.
+// Has a worker thread take and touch the memory of `count` images of
+// `pixels` and hands it to the interface thread's keeper through its event
+// loop, unless the keeper holds that many pieces that large already: the
+// first switch of a run then fills no fresh memory either. Does nothing on
+// another thread.
+void prepare(QSize pixels, int count);
+
+// How many loans found no unused piece large enough, so that this thread's
+// keeper took fresh memory for them, and how many pieces it holds now (lent
+// or not). Tests read them.
 int made();
 int held();
 

@@ -51,7 +51,9 @@ void KeyedWidgetSwitcher::showWidget(const QString& key, QWidget* widget, bool a
     const bool sameKey = !switcher_.isEmpty() && switcher_.currentKey() == key;
     if (leaving == widget) leaving = nullptr;
     motion::KeyedSwitcher::Painter picture;
-    if (leaving && !sameKey && animate) {
+    const bool fades = leaving && !sameKey && animate;
+    if (!fades) prepareForSwitch();
+    if (fades) {
         // The picture at full opacity: the look gives it its own.
         setOpacity(1.0);
         const QRect part = shownPartOf(leaving);
@@ -102,7 +104,21 @@ void KeyedWidgetSwitcher::setOpacity(double opacity)
     effect_->setOpacity(opacity);
 }
 
-void KeyedWidgetSwitcher::resizeEvent(QResizeEvent*) { place(); }
+void KeyedWidgetSwitcher::prepareForSwitch()
+{
+    if (size().isEmpty()) return;
+    // The next switch fades through a layer over a picture, and a page's
+    // loading placeholder paints its bones, their coverage and its band in
+    // three more.
+    kept_layers::prepare(size() * devicePixelRatioF(), 5);
+    prepared_ = true;
+}
+
+void KeyedWidgetSwitcher::resizeEvent(QResizeEvent*)
+{
+    place();
+    if (!prepared_ && current_) prepareForSwitch();
+}
 
 void KeyedWidgetSwitcher::paintEvent(QPaintEvent*)
 {

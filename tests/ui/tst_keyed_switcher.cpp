@@ -378,6 +378,35 @@ private slots:
         QVERIFY2(image.pixelColor(50, 50).green() > 100, qPrintable(image.pixelColor(50, 50).name()));
     }
 
+    // The memory of the first switch is made ready while the first widget
+    // stands: the first fade of a run fills no fresh memory either.
+    void theFirstSwitchFindsItsMemoryReady()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        window.setPalette(palette);
+        window.resize(640, 480);  // larger than anything switched before
+        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
+                                                  .in = motion::Curve::linear(),
+                                                  .out = motion::Curve::linear(),
+                                                  .transition = transition::fade()},
+                                                 &window);
+        switcher->setGeometry(window.rect());
+        const int heldBefore = kept_layers::held();
+        switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(kept_layers::held() > heldBefore);
+
+        const int made = kept_layers::made();
+        switcher->showWidget(QStringLiteral("b"), block(Qt::blue));
+        clock_.advance(100);
+        QVERIFY(near(window.grab().toImage().pixelColor(320, 240), QColor(64, 0, 128), 4));
+        QCOMPARE(kept_layers::made(), made);
+    }
+
     // A tall widget in a scroll view leaves as the part of it that showed,
     // where it showed.
     void aTallWidgetLeavesAsThePartThatShowed()
