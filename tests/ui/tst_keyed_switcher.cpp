@@ -59,6 +59,40 @@ private:
     QColor color_;
 };
 
+// Paints the window black wherever nothing else paints.
+void paintBlack(QWidget& window)
+{
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.setPalette(palette);
+}
+
+// A widget switcher that cross-fades linearly in 200 ms.
+KeyedWidgetSwitcher* linearFade(QWidget* parent = nullptr)
+{
+    return new KeyedWidgetSwitcher({.durationMs = 200,
+                                    .in = motion::Curve::linear(),
+                                    .out = motion::Curve::linear(),
+                                    .transition = transition::fade()},
+                                   parent);
+}
+
+// A black window filled by a linear cross-fading switcher, shown.
+struct FadeWindow {
+    explicit FadeWindow(QSize size)
+    {
+        paintBlack(window);
+        window.resize(size);
+        switcher = linearFade(&window);
+        switcher->setGeometry(window.rect());
+        window.show();
+    }
+
+    QWidget window;
+    KeyedWidgetSwitcher* switcher = nullptr;
+};
+
 bool near(QColor a, QColor b, int tolerance = 3)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
@@ -293,19 +327,9 @@ private slots:
     // every frame), and the page still shows faded over the picture.
     void aPartThatChangesMidFadePaintsAlone()
     {
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        window.setPalette(palette);
-        window.resize(200, 100);
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()},
-                                                 &window);
-        switcher->setGeometry(window.rect());
-        window.show();
+        FadeWindow faded(QSize(200, 100));
+        QWidget& window = faded.window;
+        KeyedWidgetSwitcher* switcher = faded.switcher;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         switcher->showWidget(QStringLiteral("/library"), block(Qt::red), false);
 
@@ -338,19 +362,9 @@ private slots:
     // in the layer shows through.
     void aSecondSwitchTakesNoFreshImages()
     {
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        window.setPalette(palette);
-        window.resize(200, 100);
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()},
-                                                 &window);
-        switcher->setGeometry(window.rect());
-        window.show();
+        FadeWindow faded(QSize(200, 100));
+        QWidget& window = faded.window;
+        KeyedWidgetSwitcher* switcher = faded.switcher;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
 
@@ -383,16 +397,9 @@ private slots:
     void theFirstSwitchFindsItsMemoryReady()
     {
         QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        window.setPalette(palette);
+        paintBlack(window);
         window.resize(640, 480);  // larger than anything switched before
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()},
-                                                 &window);
+        auto* switcher = linearFade(&window);
         switcher->setGeometry(window.rect());
         const int heldBefore = kept_layers::held();
         switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
@@ -416,10 +423,7 @@ private slots:
         window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         window.resize(200, 100);
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()});
+        auto* switcher = linearFade();
         switcher->setFixedSize(200, 1000);
         window.setWidget(switcher);
         window.show();
