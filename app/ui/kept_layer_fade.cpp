@@ -44,21 +44,20 @@ void KeptLayerFade::draw(QPainter* painter)
 
     const qreal ratio = widget_->devicePixelRatioF();
     const QSize pixels(int(std::ceil(widget_->width() * ratio)), int(std::ceil(widget_->height() * ratio)));
-    if (layer_.size() != pixels || layer_.devicePixelRatio() != ratio) {
-        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer_.setDevicePixelRatio(ratio);
-    }
+    if (layer_.isNull() || layer_.image().size() != pixels || layer_.image().devicePixelRatio() != ratio)
+        layer_ = kept_layers::borrow(pixels, ratio);
+    QImage& layer = layer_.image();
     {
-        QPainter clear(&layer_);
+        QPainter clear(&layer);
         clear.setCompositionMode(QPainter::CompositionMode_Source);
         clear.fillRect(part, theme::colors::clear);
     }
     // Painting the widget from here paints it as it is, without this effect.
-    widget_->render(&layer_, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+    widget_->render(&layer, part.topLeft(), QRegion(part), QWidget::DrawChildren);
 
     painter->save();
     painter->setOpacity(painter->opacity() * shown);
     const QRectF source(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio);
-    painter->drawImage(QPointF(part.topLeft()), layer_, source);
+    painter->drawImage(QPointF(part.topLeft()), layer, source);
     painter->restore();
 }

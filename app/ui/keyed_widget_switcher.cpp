@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/kept_layer_fade.h"
+#include "ui/kept_layers.h"
 #include "ui/theme_tokens.h"
 
 namespace {
@@ -25,14 +26,13 @@ QRect shownPartOf(const QWidget* widget)
 // What the widget paints where it shows, over transparency: like the live
 // widget, the picture lets what lies beneath show where the widget paints
 // nothing. (QWidget::grab would fill that with the palette's light window
-// colour.)
-QPixmap pictureOf(QWidget* widget, const QRect& part)
+// colour.) The picture is a kept image, lent for as long as it is drawn.
+kept_layers::Loan pictureOf(QWidget* widget, const QRect& part)
 {
     const qreal ratio = widget->devicePixelRatioF();
-    QPixmap picture(part.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(theme::colors::clear);
-    widget->render(&picture, QPoint(), QRegion(part), QWidget::DrawChildren);
+    kept_layers::Loan picture = kept_layers::borrow(part.size() * ratio, ratio);
+    picture.image().fill(theme::colors::clear);
+    widget->render(&picture.image(), QPoint(), QRegion(part), QWidget::DrawChildren);
     return picture;
 }
 
@@ -51,14 +51,14 @@ void KeyedWidgetSwitcher::showWidget(const QString& key, QWidget* widget, bool a
     const bool sameKey = !switcher_.isEmpty() && switcher_.currentKey() == key;
     if (leaving == widget) leaving = nullptr;
     motion::KeyedSwitcher::Painter picture;
-    if (leaving && !sameKey && animate) {
+    const bool fades = leaving && !sameKey && animate;
+    if (!fades) prepareForSwitch();
+    if (fades) {
         // The picture at full opacity: the look gives it its own.
         setOpacity(1.0);
         const QRect part = shownPartOf(leaving);
-        const QPixmap shot = pictureOf(leaving, part);
-        picture = [shot, at = QPointF(part.topLeft())](QPainter& painter, const QRectF& rect) {
-            painter.drawPixmap(rect.topLeft() + at, shot);
-        };
+        picture = [shot = pictureOf(leaving, part), at = QPointF(part.topLeft())](
+                      QPainter& painter, const QRectF& rect) { painter.drawImage(rect.topLeft() + at, shot.image()); };
     }
     if (leaving) {
         leaving->hide();
@@ -104,7 +104,21 @@ void KeyedWidgetSwitcher::setOpacity(double opacity)
     effect_->setOpacity(opacity);
 }
 
-void KeyedWidgetSwitcher::resizeEvent(QResizeEvent*) { place(); }
+void KeyedWidgetSwitcher::prepareForSwitch()
+{
+    if (size().isEmpty()) return;
+    // The next switch fades through a layer over a picture, and a page's
+    // loading placeholder paints its bones, their coverage and its band in
+    // three more.
+    kept_layers::prepare(size() * devicePixelRatioF(), 5);
+    prepared_ = true;
+}
+
+void KeyedWidgetSwitcher::resizeEvent(QResizeEvent*)
+{
+    place();
+    if (!prepared_ && current_) prepareForSwitch();
+}
 
 void KeyedWidgetSwitcher::paintEvent(QPaintEvent*)
 {

@@ -43,8 +43,12 @@ private:
     // Puts the live widget where its look says and fades it.
     void place();
     void setOpacity(double opacity);
+    // Has the memory of the next switch's images made ready while nothing
+    // moves (see kept_layers::prepare).
+    void prepareForSwitch();
 
     QPointer<QWidget> current_;
     QPointer<KeptLayerFade> effect_;
     motion::KeyedSwitcher switcher_;
+    bool prepared_ = false;
 };

@@ -21,6 +21,7 @@
 #include "support/test_files.h"
 #include "support/view_fixture.h"
 #include "ui/buttons.h"
+#include "ui/kept_layers.h"
 #include "ui/motion.h"
 
 using home_skeleton::CategoryBones;
@@ -441,6 +442,39 @@ private slots:
         QVERIFY(grey(shot, 150, 120) > 0);
         QCOMPARE(grey(shot, 150, 160), 0);
         QCOMPARE(paintedHeights.last(), 3000);
+    }
+
+    // A placeholder made after another of the same size paints in the memory
+    // the last one left, not in fresh memory, and nothing of the last one's
+    // bones shows through.
+    void aPlaceholderAfterAnotherTakesNoFreshMemory()
+    {
+        const auto shown = [](int firstBar) {
+            auto* shine = new skeleton::Shine([firstBar](QPainter& painter, const QSizeF& size) {
+                for (int y = firstBar; y < int(size.height()); y += 100)
+                    painter.fillRect(QRectF(0, y, size.width(), 40), Qt::white);
+            });
+            shine->setAutoFillBackground(true);
+            QPalette black = shine->palette();
+            black.setColor(QPalette::Window, Qt::black);
+            shine->setPalette(black);
+            shine->resize(300, 200);
+            return shine;
+        };
+        std::unique_ptr<QWidget> first(shown(0));
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QVERIFY(grey(first->grab().toImage(), 150, 20) > 0);
+        first.reset();
+        const int made = kept_layers::made();
+
+        std::unique_ptr<QWidget> second(shown(50));
+        second->show();
+        QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+        const QImage shot = second->grab().toImage();
+        QCOMPARE(kept_layers::made(), made);
+        QCOMPARE(grey(shot, 150, 20), 0);
+        QVERIFY(grey(shot, 150, 70) > 0);
     }
 
     void theArtistsCardsShareTheWidth()

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "ui/kept_layers.h"
 #include "ui/keyed_switcher.h"
 #include "ui/keyed_widget_switcher.h"
 #include "ui/motion.h"
@@ -56,6 +57,40 @@ protected:
 
 private:
     QColor color_;
+};
+
+// Paints the window black wherever nothing else paints.
+void paintBlack(QWidget& window)
+{
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window.setPalette(palette);
+}
+
+// A widget switcher that cross-fades linearly in 200 ms.
+KeyedWidgetSwitcher* linearFade(QWidget* parent = nullptr)
+{
+    return new KeyedWidgetSwitcher({.durationMs = 200,
+                                    .in = motion::Curve::linear(),
+                                    .out = motion::Curve::linear(),
+                                    .transition = transition::fade()},
+                                   parent);
+}
+
+// A black window filled by a linear cross-fading switcher, shown.
+struct FadeWindow {
+    explicit FadeWindow(QSize size)
+    {
+        paintBlack(window);
+        window.resize(size);
+        switcher = linearFade(&window);
+        switcher->setGeometry(window.rect());
+        window.show();
+    }
+
+    QWidget window;
+    KeyedWidgetSwitcher* switcher = nullptr;
 };
 
 bool near(QColor a, QColor b, int tolerance = 3)
@@ -292,19 +327,9 @@ private slots:
     // every frame), and the page still shows faded over the picture.
     void aPartThatChangesMidFadePaintsAlone()
     {
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        window.setPalette(palette);
-        window.resize(200, 100);
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()},
-                                                 &window);
-        switcher->setGeometry(window.rect());
-        window.show();
+        FadeWindow faded(QSize(200, 100));
+        QWidget& window = faded.window;
+        KeyedWidgetSwitcher* switcher = faded.switcher;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         switcher->showWidget(QStringLiteral("/library"), block(Qt::red), false);
 
@@ -331,6 +356,64 @@ private slots:
         QVERIFY2(near(image.pixelColor(175, 75), QColor(128, 0, 0)), qPrintable(image.pixelColor(175, 75).name()));
     }
 
+    // A switch after another of the same size fades through the layer and
+    // takes its picture into the image the first one used, not into fresh
+    // memory, and still shows what it switches: nothing the first one left
+    // in the layer shows through.
+    void aSecondSwitchTakesNoFreshImages()
+    {
+        FadeWindow faded(QSize(200, 100));
+        QWidget& window = faded.window;
+        KeyedWidgetSwitcher* switcher = faded.switcher;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
+
+        const auto halfWay = [&](const QString& key, QWidget* widget) {
+            switcher->showWidget(key, widget);
+            clock_.advance(100);
+            const QImage image = window.grab().toImage();
+            clock_.advance(100);
+            return image;
+        };
+        halfWay(QStringLiteral("b"), block(Qt::blue));
+        QCOMPARE(switcher->switcher().entryCount(), 1);
+        const int made = kept_layers::made();
+        QVERIFY(made >= 2);  // the picture and the layer
+
+        // A widget with a hole: the blue left in the layer must not show there.
+        auto* holed = new QWidget;
+        block(Qt::green)->setParent(holed);
+        holed->findChild<QWidget*>()->setGeometry(0, 0, 100, 100);
+        const QImage image = halfWay(QStringLiteral("c"), holed);
+        QCOMPARE(kept_layers::made(), made);
+        // The blue picture at half where the new widget paints nothing, the
+        // new one where it paints.
+        QVERIFY2(near(image.pixelColor(150, 50), QColor(0, 0, 128)), qPrintable(image.pixelColor(150, 50).name()));
+        QVERIFY2(image.pixelColor(50, 50).green() > 100, qPrintable(image.pixelColor(50, 50).name()));
+    }
+
+    // The memory of the first switch is made ready while the first widget
+    // stands: the first fade of a run fills no fresh memory either.
+    void theFirstSwitchFindsItsMemoryReady()
+    {
+        QWidget window;
+        paintBlack(window);
+        window.resize(640, 480);  // larger than anything switched before
+        auto* switcher = linearFade(&window);
+        switcher->setGeometry(window.rect());
+        const int heldBefore = kept_layers::held();
+        switcher->showWidget(QStringLiteral("a"), block(Qt::red), false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(kept_layers::held() > heldBefore);
+
+        const int made = kept_layers::made();
+        switcher->showWidget(QStringLiteral("b"), block(Qt::blue));
+        clock_.advance(100);
+        QVERIFY(near(window.grab().toImage().pixelColor(320, 240), QColor(64, 0, 128), 4));
+        QCOMPARE(kept_layers::made(), made);
+    }
+
     // A tall widget in a scroll view leaves as the part of it that showed,
     // where it showed.
     void aTallWidgetLeavesAsThePartThatShowed()
@@ -340,10 +423,7 @@ private slots:
         window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         window.resize(200, 100);
-        auto* switcher = new KeyedWidgetSwitcher({.durationMs = 200,
-                                                  .in = motion::Curve::linear(),
-                                                  .out = motion::Curve::linear(),
-                                                  .transition = transition::fade()});
+        auto* switcher = linearFade();
         switcher->setFixedSize(200, 1000);
         window.setWidget(switcher);
         window.show();

@@ -87,8 +87,8 @@ void Shine::resizeEvent(QResizeEvent*) { dropBones(); }
 
 void Shine::dropBones()
 {
-    bones_ = QImage();
-    cover_ = QImage();
+    bones_ = {};
+    cover_ = {};
     bonesReach_ = 0;
 }
 
@@ -104,27 +104,26 @@ void Shine::paintEvent(QPaintEvent* event)
     // The bones reach down as far as a paint has needed, grown by halves at
     // least so a view scrolled down step by step does not paint them anew on
     // every step.
-    if (bones_.width() != pixelWidth || bones_.devicePixelRatio() != ratio || bonesReach_ <= area.bottom()) {
+    if (bones_.isNull() || bones_.image().width() != pixelWidth || bones_.image().devicePixelRatio() != ratio ||
+        bonesReach_ <= area.bottom()) {
         bonesReach_ = std::min(height(), std::max(area.bottom() + 1, bonesReach_ + bonesReach_ / 2));
         paintBones(QSize(pixelWidth, int(std::ceil(bonesReach_ * ratio))), ratio);
     }
 
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), bones_);
+    painter.drawImage(QPointF(0, 0), bones_.image());
     // The band, cut to where the bones are and laid over them: it lights the
     // bones and never the space between them.
     const QRectF bounds(rect());
     const QSize bandPixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
-    if (band_.size() != bandPixels || band_.devicePixelRatio() != ratio) {
-        band_ = QImage(bandPixels, QImage::Format_ARGB32_Premultiplied);
-        band_.setDevicePixelRatio(ratio);
-    }
-    band_.fill(theme::colors::clear);
+    if (band_.isNull() || band_.image().size() != bandPixels || band_.image().devicePixelRatio() != ratio)
+        band_ = kept_layers::borrow(bandPixels, ratio);
+    band_.image().fill(theme::colors::clear);
     {
-        QPainter band(&band_);
+        QPainter band(&band_.image());
         band.setRenderHints(painter.renderHints());
         band.translate(-area.topLeft());
-        band.drawImage(QPointF(0, 0), cover_);
+        band.drawImage(QPointF(0, 0), cover_.image());
         QLinearGradient ramp(bounds.left(), 0, bounds.right(), 0);
         ramp.setColorAt(0.0, theme::skeleton::shineEdge);
         ramp.setColorAt(0.4, theme::skeleton::shineEdge);
@@ -136,30 +135,32 @@ void Shine::paintEvent(QPaintEvent* event)
         band.setCompositionMode(QPainter::CompositionMode_SourceIn);
         band.fillRect(QRectF(area), brush);
     }
-    painter.drawImage(area.topLeft(), band_);
+    painter.drawImage(area.topLeft(), band_.image());
 }
 
 void Shine::paintBones(const QSize& pixels, qreal ratio)
 {
-    bones_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    bones_.setDevicePixelRatio(ratio);
-    bones_.fill(theme::colors::clear);
+    // The old bones go back before the new ones are lent: a view scrolled
+    // down may take the same memory again.
+    bones_ = {};
+    cover_ = {};
+    bones_ = kept_layers::borrow(pixels, ratio);
+    bones_.image().fill(theme::colors::clear);
     {
-        QPainter bones(&bones_);
+        QPainter bones(&bones_.image());
         bones.setRenderHint(QPainter::Antialiasing);
         if (child_) child_(bones, QSizeF(width(), bonesReach_));
     }
     // The bones' coverage: opaque wherever a bone is, however faint its fill
     // (the band laid "atop" faint white bones would not show otherwise),
     // soft only at their antialiased edges.
-    cover_ = QImage(pixels, QImage::Format_Alpha8);
-    cover_.setDevicePixelRatio(ratio);
+    cover_ = kept_layers::borrow(pixels, ratio, QImage::Format_Alpha8);
     const int faintest = std::max(1, theme::skeleton::card.alpha());
     std::array<uchar, 256> maskOf{};
     for (int alpha = 0; alpha < 256; ++alpha) maskOf[alpha] = uchar(std::min(255, alpha * 255 / faintest));
     for (int y = 0; y < pixels.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(bones_.constScanLine(y));
-        uchar* to = cover_.scanLine(y);
+        const auto* from = reinterpret_cast<const QRgb*>(bones_.image().constScanLine(y));
+        uchar* to = cover_.image().scanLine(y);
         for (int x = 0; x < pixels.width(); ++x) to[x] = maskOf[qAlpha(from[x])];
     }
 }

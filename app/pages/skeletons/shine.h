@@ -5,12 +5,13 @@
 // (the gradient masked by the bones' coverage in an offscreen layer), once
 // every sweep period on the animation clock.
 
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
 #include <functional>
+
+#include "ui/kept_layers.h"
 
 namespace motion {
 class Ticker;
@@ -89,12 +90,12 @@ private:
     QPointer<ShineController> controller_;
     // The bones, painted once per size down to bonesReach_ (px from the
     // top), and where they are.
-    QImage bones_;
-    QImage cover_;
+    kept_layers::Loan bones_;
+    kept_layers::Loan cover_;
     int bonesReach_ = 0;
     // The band of the last frame's size, kept: made anew for every frame,
     // its memory would be fresh, and slow to fill, each time.
-    QImage band_;
+    kept_layers::Loan band_;
 };
 
 }  // namespace skeleton
