@@ -76,9 +76,8 @@ QImage& Loan::image() const { return lent_->image; }
 
 Loan borrow(QSize pixels, qreal ratio, QImage::Format format)
 {
-    const qsizetype lineBytes =
-        ((qsizetype(pixels.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
-    const qsizetype need = std::max<qsizetype>(lineBytes * pixels.height(), 1);
+    const qsizetype lineBytes = lineBytesOf(pixels.width(), format);
+    const qsizetype need = bytesOf(pixels, format);
     Keeper& k = keeper();
     // The smallest unused piece that holds it: a small image does not take
     // the memory a page-sized one will want next.
