@@ -377,8 +377,10 @@ private slots:
         };
         halfWay(QStringLiteral("b"), block(Qt::blue));
         QCOMPARE(switcher->switcher().entryCount(), 1);
+        // The picture and the layer are kept now, in fresh memory or in
+        // memory a worker made ready while the first widget stood.
+        QVERIFY(kept_layers::held() >= 2);
         const int made = kept_layers::made();
-        QVERIFY(made >= 2);  // the picture and the layer
 
         // A widget with a hole: the blue left in the layer must not show there.
         auto* holed = new QWidget;
