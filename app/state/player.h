@@ -35,6 +35,7 @@
 #include "music/source.h"
 #include "state/app_state_options.h"
 #include "state/data.h"
+#include "state/player_file_writes.h"
 #include "state/state_area.h"
 
 class AudioDiskCache;
@@ -260,7 +261,9 @@ private:
     bool isFresh(const PreloadedStream& stream) const;
     QDateTime now() const { return options_.clock(); }
     QCoro::Task<void> _savePlayerOffLoop();
-    void _writePlayer(const QString& text);
+    // Whether `text` differs from what the player file was last given; it is
+    // then what the file is given.
+    bool takeNewPlayerText(const QString& text);
 
     // ---- Stations ----
     bool sourceCan(const QString& sourceId, const QString& op) const;
@@ -283,6 +286,7 @@ private:
     quint64 playerSaveSerial_ = 0;
     bool playerSaving_ = false;
     bool playerSaveAgain_ = false;
+    std::shared_ptr<PlayerFileWrites> playerWrites_ = std::make_shared<PlayerFileWrites>();
     QString from_;
     QString name_;
     std::optional<QList<data::Track>> unshuffledOrder_;

@@ -70,7 +70,8 @@ void Player::_savePlayer()
     if (!hasQueue()) return;
     // A save made aside before this one would bring older content.
     ++playerSaveSerial_;
-    _writePlayer(playerText({queue_, index_, std::trunc(position()), from_, name_, shuffle_, repeat_}));
+    const QString text = playerText({queue_, index_, std::trunc(position()), from_, name_, shuffle_, repeat_});
+    if (takeNewPlayerText(text)) playerWrites_->write(playerSaveSerial_, playerPath(), text);
 }
 
 void Player::_savePlayerAside()
@@ -94,23 +95,25 @@ QCoro::Task<void> Player::_savePlayerOffLoop()
                                                        repeat_}] { return playerText(snapshot); });
     const QString text = (co_await making).take();
     if (!alive) co_return;
-    playerSaving_ = false;
     // A clear or a save made meanwhile wins.
-    if (serial == playerSaveSerial_) _writePlayer(text);
+    if (serial == playerSaveSerial_ && takeNewPlayerText(text)) {
+        // The write waits for the disk, which a busy one can make long: it
+        // comes every few seconds while a track plays.
+        QFuture<plugin::WorkOutcome<void>> writing = plugin::offMainLoop(
+            [writes = playerWrites_, serial, path = playerPath(), text] { writes->write(serial, path, text); });
+        co_await writing;
+        if (!alive) co_return;
+    }
+    playerSaving_ = false;
     if (std::exchange(playerSaveAgain_, false)) _savePlayerAside();
 }
 
-void Player::_writePlayer(const QString& text)
+bool Player::takeNewPlayerText(const QString& text)
 {
-    if (text == lastPlayerJson_) return;
+    if (text == lastPlayerJson_) return false;
     // Kept even when the write fails, so the same content is not retried.
     lastPlayerJson_ = text;
-
-    try {
-        files::writeWhole(playerPath(), text.toUtf8());
-    } catch (const files::FileError& error) {
-        qDebug().noquote() << kLogPrefix + error.text();
-    }
+    return true;
 }
 
 void Player::_restorePlayer()

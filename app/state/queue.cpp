@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
@@ -205,7 +204,7 @@ void Player::clearQueue()
     playerSaveTimer_.stop();
     ++playerSaveSerial_;
     lastPlayerJson_.clear();
-    QFile::remove(playerPath());
+    playerWrites_->remove(playerSaveSerial_, playerPath());
     notify(StateArea::queue | StateArea::playback);
 }
 

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include "state/app_state.h"
+#include "state/player_file_writes.h"
 #include "support/app_state_test_access.h"
 #include "support/json_text.h"
 #include "support/player_fixture.h"
+#include "support/step_recorder.h"
 #include "support/test_files.h"
 
 using namespace std::chrono_literals;
@@ -301,6 +303,49 @@ private slots:
         QVERIFY(!app.shuffle());
         QVERIFY(!app.playing());
         app.dispose();
+    }
+
+    // The saves made while a track plays flush the file to the disk, which a
+    // busy one can make long: they write on a pool thread.
+    void aSaveMadeAsideWritesOffTheMainThread()
+    {
+        PlayerFixture p;
+        internals(*p).queue = {p.entry("a", 100)};
+        StepRecorder recorder;
+        internals(*p).player._savePlayerAside();
+        QTRY_VERIFY(!internals(*p).playerSaving);
+        recorder.stop();
+        QList<QByteArray> onMainThread;
+        QCOMPARE(recorder.counts(&onMainThread).value("player file: write"), 1);
+        QVERIFY(onMainThread.isEmpty());
+        QCOMPARE(json::parse(fileBytes(AppState::_playerPath()))["tracks"].size(), size_t(1));
+    }
+
+    // A write that reaches the file after a later save's write or a clear
+    // (it waited for a thread) is dropped.
+    void aLateWriteNeverLandsOverALaterSave_data()
+    {
+        QTest::addColumn<QString>("later");
+        QTest::newRow("a later write") << QStringLiteral("write");
+        QTest::newRow("a clear") << QStringLiteral("remove");
+    }
+
+    void aLateWriteNeverLandsOverALaterSave()
+    {
+        QFETCH(QString, later);
+        PlayerFixture p;
+        const QString path = AppState::_playerPath();
+        PlayerFileWrites writes;
+        writes.write(1, path, QStringLiteral("first"));
+        if (later == "write")
+            writes.write(3, path, QStringLiteral("third"));
+        else
+            writes.remove(3, path);
+        writes.write(2, path, QStringLiteral("second"));
+        QCOMPARE(fileBytes(path), later == "write" ? QByteArray("third") : QByteArray());
+        QCOMPARE(QFile::exists(path), later == "write");
+        writes.write(3, path, QStringLiteral("again"));
+        QCOMPARE(fileBytes(path), QByteArray("again"));
     }
 
     void aFailedWriteIsLoggedAndNotRetriedForTheSameContent()
