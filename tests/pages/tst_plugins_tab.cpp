@@ -276,8 +276,10 @@ private slots:
         QCOMPARE(echo->badges().last()->text(), QString("Update"));
         QCOMPARE(echo->actionButtons().size(), 1);
         QCOMPARE(harbour->actionButtons().size(), 0);
+        // Each plug-in's check answers on its own: echo's may show before
+        // harbour's request has reached the server.
+        QTRY_COMPARE(api.requestCount(), 2);
         const int requests = api.requestCount();
-        QCOMPARE(requests, 2);
 
         f.page->_selectNav(0);
         f.page->_selectNav(settings::kPluginsTab);
