@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
 
 #include "core/files.h"
 #include "core/step_probe.h"

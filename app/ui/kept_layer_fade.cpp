@@ -44,8 +44,7 @@ void KeptLayerFade::draw(QPainter* painter)
 
     const qreal ratio = widget_->devicePixelRatioF();
     const QSize pixels(int(std::ceil(widget_->width() * ratio)), int(std::ceil(widget_->height() * ratio)));
-    if (layer_.isNull() || layer_.image().size() != pixels || layer_.image().devicePixelRatio() != ratio)
-        layer_ = kept_layers::borrow(pixels, ratio);
+    if (!layer_.holds(pixels, ratio)) layer_ = kept_layers::borrow(pixels, ratio);
     QImage& layer = layer_.image();
     {
         QPainter clear(&layer);

@@ -74,6 +74,11 @@ struct Loan::Lent {
 
 QImage& Loan::image() const { return lent_->image; }
 
+bool Loan::holds(QSize pixels, qreal ratio) const
+{
+    return lent_ && lent_->image.size() == pixels && lent_->image.devicePixelRatio() == ratio;
+}
+
 Loan borrow(QSize pixels, qreal ratio, QImage::Format format)
 {
     const qsizetype lineBytes = lineBytesOf(pixels.width(), format);

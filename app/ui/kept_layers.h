@@ -19,6 +19,8 @@ public:
     Loan() = default;
 
     bool isNull() const { return !lent_; }
+    // Whether it holds an image of `pixels` at `ratio`.
+    bool holds(QSize pixels, qreal ratio) const;
     // What it holds is whatever its last user left: clear what is shown.
     QImage& image() const;
 

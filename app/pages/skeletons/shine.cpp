@@ -116,8 +116,7 @@ void Shine::paintEvent(QPaintEvent* event)
     // bones and never the space between them.
     const QRectF bounds(rect());
     const QSize bandPixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
-    if (band_.isNull() || band_.image().size() != bandPixels || band_.image().devicePixelRatio() != ratio)
-        band_ = kept_layers::borrow(bandPixels, ratio);
+    if (!band_.holds(bandPixels, ratio)) band_ = kept_layers::borrow(bandPixels, ratio);
     band_.image().fill(theme::colors::clear);
     {
         QPainter band(&band_.image());
