@@ -56,13 +56,35 @@ qsizetype readUnits(const QString& text, qsizetype most)
     return (most + 1) * kReadPerCharacter;
 }
 
+// The units first read of the part that may be read: most characters take
+// one or two units, and the part grows when they run longer.
+qsizetype firstReadUnits(qsizetype most, qsizetype readable)
+{
+    constexpr qsizetype kFirstReadPerCharacter = 2;
+    return std::min(readable, (most + 1) * kFirstReadPerCharacter);
+}
+
+// The text's first units, never ending between the two halves of a code
+// point: half of one would end the character before it.
+QString partOf(const QString& text, qsizetype units)
+{
+    if (units > 0 && units < text.size() && text[units - 1].isHighSurrogate() && text[units].isLowSurrogate()) ++units;
+    return text.left(units);
+}
+
 // Walks the characters of a text, each with the least room it takes, and
 // the part of it kept (its units bounded, its extra marks left out).
 class Characters {
 public:
-    // Reads the text no further than `most` characters of the most units can reach.
+    // Reads the text no further than `most` characters of the most units can
+    // reach. The characters are found in a shorter part first, grown as they
+    // are walked: finding them costs as much as the part is long, and a box
+    // is mostly full long before the furthest they could reach.
     Characters(const QString& text, qsizetype most)
-        : text_(text), head_(text.left(readUnits(text, most))), finder_(QTextBoundaryFinder::Grapheme, head_)
+        : text_(text),
+          readable_(readUnits(text, most)),
+          head_(partOf(text, firstReadUnits(most, readable_))),
+          finder_(QTextBoundaryFinder::Grapheme, head_)
     {}
 
     // Whether a whole character is next.
@@ -70,9 +92,13 @@ public:
     {
         start_ = end_;
         if (start_ >= head_.size()) return false;
-        end_ = finder_.toNextBoundary();
-        if (end_ < 0 || end_ > head_.size()) end_ = head_.size();
-        // A character running past the part read is not whole.
+        end_ = nextBoundary();
+        // The end of a part grown no further is the end of what may be read:
+        // a character running past it is not whole.
+        while (end_ == head_.size() && head_.size() < readable_) {
+            grow();
+            end_ = nextBoundary();
+        }
         return !(end_ == head_.size() && head_.size() < text_.size());
     }
     bool ended() const { return end_ >= text_.size(); }
@@ -111,7 +137,24 @@ public:
     }
 
 private:
+    qsizetype nextBoundary()
+    {
+        const qsizetype end = finder_.toNextBoundary();
+        return end < 0 || end > head_.size() ? head_.size() : end;
+    }
+
+    // A boundary inside a part is one in the whole text too: whether two
+    // characters join depends only on what comes before the second. The
+    // part's own end is the only one that may not be.
+    void grow()
+    {
+        head_ = partOf(text_, std::min(readable_, 2 * head_.size()));
+        finder_ = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, head_);
+        finder_.setPosition(start_);
+    }
+
     const QString& text_;
+    qsizetype readable_;
     QString head_;
     QTextBoundaryFinder finder_;
     qsizetype start_ = 0;

@@ -137,6 +137,45 @@ private slots:
         QCOMPARE(theme::boxCut(cut.chopped(1), font, 168, 2), cut.chopped(1));
     }
 
+    // Characters that run over several units each, and so well past the
+    // first units read, are kept whole up to where the box is full (two
+    // lines of 168 px at 14 px hold 173 of the narrowest and 32 of the
+    // widest), and a character bounded there keeps its first marks.
+    void charactersLongerThanTheFirstReadStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString marked = QStringLiteral("a\u0301\u0302\u0303");
+        QTest::newRow("letters under three marks") << repeated(marked, 1023) << marked.repeated(173);
+        const QString couple = QString::fromUtf8(
+            "\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBB\u200D\u2764\uFE0F\u200D\xF0\x9F\x92\x8B\u200D\xF0\x9F\xA7\x91\xF0\x9F\x8F"
+            "\xBC");
+        QTest::newRow("couples with skin tones") << repeated(couple, 1023) << couple.repeated(32);
+        // The first units read would end between the halves of an emoji
+        // joined to the one before it.
+        const QString family =
+            QString::fromUtf8("\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9\u200D\xF0\x9F\x91\xA7\u200D\xF0\x9F\x91\xA6");
+        const QString accented = QStringLiteral("o\u0301\u0302").repeated(115) + QStringLiteral("b");
+        QTest::newRow("a family across the first read")
+            << accented + family.repeated(90) << accented + family.repeated(10);
+        // The long character begins in the first units read and ends past them.
+        const QString twoMarks = QStringLiteral("o\u0301\u0302");
+        const QString before = twoMarks.repeated(115);
+        QTest::newRow("a letter under forty marks across the first read")
+            << before + QStringLiteral("e") + QString(40, QChar(0x0300)) + twoMarks.repeated(200)
+            << before + QStringLiteral("e") + QString(theme::kMaxMarksPerCharacter, QChar(0x0300)) +
+                   twoMarks.repeated(173 - 115 - 1);
+    }
+
+    void charactersLongerThanTheFirstReadStayWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        const QFont font = theme::ts(14, Ts().w(700)).font;
+        QCOMPARE(theme::boxCut(text, font, 168, 2), kept + kEllipsis);
+        QVERIFY(theme::overfills(text, font, 168, 2));
+    }
+
     void charactersAreBoundedWhateverTheBox_data()
     {
         QTest::addColumn<QString>("text");
