@@ -472,6 +472,40 @@ private slots:
         QVERIFY(read.artists.front().isSharedWith(known.artists.front()));
     }
 
+    // The index of a rescan keeps the texts and artist lists of the index
+    // before, for the file read again as for the one taken over, and one copy
+    // of the album's texts for both files.
+    void rescanIndexSharesTheTextsOfTheIndexBefore()
+    {
+        const QStringList artists{QStringLiteral("A"), QStringLiteral("B")};
+        QVERIFY(write(QStringLiteral("Alb/1.mp3"),
+                      tagged(QStringLiteral("One"), artists, QStringLiteral("Alb"), QStringLiteral("AA"))));
+        QVERIFY(write(QStringLiteral("Alb/2.mp3"),
+                      tagged(QStringLiteral("Two"), artists, QStringLiteral("Alb"), QStringLiteral("AA"))));
+        const local::LocalIndex before(scanMusic());
+        QFile touched(path(QStringLiteral("Alb/2.mp3")));
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        touched.close();
+
+        const local::LocalIndex after(local::scanFolders({music_}, cache_, 1, &before));
+        QCOMPARE(after.entries().size(), 2);
+        for (qsizetype i = 0; i < 2; ++i) {
+            const LocalEntry& known = before.entries()[i];
+            const LocalEntry& kept = after.entries()[i];
+            QVERIFY(kept.path.isSharedWith(known.path));
+            QVERIFY(kept.title.isSharedWith(known.title));
+            QVERIFY(kept.album.isSharedWith(known.album));
+            QVERIFY(kept.albumArtist.isSharedWith(known.albumArtist));
+            QCOMPARE(kept.artists, artists);
+            QVERIFY(kept.artists.isSharedWith(known.artists));
+        }
+        const LocalEntry& first = after.entries()[0];
+        const LocalEntry& second = after.entries()[1];
+        QVERIFY(first.album.isSharedWith(second.album));
+        QVERIFY(first.artists.front().isSharedWith(second.artists.front()));
+    }
+
     // What decides a reused file's cover is checked on every rescan: a folder
     // cover that came or went, and a saved cover that went missing.
     void rescanDecidesCoversAnew()

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/step_probe.h"
+#include "music/local/entry_texts.h"
 #include "music/local/library_paths.h"
 #include "music/local/local_time.h"
 #include "music/local/text_forms.h"
@@ -20,23 +21,6 @@ QList<qsizetype> allRows(qsizetype count)
     std::iota(rows.begin(), rows.end(), 0);
     return rows;
 }
-
-// One copy of each distinct text: the tags of an album's files repeat.
-class Interner {
-public:
-    void intern(QString& text)
-    {
-        if (text.isEmpty()) return;
-        const auto found = pool_.constFind(text);
-        if (found != pool_.constEnd())
-            text = *found;
-        else
-            pool_.insert(text);
-    }
-
-private:
-    QSet<QString> pool_;
-};
 
 // What the index makes once per distinct text while it is built.
 class Shared {
@@ -112,6 +96,7 @@ LocalIndex::~LocalIndex()
 LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
 {
     probe::step("local index");
+    keepEntryTexts(entries_);
     const qsizetype count = entries_.size();
     byPath_.reserve(count);
     groupOf_ = QList<qint32>(count, -1);
@@ -121,17 +106,12 @@ LocalIndex::LocalIndex(QList<LocalEntry> entries) : entries_(std::move(entries))
     titleStarts_.reserve(count + 1);
     records_.append(Album{});
 
-    Interner texts;
     Shared shared;
     // Album artist and album as tagged, to the group: most files need no fold.
     QHash<std::pair<QString, QString>, qsizetype> groupByTags;
     QHash<QString, qsizetype> artistRows;
     for (qsizetype i = 0; i < count; ++i) {
-        LocalEntry& entry = entries_[i];
-        texts.intern(entry.album);
-        texts.intern(entry.albumArtist);
-        texts.intern(entry.cover);
-        for (QString& name : entry.artists) texts.intern(name);
+        const LocalEntry& entry = entries_[i];
         byPath_.insert(entry.path, i);
         added_[i] = timeText(entry.modified);
         titleStarts_.append(foldedTitles_.size());
