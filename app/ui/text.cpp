@@ -204,6 +204,13 @@ struct Digits {
     QRawFont raw;
     std::array<quint32, 10> glyphs{};
     bool glyphsKnown = false;
+    // The signs that stand between the digits of times, dates and counts,
+    // with their glyphs (0: the font has none) and advances: a time label is
+    // drawn at every position tick, and shaping its colon each time cost more
+    // than drawing it.
+    static constexpr std::array<char16_t, 5> kSeparators{u':', u'.', u',', u'/', u'-'};
+    std::array<quint32, kSeparators.size()> separatorGlyphs{};
+    std::array<double, kSeparators.size()> separatorAdvances{};
 };
 
 const Digits& digitsByKey(const QFont& font);
@@ -242,6 +249,13 @@ const Digits& digitsByKey(const QFont& font)
         const QList<quint32> glyphs = digits.raw.glyphIndexesForString(QStringLiteral("0123456789"));
         digits.glyphsKnown = glyphs.size() == 10 && !glyphs.contains(0);
         for (int d = 0; d < 10 && digits.glyphsKnown; ++d) digits.glyphs[std::size_t(d)] = glyphs[d];
+        for (std::size_t i = 0; i < Digits::kSeparators.size(); ++i) {
+            const QChar ch(Digits::kSeparators[i]);
+            const QList<quint32> own =
+                digits.raw.supportsCharacter(ch) ? digits.raw.glyphIndexesForString(QString(ch)) : QList<quint32>();
+            digits.separatorGlyphs[i] = own.size() == 1 ? own[0] : 0;
+            digits.separatorAdvances[i] = metrics.horizontalAdvance(QString(ch));
+        }
     }
     return *known.insert(key, digits);
 }
@@ -295,6 +309,18 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
             }
             const bool alone =
                 (i == 0 || isAsciiDigit(text[i - 1])) && (i + 1 == text.size() || isAsciiDigit(text[i + 1]));
+            const auto separator = std::find(Digits::kSeparators.cbegin(), Digits::kSeparators.cend(), ch.unicode());
+            if (alone && separator != Digits::kSeparators.cend()) {
+                const auto at = std::size_t(separator - Digits::kSeparators.cbegin());
+                if (digits.separatorGlyphs[at] == 0) {
+                    simple = false;
+                    break;
+                }
+                glyphs << digits.separatorGlyphs[at];
+                positions << QPointF(textGrid(x), 0);
+                x += digits.separatorAdvances[at];
+                continue;
+            }
             const QList<quint32> own = alone && !ch.isSurrogate() && digits.raw.supportsCharacter(ch)
                                            ? digits.raw.glyphIndexesForString(QString(ch))
                                            : QList<quint32>();
@@ -304,6 +330,7 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
             }
             glyphs << own[0];
             positions << QPointF(textGrid(x), 0);
+            countShaped(1);
             x += metrics.horizontalAdvance(QString(ch));
         }
         if (simple) {
@@ -323,6 +350,7 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
     const auto flush = [&] {
         if (run.isEmpty()) return;
         painter.drawText(QPointF(x, baselineLeft.y()), run);
+        countShaped(run.size());
         x += metrics.horizontalAdvance(run);
         run.clear();
     };

@@ -460,6 +460,41 @@ private slots:
         QCOMPARE(ones.sizeFor(200).width(), eights.sizeFor(200).width());
     }
 
+    // Times, counts and dates are drawn at every position tick: once the
+    // font is known, drawing one again shapes nothing.
+    void tabularNumbersDrawAgainWithoutShaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time") << QStringLiteral("3:07");
+        QTest::newRow("long time") << QStringLiteral("1:02:33");
+        QTest::newRow("decimal") << QStringLiteral("4.5");
+        QTest::newRow("count") << QStringLiteral("12/40");
+        QTest::newRow("date") << QStringLiteral("2024-05-01");
+    }
+
+    void tabularNumbersDrawAgainWithoutShaping()
+    {
+        QFETCH(QString, text);
+        const QFont font = theme::ts(13, Ts().w(700)).font;
+        const auto draw = [&] {
+            QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setPen(Qt::white);
+            theme::drawTabular(painter, QPointF(4, 20), font, text);
+            return image;
+        };
+        const QImage first = draw();
+        theme::resetLayoutCounts();
+        const QImage again = draw();
+        QCOMPARE(theme::layoutCounts().longest, 0);
+        QCOMPARE(again, first);
+        bool inked = false;
+        for (int y = 0; y < first.height() && !inked; ++y)
+            for (int x = 0; x < first.width() && !inked; ++x) inked = qAlpha(first.pixel(x, y)) > 0;
+        QVERIFY(inked);
+    }
+
     void swatchNamesFollowTheTable()
     {
         const QStringList english = theme::swatchNamesOf(l10n::l10nForTag(QStringLiteral("en")));
