@@ -139,10 +139,13 @@ void Player::handleEngineLoaded()
 
 void Player::handleEnginePosition(AudioBackend::Duration position)
 {
-    if (!_engineOnTrack() || scrubbing_ || seeksInFlight_ > 0) return;
+    if (scrubbing_ || seeksInFlight_ > 0) return;
     const qint64 reported = std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
     const qint64 shown = std::llround(this->position() * 1000.0);
-    if (reported < shown || reported - shown >= kMinForwardStep.count()) setPosition(double(reported) / 1000.0);
+    // Most ticks are too small to show: those are dropped before the track
+    // is looked up, which copies it.
+    if (reported >= shown && reported - shown < kMinForwardStep.count()) return;
+    if (_engineOnTrack()) setPosition(double(reported) / 1000.0);
 }
 
 void Player::handleEngineEnd()
