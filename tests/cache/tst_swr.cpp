@@ -512,6 +512,8 @@ private slots:
         store.put(QStringLiteral("s@g/new"), Json("n"));        // the trim follows this write
         settle(store);
         QTRY_VERIFY(!QFile::exists(probe.filePath(QStringLiteral("s@g/1"))));
+        // The trim deletes its files one after another in one disk job.
+        settle(store);
 
         QStringList kept;
         for (const char* key : {"s@g/0", "s@g/1", "s@g/2", "s@g/3", "s@g/4", "s@g/5", "s@g/6", "s@g/7", "s@g/new"})
