@@ -309,29 +309,30 @@ void drawTabular(QPainter& painter, QPointF baselineLeft, const QFont& font, con
             }
             const bool alone =
                 (i == 0 || isAsciiDigit(text[i - 1])) && (i + 1 == text.size() || isAsciiDigit(text[i + 1]));
+            // A separator's glyph and advance are known with the digits';
+            // another character's are looked up (0: the font has no glyph).
+            quint32 glyph = 0;
+            double advance = 0;
             const auto separator = std::find(Digits::kSeparators.cbegin(), Digits::kSeparators.cend(), ch.unicode());
             if (alone && separator != Digits::kSeparators.cend()) {
                 const auto at = std::size_t(separator - Digits::kSeparators.cbegin());
-                if (digits.separatorGlyphs[at] == 0) {
-                    simple = false;
-                    break;
+                glyph = digits.separatorGlyphs[at];
+                advance = digits.separatorAdvances[at];
+            } else if (alone && !ch.isSurrogate() && digits.raw.supportsCharacter(ch)) {
+                const QList<quint32> own = digits.raw.glyphIndexesForString(QString(ch));
+                glyph = own.size() == 1 ? own[0] : 0;
+                if (glyph != 0) {
+                    countShaped(1);
+                    advance = metrics.horizontalAdvance(QString(ch));
                 }
-                glyphs << digits.separatorGlyphs[at];
-                positions << QPointF(textGrid(x), 0);
-                x += digits.separatorAdvances[at];
-                continue;
             }
-            const QList<quint32> own = alone && !ch.isSurrogate() && digits.raw.supportsCharacter(ch)
-                                           ? digits.raw.glyphIndexesForString(QString(ch))
-                                           : QList<quint32>();
-            if (own.size() != 1 || own[0] == 0) {
+            if (glyph == 0) {
                 simple = false;
                 break;
             }
-            glyphs << own[0];
+            glyphs << glyph;
             positions << QPointF(textGrid(x), 0);
-            countShaped(1);
-            x += metrics.horizontalAdvance(QString(ch));
+            x += advance;
         }
         if (simple) {
             if (glyphs.isEmpty()) return;
